@@ -1,0 +1,154 @@
+// What keeps hostile traffic from growing the program's output and its stack: the pace of
+// per-datagram trace lines, and the one-box-at-a-time rule for warnings raised by the network.
+
+#include "messagebox.h"
+#include "tracelog.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+// Each row asks the same rate at a time (ms) and expects pass or not, and the count of lines
+// left out that a passing answer reports.
+TEST(TraceRate, OneLineASecondWithTheCountLeftOut)
+{
+    struct Step {
+        int64_t at_ms;
+        bool ok;
+        uint64_t left_out;
+    };
+    const std::vector<Step> steps = {
+        {5000, true, 0},  // the first line always passes
+        {5001, false, 0}, {5500, false, 0}, {5999, false, 0},
+        {6000, true, 3},  // a second later: passes and says three were left out
+        {6000, false, 0}, {6999, false, 0},
+        {9000, true, 2},  // after a quiet while: what was refused meanwhile
+        {10000, true, 0}, // nothing refused since the last
+        {-100, false, 0}, // a clock that went back does not open the gate
+    };
+    TraceRate rate;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.at_ms);
+        const TracePass p = rate.take_at(s.at_ms);
+        EXPECT_EQ(bool(p), s.ok);
+        EXPECT_EQ(p.left_out, s.left_out);
+    }
+}
+
+// Every place that writes a limited line has its own rate; a flood from one leaves the others'
+// lines alone. Four threads flooding one place together get one line through.
+TEST(TraceRate, EachPlaceHasItsOwnPaceAcrossThreads)
+{
+    std::atomic<int> passedA{0};
+    std::atomic<int> passedB{0};
+    auto placeA = [&] {
+        if (qv_trace_rate([] {}).take())
+            ++passedA;
+    };
+    auto placeB = [&] {
+        if (qv_trace_rate([] {}).take())
+            ++passedB;
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10000; ++i)
+                placeA();
+        });
+    for (std::thread &t : threads)
+        t.join();
+    placeB();
+    // The flood took well under a second on any machine that runs these tests; on one that
+    // took longer, a line more a second is what the rate promises.
+    EXPECT_GE(passedA.load(), 1);
+    EXPECT_LE(passedA.load(), 1 + 40000 / 1000);
+    EXPECT_EQ(passedB.load(), 1) << "the other place's first line passes";
+}
+
+namespace {
+
+// A warning handler that records what it shows and how deep the boxes nest, and runs `inside`
+// while its box is "open", as the real box's event loop would run whatever arrives meanwhile.
+struct NestingRecorder {
+    int open = 0;
+    int deepest = 0;
+    QStringList shown;
+    QStringList logged;
+    std::function<void()> inside;
+    WarningHandler oldWarning;
+    WarningLogHandler oldLog;
+
+    NestingRecorder()
+    {
+        oldWarning = set_warning_handler([this](QWidget *, const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons) {
+            ++open;
+            deepest = std::max(deepest, open);
+            shown << title + "|" + text;
+            if (inside) {
+                auto run = inside;
+                run();
+            }
+            --open;
+            return QMessageBox::Ok;
+        });
+        oldLog = set_warning_log_handler([this](const QString &title, const QString &text, int repeats) {
+            logged << QString("%1|%2|%3").arg(title, text).arg(repeats);
+        });
+    }
+    ~NestingRecorder()
+    {
+        set_warning_handler(std::move(oldWarning));
+        set_warning_log_handler(std::move(oldLog));
+    }
+};
+
+} // namespace
+
+// While a network warning is open, the same warning is counted and said once when the box
+// closes, another goes to the log at once, and no second box opens inside the first.
+TEST(NetworkWarning, OneBoxAtATimeRepeatsCountedOthersLogged)
+{
+    NestingRecorder r;
+    r.inside = [&] {
+        EXPECT_TRUE(network_warning_open());
+        for (int i = 0; i < 10000; ++i)
+            EXPECT_EQ(show_network_warning(nullptr, "error", "same"), QMessageBox::NoButton);
+        show_network_warning(nullptr, "warm", "other");
+        show_network_warning(nullptr, "error", "same");
+    };
+    EXPECT_EQ(show_network_warning(nullptr, "error", "same"), QMessageBox::Ok);
+    EXPECT_EQ(r.deepest, 1);
+    EXPECT_EQ(r.shown, QStringList({"error|same"}));
+    EXPECT_EQ(r.logged, QStringList({"warm|other|0", "error|same|10001"}));
+    EXPECT_FALSE(network_warning_open());
+
+    // Closed: the next one opens a box again, with nothing to say after it.
+    r.inside = nullptr;
+    r.logged.clear();
+    show_network_warning(nullptr, "warm", "other");
+    EXPECT_EQ(r.shown, QStringList({"error|same", "warm|other"}));
+    EXPECT_TRUE(r.logged.isEmpty());
+}
+
+// A box the user asked for (show_warning) does not count as a network box; a network warning
+// raised meanwhile opens its one box.
+TEST(NetworkWarning, UserBoxesAreNotHeldBack)
+{
+    NestingRecorder r;
+    r.inside = [&] {
+        if (r.open == 1)
+            show_network_warning(nullptr, "error", "from the network");
+    };
+    show_warning(nullptr, "error", "user");
+    EXPECT_EQ(r.deepest, 2);
+    EXPECT_EQ(r.shown, QStringList({"error|user", "error|from the network"}));
+    EXPECT_TRUE(r.logged.isEmpty());
+}
