@@ -1,0 +1,52 @@
+#pragma once
+// What every session receiver is to the window: a thread that binds, is started and stopped,
+// sends the pages' command frames, uploads firmware, and posts its messages and frames. The
+// window holds the session's receiver through this face and knows the concrete kind only where
+// a family has signals or settings of its own.
+
+#include "userpointdata.h"
+#include "zonetable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QThread>
+
+#include <vector>
+
+class SensorReceiver : public QThread {
+    Q_OBJECT
+
+public:
+    using QThread::QThread;
+
+    // Local address the sockets bind to; empty means any. Set before start().
+    virtual void setBindAddress(const QString &ip) = 0;
+    // Asks the loop to end; the caller waits for the thread and may ask again.
+    virtual void stop() = 0;
+    // Sends one complete command frame to the device; false when it was not sent.
+    virtual bool SendCmd(const char *cmd, int len) = 0;
+    // Queues a firmware upload; false where the family has none.
+    virtual bool FileUpdate(QString path, int code)
+    {
+        (void)path;
+        (void)code;
+        return false;
+    }
+
+public slots:
+    // The zone editor's write (10) or read (11) of the zone table; a family without zones
+    // ignores it.
+    virtual void recv_zoneCmd(int flag, zones data)
+    {
+        (void)flag;
+        (void)data;
+    }
+
+signals:
+    // Every message of the session: log lines, replies, run states (MsgType, payload).
+    void sig_data(int type, QByteArray data);
+    // One finished frame. The frame goes by reference: a queued connection takes its own copy.
+    void sig_framedata(const std::vector<UserPointData> &pointsdata, int lidartype);
+    // The zone table read back from the device.
+    void sig_zoneData(zones data);
+};
