@@ -1,0 +1,229 @@
+// The 3D scene on its own, in a bare view and through its public interface only: how the frames
+// it is fed accumulate and trim, what each of its clears forgets, where a pick goes, and the
+// signals a zoom step sends. The window's tests cover the same scene as the user meets it.
+
+#include "view3dscene.h"
+
+#include "appsettings.h"
+#include "inisettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QVTKOpenGLNativeWidget.h>
+
+#include <vtkCoordinate.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkNew.h>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char kDoc[] = "main_ini";
+
+UserPointData pt(float x, float y = 0.0f)
+{
+    UserPointData p;
+    p.x = x;
+    p.y = y;
+    p.intensity = 100;
+    return p;
+}
+
+std::vector<UserPointData> frameOf(int n)
+{
+    std::vector<UserPointData> f;
+    for (int i = 0; i < n; ++i)
+        f.push_back(pt(float(i) * 0.01f));
+    return f;
+}
+
+std::vector<float> xs(const std::vector<UserPointData> &cloud)
+{
+    std::vector<float> out;
+    for (const UserPointData &p : cloud)
+        out.push_back(float(p.x)); // a copy: the packed field may sit at an odd address
+    return out;
+}
+
+// What the interaction style handed on, as the window's callback receives it.
+std::vector<vtkIdType> g_picked;
+int g_picks = 0;
+
+void recordPick(void *, vtkIdTypeArray *ids)
+{
+    ++g_picks;
+    g_picked.clear();
+    for (vtkIdType k = 0; ids != nullptr && k < ids->GetNumberOfValues(); ++k)
+        g_picked.push_back(ids->GetValue(k));
+}
+
+class View3DSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        load_test_settings();
+        IniSettings::instance()->set_value("Standard", "Color", "0|0|0", kDoc);
+        IniSettings::instance()->set_value("Standard", "PointSize", "1", kDoc);
+        g_picked.clear();
+        g_picks = 0;
+        view = std::make_unique<QVTKOpenGLNativeWidget>();
+        vtkNew<vtkGenericOpenGLRenderWindow> window;
+        view->setRenderWindow(window);
+        view->resize(400, 300);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        scene = std::make_unique<View3DScene>(view.get(), &recordPick);
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        view.reset();
+    }
+    void frame(int n)
+    {
+        scene->replaceCurrentFrame(frameOf(n));
+        scene->draw();
+    }
+
+    std::unique_ptr<QVTKOpenGLNativeWidget> view;
+    std::unique_ptr<View3DScene> scene;
+};
+
+} // namespace
+
+TEST_F(View3DSceneTest, FramesKeptCountsFramesNotPoints)
+{
+    enum Op { Frame, Redraw, Keep, PickAll };
+    struct Step {
+        Op op;
+        int n;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        size_t points;
+    };
+    const Case cases[] = {
+        {"a negative count never trims", {{Keep, -1}, {Frame, 5}, {Frame, 6}, {Frame, 7}}, 18},
+        {"a lower count trims at the next draw, new frame or not",
+         {{Keep, 10}, {Frame, 4}, {Frame, 5}, {Frame, 6}, {Keep, 1}, {Redraw, 0}},
+         6},
+        {"an empty frame is one of those kept", {{Keep, 2}, {Frame, 4}, {Frame, 0}, {Frame, 6}}, 6},
+        // A pick makes the whole cloud one frame (without it: 4 + 5 + 6, and 4 + 5).
+        {"a pick merges the cloud", {{Keep, 3}, {Frame, 3}, {Frame, 4}, {PickAll, 0}, {Frame, 5}, {Frame, 6}}, 18},
+        {"a merged cloud counts once", {{Keep, 2}, {Frame, 3}, {Frame, 4}, {PickAll, 0}, {Frame, 5}}, 12},
+    };
+    const int actors = scene->renderer()->GetActors()->GetNumberOfItems();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->resetFrames();
+        for (const Step &s : c.steps) {
+            switch (s.op) {
+            case Frame:
+                frame(s.n);
+                break;
+            case Redraw:
+                scene->draw();
+                break;
+            case Keep:
+                scene->setFramesKept(s.n);
+                break;
+            case PickAll: {
+                vtkNew<vtkIdTypeArray> ids;
+                for (vtkIdType i = 0; i < vtkIdType(scene->accumulatedCloud().size()); ++i)
+                    ids->InsertNextValue(i);
+                scene->pick(ids);
+                break;
+            }
+            }
+        }
+        EXPECT_EQ(scene->accumulatedCloud().size(), c.points);
+        EXPECT_EQ(scene->renderer()->GetActors()->GetNumberOfItems(), actors) << "one pipeline, refilled";
+    }
+}
+
+TEST_F(View3DSceneTest, EachClearForgetsWhatItSays)
+{
+    scene->setFramesKept(10);
+    frame(3);
+    frame(4);
+    scene->replaceCurrentFrame(frameOf(5)); // arrived, not drawn yet
+
+    // The view only: the next draw brings back what was accumulated, and the waiting frame.
+    scene->clearView();
+    EXPECT_EQ(scene->accumulatedCloud().size(), 7u);
+    scene->draw();
+    EXPECT_EQ(scene->accumulatedCloud().size(), 12u);
+
+    // The cloud: nothing comes back at the next draw, the current frame is not drawn twice.
+    scene->clear();
+    EXPECT_TRUE(scene->accumulatedCloud().empty());
+    EXPECT_EQ(scene->currentFrame().size(), 5u);
+    scene->draw();
+    EXPECT_TRUE(scene->accumulatedCloud().empty());
+
+    // Everything: a frame that arrived before a stop is never drawn after it.
+    frame(2);
+    scene->replaceCurrentFrame(frameOf(6));
+    scene->resetFrames();
+    EXPECT_TRUE(scene->currentFrame().empty());
+    scene->draw();
+    EXPECT_TRUE(scene->accumulatedCloud().empty());
+}
+
+TEST_F(View3DSceneTest, PicksGoToTheGivenCallbackAndTakeOnlyIdsOfTheDrawnCloud)
+{
+    scene->setFramesKept(1);
+    scene->replaceCurrentFrame({pt(-6), pt(-2, 1), pt(2, -1), pt(6)});
+    scene->draw();
+    scene->setCircling(true);
+    const auto at = [this](double x, double y) {
+        vtkNew<vtkCoordinate> c;
+        c->SetCoordinateSystemToWorld();
+        c->SetValue(x, y, 0.0);
+        const int *d = c->GetComputedDisplayValue(scene->renderer());
+        return QPoint(d[0], view->height() - 1 - d[1]);
+    };
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, at(-3, -2));
+    QTest::mouseClick(view.get(), Qt::RightButton, {}, at(3, 2));
+    ASSERT_EQ(g_picks, 1);
+    EXPECT_EQ(g_picked, std::vector<vtkIdType>({1, 2}));
+    EXPECT_TRUE(scene->selection().empty()) << "the scene waits for the window to hand the pick back";
+
+    // Ids past either end of the cloud are none of its points.
+    vtkNew<vtkIdTypeArray> ids;
+    for (vtkIdType id : {vtkIdType(1), vtkIdType(-1), vtkIdType(3), vtkIdType(4), vtkIdType(99)})
+        ids->InsertNextValue(id);
+    scene->pick(ids);
+    EXPECT_EQ(xs(scene->selection()), std::vector<float>({-2, 6}));
+    scene->pick(nullptr);
+    EXPECT_TRUE(scene->selection().empty());
+
+    // Without circling the clicks only turn the camera.
+    scene->setCircling(false);
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, at(-3, -2));
+    QTest::mouseClick(view.get(), Qt::RightButton, {}, at(3, 2));
+    EXPECT_EQ(g_picks, 1);
+}
+
+TEST_F(View3DSceneTest, ZoomLogsEveryStepAndSignalsOnlyChanges)
+{
+    QSignalSpy lines(scene.get(), &View3DScene::logLine);
+    QSignalSpy sizes(scene.get(), &View3DScene::pointSizeChanged);
+    scene->zoomIn(); // already the smallest
+    for (int i = 0; i < 5; ++i)
+        scene->zoomOut();
+    EXPECT_EQ(scene->pointSize(), 5);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines.first().at(1).toString(), QString("point size set:1"));
+    EXPECT_EQ(lines.last().at(1).toString(), QString("point size set:5"));
+    ASSERT_EQ(sizes.size(), 4);
+    EXPECT_EQ(sizes.first().at(0).toInt(), 2);
+    EXPECT_EQ(sizes.last().at(0).toInt(), 5);
+    EXPECT_EQ(IniSettings::instance()->get_value("Standard", "PointSize", "", kDoc), "5");
+}
