@@ -9,13 +9,20 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstring>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -71,11 +78,69 @@ protected:
     void SetUp() override { base = testsupport::make_temp_subdir("rec") + "/logdata/"; }
     void TearDown() override
     {
+        LogManager::instance()->set_event_handler(nullptr);
         LogManager::instance()->stop(LogManager::kModeDump);
+        LogManager::instance()->wait_stopped();
         LogManager::instance()->set_file_limit(LogManager::kDefaultFileLimit);
+        LogManager::instance()->set_write_function(nullptr);
     }
     std::string base;
 };
+
+// What the recorder reports, kept for the test thread; `on_event` runs on the reporting thread.
+class EventLog {
+public:
+    LogManager::EventHandler handler()
+    {
+        return [this](const RecorderEvent &e) {
+            if (on_event)
+                on_event(e);
+            std::lock_guard<std::mutex> lock(mutex_);
+            events_.push_back(e);
+            cv_.notify_all();
+        };
+    }
+    bool wait_for(RecorderEvent::Kind kind, int timeout_ms = 30000)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                            [&] { return count_locked(kind) > 0; });
+    }
+    int count(RecorderEvent::Kind kind)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return count_locked(kind);
+    }
+    RecorderEvent last(RecorderEvent::Kind kind)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = events_.rbegin(); it != events_.rend(); ++it)
+            if (it->kind == kind)
+                return *it;
+        return {};
+    }
+    std::function<void(const RecorderEvent &)> on_event;
+
+private:
+    int count_locked(RecorderEvent::Kind kind) const
+    {
+        return int(std::count_if(events_.begin(), events_.end(),
+                                 [&](const RecorderEvent &e) { return e.kind == kind; }));
+    }
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<RecorderEvent> events_;
+};
+
+// Every record of every dump below `dir`, file by file in name order; false when a file holds
+// anything but whole records.
+bool records_under(const std::string &dir, std::vector<Rec> &out)
+{
+    for (const auto &f : files_under(dir))
+        if (!parse_records(testsupport::read_file(f), out))
+            return false;
+    return true;
+}
 
 std::vector<uint8_t> payload_of(size_t n, uint8_t seed)
 {
@@ -126,6 +191,7 @@ TEST_F(Recorder, LoopbackDatagramRecordedByteForByte)
     // nothing is written while recording is off
     m->stop(LogManager::kModeDump);
     log_dump_record(0, buf, 10, 1);
+    m->wait_stopped();
     EXPECT_EQ(testsupport::read_file(files_under(base)[0]).size(), 20u + 4096u);
 }
 
@@ -145,6 +211,7 @@ TEST_F(Recorder, RotationFoldersAndRenames)
     }
     const auto live_folders = m->folders(0);
     m->stop(LogManager::kModeDump);
+    m->wait_stopped();
 
     // 100 records / 8 per file = 13 files, 5 per folder -> 3 folders, all renamed
     std::vector<std::string> folder_names;
@@ -228,6 +295,7 @@ TEST_F(Recorder, ConcurrentWritersAndStartStop)
     a.join();
     b.join();
     m->stop(LogManager::kModeDump);
+    m->wait_stopped();
 
     std::vector<Rec> recs;
     for (const auto &f : files_under(base))
@@ -256,6 +324,7 @@ TEST_F(Recorder, ConcurrentWritersAndStartStop)
     }
     run = false;
     w.join();
+    m->wait_stopped();
     for (const auto &f : files_under(base2)) {
         std::vector<Rec> r;
         EXPECT_TRUE(parse_records(testsupport::read_file(f), r)) << f;
@@ -268,6 +337,10 @@ TEST_F(Recorder, RefusesBadStarts)
     EXPECT_FALSE(m->start(base, "", 1, LogManager::kModeDump));
     EXPECT_FALSE(m->start(base, "data", 1, 2));
     EXPECT_FALSE(m->is_recording());
+    // A folder nothing can be created in: no file, so no recording that would lose it all.
+    EXPECT_FALSE(m->start("/proc/no-such-folder/logdata/", "data", 1, LogManager::kModeDump));
+    EXPECT_FALSE(m->is_recording());
+    EXPECT_FALSE(m->stop(LogManager::kModeDump)) << "nothing to end";
     ASSERT_TRUE(m->console());
     EXPECT_EQ(m->console()->name(), "console");
     // writes to a stream that does not exist are dropped
@@ -297,6 +370,7 @@ TEST_F(Recorder, WriterKeepsOrderAcrossPiecesAndFiles)
     });
     receiver.join();
     m->stop(LogManager::kModeDump);
+    m->wait_stopped();
 
     std::vector<Rec> recs;
     for (const auto &f : files_under(base)) {
@@ -325,4 +399,194 @@ TEST_F(Recorder, WriterWritesWithoutBeingAsked)
         log_dump_record(0, p.data(), p.size(), 1);
     EXPECT_TRUE(testsupport::wait_until([&] { return testsupport::read_file(files[0]).size() == 360u; }));
     EXPECT_TRUE(m->is_recording());
+}
+
+// A disk far slower than the stream: the receiver is never held. Once kMaxWaiting bytes wait,
+// whole records are dropped, counted and reported at once; the stop returns while the disk
+// still holds everything back; when the disk gives way, every record kept reaches the file, and
+// only then is the end reported, with the loss in all.
+TEST_F(Recorder, SlowDiskLosesWholeRecordsNotTheReceiver)
+{
+    LogManager *m = LogManager::instance();
+    testsupport::Gate disk;
+    m->set_write_function([&disk](int fd, const void *data, size_t n) {
+        disk.wait();
+        return ::write(fd, data, n);
+    });
+    EventLog events;
+    long recordsAtFinish = -1;
+    events.on_event = [&](const RecorderEvent &e) {
+        if (e.kind == RecorderEvent::Finished) {
+            std::vector<Rec> recs;
+            recordsAtFinish = records_under(base, recs) ? long(recs.size()) : -2;
+        }
+    };
+    m->set_event_handler(events.handler());
+    ASSERT_TRUE(m->start(base, "data", 1, LogManager::kModeDump));
+
+    constexpr size_t kPayload = 60000;
+    constexpr uint32_t kRecords = LogManager::kMaxWaiting / (kPayload + DUMP_HEADER_SIZE) + 200;
+    // The receiver on a thread of its own: were it held by the disk, it would never finish.
+    auto receiver = std::async(std::launch::async, [] {
+        std::vector<uint8_t> p(kPayload, 0x77);
+        for (uint32_t i = 0; i < kRecords; ++i) {
+            wr_u32(p.data(), i);
+            log_dump_record(0, p.data(), p.size(), 2);
+        }
+    });
+    if (receiver.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+        disk.open();
+        FAIL() << "the receiver waited for the disk";
+    }
+    ASSERT_TRUE(events.wait_for(RecorderEvent::Lost)) << "the loss is reported while recording";
+    const RecorderEvent firstLoss = events.last(RecorderEvent::Lost);
+    EXPECT_GT(firstLoss.lost, 0u);
+    const LogManager::Stats during = m->stats();
+    EXPECT_EQ(during.taken, kRecords);
+    EXPECT_GE(during.lost, 199u);
+    EXPECT_LE(during.lost, 200u + 9u) << "records wait up to the bound, the rest go";
+    EXPECT_EQ(during.written, 0u);
+
+    // The stop hands the rest to the writer: it returns with the disk still closed.
+    EXPECT_TRUE(m->stop(LogManager::kModeDump));
+    EXPECT_FALSE(m->is_recording());
+    EXPECT_EQ(events.count(RecorderEvent::Finished), 0) << "nothing is in its file yet";
+    disk.open();
+    m->wait_stopped();
+
+    ASSERT_EQ(events.count(RecorderEvent::Finished), 1);
+    const RecorderEvent end = events.last(RecorderEvent::Finished);
+    EXPECT_EQ(end.taken, kRecords);
+    EXPECT_EQ(end.lost, during.lost);
+    EXPECT_EQ(end.written + end.lost, end.taken);
+    EXPECT_EQ(recordsAtFinish, long(end.written)) << "the end is reported once every record is in its file";
+    EXPECT_EQ(events.count(RecorderEvent::Failed), 0);
+
+    std::vector<Rec> recs;
+    ASSERT_TRUE(records_under(base, recs));
+    ASSERT_EQ(recs.size(), size_t(end.written));
+    for (size_t i = 0; i < recs.size(); ++i)
+        ASSERT_EQ(rd_u32(recs[i].payload.data()), uint32_t(i)) << "the first records, in order";
+    for (const auto &e : fs::directory_iterator(base))
+        EXPECT_NE(e.path().filename().string().find('-'), std::string::npos) << "renamed at the end";
+}
+
+namespace {
+
+// A disk of kSmallDisk bytes: what a write would take past it is refused as a full disk would.
+constexpr size_t kSmallDisk = 1500 * 1024;
+
+// Records of 60 kB until the disk is full: the recording ends at the failed write, the files
+// hold whole records and never pass their limit, the error names the file, and no end is
+// reported as a finish.
+void expect_full_disk_ends_the_recording(const std::string &base)
+{
+    LogManager *m = LogManager::instance();
+    m->set_file_limit(1000000); // the second file meets the full disk
+    EventLog events;
+    m->set_event_handler(events.handler());
+    ASSERT_TRUE(m->start(base, "data", 1, LogManager::kModeDump));
+    std::vector<uint8_t> p(60 * 1024, 0x3C);
+    for (uint32_t i = 0; i < 100; ++i) {
+        wr_u32(p.data(), i);
+        log_dump_record(0, p.data(), p.size(), 1);
+    }
+    m->flush();
+    ASSERT_TRUE(events.wait_for(RecorderEvent::Failed));
+    EXPECT_FALSE(m->is_recording()) << "a failed write ends the recording";
+    const RecorderEvent failed = events.last(RecorderEvent::Failed);
+    EXPECT_EQ(failed.error, std::strerror(ENOSPC));
+    EXPECT_EQ(failed.file.compare(0, base.size(), base), 0) << failed.file;
+    EXPECT_EQ(fs::path(failed.file).extension(), ".dump");
+    EXPECT_LE(failed.taken, 100u) << "from the failure on, nothing is taken";
+
+    log_dump_record(0, p.data(), p.size(), 1);
+    EXPECT_TRUE(m->stop(LogManager::kModeDump)) << "its end was reported";
+    m->wait_stopped();
+    EXPECT_EQ(events.count(RecorderEvent::Finished), 0);
+    EXPECT_EQ(events.count(RecorderEvent::Failed), 1);
+
+    std::vector<Rec> recs;
+    const auto files = files_under(base);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files.back(), failed.file) << "named in its renamed folder";
+    for (const auto &f : files) {
+        const auto bytes = testsupport::read_file(f);
+        EXPECT_LE(bytes.size(), 1000000u) << f;
+        ASSERT_TRUE(parse_records(bytes, recs)) << "cut at its last whole record: " << f;
+    }
+    EXPECT_EQ(recs.size(), size_t(failed.written));
+    EXPECT_GT(failed.written, 16u) << "the first file is whole";
+    EXPECT_LT(failed.written, 100u);
+    for (size_t i = 0; i < recs.size(); ++i)
+        EXPECT_EQ(rd_u32(recs[i].payload.data()), uint32_t(i));
+}
+
+} // namespace
+
+// A real small filesystem: a tmpfs in a mount namespace of this test's own.
+TEST_F(Recorder, FullFilesystemEndsTheRecording)
+{
+    const std::string mountPoint = testsupport::make_temp_subdir("smallfs");
+    if (::unshare(CLONE_NEWNS) != 0)
+        GTEST_SKIP() << "no mount namespace here (" << std::strerror(errno)
+                     << "); FullDiskSeamEndsTheRecording covers the same";
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0,
+                   ("size=" + std::to_string(kSmallDisk / 1024) + "k").c_str())
+               != 0)
+        GTEST_SKIP() << "no tmpfs mount here (" << std::strerror(errno)
+                     << "); FullDiskSeamEndsTheRecording covers the same";
+    expect_full_disk_ends_the_recording(mountPoint + "/logdata/");
+    ::umount2(mountPoint.c_str(), MNT_DETACH);
+}
+
+// The same through the write seam: a disk that takes kSmallDisk bytes in all, the last write
+// short.
+TEST_F(Recorder, FullDiskSeamEndsTheRecording)
+{
+    std::mutex mutex;
+    size_t used = 0;
+    LogManager::instance()->set_write_function([&](int fd, const void *data, size_t n) -> ssize_t {
+        std::lock_guard<std::mutex> lock(mutex);
+        const size_t room = kSmallDisk - used;
+        if (room == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const ssize_t r = ::write(fd, data, std::min(n, room));
+        if (r > 0)
+            used += size_t(r);
+        return r;
+    });
+    expect_full_disk_ends_the_recording(base);
+}
+
+// The folder removed while recording: the writes that follow go to a file nobody can open, so
+// the recording ends, naming the file.
+TEST_F(Recorder, RemovedFolderEndsTheRecording)
+{
+    LogManager *m = LogManager::instance();
+    EventLog events;
+    m->set_event_handler(events.handler());
+    ASSERT_TRUE(m->start(base, "data", 1, LogManager::kModeDump));
+    const auto p = payload_of(1000, 5);
+    for (int i = 0; i < 10; ++i)
+        log_dump_record(0, p.data(), p.size(), 1);
+    const std::string file = m->current_file(0);
+    EXPECT_EQ(events.count(RecorderEvent::Failed), 0);
+    fs::remove_all(base);
+    for (int i = 0; i < 10; ++i)
+        log_dump_record(0, p.data(), p.size(), 1);
+    m->flush();
+    ASSERT_TRUE(events.wait_for(RecorderEvent::Failed));
+    const RecorderEvent failed = events.last(RecorderEvent::Failed);
+    EXPECT_EQ(failed.file, file) << "the folder is gone: no new name";
+    EXPECT_EQ(failed.error, std::strerror(ENOENT));
+    EXPECT_EQ(failed.written, 10u);
+    EXPECT_FALSE(m->is_recording());
+    EXPECT_TRUE(m->stop(LogManager::kModeDump));
+    m->wait_stopped();
+    EXPECT_EQ(events.count(RecorderEvent::Finished), 0);
+    EXPECT_FALSE(fs::exists(base)) << "nothing made the folder again";
 }
