@@ -5,13 +5,11 @@
 #   bash scripts/fuzz.sh                    every target, 60 s each
 #   bash scripts/fuzz.sh dump_scan 3600     one target for an hour
 #   bash scripts/fuzz.sh all 0              replay the corpora only
-# Targets: dump_scan raw_scans lp_decoder parser_raxo parser_vimo_e parser_box parser_fenk_u
-#          las_reader pcd_reader capture_reader box_reply model_file detector_intake
+# The targets and the folders of real files that join their corpora come from the build
+# (build-fuzz/fuzz-targets.txt, written from fuzz/CMakeLists.txt), so a new target is never left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-TARGETS=(dump_scan raw_scans lp_decoder parser_raxo parser_vimo_e parser_box parser_fenk_u
-         las_reader pcd_reader capture_reader box_reply model_file detector_intake)
 target="${1:-all}"
 seconds="${2:-60}"
 
@@ -38,17 +36,23 @@ fi
 
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+declare -A EXTRA=()
+TARGETS=()
+while read -r name extras; do
+    [ -n "$name" ] || continue
+    TARGETS+=("$name")
+    EXTRA[$name]="$extras"
+done < build-fuzz/fuzz-targets.txt
 if [ "$target" = "all" ]; then
     run=("${TARGETS[@]}")
-else
+elif [ -n "${EXTRA[$target]+set}" ]; then
     run=("$target")
+else
+    echo "no fuzz target '$target'; the targets: ${TARGETS[*]}" >&2
+    exit 2
 fi
 for t in "${run[@]}"; do
-    extra=()
-    case "$t" in
-        las_reader) extra=(tests/data/las) ;;
-        capture_reader) extra=(tests/data/pcap) ;;
-    esac
+    read -r -a extra <<< "${EXTRA[$t]}"
     if [ "$seconds" = "0" ]; then
         echo "== $t: replaying its corpus"
         "build-fuzz/fuzz_$t" -runs=0 "build-fuzz/fuzz-corpus/$t" "${extra[@]}"

@@ -99,8 +99,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     setupConnections();
     // Warnings from the network that are not shown while one is open go to the message log.
     previousWarningLog = set_warning_log_handler(
-        [this](const QString &title, const QString &text, int repeats) {
-            logNetworkWarning(title, text, repeats);
+        [this](const QString &title, const QString &text, int repeats, WarningRepeat when) {
+            logNetworkWarning(title, text, repeats, when);
         });
     // The recorder reports from its own thread: through the event loop, like the workers.
     LogManager::instance()->set_event_handler([this](const RecorderEvent &e) {

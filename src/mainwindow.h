@@ -199,7 +199,7 @@ private:
 
     // Dispatcher branches.
     void queueLog(int type, const QByteArray &info);
-    void logNetworkWarning(const QString &title, const QString &text, int repeats);
+    void logNetworkWarning(const QString &title, const QString &text, int repeats, WarningRepeat when);
     void flushLogQueue();
     void recvZoneMonitor(const QByteArray &info);
     void recvHeartbeat(const QByteArray &info);

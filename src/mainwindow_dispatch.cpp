@@ -84,12 +84,19 @@ void MainWindow::flushLogQueue()
     messageLog->flush();
 }
 
-void MainWindow::logNetworkWarning(const QString &title, const QString &text, int repeats)
+void MainWindow::logNetworkWarning(const QString &title, const QString &text, int repeats, WarningRepeat when)
 {
-    if (repeats == 0)
+    switch (when) {
+    case WarningRepeat::TurnedAway:
         appendLog(title, text);
-    else
+        break;
+    case WarningRepeat::WhileOpen:
         appendLog(title, tr("%1 (came %2 more times while it was shown)").arg(text).arg(repeats));
+        break;
+    case WarningRepeat::AfterClose:
+        appendLog(title, tr("%1 (came %2 more times since it was closed)").arg(text).arg(repeats));
+        break;
+    }
 }
 
 void MainWindow::appendLog(const QString &title, const QString &text)

@@ -147,6 +147,7 @@ void MainWindow::recv_actionAlgorithmBox(bool)
         algorithmBox = new AlgorithmBox();
         connect(algorithmBox, &AlgorithmBox::sig_start, this, &MainWindow::recv_actionAlgorithmBox_run);
         connect(algorithmBox, &AlgorithmBox::sig_zoneData, ui->page_2d, &PointCloudUI::recv_zoneData);
+        connect(algorithmBox, &AlgorithmBox::sig_log, this, &MainWindow::appendLog);
     }
     algorithmBox->show();
 }

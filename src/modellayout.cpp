@@ -53,11 +53,10 @@ ModelLayout vimoE()
     return l;
 }
 
+// The box sends no frames of the 2D view: the view switch stays hidden.
 ModelLayout algorithmBox()
 {
-    ModelLayout l = devicePage(kPageBox);
-    l.frameView = true;
-    return l;
+    return devicePage(kPageBox);
 }
 
 // No session: the points and the analysis, nothing of a device.

@@ -1263,6 +1263,10 @@
         <source>Firmware upgrade in progress, please wait </source>
         <translation>固件升级中,请稍候 </translation>
     </message>
+    <message>
+        <source>%1 (came %2 more times since it was closed)</source>
+        <translation>%1（提示框关闭后又出现 %2 次）</translation>
+    </message>
 </context>
 <context>
     <name>MultiSelectComboBox</name>
@@ -1539,6 +1543,10 @@
     <message>
         <source>add lidar config failed:port range error,row:%1</source>
         <translation>添加雷达配置失败:端口范围错误,行:%1</translation>
+    </message>
+    <message>
+        <source>a reply of the box that no command waits for: %1</source>
+        <translation>没有命令在等待的盒子回复：%1</translation>
     </message>
 </context>
 <context>

@@ -1263,6 +1263,10 @@
         <source>Firmware upgrade in progress, please wait </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 (came %2 more times since it was closed)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MultiSelectComboBox</name>
@@ -1538,6 +1542,10 @@
     </message>
     <message>
         <source>add lidar config failed:port range error,row:%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a reply of the box that no command waits for: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

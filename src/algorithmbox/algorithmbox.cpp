@@ -33,6 +33,7 @@ void AlgorithmBox::show()
         page_ = new Page_Box(nullptr);
         connect(page_, &Page_Box::sig_start, this, &AlgorithmBox::sig_start);
         connect(page_, &Page_Box::sig_zoneData, this, &AlgorithmBox::sig_zoneData);
+        connect(page_, &Page_Box::sig_log, this, &AlgorithmBox::sig_log);
         if (proc_)
             connect(proc_.data(), &AlgorithmBoxProc::sig_BoxMSG, page_, &Page_Box::recv_BoxMSG);
         page_->setProc(proc_);

@@ -33,6 +33,8 @@ public:
 signals:
     void sig_start(QString ip, int port, int lidartype);
     void sig_zoneData(ZONEALARM::zones data);
+    // A line for the main window's message log (a box reply nobody asked for, counted).
+    void sig_log(QString title, QString text);
 
 private:
     Page_Box *page_ = nullptr;

@@ -124,6 +124,11 @@ int AlgorithmBoxProc::parseBoxMsg(int length, const uint8_t *data, char *text)
         n = kTextBufferSize - 1;
     std::memcpy(text, data + LH_CRC_HEADER, n);
     text[n] = '\0';
+    return replyClass(text);
+}
+
+int AlgorithmBoxProc::replyClass(const char *text)
+{
     for (const ReplyClass &c : kReplyClasses)
         if (std::strncmp(text, c.prefix, 6) == 0)
             return c.type;

@@ -52,6 +52,9 @@ public:
     // zero-terminated and cut to what the datagram carries and the buffer holds, is left in
     // `text`, which must hold kTextBufferSize bytes.
     static int parseBoxMsg(int length, const uint8_t *data, char *text);
+    // The reply class that a text of the box's vocabulary gets by its first six characters: the
+    // class of a reply, and of the answer to a command of that text; -1 for none.
+    static int replyClass(const char *text);
 
     // Local address the socket binds (empty: any). Tests bind 127.0.0.1 so that a fake box on
     // 127.0.0.2 can hold port 6666 too. Read when a thread starts; any thread may set it.

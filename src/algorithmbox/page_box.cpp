@@ -9,6 +9,7 @@
 #include "sockethelpers.h"
 #include "tracelog.h"
 #include "ui_page_box.h"
+#include "userpointdata.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -89,7 +90,10 @@ static void register_algorithmbox_resources()
     Q_INIT_RESOURCE(algorithmbox);
 }
 
-Page_Box::Page_Box(QWidget *parent) : QWidget(parent), ui(new Ui::Page_Box)
+Page_Box::Page_Box(QWidget *parent)
+    : QWidget(parent),
+      ui(new Ui::Page_Box),
+      unasked_([this](int type, const QString &text) { emit sig_log(msg_type_text(type), text); })
 {
     static const bool registered = (register_algorithmbox_resources(), true);
     (void)registered;
@@ -101,6 +105,13 @@ Page_Box::Page_Box(QWidget *parent) : QWidget(parent), ui(new Ui::Page_Box)
     timer = new QTimer;
     connect(timer, SIGNAL(timeout()), this, SLOT(recv_autocheck()));
     timer->setInterval(kCheckIntervalMs);
+    unaskedTimer_ = new QTimer(this);
+    unaskedTimer_->setInterval(int(NoticePacer::kIntervalMs));
+    connect(unaskedTimer_, &QTimer::timeout, this, [this] {
+        unasked_.flush();
+        if (!unasked_.waiting())
+            unaskedTimer_->stop();
+    });
 
     history_path = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/QuorvelViewLog.txt";
 
@@ -169,8 +180,37 @@ qint64 Page_Box::now() const
 
 void Page_Box::send(const QString &text)
 {
-    if (proc_)
-        proc_->sendCmd(AlgorithmBoxProc::kTextCommand, text);
+    if (!proc_)
+        return;
+    proc_->sendCmd(AlgorithmBoxProc::kTextCommand, text);
+    awaitAnswer(text);
+}
+
+void Page_Box::awaitAnswer(const QString &command)
+{
+    const int type = AlgorithmBoxProc::replyClass(command.toLatin1().constData());
+    if (type < 0 || type >= kReplyClassCount)
+        return;
+    std::deque<qint64> &waiting = awaited_[type];
+    if (waiting.size() >= kAnswersAwaited)
+        waiting.pop_front();
+    waiting.push_back(now() + kAnswerWaitMs);
+}
+
+// Anyone who sends with the box's address, or a box that repeats itself, would otherwise fill
+// the window with boxes, write the history file, and empty the box list, at the sender's pace.
+bool Page_Box::takeAnswer(int type)
+{
+    if (type < 0 || type >= kReplyClassCount)
+        return false;
+    std::deque<qint64> &waiting = awaited_[type];
+    const qint64 t = now();
+    while (!waiting.empty() && waiting.front() < t)
+        waiting.pop_front();
+    if (waiting.empty())
+        return false;
+    waiting.pop_front();
+    return true;
 }
 
 // ---------------------------------------------------------------- box list, selection, status
@@ -548,9 +588,17 @@ void Page_Box::writeHistory(const QString &path, const QString &line)
 void Page_Box::recv_BoxMSG(QString ip, int type, QString info)
 {
     Q_UNUSED(ip);
+    // The classes of the box's replies; the firmware result and the port failure are the
+    // command thread's own.
+    if (type >= 1 && type < kReplyClassCount && !takeAnswer(type)) {
+        unasked_.offer(type, MSG_WARM, [info] { return tr("a reply of the box that no command waits for: %1").arg(info); });
+        if (unasked_.waiting() && !unaskedTimer_->isActive())
+            unaskedTimer_->start();
+        return;
+    }
     switch (type) {
     case 1:
-        show_network_warning(nullptr, tr("warm"), tr("algorithm box is reboot!"));
+        show_network_answer(nullptr, tr("warm"), tr("algorithm box is reboot!"));
         break;
     case 2:
     case 3:
@@ -580,16 +628,16 @@ void Page_Box::recv_BoxMSG(QString ip, int type, QString info)
     case 8:
         QV_TRACE_LIMITED() << info;
         if (secondField(info) == "NG") {
-            show_network_warning(nullptr, tr("error"), info);
+            show_network_answer(nullptr, tr("error"), info);
         } else {
             writeHistory(history_path, "MAC set ok");
-            show_network_warning(nullptr, tr("warm"), tr("MAC set ok!"));
+            show_network_answer(nullptr, tr("warm"), tr("MAC set ok!"));
         }
         break;
     case 9:
         QV_TRACE_LIMITED() << info;
         if (secondField(info) == "NG")
-            show_network_warning(nullptr, tr("error"), info);
+            show_network_answer(nullptr, tr("error"), info);
         else
             ui->le_macValue->setText(valueBetweenColonAndEnd(info));
         break;
@@ -603,18 +651,18 @@ void Page_Box::recv_BoxMSG(QString ip, int type, QString info)
     case 11:
         QV_TRACE_LIMITED() << info;
         if (secondField(info) == "NG") {
-            show_network_warning(nullptr, tr("error"), info);
+            show_network_answer(nullptr, tr("error"), info);
         } else {
-            show_network_warning(nullptr, tr("warm"), tr("SN set ok"));
+            show_network_answer(nullptr, tr("warm"), tr("SN set ok"));
             writeHistory(history_path, "SN set ok");
         }
         break;
     case AlgorithmBoxProc::kFirmwareResult:
-        show_network_warning(nullptr, tr("warm"), info);
+        show_network_answer(nullptr, tr("warm"), info);
         clearGrid();
         break;
     case AlgorithmBoxProc::kSocketFailure:
-        show_network_warning(nullptr, tr("error"), info);
+        show_network_answer(nullptr, tr("error"), info);
         proc_ = nullptr;
         break;
     default:

@@ -5,6 +5,7 @@
 // to start a data session with the selected box.
 
 #include "heartbeat.h"
+#include "noticepacer.h"
 #include "zonetable.h"
 
 #include <QModelIndex>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -62,9 +64,15 @@ public:
     void setClock(std::function<qint64()> clock);
     void setPingFunction(std::function<bool(const QString &ip, int timeout)> ping);
 
+    // A reply counts only while a command waits for it; a command no longer waits once this
+    // long has passed since it was sent.
+    static constexpr qint64 kAnswerWaitMs = 5000;
+
 signals:
     void sig_start(QString ip, int port, int lidartype);
     void sig_zoneData(ZONEALARM::zones data);
+    // A line for the main window's message log.
+    void sig_log(QString title, QString text);
 
 public slots:
     void recv_BoxMSG(QString ip, int type, QString info);
@@ -105,6 +113,10 @@ private:
     void moveOut(QStandardItemModel *source, int &row, QStringList &reported, int io);
     void rebuildServedLists(const QString &info);
     qint64 now() const;
+    // The answer of a command sent is awaited; takeAnswer consumes one for a reply of `type`
+    // and says whether one was awaited.
+    void awaitAnswer(const QString &command);
+    bool takeAnswer(int type);
 
     Ui::Page_Box *ui;
     QStandardItemModel *model_before;
@@ -125,4 +137,12 @@ private:
 
     std::function<qint64()> clock_;
     std::function<bool(const QString &, int)> ping_;
+
+    // By reply class: when each command sent stops waiting for its answer (ms), oldest first.
+    static constexpr int kReplyClassCount = 12;
+    static constexpr size_t kAnswersAwaited = 8;
+    std::deque<qint64> awaited_[kReplyClassCount];
+    // Replies nobody asked for, said in the log a few a second with their count.
+    NoticePacer unasked_;
+    QTimer *unaskedTimer_ = nullptr;
 };

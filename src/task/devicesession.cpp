@@ -46,7 +46,8 @@ template <typename Receiver, typename... Args, typename... OwnArgs>
 void DeviceSession::forward(Receiver *r, void (Receiver::*signal)(Args...), void (DeviceSession::*own)(OwnArgs...))
 {
     // A stopped receiver is deleted only after everything it posted before it ended has been
-    // delivered, so its address is never a later receiver's while its posts are still queued.
+    // delivered (SensorReceiver::retire), so its address is never a later receiver's while its
+    // posts are still queued.
     connect(r, signal, this, [this, r, own](Args... args) {
         if (r == receiver_.data())
             (this->*own)(args...);
@@ -61,7 +62,7 @@ bool DeviceSession::start(uint8_t model, const SessionTarget &target)
     SensorReceiver *r = m.makeReceiver(model, target);
     receiver_ = r;
     model_ = model;
-    connect(r, &QThread::finished, r, &QObject::deleteLater);
+    connect(r, &QThread::finished, r, &SensorReceiver::retire);
     connect(r, &SensorReceiver::sig_data, this,
             [this, r](int type, QByteArray data) { onMessage(r, type, data); });
     forward(r, &SensorReceiver::sig_framedata, &DeviceSession::frame);
@@ -134,13 +135,13 @@ void DeviceSession::onMessage(const SensorReceiver *from, int type, const QByteA
 
 // ---- commands ----
 
-void DeviceSession::query(int model)
+void DeviceSession::queryLidarParam(int type)
 {
-    const DeviceModel &m = device_model(model);
+    const DeviceModel &m = device_model(type);
     // Only the session's receiver can ask, and only its own family's questions.
-    if (m.startQueries == nullptr || receiver_ == nullptr || !same_receiver(model, model_))
+    if (m.startQueries == nullptr || receiver_ == nullptr || !same_receiver(type, model_))
         return;
-    for (const QByteArray &frame : m.startQueries(uint8_t(model)))
+    for (const QByteArray &frame : m.startQueries(uint8_t(type)))
         if (receiver_->SendCmd(frame.constData(), frame.size()))
             noteSent(frame);
 }
@@ -222,7 +223,7 @@ void DeviceSession::confirmSetting(uint32_t result, const QString &title)
     // What follows an accepted setting depends on what was set, not on how its note reads.
     const DeviceModel &model = device_model(readingModel_);
     if (sent.key >= 0 && sent.key == model.dataTypeSetCode) {
-        query(readingModel_);
+        queryLidarParam(readingModel_);
         notes_.removeFirst();
     } else if (sent.key >= 0 && sent.key == model.addressSetCode) {
         // The sensor moves to its new address: the session cannot go on. Its stop removes

@@ -62,10 +62,11 @@ public:
     bool send(const QByteArray &frame, const QString &note, int lidartype);
     // A firmware upload of the page's model to the running session's device.
     bool upload(const QString &path, int lidartype, int code);
-    // Sends the model's start queries when the running session is of that model's family.
-    void query(int model);
+    // Sends the parameter queries of model `type` (the start queries of its row) when the
+    // running session is of that model's family.
+    void queryLidarParam(int type);
     // The session's own start queries.
-    void queryParameters() { query(model_); }
+    void queryParameters() { queryLidarParam(model_); }
     // A reply that reached the window from elsewhere (a playback, the message dispatcher), read
     // by the format of `shownModel`, the model the window shows.
     void readReply(const QByteArray &reply, uint8_t shownModel);

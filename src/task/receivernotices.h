@@ -2,6 +2,8 @@
 // Message-log texts that several receivers post the same way: each is written and translated
 // once, here.
 
+#include "noticepacer.h" // repeated_text
+
 #include <QString>
 
 #include <cstddef>
@@ -25,9 +27,6 @@ QString disconnect_notice();
 // The line a receiver posts when its socket cannot be opened.
 QString open_socket_failed_notice();
 
-// A line that came `times` times and is shown once: the text with the count after it. The
-// message log and the receivers' paced lines say it the same way.
-QString repeated_text(const QString &text, int times);
 
 // The line a receiver posts when the device's replies come faster than the window takes them
 // and some are left out.

@@ -40,8 +40,18 @@ void SensorReceiver::scheduleDelivery()
         QMetaObject::invokeMethod(this, [this] { deliverPosts(); }, Qt::QueuedConnection);
 }
 
+void SensorReceiver::retire()
+{
+    retired_ = true;
+    if (delivering_ == 0)
+        deliverPosts(); // what is still waiting goes out first; then the receiver goes
+}
+
 void SensorReceiver::deliverPosts()
 {
+    if (deleting_)
+        return;
+    ++delivering_;
     posts_.begin();
     // What waits now, then the rest of the event loop gets its turn: a receiver that keeps
     // posting while the GUI thread delivers must not keep it here. Once the thread has ended
@@ -50,6 +60,15 @@ void SensorReceiver::deliverPosts()
     PostQueue::Post p;
     for (size_t i = 0; i < now && posts_.pop(&p); ++i)
         deliver(p);
-    if (posts_.more())
+    --delivering_;
+    if (posts_.more()) {
         QMetaObject::invokeMethod(this, [this] { deliverPosts(); }, Qt::QueuedConnection);
+        return;
+    }
+    // Only the outermost delivery may let the receiver go: an inner one returns into a loop
+    // that still reads this receiver's queue.
+    if (retired_ && delivering_ == 0 && !deleting_) {
+        deleting_ = true;
+        deleteLater();
+    }
 }

@@ -26,6 +26,13 @@ public:
     virtual void stop() = 0;
     // Sends one complete command frame to the device; false when it was not sent.
     virtual bool SendCmd(const char *cmd, int len) = 0;
+    // Deletes the receiver once its thread has ended, everything it posted has been delivered
+    // and no delivery of its own is on the stack. Connected to its own finished(): a delivery
+    // can end the session (an accepted address setting) or open a box whose event loop runs
+    // the session's stop, and a plain deleteLater would then run inside that delivery's own
+    // nested loop and free the queue it is still reading.
+    void retire();
+
     // Queues a firmware upload; false where the family has none.
     virtual bool FileUpdate(QString path, int code)
     {
@@ -74,4 +81,7 @@ private:
     void deliverPosts();
 
     PostQueue posts_;
+    int delivering_ = 0;    // deliverPosts() frames on the GUI thread's stack
+    bool retired_ = false;  // retire() was called: delete once the last delivery is out
+    bool deleting_ = false; // deleteLater() was called
 };

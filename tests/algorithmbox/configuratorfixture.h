@@ -152,17 +152,19 @@ protected:
         delete page;
     }
 
-    // The command thread reads its socket once a reply from the fake box reaches the window. It
-    // hears the box it talks to only, as if the fake had been chosen in the list.
+    // The command thread reads its socket once a reply from the fake box comes out of it. It
+    // hears the box it talks to only, as if the fake had been chosen in the list. What the
+    // thread hands the window is watched beside the window: a reply that no command of the
+    // window waits for changes nothing there.
     void waitForChannel()
     {
+        QObject::connect(thread.data(), &AlgorithmBoxProc::sig_BoxMSG, &heard,
+                         [this](QString, int, QString info) { heardReplies << info; });
         thread->setBoxAddr(QString::fromStdString(fake.ip()), AlgorithmBoxProc::kBoxPort);
-        auto *version = ui->get<QLabel>("lb_version");
         ASSERT_TRUE(wait_until([&] {
             fake.send_to_host(FakeBoxCommand::reply("LVERSH:ready"));
-            return wait_until([&] { return version->text() == "ready"; }, 20);
+            return wait_until([&] { return heardReplies.contains("LVERSH:ready"); }, 20);
         }));
-        version->clear();
     }
 
     // Lists the fake box (127.0.0.2) and selects it; waits for its four queries to be answered.
@@ -186,12 +188,13 @@ protected:
             return o ? o(t) : std::nullopt;
         });
     }
+    // Every reply the box sent before the answer to this marker has reached the window: the
+    // thread hands them on in order.
     void syncReplies()
     {
         const QString word = QString("SYNC%1").arg(++syncs);
         page->proc()->sendCmd(117, word);
-        auto *version = ui->get<QLabel>("lb_version");
-        ASSERT_TRUE(wait_until([&] { return version->text() == word; }));
+        ASSERT_TRUE(wait_until([&] { return heardReplies.contains("LVERSH:" + word); }));
     }
 
     // Everything the window sent so far has arrived once this marker, sent after it on the
@@ -222,6 +225,8 @@ protected:
     std::unique_ptr<WindowProbe> ui;
     QPointer<AlgorithmBoxProc> thread;
     QStringList starts;
+    QObject heard;
+    QStringList heardReplies; // everything the command thread handed on
     qint64 clock = kBase;
     int syncs = 0;
 };

@@ -167,6 +167,9 @@ protected:
         EXPECT_TRUE(translation.loaded());
         Page_Box window;
         window.setClock([this] { return clock; });
+        // Its commands go out through the test's command thread; their answers are handed in
+        // below, as the thread would.
+        window.setProc(thread);
         WindowProbe probe(&window);
         window.setBoxInfo(box_heartbeat());
         window.show();
@@ -177,10 +180,17 @@ protected:
         window.grab().save(QString::fromStdString(testsupport::binary_dir()) + "/page_box_" + language + ".png");
         QStringList texts = testsupport::visible_texts(&window);
         modal.clear();
+        probe.button("pb_restart")->click();
+        probe.get<QLineEdit>("le_macValue")->setText("aa:bb:cc:dd:ee:0f");
+        probe.button("pb_macSet")->click();
         window.recv_BoxMSG("127.0.0.2", 1, "REBOOT");
         window.recv_BoxMSG("127.0.0.2", 8, "LSMAC:NG");
         for (const auto &w : modal.warnings)
             texts << "warning: " + w.title << "warning: " + w.text;
+        // A reply no command waits for is only said in the log.
+        QObject::connect(&window, &Page_Box::sig_log, &heard,
+                         [&](QString title, QString text) { texts << "log: " + title << "log: " + text; });
+        window.recv_BoxMSG("127.0.0.2", 10, "LUUIDH:QV1H");
         return texts;
     }
 };
@@ -195,6 +205,7 @@ TEST_F(Translated, EnglishShowsNoChineseText)
     EXPECT_TRUE(texts.contains("groupBox_5: Available algorithm boxes"));
     EXPECT_TRUE(texts.contains("pb_details: Show or hide details"));
     EXPECT_TRUE(texts.contains("warning: algorithm box is reboot!"));
+    EXPECT_TRUE(texts.contains("log: a reply of the box that no command waits for: LUUIDH:QV1H"));
 }
 
 TEST_F(Translated, ChineseShowsChineseCaptionsAndMessages)
@@ -206,4 +217,5 @@ TEST_F(Translated, ChineseShowsChineseCaptionsAndMessages)
     EXPECT_TRUE(texts.contains("warning: 警告"));
     EXPECT_TRUE(texts.contains("warning: 算法盒正在重启!"));
     EXPECT_TRUE(texts.contains("warning: LSMAC:NG")) << "the box's own reply is shown as it came";
+    EXPECT_TRUE(texts.contains("log: 没有命令在等待的盒子回复：LUUIDH:QV1H"));
 }

@@ -5,16 +5,19 @@
 #include "configuratorfixture.h"
 
 #include "firmwaretarget.h"
+#include "userpointdata.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -309,66 +312,174 @@ TEST_F(ConfiguratorTest, AfterRefreshNoBoxIsSelectedAndCommandsOnlyWarn)
     EXPECT_EQ(ui->listed(), QStringList({"127.0.0.2"}));
 }
 
+// Each reply class, as the answer to the command of the window that asks for it: the box answers
+// each click with the row's reply.
 TEST_F(ConfiguratorTest, EveryReplyClassHasItsEffect)
 {
     selectFakeBox();
+    QTest::mouseClick(ui->button("pb_details"), Qt::LeftButton);
     const QString history = page->historyPath();
     QFile::remove(history);
     struct Case {
-        int type;
-        const char *info;
+        const char *button;
+        const char *reply;
         QStringList warnings;
     };
     const Case cases[] = {
-        {1, "REBOOT", {"warm|algorithm box is reboot!"}},
-        {2, "LSADD:NG", {}},
-        {3, "LSDEL:NG", {}},
-        {6, "LSNETS:10.0.0.5 255.0.0.0 10.0.0.1", {}},
-        {7, "LVERSH:V9.1", {}},
-        {7, "LVERSH:V9:beta", {}},
-        {8, "LSMAC:NG", {"error|LSMAC:NG"}},
-        {8, "LSMAC:OK", {"warm|MAC set ok!"}},
-        {9, "LQMACH:NG", {"error|LQMACH:NG"}},
-        {9, "LQMACH:AA:BB:CC:DD:EE:FFH", {}},
-        {10, "LUUIDH:SN42H", {}},
-        {11, "LQUUID:NG", {"error|LQUUID:NG"}},
-        {11, "LQUUID:OK", {"warm|SN set ok"}},
-        {11, "LQUUID", {"warm|SN set ok"}}, // no field 2: not a refusal
-        {9, "LQMACH", {}},                  // no field 2, nothing after a colon
-        {42, "LVERSH:none", {}},
+        {"pb_restart", "REBOOT", {"warm|algorithm box is reboot!"}},
+        {"pb_getbox", "LSNETS:10.0.0.5 255.0.0.0 10.0.0.1", {}},
+        {"pb_version", "LVERSH:V9.1", {}},
+        {"pb_version", "LVERSH:V9:beta", {}},
+        {"pb_macSet", "LSMAC:NG", {"error|LSMAC:NG"}},
+        {"pb_macSet", "LSMAC:OK", {"warm|MAC set ok!"}},
+        {"pb_macGet", "LQMACH:NG", {"error|LQMACH:NG"}},
+        {"pb_macGet", "LQMACH:AA:BB:CC:DD:EE:FFH", {}},
+        {"pb_snGet", "LUUIDH:SN42H", {}},
+        {"pb_snSet", "LQUUID:NG", {"error|LQUUID:NG"}},
+        {"pb_snSet", "LQUUID:OK", {"warm|SN set ok"}},
+        {"pb_snSet", "LQUUID", {"warm|SN set ok"}}, // no field 2: not a refusal; shown again for its own click
+        {"pb_macGet", "LQMACH", {}},                // no field 2, nothing after a colon
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.info);
+        SCOPED_TRACE(c.reply);
         modal.clear();
-        page->recv_BoxMSG("127.0.0.2", c.type, c.info);
+        const std::string reply = c.reply;
+        setBoxOverride([reply](const std::string &) { return std::optional<std::vector<std::string>>({reply}); });
+        if (QString(c.button) == "pb_macSet")
+            ui->get<QLineEdit>("le_macValue")->setText("aa:bb:cc:dd:ee:0f");
+        ui->button(c.button)->click(); // the serial-number row is hidden; its slots work all the same
+        syncReplies();
         EXPECT_EQ(modal.warningLines(), c.warnings);
-        if (QString(c.info) == "LVERSH:V9:beta") {
+        if (QString(c.reply) == "LVERSH:V9:beta") {
             EXPECT_EQ(ui->get<QLabel>("lb_version")->text(), "V9.1") << "three parts: unchanged";
         }
-        if (QString(c.info) == "LQMACH:AA:BB:CC:DD:EE:FFH") {
+        if (QString(c.reply) == "LQMACH:AA:BB:CC:DD:EE:FFH") {
             EXPECT_EQ(ui->text("le_macValue"), "AA:BB:CC:DD:EE:FF");
         }
     }
+    page->recv_BoxMSG("127.0.0.2", 42, "LVERSH:none"); // no class of the box's
     EXPECT_EQ(ui->ip("ip"), "10.0.0.5");
     EXPECT_EQ(ui->ip("mask"), "255.0.0.0");
     EXPECT_EQ(ui->ip("gateway"), "10.0.0.1");
     EXPECT_EQ(ui->text("le_snValue"), "SN42");
     EXPECT_EQ(ui->text("le_macValue"), "");
-    EXPECT_EQ(file_lines(history), QStringList({"MAC set ok", "SN set ok", "SN set ok"}))
+    EXPECT_EQ(file_lines(history).filter(QRegularExpression("^(MAC|SN) set ok$")),
+              QStringList({"MAC set ok", "SN set ok", "SN set ok"}))
         << "refusals write no history";
 
     // The box takes a new address: its list entry goes, the selection stays.
-    page->recv_BoxMSG("127.0.0.2", 5, "LSNET:OK");
-    EXPECT_TRUE(ui->listed().isEmpty());
+    setBoxOverride([](const std::string &t) -> std::optional<std::vector<std::string>> {
+        if (t.rfind("LSNET:", 0) == 0)
+            return std::vector<std::string>{"LSNET:OK"};
+        return std::nullopt;
+    });
+    page->setPingFunction([](const QString &, int) { return false; });
+    fake.clear();
+    ui->button("pb_setbox")->click();
+    ASSERT_TRUE(wait_until([&] { return ui->listed().isEmpty(); }));
+    EXPECT_EQ(commandsSoFar(), (std::vector<std::string>{"LSNET:10.0.0.5 255.0.0.0 10.0.0.1"}));
     ui->button("pb_version")->click();
     EXPECT_EQ(commandsSoFar(), (std::vector<std::string>{"LVERSH"}));
 }
 
+// A reply counts only while a command of the window waits for it. Anyone who sends with the
+// box's address (or a box that repeats itself) gets no box raised, no field changed, no line in
+// the history file and no box list emptied: the message log counts what came.
+TEST_F(ConfiguratorTest, RepliesNoCommandWaitsForChangeNothingAndAreCounted)
+{
+    selectFakeBox();
+    QTest::mouseClick(ui->button("pb_details"), Qt::LeftButton);
+    front->setBoxInfo(box_heartbeat(FakeBoxInfo{"127.0.0.7"}));
+    const QString history = page->historyPath();
+    QFile::remove(history);
+    QStringList logged;
+    QObject::connect(page, &Page_Box::sig_log, &heard, [&](QString title, QString text) { logged << title + "|" + text; });
+    struct Shown {
+        QStringList listed;
+        QString ip, mask, gateway, mac, sn, version;
+        int servedA, servedB;
+        bool operator==(const Shown &o) const
+        {
+            return listed == o.listed && ip == o.ip && mask == o.mask && gateway == o.gateway && mac == o.mac &&
+                   sn == o.sn && version == o.version && servedA == o.servedA && servedB == o.servedB;
+        }
+    };
+    const auto shown = [&] {
+        return Shown{ui->listed(),
+                     ui->ip("ip"),
+                     ui->ip("mask"),
+                     ui->ip("gateway"),
+                     ui->text("le_macValue"),
+                     ui->text("le_snValue"),
+                     ui->get<QLabel>("lb_version")->text(),
+                     ui->get<QTableView>("tableView_after")->model()->rowCount(),
+                     ui->get<QTableView>("tableView_after2")->model()->rowCount()};
+    };
+    const Shown before = shown();
+    ASSERT_EQ(before.listed, QStringList({"127.0.0.2", "127.0.0.7"}));
+
+    const char *const replies[] = {
+        "REBOOT", "LSADD:OK", "LSDEL:OK", "LSGETS:9.9.9.9 1000 1|8.8.8.8 2000 0", "LSNET:OK",
+        "LSNETS:10.9.9.9 255.0.0.0 10.9.9.1", "LVERSH:EVIL", "LSMAC:OK", "LSMAC:NG", "LQMACH:66:66:66:66:66:66H",
+        "LUUIDH:EVILH", "LQUUID:OK", "LQUUID:NG",
+    };
+    for (int round = 0; round < 200; ++round)
+        for (const char *r : replies)
+            fake.send_to_host(FakeBoxCommand::reply(r));
+    syncReplies();
+    EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
+    EXPECT_TRUE(shown() == before) << "nothing shown changed";
+    EXPECT_FALSE(QFileInfo::exists(history)) << "nothing written";
+    // Said in the log as they come, a few a second a class, the rest counted: every reply once.
+    ASSERT_FALSE(logged.isEmpty());
+    EXPECT_EQ(logged.first(), msg_type_text(MSG_WARM) + "|a reply of the box that no command waits for: REBOOT");
+    std::map<int, int> sent, said;
+    for (const char *r : replies)
+        sent[AlgorithmBoxProc::replyClass(r)] += 200;
+    sent[AlgorithmBoxProc::replyClass("LVERSH")] += 1; // syncReplies' marker: no command asked for it either
+    const QRegularExpression line("^[^|]*\\|a reply of the box that no command waits for: (.*?)( \\(came (\\d+) times\\))?$");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            said.clear();
+            for (const QString &l : logged) {
+                const QRegularExpressionMatch m = line.match(l);
+                if (m.hasMatch())
+                    said[AlgorithmBoxProc::replyClass(m.captured(1).toLatin1().constData())] +=
+                        m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
+            }
+            return said == sent;
+        },
+        10000))
+        << logged.join("\n").toStdString();
+
+    // A question asked now is answered.
+    setBoxOverride(nullptr);
+    ui->button("pb_version")->click();
+    syncReplies();
+    EXPECT_EQ(ui->get<QLabel>("lb_version")->text(), "V2.1.7");
+    fake.clear();
+    // One asked and answered too late is not its answer any more.
+    fake.set_silent(true);
+    ui->button("pb_macGet")->click();
+    EXPECT_EQ(commandsSoFar(), (std::vector<std::string>{"LQMACH"}));
+    clock += Page_Box::kAnswerWaitMs + 1;
+    fake.send_to_host(FakeBoxCommand::reply("LQMACH:66:66:66:66:66:66H"));
+    fake.set_silent(false);
+    syncReplies();
+    EXPECT_EQ(ui->text("le_macValue"), before.mac);
+}
+
 // Replies that come while the reboot notice is still open are not lost: each is shown once it
-// has closed, in the order they came, a repeat only counted.
+// has closed, in the order they came; a repeat no command waits for is not shown again.
 TEST_F(ConfiguratorTest, RepliesDuringAnOpenNoticeAreShownAfterIt)
 {
     selectFakeBox();
+    QTest::mouseClick(ui->button("pb_details"), Qt::LeftButton);
+    fake.set_silent(true);
+    ui->button("pb_restart")->click();
+    ui->get<QLineEdit>("le_macValue")->setText("aa:bb:cc:dd:ee:0f");
+    ui->button("pb_macSet")->click();
+    ui->button("pb_snSet")->click();
     modal.clear();
     modal.duringWarning = [&] {
         modal.duringWarning = nullptr;
@@ -387,7 +498,11 @@ TEST_F(ConfiguratorTest, RepliesDuringAnOpenNoticeAreShownAfterIt)
 TEST_F(ConfiguratorTest, ABoxListedAgainHasTwoRecordsAndIsQueriedOncePerRecord)
 {
     selectFakeBox();
-    page->recv_BoxMSG("127.0.0.2", 5, "LSNET:OK");
+    QTest::mouseClick(ui->button("pb_details"), Qt::LeftButton);
+    page->setPingFunction([](const QString &, int) { return false; });
+    ui->button("pb_setbox")->click(); // the box answers: its list entry goes
+    ASSERT_TRUE(wait_until([&] { return ui->listed().isEmpty(); }));
+    fake.clear();
     front->setBoxInfo(box_heartbeat());
     EXPECT_EQ(ui->listed(), QStringList({"127.0.0.2"}));
     ui->clickBox("127.0.0.2");

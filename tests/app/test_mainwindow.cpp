@@ -491,7 +491,12 @@ TEST_F(MainWindowTest, FenkReplies)
 TEST_F(MainWindowTest, RaxoReplies)
 {
     auto *page = a->find<Page_Raxo_E>("page_raxo_e");
+    // Each model's round comes after the warning of the one before has been quiet long enough
+    // to be shown again.
+    qint64 now = 0;
+    const auto oldClock = set_network_warning_clock([&] { return now; });
     for (uint8_t model : {uint8_t(LIDAR_RAXO_E), uint8_t(LIDAR_RAXO_S)}) {
+        now += kNetworkWarningQuietMs;
         SCOPED_TRACE(int(model));
         a->currentModel() = model;
         a->session().notes() = {"imu", "run", "alg", "counters", "set"};
@@ -520,6 +525,7 @@ TEST_F(MainWindowTest, RaxoReplies)
                   QStringList({"error|Multiple simultaneous connections to the host computer exist!"}));
         modal.clear();
     }
+    set_network_warning_clock(oldClock);
 }
 
 // Replies too short for what their branch reads are dropped without reading past them.

@@ -1,5 +1,6 @@
-// The window's layout of each model: every side-page button is either shown or hidden, the page
-// shown is the model's own, and numbers that name no model get the unknown model's layout.
+// The window's layout of each model against the table of what the window shows for it: the
+// view-options frame, the property buttons hidden and shown, the side page and the button
+// checked; numbers that name no model get the unknown model's layout.
 
 #include "modellayout.h"
 #include "userpointdata.h"
@@ -10,32 +11,49 @@
 
 namespace {
 
-TEST(ModelLayout, EveryButtonShownOrHiddenAndThePageAmongTheShown)
+std::set<int> ids(const int *list, int n)
 {
-    for (int type = 0; type <= int(LIDAR_UNKNOWN); ++type) {
-        SCOPED_TRACE(type);
-        const ModelLayout *l = find_model_layout(type);
+    std::set<int> out;
+    for (int i = 0; i < n; ++i)
+        if (list[i] >= 0)
+            out.insert(list[i]);
+    return out;
+}
+
+TEST(ModelLayout, EachModelsRowAsTheWindowShowsIt)
+{
+    struct Row {
+        int type;
+        bool frameView;
+        std::set<int> hidden;
+        std::set<int> shown;
+        int page; // also the button checked
+    };
+    const Row rows[] = {
+        {LIDAR_FENK_U, false, {1, 2, 5}, {0, 3, 4}, 0},
+        {LIDAR_RAXO_E, false, {0, 2, 5}, {1, 3, 4}, 1},
+        {LIDAR_RAXO_S, true, {0, 2, 5}, {1, 3, 4}, 1},
+        {LIDAR_VIMO_E, false, {0, 1, 5}, {2, 3, 4}, 2},
+        {LIDAR_ALG_BOX, false, {0, 1, 2}, {5, 3, 4}, 5},
+        {LIDAR_UNKNOWN, false, {0, 1, 2, 5}, {3, 4}, 3},
+    };
+    static_assert(sizeof rows / sizeof rows[0] == LIDAR_UNKNOWN + 1, "a row per model");
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.type);
+        const ModelLayout *l = find_model_layout(r.type);
         ASSERT_NE(l, nullptr);
-        std::set<int> hidden, shown;
-        for (int id : l->hiddenButtons)
-            if (id >= 0)
-                hidden.insert(id);
-        for (int id : l->shownButtons)
-            if (id >= 0)
-                shown.insert(id);
-        std::set<int> all = hidden;
-        all.insert(shown.begin(), shown.end());
-        EXPECT_EQ(all, (std::set<int>{kPageFenkU, kPageRaxo, kPageVimoE, kPagePoints, kPageAnalysis, kPageBox}));
-        EXPECT_EQ(hidden.size() + shown.size(), all.size()) << "no button both";
-        EXPECT_EQ(shown.count(l->page), 1u);
+        EXPECT_EQ(l->frameView, r.frameView);
+        EXPECT_EQ(ids(l->hiddenButtons, 4), r.hidden);
+        EXPECT_EQ(ids(l->shownButtons, 3), r.shown);
+        EXPECT_EQ(l->page, r.page);
         EXPECT_GT(l->rowsPerBlock, 0);
     }
-    EXPECT_EQ(model_layout(LIDAR_RAXO_S).page, kPageRaxo);
     EXPECT_TRUE(model_layout(LIDAR_RAXO_S).alarmWords);
     EXPECT_FALSE(model_layout(LIDAR_RAXO_E).alarmWords);
     for (int stranger : {-1, int(LIDAR_UNKNOWN) + 1, 255}) {
         EXPECT_EQ(find_model_layout(stranger), nullptr);
         EXPECT_EQ(model_layout(stranger).page, kPagePoints);
+        EXPECT_FALSE(model_layout(stranger).frameView);
     }
 }
 

@@ -459,8 +459,8 @@ TEST_F(SessionTest, PostsOfAStoppedReceiverAreDroppedAfterTheSwitch)
         trigger(c.action);
         QPointer<QObject> old(c.receiver());
         ASSERT_FALSE(old.isNull());
-        auto *oldThread = static_cast<QThread *>(old.data());
-        QObject::disconnect(oldThread, &QThread::finished, oldThread, &QObject::deleteLater);
+        auto *oldThread = static_cast<SensorReceiver *>(old.data());
+        QObject::disconnect(oldThread, &QThread::finished, oldThread, &SensorReceiver::retire);
 
         FakeFenkU fenk;
         ASSERT_TRUE(fenk.ok());
@@ -848,6 +848,7 @@ TEST_F(SessionTest, BoxSessionOnPort6002)
     expectRunning(LIDAR_ALG_BOX, 1);
     EXPECT_EQ(visibleButtons(), (std::vector<int>{3, 4, 5}));
     EXPECT_EQ(sidePage(), 5);
+    EXPECT_FALSE(frameViewShown()) << "the box has no 2D view to switch to";
     EXPECT_EQ(a->find<PointCloudUI>("page_2d")->scanDirection(), 0);
     // The box is reached on 6002 whatever port its configurator gave.
     ASSERT_TRUE(fake.peer().wait_for(1, kWaitMs));

@@ -102,9 +102,13 @@ struct NestingRecorder {
             --open;
             return QMessageBox::Ok;
         });
-        oldLog = set_warning_log_handler([this](const QString &title, const QString &text, int repeats) {
-            logged << QString("%1|%2|%3").arg(title, text).arg(repeats);
-        });
+        oldLog = set_warning_log_handler(
+            [this](const QString &title, const QString &text, int repeats, WarningRepeat when) {
+                logged << QString("%1|%2|%3%4")
+                              .arg(title, text)
+                              .arg(repeats)
+                              .arg(when == WarningRepeat::AfterClose ? "|since closed" : "");
+            });
     }
     ~NestingRecorder()
     {
@@ -185,6 +189,50 @@ TEST(NetworkWarning, TheWaitingListIsBounded)
     EXPECT_EQ(r.shown[1], "error|reply 0");
     EXPECT_EQ(r.shown.last(), "error|reply 15");
     EXPECT_EQ(r.logged.last(), "error|reply 3|1");
+}
+
+// A warning the user closed does not come straight back while it keeps coming: it is counted,
+// the count goes to the log, and it opens a box again only after it was quiet for the quiet
+// period. Another warning still opens its box at once.
+TEST(NetworkWarning, AClosedWarningComesBackOnlyAfterAQuietPeriod)
+{
+    NestingRecorder r;
+    qint64 now = 1000000;
+    const auto oldClock = set_network_warning_clock([&] { return now; });
+    show_network_warning(nullptr, "error", "Multiple simultaneous connections to the host computer exist!");
+    ASSERT_EQ(r.shown.size(), 1);
+    for (int i = 0; i < 5000; ++i) {
+        now += 1; // 5 s of a flood, a datagram a millisecond
+        EXPECT_EQ(show_network_warning(nullptr, "error", "Multiple simultaneous connections to the host computer exist!"),
+                  QMessageBox::NoButton);
+    }
+    EXPECT_EQ(r.shown.size(), 1) << "closed: not shown again while it keeps coming";
+    EXPECT_EQ(network_warnings_quiet(), 1);
+    EXPECT_FALSE(network_warning_open());
+    // The count reaches the log within a second (of the event loop's own clock).
+    QTRY_COMPARE_WITH_TIMEOUT(r.logged,
+                              QStringList({"error|Multiple simultaneous connections to the host computer exist!|5000|since closed"}),
+                              10000);
+
+    show_network_warning(nullptr, "warm", "MAC set ok!");
+    EXPECT_EQ(r.shown.last(), "warm|MAC set ok!") << "a different warning is news";
+
+    // Just under the quiet period after the last one: still held, and the period starts again.
+    now += kNetworkWarningQuietMs - 1;
+    show_network_warning(nullptr, "error", "Multiple simultaneous connections to the host computer exist!");
+    EXPECT_EQ(r.shown.size(), 2);
+    now += kNetworkWarningQuietMs - 1;
+    show_network_warning(nullptr, "error", "Multiple simultaneous connections to the host computer exist!");
+    EXPECT_EQ(r.shown.size(), 2);
+    // Quiet for the whole period: shown again, with the count not said yet logged before it.
+    now += kNetworkWarningQuietMs;
+    EXPECT_EQ(show_network_warning(nullptr, "error", "Multiple simultaneous connections to the host computer exist!"),
+              QMessageBox::Ok);
+    EXPECT_EQ(r.shown.size(), 3);
+    EXPECT_EQ(r.shown.last(), "error|Multiple simultaneous connections to the host computer exist!");
+    EXPECT_EQ(r.logged.last(), "error|Multiple simultaneous connections to the host computer exist!|2|since closed");
+    EXPECT_EQ(r.deepest, 1);
+    set_network_warning_clock(oldClock);
 }
 
 // A box the user asked for (show_warning) does not count as a network box; a network warning

@@ -18,9 +18,11 @@
 #include <QPointer>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -262,7 +264,7 @@ TEST(DeviceSession, AStoppedReceiversLatePostsAreDroppedButItsLogLines)
     ASSERT_TRUE(session.start(LIDAR_RAXO_E, {QString::fromStdString(raxo.ip()), raxo.listen_port(),
                                              free_udp_port(), "127.0.0.1"}));
     QPointer<SensorReceiver> old(session.receiver());
-    QObject::disconnect(old.data(), &QThread::finished, old.data(), &QObject::deleteLater);
+    QObject::disconnect(old.data(), &QThread::finished, old.data(), &SensorReceiver::retire);
     session.stop();
     ASSERT_TRUE(session.start(LIDAR_FENK_U, {QString::fromStdString(fenk.ip()), fenk.port(), free_udp_port(),
                                              "127.0.0.1"}));
@@ -323,6 +325,93 @@ TEST(DeviceSession, RepliesReadByTheModelShown)
     EXPECT_EQ(said.lines, QStringList({msg_type_text(MSG_CMD_INFO) + "|data type SET OK"}));
     EXPECT_EQ(session.notesWaiting(), 0);
     EXPECT_EQ(said.ends, 0);
+}
+
+// A loaded machine now and then takes a while to end a thread: the receiver's thread is held for
+// 30 ms after it has emitted finished(), so the window's wait for it runs its event loop
+// meanwhile, and whatever finished() queued for the GUI thread is handled inside that wait.
+void widenTheThreadsEnd(SensorReceiver *r)
+{
+    QObject::connect(
+        r, &QThread::finished, r, [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); },
+        Qt::DirectConnection);
+}
+
+class SessionEndedInsideItsDelivery : public ::testing::TestWithParam<int> {};
+
+// An accepted address setting ends the session from inside its receiver's delivery, as the
+// window wires it (mustEnd to the stop). The stop waits for the receiver's thread, and that
+// thread's end must not free the receiver under the delivery that is still reading its queue.
+TEST_P(SessionEndedInsideItsDelivery, TheReceiverOutlivesTheDeliveryThatEndedIt)
+{
+    const Family f = families()[size_t(GetParam())];
+    SCOPED_TRACE(f.name);
+    ASSERT_FALSE(f.addressSetting.isEmpty());
+    SessionTarget target;
+    const auto commands = f.fake(&target);
+    DeviceSession session;
+    Said said(session);
+    bool stopping = false;
+    bool freedDuringTheStop = false;
+    QObject::connect(&session, &DeviceSession::mustEnd, &said.context, [&] {
+        stopping = true;
+        session.stop();
+        stopping = false;
+    });
+
+    ASSERT_TRUE(session.start(f.model, target));
+    QPointer<SensorReceiver> r(session.receiver());
+    widenTheThreadsEnd(r);
+    QObject::connect(r, &QObject::destroyed, &said.context, [&] { freedDuringTheStop = stopping; });
+    ASSERT_TRUE(wait_until([&] { return !commands().empty(); }, kWaitMs));
+    if (device_model(f.model).objectModels)
+        ASSERT_TRUE(wait_until([&] { return said.models == 1; }, kWaitMs));
+
+    ASSERT_TRUE(session.send(f.addressSetting, "lidar ip", f.model));
+    ASSERT_TRUE(wait_until([&] { return said.ends == 1 && !session.isRunning(); }, kWaitMs));
+    ASSERT_TRUE(wait_until([&] { return r.isNull(); }, kWaitMs)) << "the receiver still goes";
+    EXPECT_FALSE(freedDuringTheStop) << "freed inside the delivery that ended its session";
+    EXPECT_EQ(session.notesWaiting(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AddressSettings, SessionEndedInsideItsDelivery, ::testing::Values(0, 1, 2), familyName);
+
+// A set result nobody asked for raises a warning from inside the receiver's delivery; while its
+// box is open (a box runs an event loop of its own) the session ends, as when the heartbeat is
+// lost. The receiver lives on until the box has closed and its delivery has returned.
+TEST(DeviceSession, EndedWhileAWarningOfItsDeliveryIsOpen)
+{
+    FakeRaxo raxo;
+    DeviceSession session;
+    Said said(session);
+    ASSERT_TRUE(session.start(LIDAR_RAXO_E, {QString::fromStdString(raxo.ip()), raxo.listen_port(),
+                                             free_udp_port(), "127.0.0.1"}));
+    QPointer<SensorReceiver> r(session.receiver());
+    widenTheThreadsEnd(r);
+    ASSERT_TRUE(wait_until([&] { return said.starts == 1 && !raxo.commands().empty(); }, kWaitMs));
+
+    bool boxOpen = false;
+    bool freedWhileOpen = false;
+    bool stillThereWhenItClosed = false;
+    QObject::connect(r, &QObject::destroyed, &said.context, [&] { freedWhileOpen = boxOpen; });
+    QObject::connect(&session, &DeviceSession::warning, &said.context, [&] {
+        if (boxOpen)
+            return;
+        boxOpen = true;
+        session.stop();
+        // The box's own loop goes on until the end of the receiver's thread has been handled.
+        wait_until([&] { return r.isNull() || r->isFinished(); }, kWaitMs);
+        testsupport::drain_events();
+        stillThereWhenItClosed = !r.isNull();
+        boxOpen = false;
+    });
+    raxo.send_to_command_socket(make_command_reply(RAXO_SET, std::vector<uint8_t>(4, 0)));
+    ASSERT_TRUE(wait_until([&] { return !said.warnings.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(said.warnings, QStringList({"Multiple simultaneous connections to the host computer exist!"}));
+    EXPECT_TRUE(stillThereWhenItClosed);
+    EXPECT_FALSE(freedWhileOpen);
+    ASSERT_TRUE(wait_until([&] { return r.isNull(); }, kWaitMs)) << "the receiver goes once the box has closed";
+    EXPECT_FALSE(session.isRunning());
 }
 
 } // namespace

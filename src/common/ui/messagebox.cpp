@@ -8,7 +8,9 @@
 #include <QDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
+#include <chrono>
 #include <deque>
 
 #include "tracelog.h"
@@ -91,16 +93,30 @@ struct NetworkWarning {
     QString text;
     QMessageBox::StandardButtons buttons;
     int repeats = 0; // came again while waiting or shown
+    bool answer = false; // answers the user's command: not held back once closed
 
     bool same(const QString &t, const QString &x) const { return title == t && text == x; }
 };
 
-// The box of show_network_warning that is open and the warnings waiting for it to close
-// (GUI thread only).
+// A warning the user has closed, held back while it keeps coming.
+struct QuietWarning {
+    QString title;
+    QString text;
+    qint64 lastCame = 0; // or the close, before it came again
+    int repeats = 0;     // came since the last count went to the log
+
+    bool same(const QString &t, const QString &x) const { return title == t && text == x; }
+};
+
+// The box of show_network_warning that is open, the warnings waiting for it to close and the
+// closed ones held back (GUI thread only).
 struct NetworkWarnings {
     bool open = false;
     NetworkWarning shown;
     std::deque<NetworkWarning> waiting;
+    std::deque<QuietWarning> quiet;
+    QPointer<QTimer> tick; // counts the quiet ones to the log while there are any
+    std::function<qint64()> clock;
 };
 
 NetworkWarnings &network_warnings()
@@ -112,20 +128,81 @@ NetworkWarnings &network_warnings()
 // Different warnings that wait at most; a sender that keeps inventing texts gets the rest said
 // in the log instead.
 constexpr size_t kNetworkWarningsWaiting = 16;
+// Closed warnings held back at most: only a user's close adds one, but a box a second for
+// minutes should not make a long list to search per datagram.
+constexpr size_t kNetworkWarningsQuiet = 64;
+constexpr int kQuietCountMs = 1000;
 
-void log_warning(const QString &title, const QString &text, int repeats)
+qint64 network_clock_ms()
+{
+    NetworkWarnings &w = network_warnings();
+    if (w.clock)
+        return w.clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void log_warning(const QString &title, const QString &text, int repeats, WarningRepeat when)
 {
     if (slot<WarningLogHandler>()) {
-        slot<WarningLogHandler>()(title, text, repeats);
+        slot<WarningLogHandler>()(title, text, repeats, when);
         return;
     }
     QV_TRACE_LIMITED() << title << text << repeats;
 }
 
+// Says the counts of the held-back warnings and lets go of those that stopped coming.
+void count_quiet_warnings()
+{
+    NetworkWarnings &w = network_warnings();
+    const qint64 now = network_clock_ms();
+    for (auto it = w.quiet.begin(); it != w.quiet.end();) {
+        if (it->repeats > 0) {
+            const int repeats = it->repeats;
+            it->repeats = 0;
+            log_warning(it->title, it->text, repeats, WarningRepeat::AfterClose);
+        }
+        if (now - it->lastCame >= kNetworkWarningQuietMs)
+            it = w.quiet.erase(it);
+        else
+            ++it;
+    }
+    if (w.quiet.empty() && w.tick)
+        w.tick->stop();
+}
+
+void hold_back(const NetworkWarning &closed)
+{
+    NetworkWarnings &w = network_warnings();
+    for (auto it = w.quiet.begin(); it != w.quiet.end(); ++it) {
+        if (it->same(closed.title, closed.text)) {
+            w.quiet.erase(it);
+            break;
+        }
+    }
+    if (w.quiet.size() >= kNetworkWarningsQuiet) {
+        const QuietWarning oldest = w.quiet.front();
+        w.quiet.pop_front();
+        if (oldest.repeats > 0)
+            log_warning(oldest.title, oldest.text, oldest.repeats, WarningRepeat::AfterClose);
+    }
+    w.quiet.push_back({closed.title, closed.text, network_clock_ms(), 0});
+    if (QCoreApplication::instance() == nullptr)
+        return;
+    if (!w.tick) {
+        w.tick = new QTimer(QCoreApplication::instance());
+        w.tick->setInterval(kQuietCountMs);
+        QObject::connect(w.tick, &QTimer::timeout, &count_quiet_warnings);
+    }
+    if (!w.tick->isActive())
+        w.tick->start();
+}
+
 void show_next_network_warning();
 
-// Shows one warning in its box; when the box closes, says how often it came meanwhile and has
-// the next waiting one shown once the caller has gone on.
+// Shows one warning in its box; when the box closes, says how often it came meanwhile, holds
+// it back while it keeps coming, and has the next waiting one shown once the caller has gone on.
 QMessageBox::StandardButton show_network_box(NetworkWarning warning)
 {
     NetworkWarnings &w = network_warnings();
@@ -137,7 +214,9 @@ QMessageBox::StandardButton show_network_box(NetworkWarning warning)
     w.shown = NetworkWarning();
     w.open = false;
     if (closed.repeats > 0)
-        log_warning(closed.title, closed.text, closed.repeats);
+        log_warning(closed.title, closed.text, closed.repeats, WarningRepeat::WhileOpen);
+    if (!closed.answer)
+        hold_back(closed);
     if (!w.waiting.empty()) {
         if (QCoreApplication::instance() != nullptr)
             QMetaObject::invokeMethod(QCoreApplication::instance(), &show_next_network_warning, Qt::QueuedConnection);
@@ -157,38 +236,87 @@ void show_next_network_warning()
     show_network_box(std::move(next));
 }
 
+// True when the warning was closed and has kept coming since: it is only counted.
+bool held_back(const QString &title, const QString &text)
+{
+    NetworkWarnings &w = network_warnings();
+    for (auto it = w.quiet.begin(); it != w.quiet.end(); ++it) {
+        if (!it->same(title, text))
+            continue;
+        const qint64 now = network_clock_ms();
+        if (now - it->lastCame < kNetworkWarningQuietMs) {
+            it->lastCame = now;
+            ++it->repeats;
+            return true;
+        }
+        // Quiet long enough: it is news again.
+        if (it->repeats > 0)
+            log_warning(it->title, it->text, it->repeats, WarningRepeat::AfterClose);
+        w.quiet.erase(it);
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+QMessageBox::StandardButton show_from_network(NetworkWarning warning)
+{
+    NetworkWarnings &w = network_warnings();
+    if (!warning.answer && held_back(warning.title, warning.text))
+        return QMessageBox::NoButton;
+    if (!w.open && w.waiting.empty())
+        return show_network_box(std::move(warning));
+    if (w.open && w.shown.same(warning.title, warning.text)) {
+        ++w.shown.repeats;
+        return QMessageBox::NoButton;
+    }
+    for (NetworkWarning &waiting : w.waiting) {
+        if (waiting.same(warning.title, warning.text)) {
+            ++waiting.repeats;
+            return QMessageBox::NoButton;
+        }
+    }
+    if (w.waiting.size() >= kNetworkWarningsWaiting) {
+        log_warning(warning.title, warning.text, 0, WarningRepeat::TurnedAway);
+        return QMessageBox::NoButton;
+    }
+    w.waiting.push_back(std::move(warning));
+    return QMessageBox::NoButton;
+}
+
 } // namespace
 
 QMessageBox::StandardButton show_network_warning(QWidget *parent, const QString &title,
                                                  const QString &text,
                                                  QMessageBox::StandardButtons buttons)
 {
-    NetworkWarnings &w = network_warnings();
-    if (!w.open && w.waiting.empty())
-        return show_network_box({parent, title, text, buttons, 0});
-    if (w.open && w.shown.same(title, text)) {
-        ++w.shown.repeats;
-        return QMessageBox::NoButton;
-    }
-    for (NetworkWarning &waiting : w.waiting) {
-        if (waiting.same(title, text)) {
-            ++waiting.repeats;
-            return QMessageBox::NoButton;
-        }
-    }
-    if (w.waiting.size() >= kNetworkWarningsWaiting) {
-        log_warning(title, text, 0);
-        return QMessageBox::NoButton;
-    }
-    w.waiting.push_back({parent, title, text, buttons, 0});
-    return QMessageBox::NoButton;
+    return show_from_network({parent, title, text, buttons, 0, false});
+}
+
+QMessageBox::StandardButton show_network_answer(QWidget *parent, const QString &title,
+                                                const QString &text,
+                                                QMessageBox::StandardButtons buttons)
+{
+    return show_from_network({parent, title, text, buttons, 0, true});
 }
 
 WarningLogHandler set_warning_log_handler(WarningLogHandler h) { return swap_in(std::move(h)); }
 
+std::function<qint64()> set_network_warning_clock(std::function<qint64()> clock)
+{
+    std::function<qint64()> old = std::move(network_warnings().clock);
+    network_warnings().clock = std::move(clock);
+    return old;
+}
+
 bool network_warning_open() { return network_warnings().open; }
 
 int network_warnings_waiting() { return int(network_warnings().waiting.size()); }
+
+int network_warnings_quiet() { return int(network_warnings().quiet.size()); }
 
 QString choose_open_file(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter, QFileDialog::Options options)

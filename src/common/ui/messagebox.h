@@ -34,22 +34,47 @@ WarningHandler set_warning_handler(WarningHandler handler);
 // box closes, the count of its repeats goes to the log in one entry, and the first warning
 // waiting is shown from the event loop, after the caller has gone on. Otherwise as
 // show_warning; a warning that waits returns NoButton.
+//
+// A warning the user has closed does not come straight back: while it keeps coming it is only
+// counted (the count goes to the log once a second), and it is shown again only after
+// kNetworkWarningQuietMs in which it did not come. A device, or anyone sending with its address,
+// that repeats a reply would otherwise bring the box back as soon as it is closed, and the user
+// could never reach the menus.
+constexpr qint64 kNetworkWarningQuietMs = 10000;
+
 QMessageBox::StandardButton show_network_warning(QWidget *parent, const QString &title,
                                                  const QString &text,
                                                  QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
-// Where the warnings that show_network_warning does not show go (the main window's message log);
-// `repeats` is 0 for a warning turned away, else the number of times the warning came again
-// while it waited or its box was open. Without a handler they go to the trace output, at the trace's pace.
+// The same for what answers a command the user has just sent (a box's reply to the user's
+// click): one box at a time as above, but never held back after a close, since each answer
+// has its own click behind it.
+QMessageBox::StandardButton show_network_answer(QWidget *parent, const QString &title,
+                                                const QString &text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+// Where the warnings that show_network_warning does not show go (the main window's message log).
+enum class WarningRepeat {
+    TurnedAway, // too many different warnings waited: this one is not shown (repeats is 0)
+    WhileOpen,  // came again `repeats` times while it waited or its box was open
+    AfterClose, // came again `repeats` times since its box was closed (or since the last count)
+};
+// Without a handler they go to the trace output, at the trace's pace.
 using WarningLogHandler =
-    std::function<void(const QString &title, const QString &text, int repeats)>;
+    std::function<void(const QString &title, const QString &text, int repeats, WarningRepeat when)>;
 
 WarningLogHandler set_warning_log_handler(WarningLogHandler handler);
+
+// The clock of the quiet period, milliseconds of a monotonic clock; an empty function restores
+// the steady clock. Returns the previous one. For tests.
+std::function<qint64()> set_network_warning_clock(std::function<qint64()> clock);
 
 // True while a box of show_network_warning is open.
 bool network_warning_open();
 // Network warnings waiting for their box.
 int network_warnings_waiting();
+// Closed network warnings that are held back while they keep coming.
+int network_warnings_quiet();
 
 // The file and folder choosers. An empty result means the user cancelled.
 enum class ChooserKind { OpenFile, SaveFile, Directory };

@@ -1,9 +1,14 @@
 #include "noticepacer.h"
 
-#include "receivernotices.h"
+#include <QObject>
 
 #include <algorithm>
 #include <chrono>
+
+QString repeated_text(const QString &text, int times)
+{
+    return QObject::tr("%1 (came %2 times)").arg(text).arg(times);
+}
 
 NoticePacer::NoticePacer(Post post, Clock clock) : post_(std::move(post)), clock_(std::move(clock)) {}
 

@@ -1,17 +1,21 @@
 #pragma once
-// The pace of the message-log lines that a receiver raises per datagram ("pointcloud packet
+// The pace of the message-log lines that arrive per datagram ("pointcloud packet
 // length error", a fault bit, a reply left out): each kind posts at most kBurst lines within
 // kIntervalMs as they come; the ones after that are only counted, and when the interval has
 // passed the newest of them is posted with how many times the kind came meanwhile. A flood of
 // bad datagrams then costs the GUI thread a few lines a second, not a line a datagram, and a
-// device that sends one bad datagram now and then has each of them in the log. Used on the
-// receiver's own thread.
+// device that sends one bad datagram now and then has each of them in the log. Used on one
+// thread (a receiver's own, or the GUI thread for what reaches a window).
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+
+// A line that came `times` times and is shown once: the text with the count after it. The
+// message log and the paced lines say it the same way.
+QString repeated_text(const QString &text, int times);
 
 class NoticePacer {
 public:
@@ -28,6 +32,8 @@ public:
     void offer(int kind, int type, const std::function<QString()> &text);
     // Posts the counts whose interval has passed; with `all`, every count now.
     void flush(bool all = false);
+    // True while a count waits to be posted.
+    bool waiting() const { return next_ != INT64_MAX; }
 
 private:
     struct Kind {
