@@ -199,6 +199,8 @@ TEST_P(DamagedFiles, PlayTheirWholePartAndSayWhatIsWrong)
     for (size_t i = 0; i < got.frames.size(); ++i) {
         EXPECT_EQ(got.frames[i].progress, expected.frames[i].progress) << "frame " << i;
         ASSERT_EQ(got.frames[i].points.size(), expected.frames[i].points.size()) << "frame " << i;
+        if (got.frames[i].points.empty())
+            continue;
         EXPECT_EQ(std::memcmp(got.frames[i].points.data(), expected.frames[i].points.data(),
                               got.frames[i].points.size() * sizeof(UserPointData)),
                   0)
