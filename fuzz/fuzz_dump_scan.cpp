@@ -7,10 +7,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     PacketViews packets;
-    const int type = scan_dump_records(data, size, packets);
+    size_t cut = 0;
+    const int type = scan_dump_records(data, size, packets, &cut);
     for (const PacketView &v : packets)
         if (v.data < data || v.data + v.size > data + size)
             std::abort();
+    // A cut record lies after every whole one.
+    if (cut > size || (cut > 0 && !packets.empty()
+                       && packets.back().data + packets.back().size > data + size - cut))
+        std::abort();
     CheckingSink sink;
     uint8_t highest = 0;
     switch (type) {

@@ -72,6 +72,10 @@ void MainWindow::recv_actionPlayBack(bool)
     const int logtype = playback->DetectLogType(path);
     if (logtype == PlaybackProc::LOG_NONE)
         return; // the worker has said why
+    // A file too small or too large to play is refused before anything is asked or stopped:
+    // an empty file cannot tell its model, and its question would lead nowhere.
+    if (playback->refuseBySize(QFileInfo(path).size()))
+        return;
 
     // The model is asked before anything stops: closing the question leaves a running session
     // as it was, like choosing no file.

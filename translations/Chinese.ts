@@ -3155,6 +3155,26 @@
         <source>The playback file is not a regular file: %1</source>
         <translation>回放文件不是普通文件: %1</translation>
     </message>
+    <message>
+        <source>The capture file could not be read: %1</source>
+        <translation>无法读取抓包文件: %1</translation>
+    </message>
+    <message>
+        <source>The capture file breaks at packet %1 (%2): the packets before it are played</source>
+        <translation>抓包文件在第%1个包处损坏(%2): 之前的包照常回放</translation>
+    </message>
+    <message>
+        <source>The LAS file holds fewer points than its header says: %1 of %2 points read</source>
+        <translation>LAS文件的点数少于文件头所述: 共%2个点, 读取了%1个</translation>
+    </message>
+    <message>
+        <source>The PCD file holds fewer points than its header says: %1 of %2 points read</source>
+        <translation>PCD文件的点数少于文件头所述: 共%2个点, 读取了%1个</translation>
+    </message>
+    <message>
+        <source>The dump file ends inside a record: %1 whole records read, the last record is cut off</source>
+        <translation>dump文件在一条记录中间结束: 读取了%1条完整记录, 最后一条记录被截断</translation>
+    </message>
 </context>
 <context>
     <name>PointCloudUI</name>

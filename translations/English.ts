@@ -3155,6 +3155,26 @@
         <source>The playback file is not a regular file: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The capture file could not be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The capture file breaks at packet %1 (%2): the packets before it are played</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The LAS file holds fewer points than its header says: %1 of %2 points read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The PCD file holds fewer points than its header says: %1 of %2 points read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The dump file ends inside a record: %1 whole records read, the last record is cut off</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PointCloudUI</name>

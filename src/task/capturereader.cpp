@@ -87,8 +87,19 @@ void CaptureReader::release_payloads()
     spans_.clear();
 }
 
+void CaptureReader::start()
+{
+    bytes_.clear();
+    spans_.clear();
+    error_.clear();
+    packets_read_ = 0;
+    broken_at_ = 0;
+    link_type_ = -1;
+}
+
 bool CaptureReader::read_file(const char *path)
 {
+    start();
     FILE *f = std::fopen(path, "rbe");
     if (f == nullptr) {
         error_ = std::string("cannot open ") + path + ": " + std::strerror(errno);
@@ -101,6 +112,7 @@ bool CaptureReader::read_file(const char *path)
 
 bool CaptureReader::read_memory(const uint8_t *data, size_t size)
 {
+    start();
     if (size == 0) {
         error_ = "empty capture";
         return false;
@@ -116,10 +128,6 @@ bool CaptureReader::read_memory(const uint8_t *data, size_t size)
 bool CaptureReader::read_stream(void *file, size_t size_hint)
 {
     FILE *f = static_cast<FILE *>(file);
-    bytes_.clear();
-    spans_.clear();
-    packets_read_ = 0;
-    link_type_ = -1;
     char errbuf[PCAP_ERRBUF_SIZE] = {};
     pcap_t *pcap = pcap_fopen_offline(f, errbuf);
     if (pcap == nullptr) {
@@ -136,15 +144,23 @@ bool CaptureReader::read_stream(void *file, size_t size_hint)
     spans_.reserve(size_hint / 256 + 16);
     pcap_pkthdr *header = nullptr;
     const u_char *packet = nullptr;
-    while (pcap_next_ex(pcap, &header, &packet) == 1) {
+    int got = 0;
+    while ((got = pcap_next_ex(pcap, &header, &packet)) == 1) {
         ++packets_read_;
         const size_t caplen = header->caplen;
         const long offset = ipv4_payload_offset(link_type_, packet, caplen);
         if (offset < 0)
             continue;
-        const size_t start = size_t(offset) < caplen ? size_t(offset) : caplen;
-        spans_.push_back({bytes_.size(), caplen - start});
-        bytes_.insert(bytes_.end(), packet + start, packet + caplen);
+        const size_t from = size_t(offset) < caplen ? size_t(offset) : caplen;
+        spans_.push_back({bytes_.size(), caplen - from});
+        bytes_.insert(bytes_.end(), packet + from, packet + caplen);
+    }
+    // -2 is the end of the file; -1 a packet libpcap could not read (a record cut off or with
+    // a length no capture has): what came before it is kept, but the caller must not take
+    // this for the whole capture.
+    if (got == -1) {
+        broken_at_ = packets_read_ + 1;
+        error_ = pcap_geterr(pcap);
     }
     pcap_close(pcap); // closes the stream too
     return true;

@@ -18,13 +18,17 @@
 class CaptureReader {
 public:
     // Reads every packet of the file or buffer; false when it cannot be opened as a capture
-    // (the packets read before a damaged one are kept, and the result is still true).
+    // (error() says why). A capture that breaks in the middle keeps the packets read before
+    // the damaged one and is still true: broken_at() names that packet and error() says why.
     bool read_file(const char *path);
     bool read_memory(const uint8_t *data, size_t size);
 
     const std::string &error() const { return error_; }
     int link_type() const { return link_type_; }
     size_t packets_read() const { return packets_read_; }
+    // The packet (counted from 1) at which libpcap gave up on the capture, 0 when it read to
+    // the end.
+    size_t broken_at() const { return broken_at_; }
 
     // The payloads, in file order, as views into this reader (valid while it lives).
     size_t payload_count() const { return spans_.size(); }
@@ -40,6 +44,7 @@ public:
     void release_payloads();
 
 private:
+    void start(); // forgets everything of the capture read before
     bool read_stream(void *file, size_t size_hint);
 
     struct Span {
@@ -51,4 +56,5 @@ private:
     std::string error_;
     int link_type_ = -1;
     size_t packets_read_ = 0;
+    size_t broken_at_ = 0;
 };

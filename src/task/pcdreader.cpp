@@ -88,6 +88,7 @@ bool PcdReader::read(const char *data, size_t size, PointFrame &out)
 {
     error_ = Error::None;
     bad_lines_ = 0;
+    promised_ = 0;
     std::vector<Column> columns;
     int points = -1;
     size_t pos = 0;
@@ -138,6 +139,7 @@ bool PcdReader::read(const char *data, size_t size, PointFrame &out)
         error_ = Error::InvalidHeader;
         return false;
     }
+    promised_ = size_t(points);
 
     // A point's line holds at least one character and a separator per column: never reserve
     // more points than the rest of the file can hold.

@@ -25,6 +25,9 @@ public:
     Error error() const { return error_; }
     const char *error_text() const;
     size_t bad_lines() const { return bad_lines_; }
+    // The header's POINTS count (0 before a header was read): more than read() gives when the
+    // file ends early or lines do not parse.
+    size_t points_promised() const { return promised_; }
 
     // Called with each data line that does not parse.
     std::function<void(const std::string &line)> on_bad_line;
@@ -32,4 +35,5 @@ public:
 private:
     Error error_ = Error::None;
     size_t bad_lines_ = 0;
+    size_t promised_ = 0;
 };

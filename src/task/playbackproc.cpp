@@ -240,6 +240,12 @@ void PlaybackProc::post(int type, const QString &text)
     emit sig_data(type, text.toLocal8Bit());
 }
 
+void PlaybackProc::note_damage(const QString &text)
+{
+    if (!abandoned())
+        post(MSG_WARM, text);
+}
+
 namespace {
 
 // Opens `path` for reading when it is a regular file: -1 (errno ENODEV) for anything else. A
@@ -294,6 +300,19 @@ int PlaybackProc::DetectLogType(QString path)
     return head == QByteArray("LHLOGH") ? LOG_DUMP : LOG_RAW;
 }
 
+bool PlaybackProc::refuseBySize(qint64 size)
+{
+    if (size >= kMaxBytes) {
+        post(MSG_ERROR, tr("The playback file is  too large,maximum 100M"));
+        return true;
+    }
+    if (size <= kMinBytes) {
+        post(MSG_ERROR, tr("The playback file is  too small,minmum 4K"));
+        return true;
+    }
+    return false;
+}
+
 void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
 {
     if (abandoned()) {
@@ -314,14 +333,8 @@ void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
     // refused without being loaded.
     const qint64 size = file.size();
     file.close();
-    if (size >= kMaxBytes) {
-        post(MSG_ERROR, tr("The playback file is  too large,maximum 100M"));
+    if (refuseBySize(size))
         return;
-    }
-    if (size <= kMinBytes) {
-        post(MSG_ERROR, tr("The playback file is  too small,minmum 4K"));
-        return;
-    }
     QV_TRACE() << "log type:" << logtype;
     const QByteArray path = QFile::encodeName(filename);
     bool result = false;
@@ -368,12 +381,19 @@ bool PlaybackProc::LogReader(const char *path)
         return false;
     }
     PacketViews packets;
-    int type = scan_dump_records(file.bytes(), file.size, packets);
+    size_t cut = 0;
+    int type = scan_dump_records(file.bytes(), file.size, packets, &cut);
     int frames = run_parser(type, packets, sink);
     if (frames < 0) {
         // No parser for the records' type (or no record at all).
         type = LIDAR_UNKNOWN;
         frames = 0;
+    }
+    if (cut > 0) {
+        QV_TRACE() << "the last record is cut off after" << cut << "bytes";
+        note_damage(tr("The dump file ends inside a record: %1 whole records read, the last "
+                       "record is cut off")
+                        .arg(qulonglong(packets.size())));
     }
     end_report(type, packets.size(), frames);
     return true;
@@ -401,14 +421,29 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
     // libpcap tells pcap from pcapng by the file's content; the suffix only chose the log type.
     Sink sink(this);
     CaptureReader &capture = capture_;
-    if (!capture.read_file(path))
+    if (!capture.read_file(path)) {
         QV_TRACE() << "can not open capture file:" << path << (pcapng ? "pcapng" : "pcap")
                      << QString::fromStdString(capture.error());
+        // Not a capture that happens to hold nothing: no frame and no end report, so that the
+        // window does not take it for a finished file.
+        if (!abandoned())
+            post(MSG_ERROR, tr("The capture file could not be read: %1")
+                                .arg(QString::fromStdString(capture.error())));
+        return false;
+    }
     const PacketViews packets = capture.payloads();
     QV_TRACE() << "lidar type:" << lidartype << "packets:" << capture.packets_read()
                  << "ipv4:" << packets.size();
     const int frames = run_parser(lidartype, packets, sink);
     capture.release_payloads();
+    if (capture.broken_at() > 0) {
+        QV_TRACE() << "capture broken at packet" << capture.broken_at()
+                     << QString::fromStdString(capture.error());
+        note_damage(tr("The capture file breaks at packet %1 (%2): the packets before it are "
+                       "played")
+                        .arg(qulonglong(capture.broken_at()))
+                        .arg(QString::fromStdString(capture.error())));
+    }
     end_report(lidartype, packets.size(), frames < 0 ? 0 : frames);
     return frames > 0;
 }
@@ -453,7 +488,8 @@ bool PlaybackProc::LASReader(const char *path)
     const LasHeader &h = las.header();
     QV_TRACE() << "point num:" << h.point_count;
     QV_TRACE() << "geometry X: [minx:" << h.min[0] << ", maxx:" << h.max[0] << "]";
-    if (las.available_points() < h.point_count)
+    const bool short_of_points = las.available_points() < h.point_count;
+    if (short_of_points)
         QV_TRACE() << "the file holds" << las.available_points() << "points only";
     PointFrame frame;
     frame.reserve(size_t(las.available_points()));
@@ -466,6 +502,11 @@ bool PlaybackProc::LASReader(const char *path)
         pt.intensity = p.intensity;
         frame.push_back(pt);
     }
+    if (short_of_points)
+        note_damage(tr("The LAS file holds fewer points than its header says: %1 of %2 points "
+                       "read")
+                        .arg(qulonglong(las.available_points()))
+                        .arg(qulonglong(h.point_count)));
     sink.whole_frame(frame, 100.0f);
     return true;
 }
@@ -493,6 +534,11 @@ bool PlaybackProc::PCDReader(const char *path)
     }
     if (pcd.bad_lines() > kTracedLines)
         QV_TRACE() << "data format error in" << pcd.bad_lines() << "lines";
+    if (frame.size() < pcd.points_promised())
+        note_damage(tr("The PCD file holds fewer points than its header says: %1 of %2 points "
+                       "read")
+                        .arg(qulonglong(frame.size()))
+                        .arg(qulonglong(pcd.points_promised())));
     sink.whole_frame(frame, 100.0f);
     return true;
 }

@@ -62,6 +62,10 @@ public:
 
     // Classifies a file by its suffix (exact, case-sensitive), else by its first six bytes.
     int DetectLogType(QString path);
+    // True, with the refusal posted (sig_data 3), when a file of `size` bytes is outside the
+    // playback bounds. Touches no member: the window checks the chosen file before it asks
+    // anything about it, and the request checks it again.
+    bool refuseBySize(qint64 size);
 
     // Readers of packet files: each reads the file, cuts it into packets, runs the parser of
     // the lidar type and sends the end report (sig_data 18, then 22).
@@ -70,7 +74,8 @@ public:
     bool WiressharkReader(const char *path, bool pcapng, int lidartype);
     bool MarivexReader(const char *path, int lidartype);
 
-    // Point files: one frame with every point at progress 100; failures are trace lines only.
+    // Point files: one frame with every point at progress 100. A file that cannot be read, or
+    // holds fewer points than its header says, is said in the message log.
     bool LASReader(const char *path);
     bool PCDReader(const char *path);
 
@@ -120,6 +125,9 @@ private:
     int run_parser(int lidartype, const PacketViews &packets, Sink &sink);
     void end_report(int lidartype, size_t packets, int frames);
     void post(int type, const QString &text);
+    // A file that plays only in part (cut off, or holding less than its header says): said in
+    // the message log, as its frames do not show it. Nothing for an abandoned request.
+    void note_damage(const QString &text);
 
     void passAbandonMark();
 

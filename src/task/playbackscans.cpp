@@ -23,10 +23,11 @@ void reserve_views(PacketViews &out, size_t size)
 
 } // namespace
 
-int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out)
+int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t *cut_tail)
 {
     reserve_views(out, size);
     int last_type = DUMP_NO_RECORD;
+    size_t cut = 0;
     size_t p = 0;
     while (p + DUMP_HEADER_SIZE < size) {
         if (data[p] != 'L') {
@@ -42,11 +43,30 @@ int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out)
         }
         last_type = rd_u16(data + p + 16);
         const uint64_t length = rd_u16(data + p + 18);
-        if (uint64_t(p) + h + length > size)
+        if (uint64_t(p) + h + length > size) {
+            cut = size - p;
             break;
+        }
         out.push_back({data + p + h, size_t(length)});
         p += h + size_t(length);
     }
+    if (cut == 0 && p < size) {
+        // The loop leaves a tail of up to one header unexamined: a record begun there and cut
+        // off by the end of the file (a copy or a disk that ran out mid-record) is told apart
+        // from stray bytes by its marker.
+        const void *found = memmem(data + p, size - p, kDumpMagic, sizeof(kDumpMagic));
+        if (found != nullptr) {
+            const size_t q = size_t(static_cast<const uint8_t *>(found) - data);
+            const size_t left = size - q;
+            const bool header_whole = left >= DUMP_HEADER_SIZE;
+            const uint8_t h = left > 7 ? data[q + 7] : DUMP_HEADER_SIZE;
+            if (h >= DUMP_HEADER_SIZE
+                && (!header_whole || uint64_t(h) + rd_u16(data + q + 18) > left))
+                cut = left;
+        }
+    }
+    if (cut_tail != nullptr)
+        *cut_tail = cut;
     return last_type;
 }
 

@@ -15,8 +15,11 @@ constexpr int DUMP_NO_RECORD = -1;
 // 20 bytes, are skipped one byte at a time, so a file that starts inside a record (an old
 // recording that split a record across files) plays from its first whole record. A record
 // whose payload runs past the end stops the scan. Returns the type of the last record header
-// examined (the cut-off one, if any), or DUMP_NO_RECORD.
-int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out);
+// examined (the cut-off one, if any), or DUMP_NO_RECORD. `cut_tail`, when given, receives the
+// length of a last record that the file does not hold whole (its header or its payload cut
+// off by the end of the file), 0 when the file ends after a whole record.
+int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out,
+                      size_t *cut_tail = nullptr);
 
 // Raw Raxo capture: point packets (byte 3 = 1) of (u16 at 16) * 10 + 45 bytes, each followed
 // by one byte; IMU (byte 3 = 4) and type-8 blocks are stepped over.

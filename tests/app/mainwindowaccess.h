@@ -31,6 +31,7 @@ struct MainWindowTestAccess {
     Component_LogOperate *logOperate() { return w.logOperate; }
     QString &playbackFile() { return w.playbackFile; }
     int playbackAbandons() const { return w.playbackAbandons; }
+    PlaybackProc *playback() { return w.playback; }
     Dialog_Debug &debugView() { return w.debugView; }
     Dialog_Connect *dialogConnect() { return w.dialogConnect; }
     QPointer<HeartBeatProc> &heartBeat() { return w.heartBeat; }

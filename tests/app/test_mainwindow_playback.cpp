@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
@@ -41,6 +42,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -399,6 +401,177 @@ TEST_F(PlaybackWindowTest, NoFileChosenOrUnreadableFileDoesNothing)
     EXPECT_TRUE(modal.dialogTitles.isEmpty());
     EXPECT_TRUE(a->logLines().contains("[ log infomation ] The playback file is open failed!"))
         << a->logLines().join("\n").toStdString();
+}
+
+// ---- files that do not play as they are ----
+
+// Outside the size bounds: refused at once with the worker's own words, before the model is
+// asked (an empty dump cannot say it is one) and before anything stops.
+struct SizeRefusal {
+    const char *file;
+    long long size;
+    const char *content;
+    const char *line;
+};
+
+const char kTooSmall[] = "[ error infomation ] The playback file is  too small,minmum 4K";
+
+const SizeRefusal kSizeRefusals[] = {
+    {"empty.dump", 0, "", kTooSmall},
+    {"three.dump", 3, "LHL", kTooSmall},
+    {"sixteen.dump", 16, "LHLOGH", kTooSmall},
+    {"floor.bin", 4096, "", kTooSmall},
+    {"tiny.pcap", 100, "", kTooSmall},
+    {"huge.bin", PlaybackProc::kMaxBytes, "", "[ error infomation ] The playback file is  too large,maximum 100M"},
+};
+
+TEST_F(PlaybackWindowTest, FilesOutsideTheSizeBoundsAreRefusedBeforeAnyQuestion)
+{
+    const std::string first = buildFile(kKinds[0]);
+    open(first);
+    ASSERT_TRUE(waitCached());
+    const std::vector<PointFrame> before = cached();
+    barAction("play")->trigger(); // paused, so that its own run says nothing meanwhile
+    a->tick();
+
+    for (const SizeRefusal &c : kSizeRefusals) {
+        SCOPED_TRACE(c.file);
+        // Sparse, so that the largest costs no disk; the first bytes tell a dump from others.
+        const std::string path = testsupport::make_temp_subdir("size") + "/" + c.file;
+        {
+            QFile f(QString::fromStdString(path));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+            ASSERT_TRUE(f.resize(c.size));
+        }
+        questionLabels.clear();
+        a->log()->clear();
+        open(path, LIDAR_RAXO_E);
+        a->tick();
+        EXPECT_EQ(a->logLines().join("\n").toStdString(), c.line);
+        EXPECT_TRUE(questionLabels.isEmpty()) << "asked: " << questionLabels.join("|").toStdString();
+        EXPECT_EQ(a->playbackAbandons(), 0) << "no stop message";
+        EXPECT_EQ(a->playbackFile().toStdString(), first);
+        EXPECT_EQ(cached().size(), before.size());
+        EXPECT_EQ(a->cacheProgress(), 100.0f);
+    }
+}
+
+// Damaged files: the message log says what is wrong with each, beside what it played.
+struct DamagedKind {
+    const char *name;
+    const char *file;
+    int model; // the answer to the model question; -1: none is asked
+    std::function<Bytes()> make;
+    QStringList lines; // in the log, in this order, among others
+    bool cached;       // the cache fills ("Caching is finish!")
+};
+
+std::vector<Bytes> ethernetFrames(const std::vector<Bytes> &packets)
+{
+    std::vector<Bytes> frames;
+    for (const Bytes &p : packets)
+        frames.push_back(make_udp_frame(LINK_ETHERNET, p));
+    return frames;
+}
+
+Bytes cutAt(Bytes b, size_t size)
+{
+    b.resize(size);
+    return b;
+}
+
+Bytes lasFile(size_t points, uint32_t count)
+{
+    const std::string path = testsupport::make_temp_subdir("las") + "/w.las";
+    PointFrame frame = cloud();
+    frame.resize(points, frame.back());
+    EXPECT_TRUE(LasWriter().write(path.c_str(), frame));
+    Bytes file = testsupport::read_file(path);
+    wr_u32(&file[107], count);
+    return file;
+}
+
+Bytes pcdFile(size_t lines, size_t count)
+{
+    std::string s = "FIELDS x y z intensity\nPOINTS " + std::to_string(count) + "\nDATA ascii\n";
+    for (size_t i = 0; i < lines; ++i)
+        s += std::to_string(i % 100) + " 1.5 -2 " + std::to_string(i % 200) + "\n";
+    return Bytes(s.begin(), s.end());
+}
+
+// Thirty Raxo packets of 20 points, a frame every five; a 287-byte Ethernet frame each.
+std::vector<Bytes> thirtyPackets()
+{
+    return raxo_packets(30, 5, 20);
+}
+
+const char kCacheFinished[] = "[ log infomation ] Caching is finish!";
+
+const DamagedKind kDamagedKinds[] = {
+    {"no capture", "text.pcap", LIDAR_RAXO_E, [] { return Bytes(5000, 0x42); },
+     {"[ error infomation ] The capture file could not be read: unknown file format"}, false},
+    {"pcap cut in a packet", "cut.pcap", LIDAR_RAXO_E,
+     [] { return cutAt(write_pcap(LINK_ETHERNET, ethernetFrames(thirtyPackets())), 24 + 20 * (16 + 287) + 16 + 100); },
+     {kCacheFinished,
+      "[ warm infomation ] The capture file breaks at packet 21 (truncated dump file; tried to read 287 captured "
+      "bytes, only got 100): the packets before it are played",
+      "[ log infomation ] playback cache end, package num:20 framenum:4 "},
+     true},
+    {"las short of points", "short.las", -1, [] { return lasFile(200, 1065); },
+     {"[ warm infomation ] The LAS file holds fewer points than its header says: 200 of 1065 points read"}, true},
+    {"pcd short of lines", "short.pcd", -1, [] { return pcdFile(600, 1000); },
+     {"[ warm infomation ] The PCD file holds fewer points than its header says: 600 of 1000 points read"}, true},
+    {"dump cut in a record", "cut.dump", -1,
+     [] {
+         std::vector<Bytes> records;
+         for (const Bytes &p : thirtyPackets())
+             records.push_back(make_dump_record(LIDAR_RAXO_E, p));
+         const Bytes file = concat(records);
+         return cutAt(file, file.size() - 100);
+     },
+     {kCacheFinished,
+      "[ warm infomation ] The dump file ends inside a record: 29 whole records read, the last record is cut off",
+      "[ log infomation ] playback cache end, package num:29 framenum:5 "},
+     true},
+};
+
+TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
+{
+    for (const DamagedKind &k : kDamagedKinds) {
+        SCOPED_TRACE(k.name);
+        const std::string path = temp_file(k.file, k.make());
+        // The worker's signals reach the window in the order it sent them: once its
+        // finished is here, so is everything it said before.
+        bool done = false;
+        QObject context;
+        QObject::connect(a->playback(), &PlaybackProc::finished, &context, [&done] { done = true; },
+                         Qt::QueuedConnection);
+        questionLabels.clear();
+        a->tick();
+        a->log()->clear();
+        open(path, k.model);
+        EXPECT_EQ(questionLabels.size(), k.model < 0 ? 0 : 1);
+        ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
+        a->tick();
+        const QStringList lines = a->logLines();
+        const QString all = lines.join("\n");
+        int from = 0;
+        for (const QString &line : k.lines) {
+            const int at = lines.indexOf(line, from);
+            EXPECT_GE(at, 0) << "missing or out of order: " << line.toStdString() << "\nlog:\n"
+                             << all.toStdString();
+            from = at < 0 ? from : at + 1;
+        }
+        EXPECT_EQ(lines.contains(kCacheFinished), k.cached) << all.toStdString();
+        EXPECT_EQ(a->cacheProgress() == 100.0f, k.cached);
+        if (!k.cached) {
+            EXPECT_TRUE(lines.filter("playback cache end").isEmpty()) << all.toStdString();
+            EXPECT_TRUE(cached().empty());
+            EXPECT_FALSE(bar()->isPlaying());
+        }
+    }
+    EXPECT_TRUE(modal.warnings.empty());
 }
 
 TEST_F(PlaybackWindowTest, PlayWithAnEmptyCacheWarns)

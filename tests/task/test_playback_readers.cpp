@@ -440,14 +440,18 @@ TEST(WiressharkReader, CaptureWithoutFrameEndsGivesOneFinalFrame)
     EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(5, 0));
 }
 
-TEST(WiressharkReader, UnreadableCaptureEndsWithAnEmptyReport)
+// Not a capture that holds nothing: no final frame and no end report that would say so.
+TEST(WiressharkReader, UnreadableCaptureIsAnErrorNotAnEmptyReport)
 {
     PlaybackProc proc;
     PlaybackRecorder rec(proc);
     EXPECT_FALSE(proc.WiressharkReader(temp_file("bad.pcap", Bytes(5000, 0x42)).c_str(), false,
                                        LIDAR_RAXO_E));
-    EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(0, 0));
-    EXPECT_EQ(rec.final_frames(), 1);
+    EXPECT_EQ(rec.texts(MSG_ERROR),
+              std::vector<QByteArray>{"The capture file could not be read: unknown file format"});
+    EXPECT_TRUE(rec.cache_end_report().isEmpty());
+    EXPECT_TRUE(rec.lidar_type_report().isEmpty());
+    EXPECT_TRUE(rec.frames.empty());
 }
 
 struct RealCapture {
