@@ -278,6 +278,14 @@ void MainWindow::recordingEvent(const RecorderEvent &event)
         // That recording has ended: the next click starts a new one.
         if (!LogManager::instance()->is_recording())
             logOperate->recordAction()->setChecked(false);
+        if (event.removed) {
+            appendLog(msg_type_text(MSG_ERROR),
+                      tr("recording stopped: writing %1 failed: %2; nothing was recorded, and the empty "
+                         "file and its folder are removed")
+                          .arg(QString::fromLocal8Bit(event.file.c_str()),
+                               QString::fromLocal8Bit(event.error.c_str())));
+            break;
+        }
         appendLog(msg_type_text(MSG_ERROR), tr("recording stopped: writing %1 failed: %2; %3 records written")
                                                 .arg(QString::fromLocal8Bit(event.file.c_str()),
                                                      QString::fromLocal8Bit(event.error.c_str()))

@@ -1267,6 +1267,10 @@
         <source>%1 (came %2 more times since it was closed)</source>
         <translation>%1（提示框关闭后又出现 %2 次）</translation>
     </message>
+    <message>
+        <source>recording stopped: writing %1 failed: %2; nothing was recorded, and the empty file and its folder are removed</source>
+        <translation>录制已停止：写入 %1 失败：%2；未录制任何数据，空文件及其文件夹已删除</translation>
+    </message>
 </context>
 <context>
     <name>MultiSelectComboBox</name>

@@ -1267,6 +1267,10 @@
         <source>%1 (came %2 more times since it was closed)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>recording stopped: writing %1 failed: %2; nothing was recorded, and the empty file and its folder are removed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MultiSelectComboBox</name>

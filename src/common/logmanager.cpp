@@ -92,8 +92,8 @@ public:
     Recording(const Recording &) = delete;
     Recording &operator=(const Recording &) = delete;
 
-    // Makes the folders and opens the first files; false (nothing left behind but the base
-    // folder) when a file cannot be created.
+    // Makes the folders and opens the first files; false (nothing left behind) when a file
+    // cannot be created.
     bool open();
     void run();
 
@@ -148,6 +148,9 @@ private:
     bool rotate(Stream &s);
     void repair_folders(Stream &s);
     static void close_file(Stream &s);
+    // Removes the recording's files and the folders it made; only what is empty goes. Files
+    // closed, filesMutex_ held or not yet shared.
+    void remove_everything();
     void fail(const std::string &file, int err);
     // queueMutex_ held: true when records were lost since the last report and the interval
     // has passed; `e` is the report.
@@ -157,6 +160,7 @@ private:
 
     LogManager *owner_;
     const std::string base_;
+    bool madeBase_ = false; // the base folder did not exist before open()
     const uint64_t limit_;
     const WriteFunction write_;
 
@@ -196,6 +200,8 @@ private:
 
 bool LogManager::Recording::open()
 {
+    struct stat st {};
+    madeBase_ = ::stat(base_.c_str(), &st) != 0;
     make_dirs(base_);
     for (size_t i = 0; i < streams_.size(); ++i) {
         Stream &s = streams_[i];
@@ -204,13 +210,11 @@ bool LogManager::Recording::open()
         make_dirs(folder);
         s.folders.push_back(folder);
         if (!open_file(s)) {
-            for (Stream &t : streams_) {
+            const int err = errno;
+            for (Stream &t : streams_)
                 close_file(t);
-                if (!t.path.empty())
-                    ::unlink(t.path.c_str());
-                for (const std::string &f : t.folders)
-                    ::rmdir(f.c_str());
-            }
+            remove_everything();
+            errno = err;
             return false;
         }
     }
@@ -415,12 +419,18 @@ void LogManager::Recording::writer_loop()
     }
     const bool failed = failed_;
     lock.unlock();
+    // A recording that could not write its first record (a start on a full disk) leaves
+    // nothing behind: a folder with an empty file in it is no recording.
+    const bool removed = failed && written_.load() == 0;
 
     {
         std::lock_guard<std::mutex> files(filesMutex_);
-        for (Stream &s : streams_) {
+        for (Stream &s : streams_)
             close_file(s);
-            if (!s.folders.empty()) {
+        if (removed)
+            remove_everything();
+        for (Stream &s : streams_) {
+            if (!removed && !s.folders.empty()) {
                 std::string &newest = s.folders.back();
                 const std::string renamed = unique_path(newest + "-" + time_stamp_string(), "");
                 if (rename_path(newest, renamed)) {
@@ -435,6 +445,7 @@ void LogManager::Recording::writer_loop()
     }
     RecorderEvent e = failed ? failure_ : RecorderEvent();
     e.kind = failed ? RecorderEvent::Failed : RecorderEvent::Finished;
+    e.removed = removed;
     e.taken = taken_.load();
     e.written = written_.load();
     e.lost = lost_.load();
@@ -588,6 +599,19 @@ bool LogManager::Recording::rotate(Stream &s)
     }
     repair_folders(s);
     return true;
+}
+
+void LogManager::Recording::remove_everything()
+{
+    for (Stream &s : streams_) {
+        struct stat st {};
+        if (!s.path.empty() && ::lstat(s.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+            ::unlink(s.path.c_str());
+        for (auto f = s.folders.rbegin(); f != s.folders.rend(); ++f)
+            ::rmdir(f->c_str()); // only an empty one goes
+    }
+    if (madeBase_)
+        ::rmdir(base_.c_str());
 }
 
 void LogManager::Recording::repair_folders(Stream &s)

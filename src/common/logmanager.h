@@ -48,6 +48,9 @@ struct RecorderEvent {
     uint64_t lost = 0;    // records dropped because the disk did not keep up
     std::string file;     // Failed: the file that could not be written
     std::string error;    // Failed: the system's text for the error
+    // Failed before a single record was written (a start on a full disk): the recording's empty
+    // files and the folders it made are removed, so no empty recording is left behind.
+    bool removed = false;
 };
 
 class LogManager {

@@ -41,6 +41,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -827,11 +828,18 @@ TEST_F(PlaybackWindowTest, SlowDiskRecordingSaysWhatItLost)
 
 // A write that fails ends the recording: the log names the file and the error, the record
 // action is off again, and no finish line claims a success.
+// A write that fails ends the recording with a line that says why. A recording that could not
+// write its first record (a start on a full disk) leaves no empty file or folder behind; one
+// that had written records keeps them, in its renamed folder.
 TEST_F(PlaybackWindowTest, FailedWriteEndsTheRecordingInTheLog)
 {
-    LogManager::instance()->set_write_function([](int, const void *, size_t) -> ssize_t {
-        errno = ENOSPC;
-        return -1;
+    std::atomic<bool> diskFull{true};
+    LogManager::instance()->set_write_function([&](int fd, const void *data, size_t n) -> ssize_t {
+        if (diskFull) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, n);
     });
     QString folder;
     ASSERT_NO_FATAL_FAILURE(startRecording("fulllog", &folder));
@@ -843,23 +851,40 @@ TEST_F(PlaybackWindowTest, FailedWriteEndsTheRecordingInTheLog)
     EXPECT_FALSE(LogManager::instance()->is_recording());
     LogManager::instance()->wait_stopped();
     testsupport::drain_events();
-    const QStringList lines = a->logLines();
+    QStringList lines = a->logLines();
     ASSERT_EQ(lines.size(), 2) << lines.join("\n").toStdString();
-    // The folder is renamed as a stop renames it; the line names the file where it now is.
-    const QRegularExpression failed(
-        QString("^\\[ error infomation \\] recording stopped: writing %1-\\d{8}_\\d{6}/%2 failed: %3; 0 records written$")
-            .arg(QRegularExpression::escape(QFileInfo(QString::fromStdString(file)).path()),
-                 QRegularExpression::escape(QFileInfo(QString::fromStdString(file)).fileName()),
-                 QRegularExpression::escape(QString::fromLocal8Bit(std::strerror(ENOSPC)))));
-    EXPECT_TRUE(failed.match(lines[1]).hasMatch()) << lines[1].toStdString();
+    EXPECT_EQ(lines[1], QString("[ error infomation ] recording stopped: writing %1 failed: %2; nothing was recorded, "
+                                "and the empty file and its folder are removed")
+                            .arg(QString::fromStdString(file), QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing left behind";
     EXPECT_TRUE(lines.filter("write log finish").isEmpty());
 
-    // The next click starts a new recording.
+    // The next click starts a new recording; this one fails after its first record.
+    diskFull = false;
     a->log()->clear();
     record->trigger();
     EXPECT_TRUE(record->isChecked());
     EXPECT_TRUE(LogManager::instance()->is_recording());
     EXPECT_EQ(a->logLines().filter("writing log").size(), 1);
+    const std::string second = LogManager::instance()->current_file(0);
+    log_dump_record(0, d.data(), d.size(), LIDAR_RAXO_E);
+    LogManager::instance()->flush();
+    diskFull = true;
+    log_dump_record(0, d.data(), d.size(), LIDAR_RAXO_E);
+    ASSERT_TRUE(testsupport::wait_until([&] { return !record->isChecked(); }, 10000));
+    LogManager::instance()->wait_stopped();
+    testsupport::drain_events();
+    lines = a->logLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join("\n").toStdString();
+    // The folder is renamed as a stop renames it; the line names the file where it now is.
+    const QRegularExpression failed(
+        QString("^\\[ error infomation \\] recording stopped: writing %1-\\d{8}_\\d{6}/%2 failed: %3; 1 records written$")
+            .arg(QRegularExpression::escape(QFileInfo(QString::fromStdString(second)).path()),
+                 QRegularExpression::escape(QFileInfo(QString::fromStdString(second)).fileName()),
+                 QRegularExpression::escape(QString::fromLocal8Bit(std::strerror(ENOSPC)))));
+    EXPECT_TRUE(failed.match(lines[1]).hasMatch()) << lines[1].toStdString();
+    const QString recording = QFileInfo(QFileInfo(QString::fromStdString(second)).path()).path();
+    EXPECT_EQ(dumpsBelow(recording).size(), 1) << "what was written stays";
 }
 
 // ---- a live session beside playback and recording ----

@@ -5,6 +5,8 @@
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <spdlog/logger.h>
 
 #include <arpa/inet.h>
@@ -522,6 +524,33 @@ void expect_full_disk_ends_the_recording(const std::string &base)
         EXPECT_EQ(rd_u32(recs[i].payload.data()), uint32_t(i));
 }
 
+// A start on the disk that is full now: the first write fails, and the recording takes back
+// the empty file and the folders it made, and says so. A start whose first file cannot even be
+// made leaves nothing either.
+void expect_start_on_full_disk_leaves_nothing(const std::string &root)
+{
+    LogManager *m = LogManager::instance();
+    EventLog events;
+    m->set_event_handler(events.handler());
+    const std::string base = root + "/again/";
+    if (m->start(base, "data", 1, LogManager::kModeDump)) {
+        const std::string file = m->current_file(0);
+        std::vector<uint8_t> p(100, 0x3C);
+        log_dump_record(0, p.data(), p.size(), 1);
+        m->flush();
+        ASSERT_TRUE(events.wait_for(RecorderEvent::Failed));
+        const RecorderEvent failed = events.last(RecorderEvent::Failed);
+        EXPECT_TRUE(failed.removed);
+        EXPECT_EQ(failed.written, 0u);
+        EXPECT_EQ(failed.file, file) << "named where it was";
+        EXPECT_EQ(failed.error, std::strerror(ENOSPC));
+        EXPECT_TRUE(m->stop(LogManager::kModeDump));
+        m->wait_stopped();
+        EXPECT_EQ(events.count(RecorderEvent::Finished), 0);
+    }
+    EXPECT_FALSE(fs::exists(base)) << "no empty recording left behind";
+}
+
 } // namespace
 
 // A real small filesystem: a tmpfs in a mount namespace of this test's own.
@@ -538,6 +567,16 @@ TEST_F(Recorder, FullFilesystemEndsTheRecording)
         GTEST_SKIP() << "no tmpfs mount here (" << std::strerror(errno)
                      << "); FullDiskSeamEndsTheRecording covers the same";
     expect_full_disk_ends_the_recording(mountPoint + "/logdata/");
+    // What the cut gave back is taken too: the disk holds not a byte more.
+    {
+        std::ofstream filler(mountPoint + "/filler", std::ios::binary);
+        const std::vector<char> block(4096, 'F');
+        for (size_t i = 0; i < kSmallDisk / block.size() + 1 && filler; ++i) {
+            filler.write(block.data(), std::streamsize(block.size()));
+            filler.flush();
+        }
+    }
+    expect_start_on_full_disk_leaves_nothing(mountPoint + "/logdata/");
     ::umount2(mountPoint.c_str(), MNT_DETACH);
 }
 
@@ -560,6 +599,7 @@ TEST_F(Recorder, FullDiskSeamEndsTheRecording)
         return r;
     });
     expect_full_disk_ends_the_recording(base);
+    expect_start_on_full_disk_leaves_nothing(base);
 }
 
 // The folder removed while recording: the writes that follow go to a file nobody can open, so
