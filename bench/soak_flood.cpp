@@ -15,10 +15,11 @@
 // session: the longest a click waited during and after the flood, resident memory before, at
 // most and after, message-log lines per second, records written against the device datagrams
 // the session took, and what the flood made the program do beyond that (commands sent, model
-// downloads, listed boxes, boxes raised). Exits 1 when a goal was not met: every click answered
-// within 1 s during and after, memory grown by less than 100 MB and back within 100 MB of where
-// it started, the recording holding every datagram the receiver took and nothing of the
-// stranger's.
+// downloads, listed boxes, boxes raised), and whether a box stood in the way of the menus at a
+// check once a second. Exits 1 when a goal was not met: every click answered within 1 s during
+// and after, memory grown by less than 100 MB and back within 100 MB of where it started, the
+// recording holding every datagram the receiver took and nothing of the stranger's, and no box
+// in the way of the menus from 2 s into the flood on.
 //
 //   soak_flood [seconds of each flood] [kinds]   (defaults 30 and "raxo-s,raxo-e,vimo-e,fenk-u,box")
 //
@@ -375,6 +376,8 @@ struct Result {
     int boxesListedLater = -1;
     int notesPending = 0;
     int boxes = 0;
+    long menuChecks = 0; // once a second from 2 s into the flood: could the user open a menu?
+    long menuFree = 0;   // no box stood in the way
     double seconds = 0;
 };
 
@@ -526,8 +529,15 @@ public:
             flood.start();
             strangers.start();
             probe.start();
+            qint64 nextCheck = 2000; // the first box has been read and closed by then
             while (t.elapsed() < qint64(seconds_) * 1000) {
                 QTest::qWait(250);
+                if (t.elapsed() >= nextCheck) {
+                    nextCheck += 1000;
+                    ++r.menuChecks;
+                    if (!network_warning_open())
+                        ++r.menuFree;
+                }
                 r.rssPeak = std::max(r.rssPeak, residentMb());
                 r.heapPeak = std::max(r.heapPeak, heapInUseMb());
                 r.boxesListed = std::max(r.boxesListed, boxesListed());
@@ -943,7 +953,10 @@ void print(const Result &r, bool &met)
     if (r.boxesListed >= 0)
         std::printf(", list at most %d boxes (%d 10 s after the flood)", r.boxesListed, r.boxesListedLater);
     std::printf("; %d warning boxes raised; %d notes pending\n", r.boxes, r.notesPending);
-    met = met && clicks && memory && recording;
+    const bool menus = r.menuFree == r.menuChecks;
+    std::printf("  menus: no box in the way at %ld of %ld checks during the flood -> %s\n", r.menuFree,
+                r.menuChecks, menus ? "met" : "NOT met");
+    met = met && clicks && memory && recording && menus;
 }
 
 } // namespace

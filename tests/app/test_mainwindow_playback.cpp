@@ -468,14 +468,6 @@ struct DamagedKind {
     bool cached;       // the cache fills ("Caching is finish!")
 };
 
-std::vector<Bytes> ethernetFrames(const std::vector<Bytes> &packets)
-{
-    std::vector<Bytes> frames;
-    for (const Bytes &p : packets)
-        frames.push_back(make_udp_frame(LINK_ETHERNET, p));
-    return frames;
-}
-
 Bytes cutAt(Bytes b, size_t size)
 {
     b.resize(size);
@@ -513,7 +505,7 @@ const DamagedKind kDamagedKinds[] = {
     {"no capture", "text.pcap", LIDAR_RAXO_E, [] { return Bytes(5000, 0x42); },
      {"[ error infomation ] The capture file could not be read: unknown file format"}, false},
     {"pcap cut in a packet", "cut.pcap", LIDAR_RAXO_E,
-     [] { return cutAt(write_pcap(LINK_ETHERNET, ethernetFrames(thirtyPackets())), 24 + 20 * (16 + 287) + 16 + 100); },
+     [] { return cutAt(write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, thirtyPackets())), 24 + 20 * (16 + 287) + 16 + 100); },
      {kCacheFinished,
       "[ warm infomation ] The capture file breaks at packet 21 (truncated dump file; tried to read 287 captured "
       "bytes, only got 100): the packets before it are played",

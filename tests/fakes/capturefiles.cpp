@@ -79,6 +79,15 @@ void put16(Bytes &b, uint16_t v)
 
 } // namespace
 
+std::vector<Bytes> make_udp_frames(int link, const std::vector<Bytes> &payloads)
+{
+    std::vector<Bytes> frames;
+    frames.reserve(payloads.size());
+    for (const Bytes &p : payloads)
+        frames.push_back(make_udp_frame(link, p));
+    return frames;
+}
+
 Bytes make_udp_frame(int link, const Bytes &payload, const UdpFrameOptions &options)
 {
     const Bytes ip = ipv4_udp(payload, options);

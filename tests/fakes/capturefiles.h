@@ -28,6 +28,8 @@ struct UdpFrameOptions {
 
 // One captured frame of the link type carrying `payload` in a UDP datagram over IPv4.
 Bytes make_udp_frame(int link, const Bytes &payload, const UdpFrameOptions &options = {});
+// A frame of the link type for each of `payloads`, in order.
+std::vector<Bytes> make_udp_frames(int link, const std::vector<Bytes> &payloads);
 // An Ethernet ARP request (not IPv4).
 Bytes make_arp_frame();
 // An Ethernet frame carrying IPv6 (not IPv4).

@@ -33,14 +33,6 @@ std::vector<Bytes> first(std::vector<Bytes> v, size_t n)
     return v;
 }
 
-std::vector<Bytes> ethernet_frames(const std::vector<Bytes> &packets)
-{
-    std::vector<Bytes> frames;
-    for (const Bytes &p : packets)
-        frames.push_back(make_udp_frame(LINK_ETHERNET, p));
-    return frames;
-}
-
 // Where the record of packet `k` (counted from 0) starts in a capture of equal frames of
 // `frame` bytes.
 size_t pcap_record(size_t k, size_t frame)
@@ -119,18 +111,18 @@ const size_t kFrame = 42 + 45 + 20 * 10; // Ethernet, IPv4 and UDP, then a 20-po
 
 const DamagedFile kDamaged[] = {
     {"pcap cut inside a packet", "cut.pcap", PlaybackProc::LOG_PCAP, LIDAR_RAXO_E,
-     [] { return cut(write_pcap(LINK_ETHERNET, ethernet_frames(scan())), pcap_record(20, kFrame) + 16 + 100); },
-     [] { return write_pcap(LINK_ETHERNET, ethernet_frames(first(scan(), 20))); },
+     [] { return cut(write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, scan())), pcap_record(20, kFrame) + 16 + 100); },
+     [] { return write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, first(scan(), 20))); },
      R"(The capture file breaks at packet 21 \(truncated dump file; tried to read 287 captured bytes, )"
      R"(only got 100\): the packets before it are played)"},
     {"pcap cut inside a record header", "head.pcap", PlaybackProc::LOG_PCAP, LIDAR_RAXO_E,
-     [] { return cut(write_pcap(LINK_ETHERNET, ethernet_frames(scan())), pcap_record(25, kFrame) + 5); },
-     [] { return write_pcap(LINK_ETHERNET, ethernet_frames(first(scan(), 25))); },
+     [] { return cut(write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, scan())), pcap_record(25, kFrame) + 5); },
+     [] { return write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, first(scan(), 25))); },
      R"(The capture file breaks at packet 26 \(truncated dump file; tried to read 16 header bytes, )"
      R"(only got 5\): the packets before it are played)"},
     {"pcapng cut inside a packet block", "cut.pcapng", PlaybackProc::LOG_PCAPNG, LIDAR_RAXO_E,
-     [] { return cut(write_pcapng(LINK_ETHERNET, ethernet_frames(scan())), pcapng_block(20, kFrame) + 100); },
-     [] { return write_pcapng(LINK_ETHERNET, ethernet_frames(first(scan(), 20))); },
+     [] { return cut(write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, scan())), pcapng_block(20, kFrame) + 100); },
+     [] { return write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, first(scan(), 20))); },
      R"(The capture file breaks at packet 21 \(truncated pcapng dump file; .+\): the packets before )"
      R"(it are played)"},
     {"las with a count larger than its points", "short.las", PlaybackProc::LOG_LAS, LIDAR_UNKNOWN,
@@ -254,16 +246,16 @@ Bytes with_u32(Bytes b, size_t at, uint32_t v)
 
 const Unreadable kUnreadable[] = {
     {"pcap header cut", "head.pcap", false,
-     [] { return cut(write_pcap(LINK_ETHERNET, ethernet_frames(scan())), 10); },
+     [] { return cut(write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, scan())), 10); },
      "truncated dump file; tried to read 24 file header bytes, only got 6"},
     {"pcapng section header cut", "head.pcapng", true,
-     [] { return cut(write_pcapng(LINK_ETHERNET, ethernet_frames(scan())), 20); },
+     [] { return cut(write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, scan())), 20); },
      "truncated pcapng dump file; tried to read 16 bytes, only got 8"},
     {"pcap of another version", "v9.pcap", false,
-     [] { return with_u16(write_pcap(LINK_ETHERNET, ethernet_frames(scan())), 4, 9); },
+     [] { return with_u16(write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, scan())), 4, 9); },
      "unsupported pcap savefile version 9.4"},
     {"pcapng section header of no sane length", "shb.pcapng", true,
-     [] { return with_u32(write_pcapng(LINK_ETHERNET, ethernet_frames(scan())), 4, 8); },
+     [] { return with_u32(write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, scan())), 4, 8); },
      "Section Header Block in pcapng dump file has invalid length 28 < _8_ < 1048576 (BT_SHB_INSANE_MAX)"},
 };
 
@@ -298,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UnreadableCaptures, testing::ValuesIn(kUnreadabl
 // it read before.
 TEST(CaptureReader, BreakNamesThePacketAndKeepsThoseBeforeIt)
 {
-    const Bytes whole = write_pcap(LINK_ETHERNET, ethernet_frames(scan()));
+    const Bytes whole = write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, scan()));
     const Bytes broken = cut(whole, pcap_record(20, kFrame) + 16 + 100);
     CaptureReader reader;
     ASSERT_TRUE(reader.read_memory(broken.data(), broken.size()));
