@@ -49,6 +49,8 @@ struct MainWindowTestAccess {
     void showFrame() { w.showFrame(); }
     QTimer *tickTimer() { return w.tickTimer; }
     void onClearCloud() { w.onClearCloud(); }
+    // A reset's clear waits for its timer.
+    bool clearWaiting() const { return w.clearWaiting; }
 
     template <typename T> T *find(const char *name) { return w.findChild<T *>(name); }
     QListWidget *log() { return find<QListWidget>("logList"); }

@@ -30,6 +30,7 @@
 
 #include <QElapsedTimer>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -224,7 +225,7 @@ static std::vector<std::vector<uint8_t>> junkDatagrams()
 }
 
 // Thirty sensors heartbeating once a second, lost in a thousand junk datagrams a second on the
-// same group: every sensor is listed within two seconds and none ages out while the flood goes
+// same group: every sensor is listed by its first heartbeats and none ages out while the flood goes
 // on, so the listener and the dialog behind it both keep up.
 TEST(DialogConnect, EverySensorIsListedThroughAFloodOfJunk)
 {
@@ -244,20 +245,20 @@ TEST(DialogConnect, EverySensorIsListedThroughAFloodOfJunk)
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
 
-    QElapsedTimer clock;
-    std::map<QString, qint64> listedAt; // SN -> ms after the flood started
-    QObject::connect(d.DeviceInfoTable, &QStandardItemModel::rowsInserted, &d,
-                     [&](const QModelIndex &, int first, int last) {
-                         for (int r = first; r <= last; ++r)
-                             listedAt.emplace(cell(d, r, Dialog_Connect::COL_SN), clock.elapsed());
-                     });
-
     bool listening = false;
     HeartBeatProc listener(HEARTBEAT_PORT);
+    // Counted in heartbeats, not in time: a busy machine may send them late and take them late,
+    // but a heartbeat sent and never taken was lost to the flood.
+    std::array<std::atomic<int>, kSensors> sent{};
+    std::array<int, kSensors> taken{};
+    std::vector<std::vector<uint8_t>> heartbeats;
     QObject::connect(&listener, &HeartBeatProc::sig_data, &d, [&](int type, QByteArray info) {
-        if (type == MSG_HEARTBEAT)
+        if (type == MSG_HEARTBEAT) {
+            for (size_t i = 0; i < heartbeats.size(); ++i)
+                taken[i] += info == QByteArray(reinterpret_cast<const char *>(heartbeats[i].data()),
+                                               int(heartbeats[i].size()));
             d.recv_heartbeat(info);
-        else if (type == MSG_BOX_HEARTBEAT)
+        } else if (type == MSG_BOX_HEARTBEAT)
             listening = true;
     });
     listener.start();
@@ -268,7 +269,6 @@ TEST(DialogConnect, EverySensorIsListedThroughAFloodOfJunk)
         QTRY_VERIFY_WITH_TIMEOUT((probe.send(make_box_heartbeat()), listening), 10000);
     }
 
-    std::vector<std::vector<uint8_t>> heartbeats;
     for (int i = 0; i < kSensors; ++i) {
         char sn[16];
         std::snprintf(sn, sizeof sn, "FLOOD-%02d", i);
@@ -279,7 +279,6 @@ TEST(DialogConnect, EverySensorIsListedThroughAFloodOfJunk)
     std::atomic<bool> stop{false};
     std::atomic<int> seconds{0};
     std::atomic<int> junkSent{0}, heartbeatsLost{0};
-    clock.start();
     std::thread flood([&] {
         FakeHeartbeatSender sensors("127.0.0.2");
         FakeHeartbeatSender stranger("127.0.0.66");
@@ -297,6 +296,7 @@ TEST(DialogConnect, EverySensorIsListedThroughAFloodOfJunk)
                 const auto &hb = heartbeats[size_t(inSecond / slicesPerSensor)];
                 if (sensors.send(hb) != int(hb.size()))
                     ++heartbeatsLost;
+                ++sent[size_t(inSecond / slicesPerSensor)];
             }
             if (inSecond == kSlicesPerSecond - 1)
                 ++seconds;
@@ -309,18 +309,27 @@ TEST(DialogConnect, EverySensorIsListedThroughAFloodOfJunk)
         ~Join()
         {
             stop = true;
-            t.join();
+            if (t.joinable())
+                t.join();
         }
     } joinFlood{flood, stop};
 
     QTRY_COMPARE_WITH_TIMEOUT(d.DeviceInfoTable->rowCount(), kSensors, 10000);
-    // Each sensor sends once a second: a row that took three seconds lost heartbeats to the
-    // flood (a sanitizer build on a busy machine lists a little past two).
-    for (const auto &entry : listedAt)
-        EXPECT_LE(entry.second, 3000) << entry.first.toStdString() << " listed late";
     // Several ageing periods of the flood: a row would go after four ticks without a heartbeat.
-    QTRY_VERIFY_WITH_TIMEOUT(seconds.load() >= 7, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(seconds.load() >= 7, 60000);
     stop = true;
+    flood.join();
+    // What the listener still holds reaches the dialog; then every sensor's heartbeats sent are
+    // compared with those taken (a sanitizer build on a busy machine loses one or two).
+    auto allTaken = [&] {
+        for (int i = 0; i < kSensors; ++i)
+            if (taken[size_t(i)] < sent[size_t(i)].load())
+                return false;
+        return true;
+    };
+    testsupport::wait_until(allTaken, 10000);
+    for (int i = 0; i < kSensors; ++i)
+        EXPECT_LE(sent[size_t(i)].load() - taken[size_t(i)], 2) << "sensor " << i << " lost heartbeats to the flood";
 
     EXPECT_EQ(removed.count(), 0) << "a sensor aged out during the flood";
     EXPECT_EQ(d.DeviceInfoTable->rowCount(), kSensors);

@@ -1024,7 +1024,15 @@ TEST(MainWindowListener, ListenerThatEndedByItselfIsNeitherTouchedNorKept)
     ::close(holder);
     raxoE->trigger();
     ASSERT_FALSE(a.heartBeat().isNull());
-    QTest::qWait(500);
+    // A heartbeat it passes on shows it bound the freed port and listens.
+    int heard = 0;
+    QObject context;
+    QObject::connect(a.heartBeat(), &HeartBeatProc::sig_data, &context, [&heard](int type, QByteArray) {
+        heard += type == MSG_HEARTBEAT ? 1 : 0;
+    });
+    FakeHeartbeatSender sender;
+    ASSERT_TRUE(sender.ok());
+    QTRY_VERIFY_WITH_TIMEOUT((sender.send(make_heartbeat104(FakeSensorInfo())), heard > 0), 10000);
     ASSERT_FALSE(a.heartBeat().isNull()) << "the listener bound the freed port and runs";
     EXPECT_TRUE(a.heartBeat()->isRunning());
     w.reset(); // stops the running listener

@@ -59,6 +59,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <atomic>
 #include <cmath>
@@ -400,18 +401,34 @@ TEST_F(RaxoWindow, FactoryTestOverTheFramesOfARaxoESession)
     click(panel, "pb_select_range");
     ASSERT_FALSE(a->displayPaused());
 
-    const auto scan = raxo_floor_fan_packet;
+    // The test draws at the ticks it chooses. A Raxo-E scan reaches the window as a 3D and a 2D
+    // frame, each of which asks for a draw: a tick between the two (a busy machine lets one
+    // come there) draws the scan twice, and the factory test takes each draw as a test frame.
+    a->tickTimer()->stop();
+    int frames3D = 0, frames2D = 0;
+    QObject context;
+    QObject::connect(a->session().raxoReceiver(), &RecvDataProc2::sig_framedata, &context, [&] { ++frames3D; });
+    QObject::connect(a->session().raxoReceiver(), &RecvDataProc2::sig_framedata_2D, &context, [&] { ++frames2D; });
+    const auto scanArrives = [&](bool noisy) {
+        const int before3D = frames3D, before2D = frames2D;
+        fake.send_data(raxo_floor_fan_packet(noisy));
+        return waitFor([&] { return frames3D > before3D && frames2D > before2D; });
+    };
     // A first scan before the run: the receiver's first-frame report is a log line, and every
-    // line redraws (the held selection would count again).
-    fake.send_data(scan(false));
-    ASSERT_TRUE(waitFor([&] { return linesWith("lidar data reception is ok") == 1 && !a->scene().selection().empty(); }));
+    // line asks for a draw (the held selection would count again).
+    ASSERT_TRUE(scanArrives(false));
+    ASSERT_TRUE(waitFor([&] { return linesWith("lidar data reception is ok") == 1; }));
+    ASSERT_FALSE(a->scene().selection().empty());
+    ASSERT_EQ(a->queuedLines(), 0u);
     click(factory, "pb_start");
     auto *log = factory->findChild<QTextBrowser *>("tb_print");
     for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
         const int lines = log->toPlainText().isEmpty() ? 0 : int(log->toPlainText().split('\n').size());
-        fake.send_data(scan(k == 1));
+        ASSERT_TRUE(scanArrives(k == 1));
+        a->tick();
         // Each drawn frame adds the four test lines.
-        ASSERT_TRUE(waitFor([&] { return int(log->toPlainText().split('\n').size()) >= lines + 4; })) << k;
+        ASSERT_TRUE(waitFor([&] { return int(log->toPlainText().split('\n').size()) >= lines + 4; }));
     }
     EXPECT_FALSE(factory->isRunning());
     const QStringList l = log->toPlainText().split('\n');

@@ -78,7 +78,7 @@ std::vector<uint8_t> crowdedAndLonelyFrame()
 // True once `window` is the active window (window managers take their time).
 bool activates(QWidget *window)
 {
-    return testsupport::wait_until([window] { return QApplication::activeWindow() == window; }, 3000);
+    return testsupport::wait_until([window] { return QApplication::activeWindow() == window; }, 10000);
 }
 
 } // namespace

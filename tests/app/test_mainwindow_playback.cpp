@@ -195,6 +195,30 @@ protected:
             [this] { return a->cacheProgress() == 100.0f && a->playbackAbandons() == 0; }, ms);
     }
     std::vector<PointFrame> cached() { return a->frameCache(); }
+    // A short file can play through at rate 10 before a loaded machine lets a wait see it
+    // running: having ended counts as having been started.
+    bool startedPlaying()
+    {
+        if (bar()->isPlaying())
+            return true;
+        a->tick();
+        return a->logLines().join('\n').contains("Playback is end!");
+    }
+    // Whatever the playback worker was asked before now is done, and what it posted on the way
+    // has reached the window: for checks that nothing was asked of it.
+    void syncWithPlayback()
+    {
+        QMetaObject::invokeMethod(a->playback(), [] {}, Qt::BlockingQueuedConnection);
+        testsupport::drain_events();
+    }
+    // A test that steps the frames by hand first stops the toolbar's own timer, which the end
+    // of the caching started and which would step them too whenever a wait lets events run;
+    // the steps then start at the first frame, wherever that timer had got to.
+    void holdPlayTimer()
+    {
+        bar()->setPlayState(false);
+        bar()->setPlayIndex(0);
+    }
 
     // Recording started from the toolbar into a new "Logpath" below the temp folder: the log
     // names the dated folder it writes to, which exists; `folder` is that folder.
@@ -338,13 +362,7 @@ TEST_F(PlaybackWindowTest, EveryFileKindFillsTheCacheAndPlays)
         else
             EXPECT_TRUE(questionLabels.isEmpty());
         EXPECT_EQ(bar()->frameCount, uint32_t(expected.size()));
-        // A short file can play through at rate 10 before a loaded machine lets the wait see
-        // it running: having ended counts as having been started.
-        if (!bar()->isPlaying()) {
-            a->tick();
-            EXPECT_TRUE(a->logLines().join('\n').contains("Playback is end!"))
-                << "the last frame started the timer";
-        }
+        EXPECT_TRUE(startedPlaying()) << "the last frame started the timer";
         EXPECT_FALSE(a->displayPaused());
         EXPECT_EQ(a->playbackFile(), QString::fromStdString(path));
         EXPECT_EQ(setting("CallbackPath"), path);
@@ -368,15 +386,19 @@ TEST_F(PlaybackWindowTest, ClosedModelQuestionLeavesEverythingAsItWas)
     ASSERT_TRUE(waitCached());
     const std::vector<PointFrame> before = cached();
     a->currentModel() = LIDAR_RAXO_E;
-    barAction("play")->trigger(); // paused, so that its own run says nothing meanwhile
+    // Paused by the user, so that its own run says nothing meanwhile: the run the end of the
+    // caching started may have ended already, and the pause starts from its first frame.
+    holdPlayTimer();
+    barAction("play")->trigger();
+    barAction("play")->trigger();
+    ASSERT_FALSE(bar()->isPlaying());
     a->tick();
     a->log()->clear();
 
     const std::string capture = buildFile(kKinds[1]);
     open(capture, -1);
     EXPECT_EQ(modal.dialogTitles.back(), "lidar model select|Dialog_Question");
-    // Anything sent would have come back by now.
-    QTest::qWait(300);
+    syncWithPlayback();
     a->tick();
     EXPECT_EQ(setting("CallbackPath"), capture) << "the chosen file is remembered all the same";
     EXPECT_EQ(a->playbackFile(), QString::fromStdString(first));
@@ -592,7 +614,7 @@ TEST_F(PlaybackWindowTest, SecondFileReplacesOneStillCaching)
     open(large);
     open(small);
     ASSERT_TRUE(waitCached());
-    QTest::qWait(200);
+    syncWithPlayback();
     const std::vector<PointFrame> got = cached();
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i)
@@ -705,6 +727,7 @@ TEST_F(PlaybackWindowTest, RecordedDatagramsPlayBackFrameByFrame)
     a->log()->clear();
     open(dumps[0].toStdString());
     ASSERT_TRUE(waitCached());
+    holdPlayTimer();
     ASSERT_TRUE(testsupport::wait_until([this] { return a->currentModel() == LIDAR_RAXO_E; }));
     testsupport::drain_events();
     QStringList lines = a->logLines();
@@ -958,9 +981,10 @@ TEST_F(LiveSessionTest, RecordedSessionPlaysBackTheSameFrames)
     QPointer<RecvDataProc2> receiver(a->session().raxoReceiver());
     open(dumps[0].toStdString());
     ASSERT_TRUE(waitCached());
+    EXPECT_TRUE(startedPlaying());
+    holdPlayTimer();
     EXPECT_EQ(a->session().raxoReceiver(), nullptr);
     ASSERT_TRUE(testsupport::wait_until([&] { return receiver.isNull(); }, 10000));
-    EXPECT_TRUE(bar()->isPlaying());
     EXPECT_FALSE(bar()->liveSource);
     const std::vector<PointFrame> expected = framesOf(dumps[0].toStdString(), LIDAR_UNKNOWN);
     const std::vector<PointFrame> got = cached();
@@ -993,8 +1017,8 @@ TEST_F(LiveSessionTest, ClosedModelQuestionKeepsTheSessionRunning)
     open(capture, -1);
     ASSERT_FALSE(modal.dialogTitles.isEmpty());
     EXPECT_EQ(modal.dialogTitles.back(), "lidar model select|Dialog_Question");
-    // Anything sent would have reached the fake by now.
-    QTest::qWait(300);
+    syncWithPlayback();
+    ASSERT_TRUE(fake.sync()) << "whatever the window sent has reached the fake";
     a->tick();
 
     EXPECT_EQ(fake.commands().size(), commandsBefore);

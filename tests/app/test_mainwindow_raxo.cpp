@@ -11,6 +11,7 @@
 #include "fakeraxo.h"
 #include "inisettings.h"
 #include "lhframe.h"
+#include "messagebox.h"
 #include "multiselectcombobox.h"
 #include "page_raxo_e.h"
 #include "pointcloudanomalydetector.h"
@@ -654,8 +655,12 @@ TEST_F(RaxoSWindow, RepeatedRepliesStartTheirWorkOncePerQuery)
     // The newest of them is on the page in the end.
     ASSERT_TRUE(testsupport::wait_until([&] { return text("le_port") == "3299"; }, kWaitMs));
     EXPECT_TRUE(testsupport::wait_until([&] { return text("le_offset_distance") == "20"; }, kWaitMs));
-    QTest::qWait(500);
-    EXPECT_EQ(fake.download_finish_messages(), 1) << "replies nobody asked for read nothing back";
+    // A read-back started by any of them would have sent its request by the time the window has
+    // taken the replies; the fake's sync has it handled.
+    testsupport::drain_events();
+    ASSERT_TRUE(fake.sync());
+    EXPECT_EQ(fake.download_requests(), 1) << "replies nobody asked for read nothing back";
+    EXPECT_EQ(fake.download_finish_messages(), 1);
     EXPECT_EQ(linesWith(tr("RecvDataProc2", "detect model load %1").arg(QString())), 1);
     const QString params = "[ " + tr("DeviceSession", "Info") + " ] " + tr("DeviceSession", "get lidar parameters  OK");
     EXPECT_GE(linesEqual(params), 2) << "every reply that got through is said";
@@ -685,6 +690,14 @@ TEST_F(RaxoSWindow, AFloodOfRepliesOpensOneBoxAndAStrangersChangeNothing)
     TraceLineCount trace("RecvDataProc2::processCmdDatagram");
     QElapsedTimer clock;
     clock.start();
+
+    // A closed warning stays closed while it keeps coming: the second round of the sensor's
+    // comes after the quiet time, on a clock the test moves.
+    qint64 now = 1000000;
+    struct Clock {
+        std::function<qint64()> old;
+        ~Clock() { set_network_warning_clock(old); }
+    } quietClock{set_network_warning_clock([&now] { return now; })};
 
     int open = 0;
     int deepest = 0;
@@ -745,6 +758,7 @@ TEST_F(RaxoSWindow, AFloodOfRepliesOpensOneBoxAndAStrangersChangeNothing)
         }, kWaitMs);
     };
     const size_t shownBefore = modal.warnings.size();
+    now += kNetworkWarningQuietMs;
     ASSERT_TRUE(deviceWarnsOnce());
     ASSERT_TRUE(flooded);
     EXPECT_EQ(deepest, 1) << "no box opened inside another";

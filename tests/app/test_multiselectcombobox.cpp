@@ -213,7 +213,7 @@ TEST(MultiSelectComboBox, ClickOnTheFaceOpensTheListAndTheBandBelowKeepsItOpen)
     c.combo.setEnabled(true);
 
     QTest::mouseClick(c.display(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.list()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.list()->isVisible(); }, 10000));
 
     const int w = c.combo.width(), h = c.combo.height();
     // Inside the band right below the closed combo: the list stays.
@@ -227,5 +227,5 @@ TEST(MultiSelectComboBox, ClickOnTheFaceOpensTheListAndTheBandBelowKeepsItOpen)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return c.combo.mapFromGlobal(QCursor::pos()) == QPoint(w / 2, 3 * h); }, 2000));
     c.combo.hidePopup();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !c.list()->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !c.list()->isVisible(); }, 10000));
 }

@@ -65,7 +65,7 @@ void shoot(QWidget *w, const QString &name)
 {
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    QTest::qWait(200); // let layouts settle and deferred paints happen before the grab
+    testsupport::drain_events(); // layouts settle before the grab; the grab paints itself
     const QImage img = w->grab().toImage();
     const QString path = shotDir() + "/" + name + ".png";
     ASSERT_TRUE(img.save(path)) << path.toStdString();
@@ -333,20 +333,30 @@ void walkLiveSession(const QString &lang)
         for (const Bytes &p : scan)
             fake.send_data(p);
     });
+    int frames = 0;
+    QObject context;
+    QObject::connect(a.session().raxoReceiver(), &SensorReceiver::sig_framedata, &context, [&frames] { ++frames; });
     stream.start(50);
-    QTest::qWait(1500);
+    // A second of scans, however long a busy machine takes for it; the tick draws the last.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= 20; }, 60000)) << frames;
+    a.tick();
     ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_live3d_" + lang));
 
     // The configuration page, refreshed from the sensor.
     w.switchProperty(1);
     auto *page = w.findChild<QWidget *>("page_raxo_e");
     ASSERT_NE(page, nullptr);
+    const QString paramsOk = QCoreApplication::translate("DeviceSession", "get lidar parameters  OK");
+    const int answered = a.logLines().filter(paramsOk).size();
     page->findChild<QPushButton *>("pb_flush")->click();
-    QTest::qWait(800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.logLines().filter(paramsOk).size() > answered; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.queuedLines() == 0; }, 60000));
     ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_config_" + lang));
 
     w.switchView(1);
-    QTest::qWait(800);
+    const int shown2D = frames;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= shown2D + 2; }, 60000)) << "the 2D view fills";
+    a.tick();
     ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_live2d_" + lang));
     w.switchView(0);
 
@@ -357,7 +367,8 @@ void walkLiveSession(const QString &lang)
             record = act;
     ASSERT_NE(record, nullptr);
     record->trigger();
-    QTest::qWait(1000);
+    const int recordedFrom = frames;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= recordedFrom + 20; }, 60000)) << "a second of scans";
     record->trigger();
     stream.stop();
     LogManager::instance()->wait_stopped(); // the recorder's thread writes the rest, then renames
@@ -369,11 +380,13 @@ void walkLiveSession(const QString &lang)
     modal.chooserAnswers.push_back(dumps[0]);
     modal.dialogAction = nullptr;
     w.findChild<QAction *>("actionPlayBack")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.cacheProgress() == 100.0f; }, 20000));
-    for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.cacheProgress() == 100.0f; }, 60000));
+    // Stepped by hand to the sixth frame: the toolbar's own run is stopped first.
+    a.logOperate()->setPlayState(false);
+    a.logOperate()->setPlayIndex(0);
+    for (int i = 0; i < 6; ++i)
         a.logOperate()->recv_timeout();
-        QTest::qWait(120);
-    }
+    a.tick();
     ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_playback_" + lang));
     EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("; ").toStdString();
 }

@@ -911,7 +911,7 @@ TEST_F(SessionTest, BoxCacheCleanClearsTheCloudLater)
     fake.send(make_box_packet(points(3), 2, BOX_UPLOAD_OBJECTS));
     auto *uploadType = a->find<Page_Box_V0>("page_box_v0")->findChild<QComboBox *>("cb_upload_data_type");
     QTRY_COMPARE_WITH_TIMEOUT(uploadType->currentIndex(), 2, kWaitMs);
-    QTest::qWait(400);
+    QTRY_VERIFY_WITH_TIMEOUT(!a->clearWaiting(), kWaitMs);
 
     fake.send(make_box_packet(points(4), 2, BOX_UPLOAD_OBJECTS));
     QTRY_COMPARE_WITH_TIMEOUT(a->scene().currentFrame().size(), 4u, kWaitMs);

@@ -881,7 +881,11 @@ TEST_F(View3DTest, ResetsBackToBackClearOnceAndRenderAtTheTick)
 
     // The next frame is not cleared by a reset of those: they were all done by the one clear.
     frame(frameOf(2, 3.0f));
-    QTest::qWait(400);
+    // A clear that one of those resets had left waiting would run before a timer of its length
+    // started now.
+    bool passed = false;
+    QTimer::singleShot(200, w.get(), [&passed] { passed = true; });
+    ASSERT_TRUE(testsupport::wait_until([&passed] { return passed; }, 10000));
     EXPECT_EQ(a->scene().accumulatedCloud().size(), 2u);
     view()->renderWindow()->RemoveObserver(counter);
     a->tickTimer()->start(100);

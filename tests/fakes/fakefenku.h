@@ -83,6 +83,8 @@ public:
     void set_command_handler(CommandHandler h) { commands_.set_handler(std::move(h)); }
     std::vector<std::vector<uint8_t>> commands() { return commands_.commands(); }
     bool wait_commands(size_t count, int timeout_ms) { return commands_.wait(count, timeout_ms); }
+    // Every command that reached the device before the call has been taken and answered.
+    bool sync(int timeout_ms = 10000) { return peer_.sync(timeout_ms); }
 
     // Every datagram received, of any content.
     bool wait_raw(size_t count, int timeout_ms) { return peer_.wait_for(count, timeout_ms); }

@@ -1,7 +1,11 @@
 #include "fakepeer.h"
 
+#include "reservedports.h"
+
 #include <arpa/inet.h>
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,6 +20,10 @@ FakePeer::FakePeer(const std::string &ip, int port, bool reuse) : ip_(ip)
         const int on = 1;
         setsockopt(sock_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     }
+    // A port of its own rather than one from the kernel's automatic range: a session of an
+    // earlier test (this process's or another's) may still send to a port it was given there.
+    if (port == 0)
+        port = reserve_udp_port(ip.c_str());
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(port));
@@ -28,6 +36,16 @@ FakePeer::FakePeer(const std::string &ip, int port, bool reuse) : ip_(ip)
     socklen_t len = sizeof(a);
     getsockname(sock_, reinterpret_cast<sockaddr *>(&a), &len);
     port_ = ntohs(a.sin_port);
+
+    sync_sock_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in s{};
+    s.sin_family = AF_INET;
+    inet_pton(AF_INET, ip.c_str(), &s.sin_addr);
+    if (sync_sock_ >= 0 && ::bind(sync_sock_, reinterpret_cast<sockaddr *>(&s), sizeof(s)) == 0) {
+        len = sizeof(s);
+        getsockname(sync_sock_, reinterpret_cast<sockaddr *>(&s), &len);
+        sync_port_ = ntohs(s.sin_port);
+    }
 }
 
 FakePeer::~FakePeer()
@@ -35,6 +53,8 @@ FakePeer::~FakePeer()
     stop();
     if (sock_ >= 0)
         ::close(sock_);
+    if (sync_sock_ >= 0)
+        ::close(sync_sock_);
 }
 
 void FakePeer::set_handler(Handler h)
@@ -76,6 +96,16 @@ void FakePeer::loop()
         inet_ntop(AF_INET, &from.sin_addr, text, sizeof(text));
         d.from_ip = text;
         d.from_port = ntohs(from.sin_port);
+        if (sync_port_ != 0 && d.from_port == sync_port_ && d.from_ip == ip_ && n == sizeof(uint64_t)) {
+            uint64_t marker = 0;
+            std::memcpy(&marker, buf.data(), sizeof(marker));
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                syncs_seen_ = std::max(syncs_seen_, marker);
+            }
+            cv_.notify_all();
+            continue;
+        }
         Handler h;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -154,4 +184,24 @@ bool FakePeer::wait_for(size_t count, int timeout_ms)
     std::unique_lock<std::mutex> lock(mutex_);
     return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
                         [&] { return received_.size() >= count && !handling_; });
+}
+
+bool FakePeer::sync(int timeout_ms)
+{
+    if (sync_port_ == 0 || !running_)
+        return false;
+    uint64_t marker;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        marker = ++syncs_sent_;
+    }
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port_));
+    inet_pton(AF_INET, ip_.c_str(), &a.sin_addr);
+    if (::sendto(sync_sock_, &marker, sizeof(marker), 0, reinterpret_cast<sockaddr *>(&a), sizeof(a)) !=
+        ssize_t(sizeof(marker)))
+        return false;
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return syncs_seen_ >= marker; });
 }

@@ -53,6 +53,10 @@ public:
     // Waits until at least `count` datagrams have been received and the handler is done with
     // the last one (what it records is then there to read), or the time-out ends.
     bool wait_for(size_t count, int timeout_ms);
+    // Waits until everything that reached the peer's socket before the call has been received
+    // and handled: a marker sent now from a socket of the peer's own queues behind it, and the
+    // loop takes it only after them. For checks that something was not sent.
+    bool sync(int timeout_ms = 10000);
 
 private:
     void loop();
@@ -66,6 +70,10 @@ private:
     std::condition_variable cv_;
     std::vector<Datagram> received_;
     bool handling_ = false; // the handler runs on the datagram last received
+    int sync_sock_ = -1;    // sends the markers of sync(); never recorded
+    int sync_port_ = 0;
+    uint64_t syncs_sent_ = 0;
+    uint64_t syncs_seen_ = 0;
     Handler handler_;
     std::string host_ip_ = "127.0.0.1";
     int host_port_ = 0;

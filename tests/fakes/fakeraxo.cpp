@@ -108,6 +108,12 @@ std::vector<uint16_t> FakeRaxo::download_next_requests()
     return next_requests_;
 }
 
+int FakeRaxo::download_requests()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return download_requests_;
+}
+
 int FakeRaxo::download_finish_messages()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -156,6 +162,7 @@ bool FakeRaxo::on_download(uint16_t op, const std::vector<uint8_t> &p, std::vect
     std::lock_guard<std::mutex> lock(mutex_);
     switch (op) {
     case 0: { // download request
+        ++download_requests_;
         std::string name;
         if (p.size() >= 4) {
             const size_t l = std::min<size_t>(rd_u16(&p[2]), p.size() - 4);

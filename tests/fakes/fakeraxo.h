@@ -52,6 +52,8 @@ public:
     void set_command_handler(CommandHandler h) { commands_.set_handler(std::move(h)); }
     std::vector<std::vector<uint8_t>> commands() { return commands_.commands(); }
     bool wait_commands(size_t count, int timeout_ms) { return commands_.wait(count, timeout_ms); }
+    // Every command that reached the device before the call has been taken and answered.
+    bool sync(int timeout_ms = 10000) { return cmd_.sync(timeout_ms); }
 
     // Transfer behaviour.
     void set_silent(bool silent) { upload_.set_silent(silent); } // no transfer replies at all
@@ -64,6 +66,7 @@ public:
     Upload upload() { return upload_.upload(); }
     bool wait_upload_end(int timeout_ms) { return upload_.wait_end(timeout_ms); }
     std::vector<uint16_t> download_next_requests(); // the counts carried by op 4 messages
+    int download_requests(); // op 0 messages
     int download_finish_messages();
 
 private:
@@ -89,4 +92,5 @@ private:
     size_t download_chunk_ = 512;
     std::vector<uint16_t> next_requests_;
     int finish_messages_ = 0;
+    int download_requests_ = 0;
 };

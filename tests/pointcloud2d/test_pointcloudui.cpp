@@ -6,6 +6,7 @@
 #include "graphics_item_data.h"
 #include "graphics_scene.h"
 #include "graphics_view.h"
+#include "messagebox.h"
 #include "modalrecorder.h"
 #include "page_drawzone.h"
 #include "pointcloudui.h"
@@ -19,6 +20,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -274,9 +276,16 @@ TEST_F(ViewTest, CursorReadout)
 }
 
 // A 40 m record raises one warning per rebuild; ticks that fire inside it (and a read-back
-// arriving meanwhile) build nothing until it is closed.
+// arriving meanwhile) build nothing until it is closed. Closed, it stays closed while rebuilds
+// keep raising it (a device may send its table back over and over), and opens again once it has
+// not come for the quiet time.
 TEST_F(ViewTest, TicksInsideTheFortyMetreWarning)
 {
+    qint64 now = 1000000;
+    struct Clock {
+        std::function<qint64()> old;
+        ~Clock() { set_network_warning_clock(old); }
+    } clock{set_network_warning_clock([&now] { return now; })};
     const zones t = table_of({zone_shape(3, 0, {50000, 0, 1000, 1000}), zone_shape(2, 0, {-1000, -1000, 1000, 1000})});
     editor.setZones(t);
     ui.onZoneArg(t);
@@ -296,6 +305,13 @@ TEST_F(ViewTest, TicksInsideTheFortyMetreWarning)
     ASSERT_EQ(ui.shapes().size(), 2); // drawn all the same, once each
     EXPECT_EQ(ui.redrawState(), PointCloudUI::Rebuild); // asked for inside: done next
     modal.duringWarning = nullptr;
+    tick();
+    EXPECT_EQ(modal.warnings.size(), 1u) << "the rebuild asked for inside raises no box again";
+    EXPECT_EQ(ui.shapes().size(), 2);
+    EXPECT_EQ(ui.redrawState(), PointCloudUI::Idle);
+
+    now += kNetworkWarningQuietMs;
+    ui.markDirty();
     tick();
     EXPECT_EQ(modal.warnings.size(), 2u);
     EXPECT_EQ(ui.shapes().size(), 2);

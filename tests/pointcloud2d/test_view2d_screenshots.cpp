@@ -121,7 +121,7 @@ void shoot(const QString &lang)
     QApplication::setActiveWindow(&window);
     view->shapes()[0]->setFocus();
     EXPECT_EQ(editor->currentRecord(), 1);
-    QTest::qWait(300);
+    testsupport::drain_events(); // layouts settle before the grab; the grab paints itself
 
     const QImage img = window.grab().toImage();
     const QString dir = QString::fromStdString(testsupport::binary_dir()) + "/screenshots";

@@ -1,9 +1,12 @@
 #include "testsupport.h"
 
+#include "reservedports.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
 #include <unistd.h>
 
 #include <arpa/inet.h>
@@ -63,15 +66,7 @@ std::string binary_dir()
 
 int free_udp_port(const char *ip)
 {
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, ip, &a.sin_addr);
-    ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
+    return reserve_udp_port(ip);
 }
 
 } // namespace testsupport

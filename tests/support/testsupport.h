@@ -54,7 +54,8 @@ inline void drain_events()
     QCoreApplication::sendPostedEvents();
 }
 
-// A UDP port that is free on `ip` right now.
+// A UDP port that is free on `ip` and stays this process's own: no other test process is given
+// it, and no socket bound to port 0 gets it.
 int free_udp_port(const char *ip = "127.0.0.1");
 
 // Holds every thread that waits at it until it is opened: a disk that takes nothing for as long

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
-#include <QTest>
 
 #include <chrono>
 #include <functional>
@@ -285,7 +284,7 @@ TEST(DeviceSession, AStoppedReceiversLatePostsAreDroppedButItsLogLines)
     ASSERT_EQ(said.messages.size(), 1u);
     EXPECT_EQ(said.messages[0].second, "last words of the old session");
     EXPECT_EQ(access.notes(), QVector<QString>({"a note no stale reply may take"}));
-    QTest::qWait(100);
+    ASSERT_TRUE(fenk.sync());
     EXPECT_EQ(fenk.commands().size(), 1u) << "the old start message queried nothing";
     session.stop();
     delete old.data();

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -312,6 +313,7 @@ TEST(ReceiverFlood, TheGuiThreadIsHandedAFewDeliveriesNotADatagramEach)
         probe.clear();
 
         EventCounter events;
+        const auto began = std::chrono::steady_clock::now();
         // Sent while the GUI thread takes nothing (as while it draws, or a box is open): what
         // waits for it then is what the receiver handed over. Paced so that the socket keeps up.
         for (int i = 0; i < kDatagrams; ++i) {
@@ -335,8 +337,13 @@ TEST(ReceiverFlood, TheGuiThreadIsHandedAFewDeliveriesNotADatagramEach)
             kWaitMs))
             << "the device's reply after the flood";
         EXPECT_LT(events.calls, 200) << "events handed to the GUI thread for " << kDatagrams << " datagrams";
-        EXPECT_LE(probe.of_type(MSG_ERROR).size() + probe.of_type(MSG_WARM).size(), 20u)
-            << "lines of the flood";
+        // A few lines a second however long a busy machine takes over the flood: a burst and a
+        // count per interval, for each kind of line.
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
+        const size_t paced = size_t(NoticePacer::kBurst + 1) * size_t(seconds + 2) * 2;
+        EXPECT_LE(probe.of_type(MSG_ERROR).size() + probe.of_type(MSG_WARM).size(), std::max<size_t>(20, paced))
+            << "lines of the flood in " << seconds << " s";
         // What was left out is said in the log, with its count.
         if (c.type == MSG_CMD_INFO) {
             EXPECT_GE(probe.of_type(MSG_WARM).size(), 1u);

@@ -384,5 +384,6 @@ TEST_F(FenkSession, StopEndsTheLoop)
     EXPECT_EQ(posted.count(MSG_RUN_STATE, "lidar disconnect ok"), 1);
     const std::vector<uint8_t> query = lh_make_sum_frame(0, 1, 7, "\0", 1);
     EXPECT_TRUE(rx->SendCmd(reinterpret_cast<const char *>(query.data()), int(query.size())));
-    EXPECT_FALSE(fake.wait_commands(1, 200)) << "nothing sent on a closed socket";
+    ASSERT_TRUE(fake.sync());
+    EXPECT_TRUE(fake.commands().empty()) << "nothing sent on a closed socket";
 }

@@ -27,8 +27,7 @@ TEST(RefreshPace, TheFirstAtOnceTheNewestOfARunAfterTheInterval)
     EXPECT_TRUE(pace.waiting());
     ASSERT_TRUE(QTest::qWaitFor([&] { return applied.size() == 2; }, 5000));
     EXPECT_EQ(applied.back(), "1000") << "the newest, once";
-    QTest::qWait(2 * RefreshPace::kIntervalMs);
-    EXPECT_EQ(applied.size(), 2u);
+    EXPECT_FALSE(pace.waiting()) << "nothing left to apply later";
 
     // A flood of replies for a second fills the page a few times, ending with the newest.
     applied.clear();
@@ -53,7 +52,7 @@ TEST(RefreshPace, ACancelledReplyIsNeverApplied)
     offer("old session");
     offer("old session, later");
     pace.cancel();
-    QTest::qWait(2 * RefreshPace::kIntervalMs);
+    EXPECT_FALSE(pace.waiting()) << "nothing left to apply later";
     EXPECT_EQ(applied, std::vector<QByteArray>{"old session"});
     offer("new session");
     EXPECT_EQ(applied.back(), "new session") << "at once: the interval went with the session";
