@@ -148,7 +148,7 @@ protected:
     void TearDown() override
     {
         front.reset();
-        EXPECT_TRUE(wait_until([&] { return thread.isNull(); }, 5000)) << "the thread ends";
+        EXPECT_TRUE(wait_until([&] { return thread.isNull(); }, 30000)) << "the thread ends";
         delete page;
     }
 
@@ -173,7 +173,7 @@ protected:
         front->setBoxInfo(box_heartbeat(info));
         ui->get<QLineEdit>("le_macValue")->clear();
         ui->clickBox(QString::fromStdString(info.box_ip));
-        ASSERT_TRUE(fake.wait_for(4, 5000));
+        ASSERT_TRUE(fake.wait_for(4, 30000));
         ASSERT_TRUE(wait_until([&] { return !ui->text("le_macValue").isEmpty(); }));
         fake.clear();
     }

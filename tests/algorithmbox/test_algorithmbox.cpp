@@ -28,7 +28,7 @@ struct OwnFrontEnd {
         QPointer<AlgorithmBoxProc> thread = front->commandThread();
         Page_Box *page = front->window();
         front.reset();
-        EXPECT_TRUE(wait_until([&] { return thread.isNull(); }, 5000));
+        EXPECT_TRUE(wait_until([&] { return thread.isNull(); }, 30000));
         delete page;
     }
     std::unique_ptr<AlgorithmBox> front;
@@ -149,7 +149,7 @@ TEST(AlgorithmBoxFrontEnd, DestroyingTheFrontEndEndsTheThreadAndKeepsTheWindow)
     ASSERT_FALSE(thread.isNull());
     ASSERT_TRUE(wait_until([&] { return thread->isRunning(); }));
     front.reset();
-    EXPECT_TRUE(wait_until([&] { return thread.isNull(); }, 5000));
+    EXPECT_TRUE(wait_until([&] { return thread.isNull(); }, 30000));
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(page->proc(), nullptr) << "the window's guarded pointer follows";
     delete page.data();

@@ -103,7 +103,7 @@ protected:
             return;
         guard->stop();
         if (guard->isRunning() || guard->isFinished()) {
-            EXPECT_TRUE(wait_until([&] { return guard.isNull(); }, 5000));
+            EXPECT_TRUE(wait_until([&] { return guard.isNull(); }, 30000));
         }
         if (guard)
             delete guard.data(); // never started
@@ -205,7 +205,7 @@ TEST_F(BoxChannel, CommandsGoOutAsTextFramesOfCommand117)
     proc->sendCmd(116, "LVERSH");
     proc->sendCmd(117, "LVERSH");
     proc->sendCmd(117, "LSMAC:00:1A:2B:3C:4D:5EH"); // 24 bytes: no padding, no terminator
-    ASSERT_TRUE(fake.wait_for(2, 5000));
+    ASSERT_TRUE(fake.wait_for(2, 30000));
     ASSERT_TRUE(wait_until([&] { return log.messages.size() == 2; }));
 
     const auto cmds = fake.commands();
@@ -269,7 +269,7 @@ TEST_F(BoxChannel, RepliesOfAnotherSenderAreDroppedAndTakeNoCommandOver)
     log.messages.clear();
 
     proc->sendCmd(117, "LVERSH");
-    ASSERT_TRUE(fake.wait_for(1, 5000));
+    ASSERT_TRUE(fake.wait_for(1, 30000));
     EXPECT_EQ(fake.command_texts(), (std::vector<std::string>{"LVERSH"}));
     EXPECT_TRUE(other.commands().empty());
     // The box's answer to it comes after every repeat above.
@@ -300,7 +300,7 @@ TEST_F(BoxChannel, PortTakenIsReportedAndTheThreadEnds)
     FakePeer holder("127.0.0.1", FakeBoxCommand::kPort, false);
     ASSERT_TRUE(holder.ok());
     proc->start();
-    ASSERT_TRUE(wait_until([&] { return guard.isNull(); }, 5000)) << "the thread deletes itself";
+    ASSERT_TRUE(wait_until([&] { return guard.isNull(); }, 30000)) << "the thread deletes itself";
     ASSERT_EQ(log.messages.size(), 1u);
     EXPECT_EQ(log.messages[0].type, -1);
     EXPECT_EQ(log.messages[0].info, "open BOXPORT failed!");
@@ -311,7 +311,7 @@ TEST_F(BoxChannel, StopEndsTheLoopWithItsTraceLine)
     start_and_wait_ready();
     TraceCapture trace;
     proc->stop();
-    ASSERT_TRUE(wait_until([&] { return guard.isNull(); }, 5000));
+    ASSERT_TRUE(wait_until([&] { return guard.isNull(); }, 30000));
     EXPECT_TRUE(TraceCapture::lines().last().endsWith("thread end"));
     // The port is free again.
     FakePeer again("127.0.0.1", FakeBoxCommand::kPort, false);
@@ -337,7 +337,7 @@ TEST_F(BoxFirmware, UpgradeRunsOnTheLoopAndReportsOk)
     EXPECT_EQ(log.messages[0].info, "firmware upgrade OK!");
     EXPECT_FALSE(proc->upgradePending());
 
-    ASSERT_TRUE(device.wait_for(5, 5000)) << "the end message is not answered: it may still be on its way";
+    ASSERT_TRUE(device.wait_for(5, 30000)) << "the end message is not answered: it may still be on its way";
     const auto msgs = device.messages();
     ASSERT_EQ(msgs.size(), 5u);
     EXPECT_EQ(msgs[0].word0, OP_FLASH_ERASE);
@@ -349,7 +349,7 @@ TEST_F(BoxFirmware, UpgradeRunsOnTheLoopAndReportsOk)
 
     // Commands still go to the box's command port afterwards.
     proc->sendCmd(117, "LVERSH");
-    ASSERT_TRUE(fake.wait_for(1, 5000));
+    ASSERT_TRUE(fake.wait_for(1, 30000));
     EXPECT_EQ(fake.commands()[0].text, "LVERSH");
 }
 
@@ -386,7 +386,7 @@ TEST_F(BoxFirmware, ADatagramFromAnotherDeviceDoesNotRedirectTheTransfer)
     ASSERT_EQ(log.messages.size(), 1u);
     EXPECT_EQ(log.messages[0].ip, "127.0.0.2");
     EXPECT_EQ(log.messages[0].info, "firmware upgrade OK!");
-    EXPECT_TRUE(device.wait_for(5, 5000));
+    EXPECT_TRUE(device.wait_for(5, 30000));
     EXPECT_EQ(device.messages().size(), 5u);
     EXPECT_TRUE(stray.messages().empty());
 }

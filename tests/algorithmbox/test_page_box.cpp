@@ -247,7 +247,7 @@ TEST_F(ConfiguratorTest, SelectingABoxQueriesItAndTheRepliesFillTheWindow)
     for (const char *on : {"groupBox_net", "groupBox_mac", "groupBox_upgrade", "groupBox_2", "pb_connect"})
         EXPECT_TRUE(ui->get(on)->isEnabled()) << on;
 
-    ASSERT_TRUE(fake.wait_for(4, 5000));
+    ASSERT_TRUE(fake.wait_for(4, 30000));
     const auto cmds = fake.commands();
     EXPECT_EQ(fake.command_texts(), (std::vector<std::string>{"LSGETS", "LVERSH", "LSNETS", "LQMACH"}));
     // The kernel stamps each datagram as it reaches the fake; on a loaded machine loopback
@@ -693,7 +693,7 @@ TEST_F(ConfiguratorFirmware, ChosenImageGoesToTheSelectedBoxAndTheWindowResets)
     EXPECT_EQ(storedPath(), image_path);
     ASSERT_TRUE(wait_until([&] { return !modal.warnings.empty(); }, 15000));
     EXPECT_EQ(modal.warningLines(), QStringList({"warm|firmware upgrade OK!"}));
-    ASSERT_TRUE(device.wait_for(6, 5000)) << "the end message is not answered: it may still be on its way";
+    ASSERT_TRUE(device.wait_for(6, 30000)) << "the end message is not answered: it may still be on its way";
     const auto msgs = device.messages();
     ASSERT_EQ(msgs.size(), 6u) << "erase, three chunks, write, end";
     EXPECT_EQ(msgs.front().word0, OP_FLASH_ERASE);

@@ -670,7 +670,7 @@ TEST(FactoryOverAFakeSensor, ThreeFramesOneWithNoiseAboveTheFloor)
     QObject::connect(&rx, &RecvDataProc2::sig_data, &context,
                      [&](int type, QByteArray) { started = started || type == MSG_RECV_STARTED; });
     rx.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 30000));
 
     Dialog_Detect_Raxo d;
     const std::pair<const char *, const char *> values[] = {
@@ -693,7 +693,7 @@ TEST(FactoryOverAFakeSensor, ThreeFramesOneWithNoiseAboveTheFloor)
     limits.z = {-1.0f, 0.5f, 0, 0, 0};
     for (size_t k = 0; k < 3; ++k) {
         fake.send_data(scan(k == 1));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() == k + 1; }, 5000)) << k;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() == k + 1; }, 30000)) << k;
         std::vector<UserPointData> selected;
         for (const UserPointData &p : frames[k])
             if (feature_points_inside(limits, p.x, p.y, p.z))

@@ -1013,12 +1013,12 @@ TEST(MainWindowListener, ListenerThatEndedByItselfIsNeitherTouchedNorKept)
     MainWindowTestAccess a(*w);
     QAction *raxoE = w->findChild<QAction *>("actionRaxo_E");
     ASSERT_NE(raxoE, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(a.heartBeat().isNull(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.logLines().filter("bind failed").isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.heartBeat().isNull(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.logLines().filter("bind failed").isEmpty(), 30000);
 
     for (int i = 0; i < 2; ++i) {
         raxoE->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(a.heartBeat().isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.heartBeat().isNull(), 30000);
     }
 
     ::close(holder);

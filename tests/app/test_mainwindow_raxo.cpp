@@ -355,6 +355,7 @@ TEST_F(RaxoSWindow, AlgorithmSettingsWaitForTheSessionsAlgorithmReply)
     press("pb_start");
     ASSERT_TRUE(waitCommands(fake, before + 1));
     ASSERT_TRUE(logs("[ Info ] start SET OK"));
+    ASSERT_TRUE(fake.sync()); // anything else the press sent has arrived too
     EXPECT_EQ(fake.commands().size(), before + 1);
     EXPECT_EQ(last().type, RAXO_RUN);
     EXPECT_TRUE(a->session().notes().isEmpty()) << "a refused setting queues no note";
@@ -398,6 +399,7 @@ TEST_F(RaxoSWindow, AlgorithmSettingsWaitForTheSessionsAlgorithmReply)
     EXPECT_TRUE(logs(refused, 3));
     press("pb_stop");
     ASSERT_TRUE(waitCommands(fake, before + 1));
+    ASSERT_TRUE(fake.sync()); // anything else the press sent has arrived too
     EXPECT_EQ(fake.commands().size(), before + 1);
     EXPECT_EQ(last().type, RAXO_RUN);
 }
@@ -430,6 +432,7 @@ TEST_F(RaxoSWindow, ShortRepliesEndBeforeTheirSumByte)
     EXPECT_TRUE(logs("[ error infomation ] algorithm parameters not read yet, press refresh first"));
     press("pb_stop");
     ASSERT_TRUE(waitCommands(fake, before + 1));
+    ASSERT_TRUE(fake.sync()); // anything else the press sent has arrived too
     EXPECT_EQ(fake.commands().size(), before + 1);
     EXPECT_EQ(last().type, RAXO_RUN);
 }
@@ -506,6 +509,7 @@ TEST_F(RaxoSWindow, TrainingDialogWritesNothingToTheSensor)
     press("pb_stop");
     ASSERT_TRUE(waitCommands(fake, before + 1));
     ASSERT_TRUE(logs("[ Info ] stop SET OK"));
+    ASSERT_TRUE(fake.sync()); // anything else the press sent has arrived too
     EXPECT_EQ(fake.commands().size(), before + 1);
     EXPECT_EQ(last().type, RAXO_RUN);
     const FakeUpload upload = fake.upload();
@@ -570,6 +574,7 @@ TEST_P(RaxoSWindowIn, SettingsAreLoggedAgainstTheirNotes)
         const size_t before = fake.commands().size();
         press(c.button);
         ASSERT_TRUE(waitCommands(fake, before + 1));
+        ASSERT_TRUE(fake.sync()); // anything else the press sent has arrived too
         EXPECT_EQ(fake.commands().size(), before + 1);
         EXPECT_TRUE(last().intact);
         EXPECT_EQ(last().type, RAXO_SET);

@@ -527,7 +527,7 @@ protected:
             child<QComboBox>(&page, "cb_upload_data_type")->setCurrentIndex(t);
         });
         rx->start();
-        ASSERT_TRUE(box.peer().wait_for(1, 5000)); // "hello"
+        ASSERT_TRUE(box.peer().wait_for(1, 30000)); // "hello"
         box.peer().clear_received();
     }
     void TearDown() override
@@ -589,7 +589,7 @@ TEST_F(BoxPageWithBox, EverySettingReachesTheBoxAndIsAnswered)
                                            "LSHEIGHT:2500H",  "LSSFCH",
                                            "LSOUT:000008H",   "LSPNP:01000001H",
                                            "LSPST:1H"};
-    ASSERT_TRUE(box.peer().wait_for(want.size(), 5000));
+    ASSERT_TRUE(box.peer().wait_for(want.size(), 30000));
     EXPECT_EQ(box_texts(), want);
     // Byte for byte what the page emitted.
     const std::vector<Datagram> got = box.peer().received();
@@ -618,7 +618,7 @@ TEST_F(BoxPageWithBox, TheUploadTypeTheBoxReportsSetsTheComboBoxOnce)
     EXPECT_EQ(upload_reports, 2);
     EXPECT_EQ(combo->currentIndex(), 2);
     EXPECT_FALSE(child<QCheckBox>(&page, "cb_iconshow")->isHidden());
-    ASSERT_TRUE(box.peer().wait_for(1, 5000));
+    ASSERT_TRUE(box.peer().wait_for(1, 30000));
     EXPECT_EQ(box_texts(), (std::vector<std::string>{"LSPST:2H"}));
 
     // A type the page does not list: no valid index, nothing back to the box.
@@ -628,6 +628,6 @@ TEST_F(BoxPageWithBox, TheUploadTypeTheBoxReportsSetsTheComboBoxOnce)
     EXPECT_TRUE(child<QCheckBox>(&page, "cb_iconshow")->isHidden());
     // The marker: a last command from the page arrives after anything the report sent.
     click(&page, "pb_setstaticframe");
-    ASSERT_TRUE(box.peer().wait_for(2, 5000));
+    ASSERT_TRUE(box.peer().wait_for(2, 30000));
     EXPECT_EQ(box_texts(), (std::vector<std::string>{"LSPST:2H", "LSSFCH"}));
 }

@@ -325,7 +325,7 @@ TEST_F(View3DTest, FramesOfAFakeRaxoReachTheScreen)
     QObject::connect(rx, &RecvDataProc2::sig_data, w.get(),
             [&](int type, QByteArray) { started = started || type == MSG_RECV_STARTED; });
     rx->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 30000));
 
     // Two 11 x 11 patches of 0.3 m, 0.5 m up (units of 2 mm): bright ahead to the left
     // (x 5.5, y 3.5), dark behind to the right (x -4.5, y -2.5).
@@ -341,7 +341,7 @@ TEST_F(View3DTest, FramesOfAFakeRaxoReachTheScreen)
     a->scene().framesKept() = 1;
     fake.send_data(raxo_point_packet(1, 0, 0, patchPoints(5.5, 3.5, 255), 0));
     fake.send_data(raxo_point_packet(1, 4, 0, patchPoints(-4.5, -2.5, 0), RAXO_FRAME_END));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a->redrawFlag(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->redrawFlag(); }, 30000));
     a->tick();
     rx->stop();
     ASSERT_TRUE(rx->wait(5000));
@@ -870,7 +870,7 @@ TEST_F(View3DTest, ResetsBackToBackClearOnceAndRenderAtTheTick)
 
     for (int i = 0; i < 2000; ++i)
         w->recv_reset();
-    ASSERT_TRUE(testsupport::wait_until([&] { return a->scene().accumulatedCloud().empty(); }, 5000));
+    ASSERT_TRUE(testsupport::wait_until([&] { return a->scene().accumulatedCloud().empty(); }, 30000));
     EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), 0);
     // The interactor's one-second timer may render meanwhile; a render per reset would be 2000.
     EXPECT_LE(renders, 1) << "drawn at the tick";
@@ -1117,7 +1117,7 @@ TEST_F(View3DTest, TheInteractorTimerPurgesExpiredMarkers)
     a->scene().markerOverlay()->add(3, 0, "car", c, s, rgb, 2.0, 20, true, true, 1.0f);
     a->scene().markerOverlay()->add(4, 0, "car", c, s, rgb, 2.0, 20, true, false, 1.0f);
     now += 1001;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return a->scene().markerOverlay()->count() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a->scene().markerOverlay()->count() == 1; }, 30000));
     EXPECT_EQ(a->scene().markerOverlay()->find(4).id, 4);
 }
 

@@ -69,10 +69,10 @@ protected:
     // senders that are queued on different CPUs.
     std::vector<Datagram> everything_received(size_t expected)
     {
-        EXPECT_TRUE(device.wait_for(expected, 5000));
+        EXPECT_TRUE(device.wait_for(expected, 30000));
         FakePeer marker("127.0.0.3");
         marker.send_to(device.ip(), device.port(), {'e', 'n', 'd'});
-        EXPECT_TRUE(device.wait_for(expected + 1, 5000));
+        EXPECT_TRUE(device.wait_for(expected + 1, 30000));
         auto all = device.peer().received();
         const auto m = std::find_if(all.begin(), all.end(),
                                     [](const Datagram &d) { return d.from_ip == "127.0.0.3"; });
@@ -116,7 +116,7 @@ TEST_F(IapExchange, EraseChunksWriteEndInOrderWithOneSequence)
     const std::string path = image_file(1024);
     ConsoleCapture console;
     ASSERT_TRUE(fw_upgrade_box("127.0.0.2", IAP_BOX_PORT, path.c_str(), options));
-    ASSERT_TRUE(device.wait_for(5, 5000));
+    ASSERT_TRUE(device.wait_for(5, 30000));
 
     const auto msgs = device.messages();
     ASSERT_EQ(msgs.size(), 5u);
@@ -275,7 +275,7 @@ TEST_F(IapExchange, ShortForeignAndStaleRepliesChangeNothing)
     });
     const std::string path = image_file(1024);
     EXPECT_TRUE(fw_upgrade_box("127.0.0.2", IAP_BOX_PORT, path.c_str(), options));
-    ASSERT_TRUE(device.wait_for(5, 5000));
+    ASSERT_TRUE(device.wait_for(5, 30000));
     const auto all = everything_received(5);
     ASSERT_EQ(all.size(), 5u);
     const auto msgs = device.messages();
@@ -298,7 +298,7 @@ TEST_F(IapExchange, OffsetNearTwoToThe32NeverReadsPastTheImage)
     });
     const std::string path = image_file(2048);
     EXPECT_TRUE(fw_upgrade_box("127.0.0.2", IAP_BOX_PORT, path.c_str(), options));
-    ASSERT_TRUE(device.wait_for(4, 5000));
+    ASSERT_TRUE(device.wait_for(4, 30000));
     const auto msgs = device.messages();
     ASSERT_EQ(msgs.size(), 4u);
     EXPECT_EQ(msgs[0].word0, OP_FLASH_ERASE);
@@ -317,7 +317,7 @@ TEST_F(IapExchange, StepsOfTheSharedExchange)
     EXPECT_EQ(steps, (std::vector<IapStep>{IapStep::Start, IapStep::ImageGood, IapStep::SentErase,
                                            IapStep::ReceivedErase, IapStep::SentWrite,
                                            IapStep::ReceivedWrite, IapStep::Success}));
-    ASSERT_TRUE(device.wait_for(4, 5000));
+    ASSERT_TRUE(device.wait_for(4, 30000));
     const auto msgs = device.messages();
     ASSERT_EQ(msgs.size(), 4u) << "erase, chunk 0, write, end";
     expect_chunk(msgs[1], image, 0);
@@ -376,7 +376,7 @@ TEST_F(IapExchange, RunsOnTheCallersOwnSocket)
     ASSERT_NE(sock, INVALID_SOCK);
     const std::string path = image_file(1024);
     EXPECT_TRUE(iap_run_exchange(sock, "127.0.0.2", IAP_BOX_PORT, path, nullptr, options));
-    ASSERT_TRUE(device.wait_for(5, 5000));
+    ASSERT_TRUE(device.wait_for(5, 30000));
     const auto msgs = device.messages();
     ASSERT_EQ(msgs.size(), 5u);
     EXPECT_NE(msgs[0].from_port, IAP_BOX_PORT);

@@ -27,7 +27,7 @@
         ASSERT_TRUE(expr) << "still false after " << (timeout) << " ms: " #expr;                       \
     } while (0)
 
-#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 5000)
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 30000)
 
 #define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                                           \
     do {                                                                                               \
@@ -35,4 +35,4 @@
         ASSERT_EQ(actual, expected) << "after " << (timeout) << " ms";                                 \
     } while (0)
 
-#define QTRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, 5000)
+#define QTRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, 30000)

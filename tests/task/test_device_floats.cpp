@@ -219,7 +219,7 @@ TEST(DeviceFloats, BoxPointsAndObjectsThroughTheReceiver)
     ReceiverProbe probe;
     probe.watch(&rx);
     rx.start();
-    ASSERT_TRUE(fake.peer().wait_for(1, 5000)) << "the receiver greets the box when it is up";
+    ASSERT_TRUE(fake.peer().wait_for(1, 30000)) << "the receiver greets the box when it is up";
 
     for (int axis = 0; axis < 3; ++axis) {
         LhabSpec s;

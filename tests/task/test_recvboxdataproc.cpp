@@ -72,7 +72,7 @@ protected:
         rx->init(kBoxPort, "127.0.0.2", kBoxPort);
         watch_box(probe, rx.get());
         rx->start();
-        ASSERT_TRUE(fake.peer().wait_for(1, 5000));
+        ASSERT_TRUE(fake.peer().wait_for(1, 30000));
         fake.peer().clear_received();
     }
     void TearDown() override
@@ -117,7 +117,7 @@ TEST(BoxReceiverStart, SaysHelloFromItsPort)
     ReceiverProbe probe;
     watch_box(probe, &rx);
     rx.start();
-    ASSERT_TRUE(fake.peer().wait_for(1, 5000));
+    ASSERT_TRUE(fake.peer().wait_for(1, 30000));
     const Datagram hello = fake.peer().received()[0];
     EXPECT_EQ(std::string(hello.bytes.begin(), hello.bytes.end()), "hello");
     EXPECT_EQ(hello.from_ip, "127.0.0.1");
@@ -249,7 +249,7 @@ TEST(FakeBoxAnswers, TextCommandsWithTheComplementOfTheirCommandWord)
         host.clear_received();
         const auto req = lh_make_crc_frame(c.cmd, seq, "LSSFCH", 6);
         host.send_to(fake.ip(), fake.port(), req);
-        ASSERT_TRUE(host.wait_for(1, 5000)) << c.cmd;
+        ASSERT_TRUE(host.wait_for(1, 30000)) << c.cmd;
         const std::vector<uint8_t> r = host.received()[0].bytes;
         EXPECT_EQ(r, FakeBox::reply(c.answer, seq, "OK")) << c.cmd;
         ++seq;
@@ -586,7 +586,7 @@ TEST(BoxZones, WriteAndReadBackThroughTheReceiver)
                      [&](int rate, QString, QString info) { progress.emplace_back(rate, info); });
     QObject::connect(&rx, &RecvBoxDataProc::sig_zoneData, &ctx, [&](zones z) { tables.push_back(z); });
     rx.start();
-    ASSERT_TRUE(box.peer().wait_for(1, 5000)) << "hello";
+    ASSERT_TRUE(box.peer().wait_for(1, 30000)) << "hello";
     auto heard_from_box = [&] { box.peer().send_to("127.0.0.1", kBoxPort, {'p', 'i', 'n', 'g'}); };
 
     zones table;

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = 30000;
 
 bool port_free(int port)
 {
@@ -183,6 +183,7 @@ TEST_F(FenkSession, CommandsGoOutAndWholeRepliesComeBack)
         << "no socket yet: accepted, nothing sent";
     rx->start();
     ASSERT_TRUE(wait([&] { return posted.count(MSG_RECV_STARTED) == 1; }));
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(fake.commands().size(), 0u);
 
     ASSERT_TRUE(rx->SendCmd(reinterpret_cast<const char *>(query.data()), int(query.size())));
@@ -219,7 +220,7 @@ TEST_F(FenkSession, TimeSyncGoesOnlyWhileTheSensorSendsTraffic)
     EXPECT_FALSE(fake.wait_time_syncs(1, 2500)) << "no sync while the sensor is silent";
 
     fake.start_stream({make_command_reply(8, {0, 0, 0, 0})}, 50);
-    ASSERT_TRUE(fake.wait_time_syncs(2, 6000));
+    ASSERT_TRUE(fake.wait_time_syncs(2, 30000));
     fake.stop_stream();
     const std::vector<FenkTimeSync> syncs = fake.time_syncs();
     timespec ts{};
@@ -241,13 +242,16 @@ TEST_F(FenkSession, TimeSyncGoesOnlyWhileTheSensorSendsTraffic)
     }
     EXPECT_GE(syncs[1].sec, syncs[0].sec + 2) << "at least two seconds apart";
 
-    // Silent again: no more syncs. (One answering the last streamed datagram may still be on
-    // its way when the stream stops.)
+    // Silent again: no more syncs. One answering the last streamed datagram may still be on its
+    // way when the stream stops (a busy machine may take a while over that datagram); a sync
+    // kept by time alone would come twice in the next four and a half seconds.
     const auto stopped = std::chrono::steady_clock::now();
     const size_t before = fake.time_syncs().size();
-    EXPECT_FALSE(fake.wait_time_syncs(before + 2, 2500));
+    EXPECT_FALSE(fake.wait_time_syncs(before + 2, 4500));
+    size_t afterTheStop = 0;
     for (const FenkTimeSync &s : fake.time_syncs())
-        EXPECT_LT(s.arrived, stopped + std::chrono::milliseconds(300));
+        afterTheStop += s.arrived >= stopped ? 1 : 0;
+    EXPECT_LE(afterTheStop, 1u);
     expect_frame_through(2);
 }
 

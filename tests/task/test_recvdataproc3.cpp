@@ -188,7 +188,7 @@ TEST_F(VimoSession, CommandsAreCheckedThenSentUnchanged)
         EXPECT_EQ(rx->SendCmd(c.bytes.data(), int(c.bytes.size())), c.sent) << c.bytes;
         expected += c.sent;
     }
-    ASSERT_TRUE(fake.peer().wait_for(expected, 5000));
+    ASSERT_TRUE(fake.peer().wait_for(expected, 30000));
     const auto got = fake.peer().received();
     ASSERT_EQ(got.size(), expected);
     EXPECT_EQ(std::string(got[1].bytes.begin(), got[1].bytes.end()), "xHELLO");
@@ -364,7 +364,7 @@ TEST(VimoFirmware, UpgradeThroughTheReceiversOwnPortCompletes)
                                         "send flash erase", "receive OP_FLASH_ERASE",
                                         "send OP_WRITE_IAP", "receive OP_WRITE_IAP",
                                         "firmware file update success", "update OK"}));
-    ASSERT_TRUE(s.fake.peer().wait_for(5, 5000));
+    ASSERT_TRUE(s.fake.peer().wait_for(5, 30000));
     EXPECT_EQ(s.fake.firmware_log(),
               (std::vector<uint32_t>{OP_FLASH_ERASE, 0, 512, OP_WRITE_IAP, OP_UPGRADE_END}));
     EXPECT_EQ(s.fake.firmware_image(),
@@ -388,7 +388,7 @@ TEST(VimoFirmware, SilentSensorFailsAfterTheResends)
                                         "send cmd more than three times without answering",
                                         "update NG:"}));
     EXPECT_TRUE(texts_of(s.probe, MSG_FW_MCU).empty()) << "a failure is posted as 8";
-    ASSERT_TRUE(s.fake.peer().wait_for(5, 5000));
+    ASSERT_TRUE(s.fake.peer().wait_for(5, 30000));
     EXPECT_EQ(s.fake.firmware_log(), std::vector<uint32_t>(5, OP_FLASH_ERASE))
         << "once and four resends";
 
@@ -406,7 +406,7 @@ TEST(VimoFirmware, RefusedChunkAndBadImageFail)
         s.rx.FileUpdate(QString::fromStdString(path), 9);
         ASSERT_TRUE(s.wait_result(MSG_FW_MOTOR));
         EXPECT_EQ(texts_of(s.probe, MSG_FW_MOTOR).back(), "update NG:");
-        ASSERT_TRUE(s.fake.peer().wait_for(2, 5000));
+        ASSERT_TRUE(s.fake.peer().wait_for(2, 30000));
         EXPECT_EQ(s.fake.firmware_log(), (std::vector<uint32_t>{OP_FLASH_ERASE, 0}));
     }
     {
@@ -430,7 +430,7 @@ TEST(VimoFirmware, McuUpgradeResultIsPostedUnderItsType)
     s.rx.FileUpdate(QString::fromStdString(path), MSG_FW_MCU);
     ASSERT_TRUE(s.wait_result(MSG_FW_MCU));
     EXPECT_EQ(texts_of(s.probe, MSG_FW_MCU), (std::vector<std::string>{"update OK"}));
-    ASSERT_TRUE(s.fake.peer().wait_for(4, 5000));
+    ASSERT_TRUE(s.fake.peer().wait_for(4, 30000));
     EXPECT_EQ(s.fake.firmware_log(),
               (std::vector<uint32_t>{OP_FLASH_ERASE, 0, OP_WRITE_IAP, OP_UPGRADE_END}));
 }

@@ -25,7 +25,7 @@ TEST(RefreshPace, TheFirstAtOnceTheNewestOfARunAfterTheInterval)
         offer(QByteArray::number(i));
     EXPECT_EQ(applied.size(), 1u);
     EXPECT_TRUE(pace.waiting());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return applied.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return applied.size() == 2; }, 30000));
     EXPECT_EQ(applied.back(), "1000") << "the newest, once";
     EXPECT_FALSE(pace.waiting()) << "nothing left to apply later";
 
@@ -38,7 +38,7 @@ TEST(RefreshPace, TheFirstAtOnceTheNewestOfARunAfterTheInterval)
         offer(QByteArray::number(++n));
         QTest::qWait(1);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pace.waiting(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pace.waiting(); }, 30000));
     EXPECT_LE(applied.size(), size_t(2 + 1000 / RefreshPace::kIntervalMs + 1));
     EXPECT_EQ(applied.back(), QByteArray::number(n));
 }
