@@ -10,6 +10,7 @@
 #include "refreshpace.h"
 #include "sensorreceiver.h"
 #include "tracelog.h"
+#include "vimoprotocol.h"
 
 #include <QCoreApplication>
 
@@ -103,6 +104,7 @@ void DeviceSession::stop()
     }
     notes_.clear();
     algQueriesAsked_ = 0;
+    unnotedAnswers_ = 0;
     // A reply waiting to refresh a page belongs to the session that has ended.
     for (RefreshPace *pace : {fenkPace_, raxoPace_, raxoAlgPace_, vimoPace_})
         pace->cancel();
@@ -142,8 +144,34 @@ void DeviceSession::queryLidarParam(int type)
     if (m.startQueries == nullptr || receiver_ == nullptr || !same_receiver(type, model_))
         return;
     for (const QByteArray &frame : m.startQueries(uint8_t(type)))
-        if (receiver_->SendCmd(frame.constData(), frame.size()))
+        if (receiver_->SendCmd(frame.constData(), frame.size())) {
             noteSent(frame);
+            if (answerTakesNote(frame))
+                ++unnotedAnswers_;
+        }
+}
+
+bool DeviceSession::answerTakesNote(const QByteArray &frame) const
+{
+    const auto *p = reinterpret_cast<const uint8_t *>(frame.constData());
+    if (frame.size() < 4 || rd_u16(p) != LH_MAGIC)
+        return false;
+    switch (device_model(model_).replies) {
+    case ReplyFormat::RaxoSum:
+        return frame.size() >= int(LH_SUM_OVERHEAD) && rd_u16(p + LH_SUM_TYPE_AT) == RAXO_GET_ALG_PARAM;
+    case ReplyFormat::VimoText:
+        return rd_u16(p + 2) == QUERY_PACK;
+    default:
+        return false;
+    }
+}
+
+bool DeviceSession::takeUnnotedAnswer()
+{
+    if (unnotedAnswers_ == 0)
+        return false;
+    --unnotedAnswers_;
+    return true;
 }
 
 bool DeviceSession::send(const QByteArray &frame, const QString &note, int lidartype)
@@ -157,6 +185,15 @@ bool DeviceSession::send(const QByteArray &frame, const QString &note, int lidar
         return false;
     }
     noteSent(frame);
+    if (answerTakesNote(frame)) {
+        // A query with a note of its own takes over from those without: the next answer of its
+        // kind confirms it, whichever of them it answers (an answer of the start query may have
+        // been lost on the way).
+        if (note.isEmpty())
+            ++unnotedAnswers_;
+        else
+            unnotedAnswers_ = 0;
+    }
     if (!note.isEmpty())
         notes_.append({note, device_set_code(device_model(lidartype), frame)});
     return true;
@@ -273,7 +310,7 @@ void DeviceSession::readerWiring()
             if (auto *raxo = receiverAs<RecvDataProc2>())
                 raxo->PushCmd(RecvDataProc2::WORK_MODEL_READ);
         }
-        if (!notes_.isEmpty())
+        if (!takeUnnotedAnswer() && !notes_.isEmpty())
             emit logLine(info, tr("%1 SET OK").arg(takeNote()));
     });
     connect(&raxo_, &RaxoReplyReader::networkErrors, this, [this, info](uint32_t stamp, uint32_t count) {
@@ -298,7 +335,7 @@ void DeviceSession::readerWiring()
     });
     connect(&text_, &TextReplyReader::parameters, this, [this, info](QByteArray record) {
         vimoPace_->offer([this, record] { emit vimoParameters(record); });
-        if (!notes_.isEmpty())
+        if (!takeUnnotedAnswer() && !notes_.isEmpty())
             emit logLine(info, tr("%1 SET OK").arg(takeNote()));
     });
 }

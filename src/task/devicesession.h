@@ -135,6 +135,10 @@ private:
     QString takeNote();
     // Counts a command that went to the device: an algorithm query is answered once.
     void noteSent(const QByteArray &frame);
+    // A query whose answer would confirm the oldest note (see unnotedAnswers_).
+    bool answerTakesNote(const QByteArray &frame) const;
+    // True (and counted off) when the answer being read is one to a query sent without a note.
+    bool takeUnnotedAnswer();
     template <typename Receiver> Receiver *receiverAs() const;
 
     QPointer<SensorReceiver> receiver_;
@@ -144,6 +148,12 @@ private:
     // Raxo algorithm-parameter queries sent and not answered yet: each answer reads the detector
     // models back once. A reply nobody asked for reads nothing.
     int algQueriesAsked_ = 0;
+    // Queries sent without a note whose answers would otherwise confirm the oldest note (the
+    // start queries of the Raxo-S algorithm block and of the Vimo-E parameters): their answers
+    // take none, or a setting sent before they came back would be confirmed before its own
+    // answer, which then found no note. A query of the same kind sent with a note ends the
+    // count.
+    int unnotedAnswers_ = 0;
     // The model whose format the reply being read has: what a setting it confirms starts
     // follows that model's row.
     uint8_t readingModel_ = LIDAR_UNKNOWN;

@@ -462,7 +462,10 @@ TEST_F(RaxoSWindow, ModelReadBackFillsTheClassSelectors)
     EXPECT_TRUE(b2->checkedIndexes().isEmpty());
     EXPECT_EQ(b4->checkedIndexes(), (QVector<int>{0}));
     EXPECT_EQ(b4->lineEdit()->text(), "car");
-    EXPECT_EQ(a->objectModels().size(), size_t(3));
+    // The window loads the same file into the detector by a queued call: it may come after the
+    // page has shown the names.
+    EXPECT_TRUE(testsupport::wait_until([&] { return a->objectModels().size() == size_t(3); }, kWaitMs))
+        << a->objectModels().size();
 
     b2->itemClicked(3);
     const size_t before = fake.commands().size();

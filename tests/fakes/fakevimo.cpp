@@ -138,12 +138,16 @@ void FakeVimo::on_datagram(FakePeer &peer, const Datagram &d)
     const uint16_t cmd = rd_u16(&b[2]);
     const uint16_t seq = rd_u16(&b[4]);
     if (cmd == kParamQuery) {
-        std::vector<uint8_t> record;
+        std::vector<uint8_t> answer;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            record = param_record_;
+            answer = reply(kParamReply, seq, param_record_);
+            if (hold_params_) {
+                held_params_.emplace_back(d, std::move(answer));
+                return;
+            }
         }
-        peer.reply(d, reply(kParamReply, seq, record));
+        peer.reply(d, answer);
         return;
     }
     if (cmd != IAP_CMD) {
@@ -179,4 +183,21 @@ void FakeVimo::on_datagram(FakePeer &peer, const Datagram &d)
         return;
     const bool reject = mode == Firmware::RejectChunks && !control;
     peer.reply(d, make_iap_reply(seq, op, reject ? 3 : 0, reject ? "crc bad" : "ok"));
+}
+
+void FakeVimo::hold_param_replies(bool hold)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    hold_params_ = hold;
+}
+
+void FakeVimo::release_param_replies()
+{
+    std::vector<std::pair<Datagram, std::vector<uint8_t>>> held;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held.swap(held_params_);
+    }
+    for (const auto &h : held)
+        peer_.reply(h.first, h.second);
 }

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // A whole frame as the sensor sends it: 180 point packets of 128 points, numbered 0 to 179,
@@ -69,6 +70,9 @@ public:
     void set_text_handler(TextHandler h);
     // The payload of the parameter reply; by default param_record("VIMO0001", "LDS-Vimo-E").
     void set_param_record(std::vector<uint8_t> record);
+    // While held, parameter replies wait; release sends those waiting, in order.
+    void hold_param_replies(bool hold);
+    void release_param_replies();
     // Image payload assembled from the chunks received, and the opcodes/offsets in order.
     std::vector<uint8_t> firmware_image();
     std::vector<uint32_t> firmware_log();
@@ -102,6 +106,8 @@ private:
     std::mutex mutex_;
     Firmware mode_ = Firmware::Answer;
     TextHandler text_handler_;
+    bool hold_params_ = false;
+    std::vector<std::pair<Datagram, std::vector<uint8_t>>> held_params_;
     std::vector<uint8_t> param_record_ = param_record("VIMO0001", "LDS-Vimo-E");
     std::map<uint32_t, std::vector<uint8_t>> chunks_;
     std::vector<uint32_t> log_;

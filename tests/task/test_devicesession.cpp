@@ -10,6 +10,7 @@
 #include "fakevimo.h"
 #include "fenkprotocol.h"
 #include "lhframe.h"
+#include "lhtextcommand.h"
 #include "raxoprotocol.h"
 #include "testsupport.h"
 
@@ -116,6 +117,9 @@ std::vector<uint16_t> crcKinds(const std::vector<std::vector<uint8_t>> &frames)
 
 class DeviceSessionFamilies : public ::testing::TestWithParam<int> {};
 
+// Waits until everything sent to the fake of the family made last has been taken by it.
+std::function<bool()> fakeSync;
+
 std::vector<Family> families()
 {
     // The fakes live as long as the test that asked for them.
@@ -128,6 +132,7 @@ std::vector<Family> families()
         {"Fenk-U", LIDAR_FENK_U,
          [](SessionTarget *t) {
              fenk = std::make_unique<FakeFenkU>();
+             fakeSync = [] { return fenk->sync(); };
              *t = {QString::fromStdString(fenk->ip()), fenk->port(), free_udp_port(), "127.0.0.1"};
              return std::function<std::vector<std::vector<uint8_t>>()>([] { return fenk->commands(); });
          },
@@ -136,6 +141,7 @@ std::vector<Family> families()
         {"Raxo-E", LIDAR_RAXO_E,
          [](SessionTarget *t) {
              raxo = std::make_unique<FakeRaxo>();
+             fakeSync = [] { return raxo->sync(); };
              *t = {QString::fromStdString(raxo->ip()), raxo->listen_port(), free_udp_port(), "127.0.0.1"};
              return std::function<std::vector<std::vector<uint8_t>>()>([] { return raxo->commands(); });
          },
@@ -144,6 +150,7 @@ std::vector<Family> families()
         {"Raxo-S", LIDAR_RAXO_S,
          [](SessionTarget *t) {
              raxo = std::make_unique<FakeRaxo>();
+             fakeSync = [] { return raxo->sync(); };
              // The answer to the algorithm query reads the models back.
              raxo->serve_file("alg_model.bin", {'0', '\n'});
              *t = {QString::fromStdString(raxo->ip()), raxo->listen_port(), free_udp_port(), "127.0.0.1"};
@@ -154,6 +161,7 @@ std::vector<Family> families()
         {"Vimo-E", LIDAR_VIMO_E,
          [](SessionTarget *t) {
              vimo = std::make_unique<FakeVimo>();
+             fakeSync = [] { return vimo->peer().sync(); };
              const int local = free_udp_port();
              vimo->set_host("127.0.0.1", local);
              *t = {QString::fromStdString(vimo->ip()), vimo->port(), local, "127.0.0.1"};
@@ -168,6 +176,7 @@ std::vector<Family> families()
         {"algorithm box", LIDAR_ALG_BOX,
          [](SessionTarget *t) {
              box = std::make_unique<FakeBox>(); // 127.0.0.2:6002
+             fakeSync = [] { return box->peer().sync(); };
              box->set_host("127.0.0.1", FakeBox::kPort);
              box->set_answer_commands(true);
              *t = {QString::fromStdString(box->ip()), FakeBox::kPort, FakeBox::kPort, "127.0.0.1"};
@@ -217,6 +226,8 @@ TEST_P(DeviceSessionFamilies, QueriesASettingAndItsConfirmationTheEndAndTheStop)
     const size_t before = f.kinds(commands()).size();
     ASSERT_TRUE(session.send(f.setting, "pwm", f.model));
     ASSERT_TRUE(wait_until([&] { return said.lines.contains(f.settingLine); }, kWaitMs)) << said.lines.join("\n").toStdString();
+    // Whatever else the session sent meanwhile has reached the fake too.
+    ASSERT_TRUE(fakeSync());
     EXPECT_EQ(f.kinds(commands()).size(), before + 1);
     EXPECT_EQ(session.notesWaiting(), 0) << "the confirmation took its note";
     EXPECT_EQ(said.ends, 0);
@@ -293,6 +304,67 @@ TEST(DeviceSession, AStoppedReceiversLatePostsAreDroppedButItsLogLines)
 // Replies that reach the session from elsewhere (a playback, the dispatcher) are read by the
 // format of the model shown; a set result nobody waits for raises a warning; a confirmed
 // data-type setting of the model shown asks its parameters again only of a session of its family.
+// A setting sent before the answer to a start query has come: that answer (the Raxo-S algorithm
+// block, the Vimo-E parameters) went out without a note and confirms nothing; the setting is
+// confirmed, or refused, by its own answer.
+TEST(DeviceSession, AStartQueryAnsweredLateConfirmsNoSetting)
+{
+    struct Case {
+        const char *name;
+        uint8_t model;
+    };
+    for (const Case &c : {Case{"Raxo-S", LIDAR_RAXO_S}, Case{"Vimo-E", LIDAR_VIMO_E}}) {
+        SCOPED_TRACE(c.name);
+        FakeRaxo raxo;
+        FakeVimo vimo;
+        raxo.serve_file("alg_model.bin", {'0', '\n'});
+        raxo.set_command_handler([](const std::vector<uint8_t> &) { return std::vector<uint8_t>(); });
+        vimo.hold_param_replies(true);
+        vimo.set_text_handler([](const std::string &, uint16_t) { return std::string(); });
+        const bool isRaxo = c.model == LIDAR_RAXO_S;
+        const int local = free_udp_port();
+        vimo.set_host("127.0.0.1", local);
+        const SessionTarget target = isRaxo ? SessionTarget{QString::fromStdString(raxo.ip()), raxo.listen_port(), local,
+                                                            "127.0.0.1"}
+                                            : SessionTarget{QString::fromStdString(vimo.ip()), vimo.port(), local,
+                                                            "127.0.0.1"};
+        DeviceSession session;
+        Said said(session);
+        int answers = 0;
+        QObject::connect(&session, &DeviceSession::raxoAlgorithm, &said.context, [&] { ++answers; });
+        QObject::connect(&session, &DeviceSession::vimoParameters, &said.context, [&] { ++answers; });
+
+        ASSERT_TRUE(session.start(c.model, target));
+        ASSERT_TRUE(wait_until([&] { return said.starts == 1; }, kWaitMs));
+        ASSERT_TRUE(isRaxo ? raxo.sync() : vimo.peer().sync()) << "the start queries are in";
+        ASSERT_TRUE(session.send(isRaxo ? setFrame(RAXO_SET, RAXO_SET_OUTPUT) : textFrame("LSTARH"), "pwm", c.model));
+        ASSERT_TRUE(isRaxo ? raxo.sync() : vimo.peer().sync()) << "the setting is in";
+
+        // The start query's answer, late.
+        if (isRaxo)
+            raxo.send_to_command_socket(make_command_reply(RAXO_GET_ALG_PARAM, std::vector<uint8_t>(128, 0)));
+        else
+            vimo.release_param_replies();
+        ASSERT_TRUE(wait_until([&] { return answers == 1; }, kWaitMs));
+        EXPECT_TRUE(said.lines.filter("pwm").isEmpty()) << said.lines.join("\n").toStdString();
+        EXPECT_EQ(session.notesWaiting(), 1) << "the setting still waits for its answer";
+
+        // The Raxo-S reads its models back on the command socket first.
+        if (isRaxo)
+            ASSERT_TRUE(wait_until([&] { return said.models == 1; }, kWaitMs));
+        // The setting's own answer: a refusal, said as one.
+        if (isRaxo)
+            raxo.send_to_command_socket(make_command_reply(RAXO_SET, {3, 0, 0, 0}));
+        else
+            vimo.peer().send_to("127.0.0.1", local, FakeVimo::reply(LH_TEXT_REPLY, 9, {'N', 'G'}));
+        const QString refused = isRaxo ? "Info|pwm SET NG  code:3" : "Info|pwm SET NG";
+        ASSERT_TRUE(wait_until([&] { return said.lines.contains(refused); }, kWaitMs)) << said.lines.join("\n").toStdString();
+        EXPECT_EQ(session.notesWaiting(), 0);
+        EXPECT_TRUE(said.warnings.isEmpty());
+        session.stop();
+    }
+}
+
 TEST(DeviceSession, RepliesReadByTheModelShown)
 {
     DeviceSession session;
