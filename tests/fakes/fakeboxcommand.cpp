@@ -7,23 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
-#include <sys/time.h>
 
 namespace {
-
-// When the kernel took the datagram last received on `sock`: the gap between two commands
-// as the sender made it, whenever this thread gets round to reading them.
-int64_t arrival_us(int sock)
-{
-    timeval tv{};
-    if (::ioctl(sock, SIOCGSTAMP, &tv) == 0)
-        return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 bool starts_with(const std::string &s, const char *prefix)
 {
@@ -79,8 +64,10 @@ FakeBoxCommand::FakeBoxCommand(const std::string &ip, int port) : peer_(ip, port
 {
     peer_.set_host("127.0.0.1", kPort);
     peer_.set_handler([this](FakePeer &peer, const Datagram &d) { on_datagram(peer, d); });
-    if (peer_.ok())
+    if (peer_.ok()) {
+        peer_.stamp_arrivals();
         peer_.start();
+    }
 }
 
 FakeBoxCommand::~FakeBoxCommand()
@@ -179,7 +166,7 @@ void FakeBoxCommand::on_datagram(FakePeer &peer, const Datagram &d)
         return;
     c.from_ip = d.from_ip;
     c.from_port = d.from_port;
-    c.at_us = arrival_us(peer.socket());
+    c.at_us = d.stamp_us;
     std::vector<std::string> replies;
     {
         std::lock_guard<std::mutex> lock(mutex_);

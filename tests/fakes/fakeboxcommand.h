@@ -23,7 +23,8 @@ struct BoxCommand {
     std::string text;     // the payload up to its first zero byte
     std::string from_ip;
     int from_port = 0;
-    int64_t at_us = 0;    // arrival: the kernel's receive time stamp, microseconds since 1970
+    int64_t at_us = 0;    // when the kernel took it in, microseconds since 1970 (as the sender
+                          // spaced the commands, however late the fake reads them)
 };
 
 // False unless the datagram is an "LH" frame holding its 8-byte header.

@@ -9,7 +9,46 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <thread>
 #include <unistd.h>
+
+namespace {
+
+int64_t now_us()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Receives one datagram with the kernel's stamp of its arrival (0 when it carries none).
+ssize_t receive(int sock, std::vector<uint8_t> &buf, sockaddr_in *from, int64_t *stamp_us)
+{
+    iovec io{buf.data(), buf.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timeval))];
+    msghdr m{};
+    m.msg_name = from;
+    m.msg_namelen = sizeof(*from);
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof(control);
+    const ssize_t n = ::recvmsg(sock, &m, 0);
+    *stamp_us = 0;
+    if (n < 0)
+        return n;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_TIMESTAMP) {
+            timeval tv{};
+            std::memcpy(&tv, CMSG_DATA(c), sizeof(tv));
+            *stamp_us = int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
+        }
+    }
+    return n;
+}
+
+} // namespace
 
 FakePeer::FakePeer(const std::string &ip, int port, bool reuse) : ip_(ip)
 {
@@ -63,6 +102,36 @@ void FakePeer::set_handler(Handler h)
     handler_ = std::move(h);
 }
 
+bool FakePeer::stamp_arrivals(int timeout_ms)
+{
+    const int on = 1;
+    if (sock_ < 0 || running_ || sync_port_ == 0
+        || setsockopt(sock_, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof(on)) != 0)
+        return false;
+    // Until the kernel has switched stamping on, a datagram is stamped when it is read: a probe
+    // stamped no later than its send returned was stamped as it arrived.
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port_));
+    inet_pton(AF_INET, ip_.c_str(), &to.sin_addr);
+    std::vector<uint8_t> buf(16);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        const uint8_t probe = 0;
+        if (::sendto(sync_sock_, &probe, 1, 0, reinterpret_cast<sockaddr *>(&to), sizeof(to)) != 1)
+            return false;
+        const int64_t sent = now_us();
+        sockaddr_in from{};
+        int64_t stamp = 0;
+        if (receive(sock_, buf, &from, &stamp) < 0)
+            return false;
+        if (from.sin_port == htons(uint16_t(sync_port_)) && stamp != 0 && stamp <= sent)
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
 void FakePeer::start()
 {
     if (running_.exchange(true))
@@ -85,13 +154,13 @@ void FakePeer::loop()
         if (::poll(&p, 1, 20) <= 0)
             continue;
         sockaddr_in from{};
-        socklen_t flen = sizeof(from);
-        const ssize_t n = ::recvfrom(sock_, buf.data(), buf.size(), 0,
-                                     reinterpret_cast<sockaddr *>(&from), &flen);
+        int64_t stamp = 0;
+        const ssize_t n = receive(sock_, buf, &from, &stamp);
         if (n < 0)
             continue;
         Datagram d;
         d.bytes.assign(buf.begin(), buf.begin() + n);
+        d.stamp_us = stamp;
         char text[INET_ADDRSTRLEN] = {0};
         inet_ntop(AF_INET, &from.sin_addr, text, sizeof(text));
         d.from_ip = text;

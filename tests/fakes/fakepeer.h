@@ -16,6 +16,8 @@ struct Datagram {
     std::vector<uint8_t> bytes;
     std::string from_ip;
     int from_port = 0;
+    // When the kernel took it in, microseconds since 1970; 0 unless stamp_arrivals() was called.
+    int64_t stamp_us = 0;
 };
 
 class FakePeer {
@@ -35,6 +37,11 @@ public:
 
     // Called on the peer's thread for every datagram, after it has been recorded.
     void set_handler(Handler h);
+    // Before start(): every datagram from now on carries the time the kernel took it in, as the
+    // sender made the gaps between them, however late this peer's thread gets to read them.
+    // Returns once the kernel stamps datagrams as they arrive rather than as they are read (it
+    // switches that on a moment after the first socket asks for it); false if it never did.
+    bool stamp_arrivals(int timeout_ms = 10000);
     void start();
     void stop();
 
