@@ -38,8 +38,11 @@ TEST(RefreshPace, TheFirstAtOnceTheNewestOfARunAfterTheInterval)
         offer(QByteArray::number(++n));
         QTest::qWait(1);
     }
+    // A busy machine may keep a wait well past the second: the bound follows the time the
+    // flood really took.
+    const qint64 lasted = t.elapsed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pace.waiting(); }, 30000));
-    EXPECT_LE(applied.size(), size_t(2 + 1000 / RefreshPace::kIntervalMs + 1));
+    EXPECT_LE(applied.size(), size_t(2 + lasted / RefreshPace::kIntervalMs + 1)) << "in " << lasted << " ms";
     EXPECT_EQ(applied.back(), QByteArray::number(n));
 }
 
