@@ -251,6 +251,7 @@ TEST_F(ConfiguratorTest, SelectingABoxQueriesItAndTheRepliesFillTheWindow)
     const auto cmds = fake.commands();
     EXPECT_EQ(fake.command_texts(), (std::vector<std::string>{"LSGETS", "LVERSH", "LSNETS", "LQMACH"}));
     // The kernel stamps each datagram as it reaches the fake, before the fake's thread reads it.
+    ASSERT_TRUE(fake.stamped());
     ASSERT_NE(cmds[0].at_us, 0) << "the fake's socket stamps arrivals";
     EXPECT_GE(cmds[1].at_us - cmds[0].at_us, 100000) << "the version query waits 100 ms";
 

@@ -65,7 +65,7 @@ FakeBoxCommand::FakeBoxCommand(const std::string &ip, int port) : peer_(ip, port
     peer_.set_host("127.0.0.1", kPort);
     peer_.set_handler([this](FakePeer &peer, const Datagram &d) { on_datagram(peer, d); });
     if (peer_.ok()) {
-        peer_.stamp_arrivals();
+        stamped_ = peer_.stamp_arrivals();
         peer_.start();
     }
 }

@@ -54,6 +54,8 @@ public:
     ~FakeBoxCommand();
 
     bool ok() const { return peer_.ok(); }
+    // The commands' at_us are the kernel's arrival stamps (see FakePeer::stamp_arrivals).
+    bool stamped() const { return stamped_; }
     const std::string &ip() const { return peer_.ip(); }
     int port() const { return peer_.port(); }
     FakePeer &peer() { return peer_; }
@@ -84,6 +86,7 @@ private:
     std::vector<std::string> answer(const std::string &text);
 
     FakePeer peer_;
+    bool stamped_ = false; // set before the peer's thread starts
     std::mutex mutex_;
     std::condition_variable cv_;
     State state_;

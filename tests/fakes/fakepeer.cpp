@@ -15,6 +15,15 @@
 
 namespace {
 
+sockaddr_in address(const std::string &ip, int port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
+    return a;
+}
+
 int64_t now_us()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -63,10 +72,7 @@ FakePeer::FakePeer(const std::string &ip, int port, bool reuse) : ip_(ip)
     // earlier test (this process's or another's) may still send to a port it was given there.
     if (port == 0)
         port = reserve_udp_port(ip.c_str());
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
+    sockaddr_in a = address(ip, port);
     if (::bind(sock_, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0) {
         ::close(sock_);
         sock_ = -1;
@@ -77,9 +83,7 @@ FakePeer::FakePeer(const std::string &ip, int port, bool reuse) : ip_(ip)
     port_ = ntohs(a.sin_port);
 
     sync_sock_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in s{};
-    s.sin_family = AF_INET;
-    inet_pton(AF_INET, ip.c_str(), &s.sin_addr);
+    sockaddr_in s = address(ip, 0);
     if (sync_sock_ >= 0 && ::bind(sync_sock_, reinterpret_cast<sockaddr *>(&s), sizeof(s)) == 0) {
         len = sizeof(s);
         getsockname(sync_sock_, reinterpret_cast<sockaddr *>(&s), &len);
@@ -110,15 +114,12 @@ bool FakePeer::stamp_arrivals(int timeout_ms)
         return false;
     // Until the kernel has switched stamping on, a datagram is stamped when it is read: a probe
     // stamped no later than its send returned was stamped as it arrived.
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(uint16_t(port_));
-    inet_pton(AF_INET, ip_.c_str(), &to.sin_addr);
+    const sockaddr_in to = address(ip_, port_);
     std::vector<uint8_t> buf(16);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
         const uint8_t probe = 0;
-        if (::sendto(sync_sock_, &probe, 1, 0, reinterpret_cast<sockaddr *>(&to), sizeof(to)) != 1)
+        if (::sendto(sync_sock_, &probe, 1, 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to)) != 1)
             return false;
         const int64_t sent = now_us();
         sockaddr_in from{};
@@ -193,11 +194,8 @@ void FakePeer::loop()
 
 int FakePeer::send_to(const std::string &ip, int port, const std::vector<uint8_t> &bytes)
 {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
-    return int(::sendto(sock_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&a), sizeof(a)));
+    const sockaddr_in a = address(ip, port);
+    return int(::sendto(sock_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&a), sizeof(a)));
 }
 
 int FakePeer::reply(const Datagram &to, const std::vector<uint8_t> &bytes)
@@ -264,11 +262,8 @@ bool FakePeer::sync(int timeout_ms)
         std::lock_guard<std::mutex> lock(mutex_);
         marker = ++syncs_sent_;
     }
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port_));
-    inet_pton(AF_INET, ip_.c_str(), &a.sin_addr);
-    if (::sendto(sync_sock_, &marker, sizeof(marker), 0, reinterpret_cast<sockaddr *>(&a), sizeof(a)) !=
+    const sockaddr_in a = address(ip_, port_);
+    if (::sendto(sync_sock_, &marker, sizeof(marker), 0, reinterpret_cast<const sockaddr *>(&a), sizeof(a)) !=
         ssize_t(sizeof(marker)))
         return false;
     std::unique_lock<std::mutex> lock(mutex_);
