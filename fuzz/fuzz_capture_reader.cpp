@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // A break is named at the packet after the last one read.
         if (reader.broken_at() != 0 && reader.broken_at() != reader.packets_read() + 1)
             std::abort();
+        // Interfaces libpcap will not mix are no break.
+        if (reader.interface_mix() != CaptureReader::Mix::None && reader.broken_at() != 0)
+            std::abort();
         const PacketViews payloads = reader.payloads();
         CheckingSink sink;
         parse_raxo_packets(payloads.data(), payloads.size(), sink);

@@ -8,13 +8,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     PacketViews packets;
     size_t cut = 0;
-    const int type = scan_dump_records(data, size, packets, &cut);
+    size_t loose = 0;
+    const int type = scan_dump_records(data, size, packets, &cut, &loose);
     for (const PacketView &v : packets)
         if (v.data < data || v.data + v.size > data + size)
             std::abort();
     // A cut record lies after every whole one.
     if (cut > size || (cut > 0 && !packets.empty()
                        && packets.back().data + packets.back().size > data + size - cut))
+        std::abort();
+    // The bytes that hold no whole record lie after every whole one, a cut record among them.
+    if (loose > size || cut > loose
+        || (!packets.empty() && packets.back().data + packets.back().size > data + size - loose))
         std::abort();
     CheckingSink sink;
     uint8_t highest = 0;

@@ -137,6 +137,12 @@ int main(int argc, char **argv)
     cut.resize(cut.size() - 7);
     seed("dump_scan", "vimo_cut.dump", cut);
     seed("dump_scan", "fenk.dump", concat(dump_of(lp_measurements(2), 0)));
+    // Zeros where a power cut left the last blocks unwritten, begun inside a header.
+    Bytes zeroed = concat(dump_of(raxo_scan(4), 1));
+    const Bytes next = concat(dump_of(raxo_scan(1), 1));
+    zeroed.insert(zeroed.end(), next.begin(), next.begin() + 13);
+    zeroed.resize(zeroed.size() + 600, 0);
+    seed("dump_scan", "raxo_zeros.dump", zeroed);
 
     // Raw captures.
     seed("raw_scans", "raxo.raw", concat(raxo_scan(8), 1));
@@ -190,6 +196,9 @@ int main(int argc, char **argv)
     const std::string odd = "# comment\nFIELDS intensity x rgb y z\nPOINTS 4\nDATA ascii\n"
                             "12.5 1 0 2 3\n1 x 2 3 4\n\n70000 -1e3 0 +2 3\n";
     seed("pcd_reader", "odd.pcd", Bytes(odd.begin(), odd.end()));
+    const std::string sparse = "FIELDS x y z intensity normal_x\nPOINTS 4\nDATA ascii\n"
+                               "1 2 3 4 nan\nnan nan nan 0 nan\n-nan 1 1 nan 0\n1 1 1 nan 0\n";
+    seed("pcd_reader", "not_dense.pcd", Bytes(sparse.begin(), sparse.end()));
 
     // Captures.
     std::vector<Bytes> payloads = raxo_scan(6);
@@ -203,6 +212,19 @@ int main(int argc, char **argv)
     seed("capture_reader", "sll2.pcapng", write_pcapng(LINK_LINUX_SLL2, udp_frames(LINK_LINUX_SLL2, payloads)));
     seed("capture_reader", "null.pcap", write_pcap(LINK_NULL, udp_frames(LINK_NULL, payloads)));
     seed("capture_reader", "raw.pcap", write_pcap(LINK_RAW, udp_frames(LINK_RAW, payloads)));
+    // Ethernet and loopback at once, and two interfaces alike.
+    std::vector<InterfaceFrame> two;
+    const std::vector<Bytes> eth = udp_frames(LINK_ETHERNET, payloads);
+    const std::vector<Bytes> sll = udp_frames(LINK_LINUX_SLL, payloads);
+    for (size_t k = 0; k < eth.size(); ++k) {
+        two.push_back({0, eth[k]});
+        if (k >= 3)
+            two.push_back({1, sll[k]});
+    }
+    seed("capture_reader", "two_types.pcapng",
+         write_pcapng_interfaces({{LINK_ETHERNET}, {LINK_LINUX_SLL}}, two, false));
+    seed("capture_reader", "two_snaplens.pcapng",
+         write_pcapng_interfaces({{LINK_ETHERNET}, {LINK_ETHERNET, 1500}}, two, true));
 
     // Model files.
     const std::string models =

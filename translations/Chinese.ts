@@ -3176,8 +3176,36 @@
         <translation>PCD文件的点数少于文件头所述: 共%2个点, 读取了%1个</translation>
     </message>
     <message>
-        <source>The dump file ends inside a record: %1 whole records read, the last record is cut off</source>
-        <translation>dump文件在一条记录中间结束: 读取了%1条完整记录, 最后一条记录被截断</translation>
+        <source>The dump file ends inside a record: %1 whole records read, the last record is cut off (the last %2 bytes hold no whole record)</source>
+        <translation>dump文件在一条记录中间结束: 读取了%1条完整记录, 最后一条记录被截断 (最后%2个字节不含完整记录)</translation>
+    </message>
+    <message>
+        <source>The dump file ends in bytes that hold no record: %1 whole records read (the last %2 bytes hold no whole record)</source>
+        <translation>dump文件末尾的字节不含记录: 读取了%1条完整记录 (最后%2个字节不含完整记录)</translation>
+    </message>
+    <message>
+        <source>The dump file holds no whole record: none of its %1 bytes is played</source>
+        <translation>dump文件不含完整记录: 其%1个字节均未回放</translation>
+    </message>
+    <message>
+        <source>The file holds no records, only zeros: none of its %1 bytes is played</source>
+        <translation>文件不含记录, 只有零: 其%1个字节均未回放</translation>
+    </message>
+    <message>
+        <source>The file holds no %1 packets: none of its %2 bytes is played</source>
+        <translation>文件不含%1数据包: 其%2个字节均未回放</translation>
+    </message>
+    <message>
+        <source>The PCD file holds %1 points without a position (nan): they are not shown</source>
+        <translation>PCD文件含有%1个没有位置的点 (nan): 这些点不显示</translation>
+    </message>
+    <message>
+        <source>The capture mixes interface types (%1, then %2), which the capture library cannot read: the %3 packets before the second are played</source>
+        <translation>抓包文件混合了不同类型的接口 (%1, 然后是%2), 抓包库无法读取此类文件: 回放第二种接口之前的%3个数据包</translation>
+    </message>
+    <message>
+        <source>The capture mixes interface snapshot lengths (%1, then %2 bytes), which the capture library cannot read: the %3 packets before the second are played</source>
+        <translation>抓包文件混合了不同快照长度的接口 (%1, 然后是%2字节), 抓包库无法读取此类文件: 回放第二种接口之前的%3个数据包</translation>
     </message>
 </context>
 <context>

@@ -3176,8 +3176,36 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The dump file ends inside a record: %1 whole records read, the last record is cut off</source>
-        <translation type="unfinished"></translation>
+        <source>The dump file ends inside a record: %1 whole records read, the last record is cut off (the last %2 bytes hold no whole record)</source>
+        <translation>The dump file ends inside a record: %1 whole records read, the last record is cut off (the last %2 bytes hold no whole record)</translation>
+    </message>
+    <message>
+        <source>The dump file ends in bytes that hold no record: %1 whole records read (the last %2 bytes hold no whole record)</source>
+        <translation>The dump file ends in bytes that hold no record: %1 whole records read (the last %2 bytes hold no whole record)</translation>
+    </message>
+    <message>
+        <source>The dump file holds no whole record: none of its %1 bytes is played</source>
+        <translation>The dump file holds no whole record: none of its %1 bytes is played</translation>
+    </message>
+    <message>
+        <source>The file holds no records, only zeros: none of its %1 bytes is played</source>
+        <translation>The file holds no records, only zeros: none of its %1 bytes is played</translation>
+    </message>
+    <message>
+        <source>The file holds no %1 packets: none of its %2 bytes is played</source>
+        <translation>The file holds no %1 packets: none of its %2 bytes is played</translation>
+    </message>
+    <message>
+        <source>The PCD file holds %1 points without a position (nan): they are not shown</source>
+        <translation>The PCD file holds %1 points without a position (nan): they are not shown</translation>
+    </message>
+    <message>
+        <source>The capture mixes interface types (%1, then %2), which the capture library cannot read: the %3 packets before the second are played</source>
+        <translation>The capture mixes interface types (%1, then %2), which the capture library cannot read: the %3 packets before the second are played</translation>
+    </message>
+    <message>
+        <source>The capture mixes interface snapshot lengths (%1, then %2 bytes), which the capture library cannot read: the %3 packets before the second are played</source>
+        <translation>The capture mixes interface snapshot lengths (%1, then %2 bytes), which the capture library cannot read: the %3 packets before the second are played</translation>
     </message>
 </context>
 <context>

@@ -94,7 +94,16 @@ void CaptureReader::start()
     error_.clear();
     packets_read_ = 0;
     broken_at_ = 0;
+    mix_ = Mix::None;
+    mix_first_ = 0;
+    mix_other_ = 0;
     link_type_ = -1;
+}
+
+std::string CaptureReader::link_type_name(unsigned link_type)
+{
+    const char *name = pcap_datalink_val_to_description_or_dlt(int(link_type));
+    return name != nullptr ? name : "DLT " + std::to_string(link_type);
 }
 
 bool CaptureReader::read_file(const char *path)
@@ -159,8 +168,28 @@ bool CaptureReader::read_stream(void *file, size_t size_hint)
     // a length no capture has): what came before it is kept, but the caller must not take
     // this for the whole capture.
     if (got == -1) {
-        broken_at_ = packets_read_ + 1;
         error_ = pcap_geterr(pcap);
+        // Or a pcapng interface that libpcap will not mix with the first one: its own words
+        // are the only sign of it (libpcap 1.10, pcap-ng.c). The file itself is sound.
+        unsigned other = 0;
+        if (std::sscanf(error_.c_str(), "an interface has a type %u different from the type of the first",
+                        &other)
+            == 1) {
+            mix_ = Mix::LinkType;
+            mix_first_ = unsigned(link_type_);
+            // The file's number; pcap_datalink gave the first one's as a DLT, which differs
+            // only for raw IP among the types captures carry.
+            mix_other_ = other == 101 ? unsigned(DLT_RAW) : other;
+        } else if (std::sscanf(error_.c_str(),
+                               "an interface has a snapshot length %u different from the snapshot length of the first",
+                               &other)
+                   == 1) {
+            mix_ = Mix::SnapshotLength;
+            mix_first_ = unsigned(pcap_snapshot(pcap));
+            mix_other_ = other;
+        } else {
+            broken_at_ = packets_read_ + 1;
+        }
     }
     pcap_close(pcap); // closes the stream too
     return true;

@@ -20,6 +20,10 @@ public:
     // Reads every packet of the file or buffer; false when it cannot be opened as a capture
     // (error() says why). A capture that breaks in the middle keeps the packets read before
     // the damaged one and is still true: broken_at() names that packet and error() says why.
+    // A pcapng capture whose interfaces differ in link type or snapshot length is no damage:
+    // libpcap reads only captures whose interfaces all match the first one, and stops at the
+    // first that does not. That is still true, with the packets read before it kept and
+    // interface_mix() saying what differs (broken_at() stays 0).
     bool read_file(const char *path);
     bool read_memory(const uint8_t *data, size_t size);
 
@@ -29,6 +33,19 @@ public:
     // The packet (counted from 1) at which libpcap gave up on the capture, 0 when it read to
     // the end.
     size_t broken_at() const { return broken_at_; }
+
+    // What made libpcap stop at an interface of a pcapng capture.
+    enum class Mix {
+        None,
+        LinkType,       // an interface of another link type than the first interface's
+        SnapshotLength, // an interface of another snapshot length than the first interface's
+    };
+    Mix interface_mix() const { return mix_; }
+    // The first interface's value and the other interface's, of what interface_mix() names.
+    unsigned mix_first() const { return mix_first_; }
+    unsigned mix_other() const { return mix_other_; }
+    // A link type's name for the user ("Ethernet", "Linux cooked v1", or "DLT n").
+    static std::string link_type_name(unsigned link_type);
 
     // The payloads, in file order, as views into this reader (valid while it lives).
     size_t payload_count() const { return spans_.size(); }
@@ -57,4 +74,7 @@ private:
     int link_type_ = -1;
     size_t packets_read_ = 0;
     size_t broken_at_ = 0;
+    Mix mix_ = Mix::None;
+    unsigned mix_first_ = 0;
+    unsigned mix_other_ = 0;
 };

@@ -42,8 +42,9 @@ bool blank(std::string_view line)
     return std::all_of(line.begin(), line.end(), is_space);
 }
 
-// The whole token as a finite number (a leading "+" allowed, as a stream accepts it).
-template <typename T> bool parse_number(std::string_view t, T *out)
+// The whole token as a number (a leading "+" allowed, as a stream accepts it): finite, or nan
+// where `nan_too` (any case, signed, as writers print it).
+template <typename T> bool parse_number(std::string_view t, T *out, bool nan_too = false)
 {
     if (!t.empty() && t[0] == '+') {
         t.remove_prefix(1);
@@ -52,7 +53,9 @@ template <typename T> bool parse_number(std::string_view t, T *out)
     }
     T v{};
     const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(double(v)))
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+        return false;
+    if (!std::isfinite(double(v)) && !(nan_too && std::isnan(double(v))))
         return false;
     *out = v;
     return true;
@@ -89,6 +92,7 @@ bool PcdReader::read(const char *data, size_t size, PointFrame &out)
     error_ = Error::None;
     bad_lines_ = 0;
     promised_ = 0;
+    no_position_ = 0;
     std::vector<Column> columns;
     int points = -1;
     size_t pos = 0;
@@ -146,12 +150,14 @@ bool PcdReader::read(const char *data, size_t size, PointFrame &out)
     const size_t per_line = 2 * std::max<size_t>(1, columns.size());
     out.reserve(std::min<size_t>(size_t(points), (size - std::min(pos, size)) / per_line + 1));
     const size_t wanted = size_t(points);
-    while (out.size() < wanted && next_line(&line)) {
+    while (out.size() + no_position_ < wanted && next_line(&line)) {
         if (blank(line))
             continue;
         UserPointData p;
         Tokens tokens(line);
         bool ok = true;
+        bool placed = true;         // no nan in x, y or z
+        bool nan_intensity = false; // only a point without a position may have one
         for (const Column c : columns) {
             std::string_view t;
             float f = 0.0f;
@@ -160,11 +166,15 @@ bool PcdReader::read(const char *data, size_t size, PointFrame &out)
                 ok = false;
             } else if (c == kIntensity) {
                 // Some writers store intensity as a float: take its integer part, clamped.
-                ok = parse_number(t, &d);
-                if (ok)
+                ok = parse_number(t, &d, true);
+                if (ok && std::isnan(d))
+                    nan_intensity = true;
+                else if (ok)
                     p.intensity = uint16_t(std::clamp(std::trunc(d), 0.0, 65535.0));
             } else {
-                ok = parse_number(t, &f);
+                ok = parse_number(t, &f, true);
+                if (ok && c != kOther && std::isnan(f))
+                    placed = false;
                 if (c == kX)
                     p.x = f;
                 else if (c == kY)
@@ -175,10 +185,16 @@ bool PcdReader::read(const char *data, size_t size, PointFrame &out)
             if (!ok)
                 break;
         }
+        if (ok && placed && nan_intensity)
+            ok = false;
         if (!ok) {
             ++bad_lines_;
             if (on_bad_line)
                 on_bad_line(std::string(line));
+            continue;
+        }
+        if (!placed) {
+            ++no_position_;
             continue;
         }
         out.push_back(p);

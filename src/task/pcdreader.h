@@ -19,7 +19,10 @@ public:
     };
 
     // Reads the points of a PCD file held in memory into `out` (at most the POINTS count;
-    // fewer when the file ends early). A line that does not parse costs its one point.
+    // fewer when the file ends early). A line that does not parse costs its one point. A row
+    // whose x, y or z is nan (PCL writes its clouds' invalid points so) is a point without a
+    // position: it counts towards POINTS but is not put in `out`. A nan in a column that is
+    // not kept is a value like any other.
     bool read(const char *data, size_t size, PointFrame &out);
 
     Error error() const { return error_; }
@@ -28,6 +31,8 @@ public:
     // The header's POINTS count (0 before a header was read): more than read() gives when the
     // file ends early or lines do not parse.
     size_t points_promised() const { return promised_; }
+    // Rows read that had no position (see read()).
+    size_t no_position() const { return no_position_; }
 
     // Called with each data line that does not parse.
     std::function<void(const std::string &line)> on_bad_line;
@@ -36,4 +41,5 @@ private:
     Error error_ = Error::None;
     size_t bad_lines_ = 0;
     size_t promised_ = 0;
+    size_t no_position_ = 0;
 };

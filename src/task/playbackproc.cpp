@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -382,18 +383,32 @@ bool PlaybackProc::LogReader(const char *path)
     }
     PacketViews packets;
     size_t cut = 0;
-    int type = scan_dump_records(file.bytes(), file.size, packets, &cut);
+    size_t loose = 0;
+    int type = scan_dump_records(file.bytes(), file.size, packets, &cut, &loose);
     int frames = run_parser(type, packets, sink);
     if (frames < 0) {
         // No parser for the records' type (or no record at all).
         type = LIDAR_UNKNOWN;
         frames = 0;
     }
-    if (cut > 0) {
-        QV_TRACE() << "the last record is cut off after" << cut << "bytes";
-        note_damage(tr("The dump file ends inside a record: %1 whole records read, the last "
-                       "record is cut off")
-                        .arg(qulonglong(packets.size())));
+    if (loose > 0) {
+        // Whatever the end holds instead of records (a record cut off, zeros a power cut left
+        // behind, stray bytes) is told by its size: the frames cannot show it.
+        QV_TRACE() << "the last" << loose << "bytes hold no whole record; a record cut off after"
+                   << cut << "bytes";
+        if (packets.empty())
+            note_damage(tr("The dump file holds no whole record: none of its %1 bytes is played")
+                            .arg(qulonglong(file.size)));
+        else if (cut > 0)
+            note_damage(tr("The dump file ends inside a record: %1 whole records read, the last "
+                           "record is cut off (the last %2 bytes hold no whole record)")
+                            .arg(qulonglong(packets.size()))
+                            .arg(qulonglong(loose)));
+        else
+            note_damage(tr("The dump file ends in bytes that hold no record: %1 whole records "
+                           "read (the last %2 bytes hold no whole record)")
+                            .arg(qulonglong(packets.size()))
+                            .arg(qulonglong(loose)));
     }
     end_report(type, packets.size(), frames);
     return true;
@@ -412,6 +427,20 @@ bool PlaybackProc::RawReader(const char *path, int lidartype)
     if (model.scanRaw != nullptr)
         model.scanRaw(file.bytes(), file.size, packets, sink);
     const int frames = run_parser(lidartype, packets, sink);
+    if (packets.empty()) {
+        // Nothing to play is said, not left to the end report's zero: a file of zeros (what a
+        // power cut can leave of a recording) holds nothing whatever the model; other bytes
+        // may hold packets of another model.
+        const uint8_t *bytes = file.bytes();
+        const bool zeros = std::all_of(bytes, bytes + file.size, [](uint8_t b) { return b == 0; });
+        if (zeros)
+            note_damage(tr("The file holds no records, only zeros: none of its %1 bytes is played")
+                            .arg(qulonglong(file.size)));
+        else if (model.scanRaw != nullptr)
+            note_damage(tr("The file holds no %1 packets: none of its %2 bytes is played")
+                            .arg(lidar_type_name(lidartype))
+                            .arg(qulonglong(file.size)));
+    }
     end_report(lidartype, packets.size(), frames < 0 ? 0 : frames);
     return true;
 }
@@ -436,6 +465,24 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
                  << "ipv4:" << packets.size();
     const int frames = run_parser(lidartype, packets, sink);
     capture.release_payloads();
+    if (capture.interface_mix() != CaptureReader::Mix::None && !abandoned()) {
+        // A sound capture libpcap reads only in part: not damage, a limit said as such.
+        QV_TRACE() << "capture mixes interfaces:" << QString::fromStdString(capture.error());
+        const qulonglong played = capture.packets_read();
+        if (capture.interface_mix() == CaptureReader::Mix::LinkType)
+            post(MSG_WARM, tr("The capture mixes interface types (%1, then %2), which the capture "
+                              "library cannot read: the %3 packets before the second are played")
+                               .arg(QString::fromStdString(CaptureReader::link_type_name(capture.mix_first())))
+                               .arg(QString::fromStdString(CaptureReader::link_type_name(capture.mix_other())))
+                               .arg(played));
+        else
+            post(MSG_WARM, tr("The capture mixes interface snapshot lengths (%1, then %2 bytes), which "
+                              "the capture library cannot read: the %3 packets before the second are "
+                              "played")
+                               .arg(capture.mix_first())
+                               .arg(capture.mix_other())
+                               .arg(played));
+    }
     if (capture.broken_at() > 0) {
         QV_TRACE() << "capture broken at packet" << capture.broken_at()
                      << QString::fromStdString(capture.error());
@@ -534,10 +581,16 @@ bool PlaybackProc::PCDReader(const char *path)
     }
     if (pcd.bad_lines() > kTracedLines)
         QV_TRACE() << "data format error in" << pcd.bad_lines() << "lines";
-    if (frame.size() < pcd.points_promised())
+    // Rows without a position ("nan nan nan", as PCL writes the invalid points of a cloud that
+    // is not dense) are points of the file all the same: told, but no damage.
+    const size_t rows = frame.size() + pcd.no_position();
+    if (pcd.no_position() > 0 && !abandoned())
+        post(MSG_LOG, tr("The PCD file holds %1 points without a position (nan): they are not shown")
+                          .arg(qulonglong(pcd.no_position())));
+    if (rows < pcd.points_promised())
         note_damage(tr("The PCD file holds fewer points than its header says: %1 of %2 points "
                        "read")
-                        .arg(qulonglong(frame.size()))
+                        .arg(qulonglong(rows))
                         .arg(qulonglong(pcd.points_promised())));
     sink.whole_frame(frame, 100.0f);
     return true;

@@ -23,12 +23,18 @@ void reserve_views(PacketViews &out, size_t size)
 
 } // namespace
 
-int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t *cut_tail)
+int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t *cut_tail,
+                      size_t *loose_tail)
 {
     reserve_views(out, size);
     int last_type = DUMP_NO_RECORD;
     size_t cut = 0;
     size_t p = 0;
+    size_t whole_end = 0; // where the last whole record ends
+    // Where the run of zeros that ends the file begins (size when the last byte is not 0).
+    size_t zeros_from = size;
+    while (zeros_from > 0 && data[zeros_from - 1] == 0)
+        --zeros_from;
     while (p + DUMP_HEADER_SIZE < size) {
         if (data[p] != 'L') {
             // Resynchronise quickly: only an "L" can start a record.
@@ -41,14 +47,22 @@ int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t
             ++p;
             continue;
         }
-        last_type = rd_u16(data + p + 16);
         const uint64_t length = rd_u16(data + p + 18);
+        if (length == 0 && p + 18 >= zeros_from) {
+            // A header whose length, and all after it, is zeros: the zeros a power cut leaves
+            // in blocks the file system never wrote, begun inside this header. Taken for an
+            // empty record, its zeroed type would choose the parser of the whole file; an
+            // empty record that the zeros merely follow would hold nothing to play either.
+            break;
+        }
+        last_type = rd_u16(data + p + 16);
         if (uint64_t(p) + h + length > size) {
             cut = size - p;
             break;
         }
         out.push_back({data + p + h, size_t(length)});
         p += h + size_t(length);
+        whole_end = p;
     }
     if (cut == 0 && p < size) {
         // The loop leaves a tail of up to one header unexamined: a record begun there and cut
@@ -60,13 +74,18 @@ int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t
             const size_t left = size - q;
             const bool header_whole = left >= DUMP_HEADER_SIZE;
             const uint8_t h = left > 7 ? data[q + 7] : DUMP_HEADER_SIZE;
-            if (h >= DUMP_HEADER_SIZE
-                && (!header_whole || uint64_t(h) + rd_u16(data + q + 18) > left))
-                cut = left;
+            if (h >= DUMP_HEADER_SIZE) {
+                if (!header_whole || uint64_t(h) + rd_u16(data + q + 18) > left)
+                    cut = left;
+                else if (uint64_t(h) + rd_u16(data + q + 18) == left)
+                    whole_end = size; // an empty record closes the file
+            }
         }
     }
     if (cut_tail != nullptr)
         *cut_tail = cut;
+    if (loose_tail != nullptr)
+        *loose_tail = size - whole_end;
     return last_type;
 }
 

@@ -17,9 +17,15 @@ constexpr int DUMP_NO_RECORD = -1;
 // whose payload runs past the end stops the scan. Returns the type of the last record header
 // examined (the cut-off one, if any), or DUMP_NO_RECORD. `cut_tail`, when given, receives the
 // length of a last record that the file does not hold whole (its header or its payload cut
-// off by the end of the file), 0 when the file ends after a whole record.
+// off by the end of the file), 0 when the file ends after a whole record. `loose_tail`, when
+// given, receives the number of bytes after the end of the file's last whole record (the whole
+// file when it holds none): a cut record, zeros, stray bytes, anything that holds no record.
+// An empty record (20 bytes, length 0) that ends the file is a whole record there, although
+// the scan stops short of it and appends no payload for it. A header whose length and all that
+// follows it to the end of the file are zeros is no record but the start of those zeros (what a
+// power cut can leave): the scan stops there and its type chooses nothing.
 int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out,
-                      size_t *cut_tail = nullptr);
+                      size_t *cut_tail = nullptr, size_t *loose_tail = nullptr);
 
 // Raw Raxo capture: point packets (byte 3 = 1) of (u16 at 16) * 10 + 45 bytes, each followed
 // by one byte; IMU (byte 3 = 4) and type-8 blocks are stepped over.

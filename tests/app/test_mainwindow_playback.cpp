@@ -488,6 +488,7 @@ struct DamagedKind {
     std::function<Bytes()> make;
     QStringList lines; // in the log, in this order, among others
     bool cached;       // the cache fills ("Caching is finish!")
+    const char *absent = nullptr; // no line of the log holds this text
 };
 
 Bytes cutAt(Bytes b, size_t size)
@@ -546,9 +547,59 @@ const DamagedKind kDamagedKinds[] = {
          return cutAt(file, file.size() - 100);
      },
      {kCacheFinished,
-      "[ warm infomation ] The dump file ends inside a record: 29 whole records read, the last record is cut off",
+      "[ warm infomation ] The dump file ends inside a record: 29 whole records read, the last record is cut off "
+      "(the last 165 bytes hold no whole record)",
       "[ log infomation ] playback cache end, package num:29 framenum:5 "},
      true},
+    // What a power cut can leave: a recording whose last blocks are zeros, or nothing but zeros
+    // (which does not begin with a record, so the model is asked).
+    {"dump ending in zeros", "zerotail.dump", -1,
+     [] {
+         std::vector<Bytes> records;
+         for (const Bytes &p : thirtyPackets())
+             records.push_back(make_dump_record(LIDAR_RAXO_E, p));
+         Bytes file = concat(records);
+         file.resize(file.size() + 256 * 1024, 0);
+         return file;
+     },
+     {kCacheFinished,
+      "[ warm infomation ] The dump file ends in bytes that hold no record: 30 whole records read "
+      "(the last 262144 bytes hold no whole record)",
+      "[ log infomation ] playback cache end, package num:30 framenum:6 "},
+     true},
+    {"dump of zeros", "zeros.dump", LIDAR_RAXO_E, [] { return Bytes(1 << 20, 0); },
+     {kCacheFinished, "[ warm infomation ] The file holds no records, only zeros: none of its 1048576 bytes is played",
+      "[ log infomation ] playback cache end, package num:0 framenum:0 "},
+     true},
+    // Sound files that play in part, or hold points without a position: no word of damage.
+    {"pcapng on Ethernet and loopback", "two.pcapng", LIDAR_RAXO_E,
+     [] {
+         const std::vector<Bytes> eth = make_udp_frames(LINK_ETHERNET, thirtyPackets());
+         const std::vector<Bytes> sll = make_udp_frames(LINK_LINUX_SLL, thirtyPackets());
+         std::vector<InterfaceFrame> frames;
+         for (size_t k = 0; k < eth.size(); ++k) {
+             if (k >= 20)
+                 frames.push_back({1, sll[k]});
+             frames.push_back({0, eth[k]});
+         }
+         return write_pcapng_interfaces({{LINK_ETHERNET}, {LINK_LINUX_SLL}}, frames, false);
+     },
+     {kCacheFinished,
+      "[ warm infomation ] The capture mixes interface types (Ethernet, then Linux cooked v1), which the capture "
+      "library cannot read: the 20 packets before the second are played",
+      "[ log infomation ] playback cache end, package num:20 framenum:4 "},
+     true, "breaks"},
+    {"pcd with rows without a position", "nan.pcd", -1,
+     [] {
+         std::string s = "FIELDS x y z intensity\nPOINTS 1200\nDATA ascii\n";
+         for (size_t i = 0; i < 1200; ++i)
+             s += i % 10 == 9 ? std::string("nan nan nan 0\n")
+                              : std::to_string(i % 100) + " 1.5 -2 " + std::to_string(i % 200) + "\n";
+         return Bytes(s.begin(), s.end());
+     },
+     {kCacheFinished,
+      "[ log infomation ] The PCD file holds 120 points without a position (nan): they are not shown"},
+     true, "fewer points"},
 };
 
 TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
@@ -579,6 +630,8 @@ TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
             from = at < 0 ? from : at + 1;
         }
         EXPECT_EQ(lines.contains(kCacheFinished), k.cached) << all.toStdString();
+        if (k.absent != nullptr)
+            EXPECT_FALSE(all.contains(QLatin1String(k.absent))) << all.toStdString();
         EXPECT_EQ(a->cacheProgress() == 100.0f, k.cached);
         if (!k.cached) {
             EXPECT_TRUE(lines.filter("playback cache end").isEmpty()) << all.toStdString();

@@ -205,6 +205,52 @@ Bytes write_pcapng(int link, const std::vector<Bytes> &frames)
     return b;
 }
 
+Bytes write_pcapng_interfaces(const std::vector<CaptureInterface> &interfaces,
+                              const std::vector<InterfaceFrame> &frames, bool descriptions_first)
+{
+    Bytes b;
+    put32(b, 0x0A0D0D0A); // section header block
+    put32(b, 28);
+    put32(b, 0x1A2B3C4D);
+    put16(b, 1);
+    put16(b, 0);
+    put32(b, 0xFFFFFFFF);
+    put32(b, 0xFFFFFFFF);
+    put32(b, 28);
+    std::vector<bool> described(interfaces.size(), false);
+    const auto describe = [&](size_t i) {
+        put32(b, 1); // interface description block
+        put32(b, 20);
+        put16(b, uint16_t(interfaces[i].link));
+        put16(b, 0);
+        put32(b, interfaces[i].snaplen);
+        put32(b, 20);
+        described[i] = true;
+    };
+    if (descriptions_first)
+        for (size_t i = 0; i < interfaces.size(); ++i)
+            describe(i);
+    uint64_t ts = 1700000000000000ULL;
+    for (const InterfaceFrame &f : frames) {
+        if (f.interface < interfaces.size() && !described[f.interface])
+            describe(f.interface);
+        const uint32_t padded = uint32_t((f.bytes.size() + 3) & ~size_t(3));
+        const uint32_t total = 32 + padded;
+        put32(b, 6); // enhanced packet block
+        put32(b, total);
+        put32(b, f.interface);
+        put32(b, uint32_t(ts >> 32));
+        put32(b, uint32_t(ts));
+        put32(b, uint32_t(f.bytes.size()));
+        put32(b, uint32_t(f.bytes.size()));
+        append(b, f.bytes);
+        b.insert(b.end(), padded - f.bytes.size(), 0);
+        put32(b, total);
+        ts += 1000;
+    }
+    return b;
+}
+
 Bytes make_dump_record(uint16_t type, const Bytes &payload, uint64_t ms)
 {
     Bytes r(DUMP_HEADER_SIZE);

@@ -39,6 +39,21 @@ Bytes make_ipv6_frame(const Bytes &payload);
 Bytes write_pcap(int link, const std::vector<Bytes> &frames);
 Bytes write_pcapng(int link, const std::vector<Bytes> &frames);
 
+// A pcapng capture on several interfaces at once (Ethernet and loopback, say): an interface
+// description block per interface, then each frame on the interface it names. With
+// `descriptions_first` every description follows the section header, as dumpcap writes them;
+// otherwise each comes just before its interface's first packet.
+struct CaptureInterface {
+    int link;
+    uint32_t snaplen = 262144;
+};
+struct InterfaceFrame {
+    uint32_t interface;
+    Bytes bytes;
+};
+Bytes write_pcapng_interfaces(const std::vector<CaptureInterface> &interfaces,
+                              const std::vector<InterfaceFrame> &frames, bool descriptions_first);
+
 // A DumpRecord as the recorder writes it (20-byte header, then the payload).
 Bytes make_dump_record(uint16_t type, const Bytes &payload, uint64_t ms = 1700000000000ULL);
 // An "udpp" record: "udpp", u32 length, payload.

@@ -391,6 +391,7 @@ struct PcdCase {
     std::string text;
     bool ok;
     std::vector<std::array<float, 4>> points; // x, y, z, intensity
+    size_t no_position = 0;                   // rows whose x, y or z is nan
 };
 
 void PrintTo(const PcdCase &c, std::ostream *os)
@@ -406,6 +407,7 @@ TEST_P(PcdReading, Cases)
     PcdReader reader;
     PointFrame out;
     EXPECT_EQ(reader.read(c.text.data(), c.text.size(), out), c.ok) << c.name;
+    EXPECT_EQ(reader.no_position(), c.no_position) << c.name;
     ASSERT_EQ(out.size(), c.points.size()) << c.name;
     for (size_t i = 0; i < out.size(); ++i) {
         const float x = out[i].x, y = out[i].y, z = out[i].z;
@@ -458,7 +460,20 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0, 0, 0, 12}, {0, 0, 0, 65535}, {0, 0, 0, 0}, {0, 0, 0, 5}}},
         PcdCase{"bad lines cost their point",
                 kHead + "5\nDATA ascii\n1 1 1 1\n1 x 1 1\n2 2\n3,5 1 1 1\nnan 1 1 1\n\n  \n4 4 4 4\n",
-                true, {{1, 1, 1, 1}, {4, 4, 4, 4}}},
+                true, {{1, 1, 1, 1}, {4, 4, 4, 4}}, 1},
+        PcdCase{"rows without a position are left out",
+                kHead + "4\nDATA ascii\n1 1 1 1\nnan nan nan 0\n-nan -nan -nan nan\n2 2 2 2\n", true,
+                {{1, 1, 1, 1}, {2, 2, 2, 2}}, 2},
+        PcdCase{"rows without a position count towards POINTS",
+                kHead + "3\nDATA ascii\nnan nan nan 0\n1 1 1 1\n0 NaN 0 0\n5 5 5 5\n", true,
+                {{1, 1, 1, 1}}, 2},
+        PcdCase{"nan intensity of a placed point is a bad line",
+                kHead + "2\nDATA ascii\n1 1 1 nan\n2 2 2 2\n", true, {{2, 2, 2, 2}}},
+        PcdCase{"an infinite coordinate is a bad line",
+                kHead + "2\nDATA ascii\ninf 0 0 1\n2 2 2 2\n", true, {{2, 2, 2, 2}}},
+        PcdCase{"nan in a column not kept",
+                "FIELDS x y z normal_x\nPOINTS 2\nDATA ascii\n1 2 3 nan\n4 5 6 0.5\n", true,
+                {{1, 2, 3, 0}, {4, 5, 6, 0}}},
         PcdCase{"windows line ends", "FIELDS x y z\r\nPOINTS 1\r\nDATA ascii\r\n1.5 2 3\r\n", true,
                 {{1.5f, 2, 3, 0}}},
         PcdCase{"huge count does not size the frame", kHead + "2000000000\nDATA ascii\n1 2 3 4\n",
