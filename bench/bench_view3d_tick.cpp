@@ -4,8 +4,8 @@
 // timed (when it started against the one before, lateness beyond 100 ms, and how long its draw
 // took), the renders of the 3D view's render window, and the GUI thread's own CPU time over the
 // measuring window divided by the wall time (LP_NUM_THREADS=0: Mesa renders on the GUI thread,
-// so its renders count there too). Goals: every draw done within its 100 ms tick, and the 2D
-// view costing the GUI thread no more than the 3D view does.
+// so its renders count there too), also per draw. Goals: every draw done within its 100 ms tick,
+// and the 2D view costing the GUI thread no more than the 3D view does.
 //
 //   bench_view3d_tick [seconds] [frames kept]      (defaults: 10 a view, and 1, a Raxo session's)
 //
@@ -76,6 +76,9 @@ struct Phase {
     double wallS = 0.0;
     double cpuS = 0.0;
     double cpuShare() const { return wallS > 0.0 ? cpuS / wallS : 0.0; }
+    // What the thread spent a draw, its share of the rest included: on a machine so busy that
+    // the thread waits for a core, the share above measures the core it got, this what it took.
+    double cpuMsPerDraw() const { return draws > 0 ? 1000.0 * cpuS / draws : 0.0; }
 };
 
 } // namespace
@@ -209,13 +212,15 @@ int main(int argc, char **argv)
         std::printf("  tick interval ms: median %.1f  p99 %.1f  max %.1f (lateness max %.1f)\n",
                     pct(p.intervalMs, 0.5), pct(p.intervalMs, 0.99), maxOf(p.intervalMs),
                     std::max(0.0, maxOf(p.intervalMs) - 100.0));
-        std::printf("  GUI thread CPU: %.1f %% of a core (%.2f s in %.2f s)\n", 100.0 * p.cpuShare(), p.cpuS,
-                    p.wallS);
+        std::printf("  GUI thread CPU: %.1f %% of a core (%.2f s in %.2f s), %.1f ms a draw\n", 100.0 * p.cpuShare(),
+                    p.cpuS, p.wallS, p.cpuMsPerDraw());
         over += std::count_if(p.drawMs.begin(), p.drawMs.end(), [](double d) { return d > 100.0; });
     }
     const double ratio = phases[0].cpuShare() > 0.0 ? phases[1].cpuShare() / phases[0].cpuShare() : 0.0;
     std::printf("draws over their 100 ms tick: %ld (goal: 0) -> %s\n", over, over == 0 ? "met" : "NOT met");
     std::printf("GUI thread CPU, 2D view against 3D view: %.1f %% / %.1f %% = %.2f (goal: at most 1) -> %s\n",
                 100.0 * phases[1].cpuShare(), 100.0 * phases[0].cpuShare(), ratio, ratio <= 1.0 ? "met" : "NOT met");
+    std::printf("  a draw: %.1f ms / %.1f ms = %.2f\n", phases[1].cpuMsPerDraw(), phases[0].cpuMsPerDraw(),
+                phases[0].cpuMsPerDraw() > 0.0 ? phases[1].cpuMsPerDraw() / phases[0].cpuMsPerDraw() : 0.0);
     return 0;
 }
