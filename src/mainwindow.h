@@ -236,6 +236,9 @@ private:
     // The scene draws, then the point table, the 2D view, the analysis panel and the factory
     // test take what it drew and selected.
     void showFrame();
+    // The central stack shows page `index` (0 3D, 1 2D): the view now shown gets the latest
+    // frame at once; the other is not drawn until it is shown again.
+    void viewShown(int index);
     // The point table takes a copy of what it shows: it is filled only while it is on screen,
     // and the tick fills it with the latest cloud once it is shown again.
     void refreshPointTable();

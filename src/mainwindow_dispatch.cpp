@@ -182,6 +182,7 @@ void MainWindow::stopAll()
     pageAdmin = nullptr;
     updateVoxelActions();
     scene_->resetFrames();
+    currentFrame2D.clear(); // a 2D view shown later must not bring it back
     ui->page_2d->clearPoints();
     ui->page_spandata->clearData();
     frameCache.clear();

@@ -17,6 +17,8 @@
 #include "settingsdocument.h"
 #include "ui_mainwindow.h"
 
+#include <QStackedWidget>
+
 #include <algorithm>
 
 // ---- the scene ----
@@ -27,6 +29,19 @@ void MainWindow::initView3D()
     connect(scene_, &View3DScene::logLine, this, &MainWindow::appendLog);
     connect(scene_, &View3DScene::pointSizeChanged, ui->page_2d, &PointCloudUI::setPointSize);
     ui->page_2d->setPointSize(scene_->pointSize());
+    // Whoever turns the central stack (the view buttons, a session start, a pick), only the
+    // page on screen is drawn. The scene is the context: it goes before the stack does.
+    scene_->setShown(ui->stackedWidget->currentIndex() == 0);
+    connect(ui->stackedWidget, &QStackedWidget::currentChanged, scene_, [this](int index) { viewShown(index); });
+}
+
+void MainWindow::viewShown(int index)
+{
+    scene_->setShown(index == 0);
+    // The 2D view takes frames only while it is shown: it shows the latest at once, not the one
+    // it had when it was hidden.
+    if (index == 1)
+        ui->page_2d->setPoints(currentFrame2D);
 }
 
 vtkRenderer *MainWindow::renderer() const
@@ -72,6 +87,7 @@ void MainWindow::recv_timeout()
 
 void MainWindow::showFrame()
 {
+    // Renders only while the 3D view is shown; the selection is made either way.
     scene_->draw();
     refreshPointTable();
     if (ui->stackedWidget->currentIndex() == 1)

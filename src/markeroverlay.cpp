@@ -138,7 +138,7 @@ void MarkerOverlay::purgeExpired()
 
 void MarkerOverlay::render()
 {
-    if (renderer_ != nullptr && renderer_->GetRenderWindow() != nullptr)
+    if (!renderHeld_ && renderer_ != nullptr && renderer_->GetRenderWindow() != nullptr)
         renderer_->GetRenderWindow()->Render();
 }
 

@@ -46,7 +46,10 @@ public:
     bool remove(int id);
     void clear();
     void purgeExpired();
+    // Renders the window the boxes are drawn in, unless held.
     void render();
+    // Held while the view is hidden: the purge still runs, the scene renders when it is shown.
+    void setRenderHeld(bool held) { renderHeld_ = held; }
     void updatePose(int id, const double center[3], const double size[3]);
     void createBox(MarkerItem &item);
 
@@ -60,4 +63,5 @@ private:
     vtkRenderer *renderer_;
     std::map<int, MarkerItem> items_;
     Clock clock_;
+    bool renderHeld_ = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Observes the 3D view interactor's repeating timer: every tick purges the expired markers and
-// renders, so boxes of objects that are no longer reported go away without a new frame.
+// renders (not while the view is hidden), so boxes of objects that are no longer reported go
+// away without a new frame.
 
 #include <vtkCallbackCommand.h>
 

@@ -224,6 +224,8 @@ void View3DScene::loadStoredLook()
 
 void View3DScene::render()
 {
+    if (!shown_)
+        return;
     view_->renderWindow()->Render();
     view_->update();
 }
@@ -250,10 +252,53 @@ void View3DScene::draw()
         accumulatedCloud_.erase(accumulatedCloud_.begin(), accumulatedCloud_.begin() + ptrdiff_t(c));
     }
     selection_.clear();
+    if (!shown_) {
+        // Software rendering of a view nobody sees cost the GUI thread a core at 20 scans a
+        // second; the selection is all that the others need of this draw.
+        collectSelection();
+        arraysStale_ = true;
+        return;
+    }
     if (!partHide_)
         buildPointsRGB(accumulatedCloud_);
     else
         buildPointsRGBA(accumulatedCloud_);
+}
+
+void View3DScene::collectSelection()
+{
+    if (!limits_.enable)
+        return;
+    for (UserPointData &p : accumulatedCloud_) {
+        if (feature_points_inside(limits_, p.x, p.y, p.z)) {
+            selection_.push_back(p);
+            p.selected = 1;
+        }
+    }
+}
+
+void View3DScene::setShown(bool shown)
+{
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    markerOverlay_->setRenderHeld(!shown);
+    if (!shown)
+        return;
+    // What the hidden draws, switches and camera moves left unrendered, shown at once: the
+    // latest cloud in the arrays, the selection as the last draw made it.
+    if (arraysStale_)
+        catchUpArrays(); // renders
+    else
+        render();
+}
+
+void View3DScene::catchUpArrays()
+{
+    if (!arraysStale_)
+        return;
+    arraysStale_ = false;
+    fillCloud(accumulatedCloud_, partHide_, false);
 }
 
 void View3DScene::buildPointsRGB(const std::vector<UserPointData> &cloud)
@@ -266,7 +311,7 @@ void View3DScene::buildPointsRGBA(const std::vector<UserPointData> &cloud)
     fillCloud(cloud, true);
 }
 
-void View3DScene::fillCloud(const std::vector<UserPointData> &cloud, bool partHideColours)
+void View3DScene::fillCloud(const std::vector<UserPointData> &cloud, bool partHideColours, bool collect)
 {
     const vtkIdType n = vtkIdType(cloud.size());
     const int components = partHideColours ? 4 : 3;
@@ -318,8 +363,10 @@ void View3DScene::fillCloud(const std::vector<UserPointData> &cloud, bool partHi
             c[3] = 255;
         if (limited) {
             if (feature_points_inside(limits_, p.x, p.y, p.z)) {
-                selection_.push_back(p);
-                accumulatedCloud_[size_t(i)].selected = 1;
+                if (collect) {
+                    selection_.push_back(p);
+                    accumulatedCloud_[size_t(i)].selected = 1;
+                }
                 if (!partHideColours)
                     c[0] = c[1] = c[2] = 255;
             } else if (partHideColours) {
@@ -350,6 +397,7 @@ void View3DScene::clearView()
 
 void View3DScene::emptyView()
 {
+    arraysStale_ = false; // the drawn cloud is meant to be empty now
     cloudPoints_->SetNumberOfPoints(0);
     cloudColours_->SetNumberOfTuples(0);
     cloudOffsets_->SetNumberOfValues(1);
@@ -418,6 +466,8 @@ void View3DScene::cameraPreset(const double position[3], const double viewUp[3])
     // Fitted to what both layers show, the axes at their full length: they follow the camera
     // afterwards, so the size they have now cannot be what decides where it stands.
     axes_->SetTotalLength(kAxesLength, kAxesLength, kAxesLength);
+    // The camera fits the latest cloud, also when a hidden view's draws left the arrays behind.
+    catchUpArrays();
     double bounds[6], cloud[6];
     renderer_->ComputeVisiblePropBounds(bounds);
     cloudRenderer_->ComputeVisiblePropBounds(cloud);
@@ -432,7 +482,8 @@ void View3DScene::cameraPreset(const double position[3], const double viewUp[3])
     if (vtkMath::AreBoundsInitialized(bounds))
         renderer_->ResetCamera(bounds);
     updateAxes();
-    view_->renderWindow()->Render();
+    if (shown_)
+        view_->renderWindow()->Render();
 }
 
 void View3DScene::lookFrom(CameraView view)

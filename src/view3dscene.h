@@ -67,7 +67,8 @@ public:
     void setFramesKept(int32_t kept) { framesKept_ = kept; }
     int32_t framesKept() const { return framesKept_; }
     // Appends a fresh current frame, trims the oldest frames, colours and renders the cloud,
-    // and makes the points inside the limits the selection.
+    // and makes the points inside the limits the selection. While the view is hidden only the
+    // accumulation and the selection are done: the VTK arrays wait for the view to be shown.
     void draw();
     const std::vector<UserPointData> &accumulatedCloud() const { return accumulatedCloud_; }
     const std::vector<UserPointData> &selection() const { return selection_; }
@@ -81,6 +82,15 @@ public:
     void clearUndrawn();
     // Forgets the current frame, the selection and the accumulated points without drawing.
     void resetFrames();
+
+    // ---- shown or hidden ----
+    // The view is shown at start. While it is hidden (the 2D view is on screen) nothing is
+    // rendered: a draw keeps the accumulation and the selection, which the other views and
+    // panels take from every frame, and leaves the arrays as they are; toolbar switches, camera
+    // moves and the markers' purge change the scene without rendering it. Shown again, the
+    // scene fills its arrays from the latest cloud and renders at once.
+    void setShown(bool shown);
+    bool shown() const { return shown_; }
 
     // ---- colouring and the selection ----
     void setLimits(const FeaturePoints &limits) { limits_ = limits; }
@@ -131,11 +141,19 @@ private:
     // white, or (part-hide) the ramp colours with everything outside the limits hidden.
     void buildPointsRGB(const std::vector<UserPointData> &cloud);
     void buildPointsRGBA(const std::vector<UserPointData> &cloud);
-    void fillCloud(const std::vector<UserPointData> &cloud, bool partHideColours);
+    // With `collect`, the points inside the limits are also added to the selection and
+    // flagged; without it the arrays are only refilled for a selection made already.
+    void fillCloud(const std::vector<UserPointData> &cloud, bool partHideColours, bool collect = true);
+    // The selection alone, of the accumulated cloud, for a draw that fills no arrays.
+    void collectSelection();
+    // Refills the arrays from the accumulated cloud when hidden draws left them behind; renders
+    // only when the view is shown.
+    void catchUpArrays();
     void setPointSize(uint8_t size);
     void logPointSize();
     // Puts the camera at `position` looking at the origin and fits the visible props.
     void cameraPreset(const double position[3], const double viewUp[3]);
+    // Renders the window and updates the widget; nothing while the view is hidden.
     void render();
     double cameraDistance() const;
     // Before each layer draws: the axes follow the camera, and the camera's depth range covers
@@ -152,6 +170,9 @@ private:
     // Set when the current frame was replaced and not yet drawn: only then does a draw append
     // it, so redraws for a log line, a limit or a pick do not repeat it in the cloud.
     bool frameFresh_ = false;
+    bool shown_ = true;
+    // Set when a draw left the arrays behind the accumulated cloud while the view was hidden.
+    bool arraysStale_ = false;
     FeaturePoints limits_;
     bool partHide_ = false;
     bool colourful_ = false;

@@ -743,6 +743,7 @@ TEST_F(MainWindowTest, StopMessageEmptiesEverything)
     a->scene().accumulatedCloud() = frame;
     a->scene().selection() = frame;
     a->scene().frameCounts() = {5};
+    a->currentFrame2D() = frame;
     a->frameCache() = {frame, frame};
     a->cacheProgress() = 100.0f;
     a->cacheIndex() = 1;
@@ -768,6 +769,7 @@ TEST_F(MainWindowTest, StopMessageEmptiesEverything)
     EXPECT_TRUE(a->scene().accumulatedCloud().empty());
     EXPECT_TRUE(a->scene().selection().empty());
     EXPECT_TRUE(a->scene().frameCounts().empty());
+    EXPECT_TRUE(a->currentFrame2D().empty()) << "a 2D view shown later would bring it back";
     EXPECT_TRUE(a->frameCache().empty());
     EXPECT_EQ(a->cacheProgress(), 0.0f);
     EXPECT_EQ(a->cacheIndex(), 0);

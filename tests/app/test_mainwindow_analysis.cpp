@@ -25,8 +25,11 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QVTKOpenGLNativeWidget.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
 #include <vtkCoordinate.h>
 #include <vtkNew.h>
+#include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 
 #include <cmath>
@@ -83,6 +86,23 @@ protected:
             out.push_back(x);
         }
         return out;
+    }
+    // A factory test of two frames, noise detection only, started and hidden.
+    Dialog_Detect_Raxo *startFactoryTest()
+    {
+        w->recv_action_detect_raxo(false);
+        auto *factory = w->findChild<Dialog_Detect_Raxo *>();
+        if (factory == nullptr)
+            return nullptr;
+        for (const char *c : {"cb_conf", "cb_side", "cb_board_split"})
+            pagetest::child<QCheckBox>(factory, c)->setChecked(false);
+        pagetest::child<QCheckBox>(factory, "cb_noise")->setChecked(true);
+        edit(factory, "le_noise_num_threshold")->setText("0");
+        edit(factory, "le_test_frame_sum")->setText("2");
+        edit(factory, "le_pass_rate")->setText("1");
+        pagetest::child<QPushButton>(factory, "pb_start")->click();
+        factory->hide();
+        return factory;
     }
     void typeLimits(std::initializer_list<std::pair<const char *, const char *>> values)
     {
@@ -212,17 +232,8 @@ TEST_F(AnalysisWindow, SigmaFilterShowsThePanelsDebugStatistics)
 // gets nothing, and a hidden dialog still counts its frames.
 TEST_F(AnalysisWindow, EachDrawnSelectionIsAFactoryTestFrame)
 {
-    w->recv_action_detect_raxo(false);
-    auto *factory = w->findChild<Dialog_Detect_Raxo *>();
+    Dialog_Detect_Raxo *factory = startFactoryTest();
     ASSERT_NE(factory, nullptr);
-    for (const char *c : {"cb_conf", "cb_side", "cb_board_split"})
-        pagetest::child<QCheckBox>(factory, c)->setChecked(false);
-    pagetest::child<QCheckBox>(factory, "cb_noise")->setChecked(true);
-    edit(factory, "le_noise_num_threshold")->setText("0");
-    edit(factory, "le_test_frame_sum")->setText("2");
-    edit(factory, "le_pass_rate")->setText("1");
-    pagetest::child<QPushButton>(factory, "pb_start")->click();
-    factory->hide();
 
     // The floor below the sensor, selected; a frame with no point inside is no test frame.
     typeLimits({{"le_minx", "-3"}, {"le_maxx", "3"}});
@@ -239,4 +250,34 @@ TEST_F(AnalysisWindow, EachDrawnSelectionIsAFactoryTestFrame)
     EXPECT_EQ(lines[0], "上方噪点检测:1 数量:0 参照值:0");
     EXPECT_EQ(lines[1], "上方噪点检测:0 数量:1 参照值:0");
     EXPECT_EQ(lines.last(), "失败，通过率:0.5");
+}
+
+// With the 2D view shown the 3D view is not rendered, yet every frame's selection still reaches
+// the panel's statistics and a running factory test.
+TEST_F(AnalysisWindow, WithThe2DViewShownTheSelectionStillServesThePanelAndTheFactoryTest)
+{
+    int renders = 0;
+    vtkNew<vtkCallbackCommand> counter;
+    counter->SetClientData(&renders);
+    counter->SetCallback([](vtkObject *, unsigned long, void *data, void *) { ++*static_cast<int *>(data); });
+    view()->renderWindow()->AddObserver(vtkCommand::StartEvent, counter);
+    Dialog_Detect_Raxo *factory = startFactoryTest();
+    ASSERT_NE(factory, nullptr);
+    typeLimits({{"le_minx", "-3"}, {"le_maxx", "3"}});
+    pagetest::child<QPushButton>(panel, "pb_select_range")->click();
+    w->switchView(1);
+    renders = 0;
+
+    frame({point(1, 0, -0.05f), point(2, 0, -0.05f), point(9, 0, 0.5f)});
+    EXPECT_EQ(selectedX(), std::vector<float>({1, 2}));
+    EXPECT_EQ(labelText(panel, "lb_select_num"), "2");
+    EXPECT_EQ(labelText(panel, "lb_maxx"), "2");
+    EXPECT_EQ(labelText(panel, "lb_testnum"), "1");
+    EXPECT_EQ(labelText(factory, "lb_pointcloud_sum"), "2");
+    frame({point(-1, 0, -0.05f), point(2, 0, 0.1f)});
+    EXPECT_EQ(labelText(panel, "lb_minx"), "-1");
+    EXPECT_EQ(labelText(panel, "lb_testnum"), "2");
+    EXPECT_FALSE(factory->isRunning()) << "its two frames taken";
+    EXPECT_EQ(renders, 0);
+    view()->renderWindow()->RemoveObserver(counter);
 }

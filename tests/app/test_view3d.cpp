@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -48,6 +49,7 @@
 #include <vtkRendererCollection.h>
 #include <vtkUnsignedCharArray.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -777,9 +779,12 @@ TEST_F(View3DTest, RotationsTurnTheCameraAQuarter)
 
 TEST_F(View3DTest, ClearingTheCloudEmptiesBothViews)
 {
+    // Each view is drawn while shown: the 2D view takes the frame, the 3D view draws the cloud
+    // when it is shown again, and both hold points.
     w->switchView(1);
     w->recv_framedata_2D(frameOf(6, 1.0f), LIDAR_RAXO_E);
     frame(frameOf(6, 1.0f));
+    w->switchView(0);
     auto *item = a->find<PointCloudUI>("page_2d")->radarItem();
     ASSERT_EQ(item->points().size(), 6u);
     ASSERT_EQ(a->scene().cloud()->GetNumberOfPoints(), 6);
@@ -813,14 +818,16 @@ TEST_F(View3DTest, ResetEmptiesBothViewsAfter200Ms)
         {"the box page's static frame button",
          [this] { a->find<QPushButton>("pb_setstaticframe")->click(); }},
     };
-    w->switchView(1);
     a->scene().framesKept() = 10;
     auto *item = a->find<PointCloudUI>("page_2d")->radarItem();
     for (const Trigger &t : triggers) {
         SCOPED_TRACE(t.name);
+        // The 2D view takes the frame while shown, the 3D view draws the cloud when shown again.
+        w->switchView(1);
         w->recv_framedata_2D(frameOf(6, 1.0f), LIDAR_RAXO_E);
         frame(frameOf(6, 1.0f));
         frame(frameOf(4, 2.0f));
+        w->switchView(0);
         ASSERT_EQ(a->scene().cloud()->GetNumberOfPoints(), 10);
         ASSERT_EQ(item->points().size(), 6u);
 
@@ -889,6 +896,130 @@ TEST_F(View3DTest, ResetsBackToBackClearOnceAndRenderAtTheTick)
     EXPECT_EQ(a->scene().accumulatedCloud().size(), 2u);
     view()->renderWindow()->RemoveObserver(counter);
     a->tickTimer()->start(100);
+}
+
+// Only the view on screen is drawn. With the 2D view shown, frames, redraws for log lines, the
+// toolbar's switches and camera moves and the markers' purge render the 3D view not once, while
+// the selection, the point table and the 2D view follow every frame; the 3D view shown again
+// has the latest cloud on the screen at once, before any tick.
+TEST_F(View3DTest, TheHidden3DViewRendersNothingAndShowsTheLatestCloudWhenShownAgain)
+{
+    int renders = 0;
+    vtkNew<vtkCallbackCommand> counter;
+    counter->SetClientData(&renders);
+    counter->SetCallback([](vtkObject *, unsigned long, void *data, void *) { ++*static_cast<int *>(data); });
+    view()->renderWindow()->AddObserver(vtkCommand::StartEvent, counter);
+    a->find<QWidget>("frame_view")->show();
+    QCoreApplication::processEvents(); // the buttons laid out before they are clicked
+    auto click = [](QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); };
+    auto *stack = a->find<QStackedWidget>("stackedWidget");
+    auto *table = a->find<Dialog_AllData>("page_spandata");
+    auto *item = a->find<PointCloudUI>("page_2d")->radarItem();
+    a->scene().framesKept() = 1;
+    a->scene().cloudActor()->GetProperty()->SetPointSize(3);
+    a->scene().limits().enable = true;
+    a->scene().limits().x = {5.0f, 6.0f};
+    a->scene().limits().y = {3.0f, 4.0f};
+    a->scene().limits().z = {0.0f, 1.0f};
+    w->switchProperty(3);
+    ASSERT_TRUE(table->isVisible());
+    frame(patch(-4.5f, -2.5f, 0.5f, 0, 0.3f, 5));
+    ASSERT_EQ(a->scene().cloud()->GetNumberOfPoints(), 25);
+
+    click(w->viewGroup()->button(1));
+    ASSERT_EQ(stack->currentIndex(), 1);
+    renders = 0;
+    // A red patch inside the limits beside a blue one outside, in frames of growing size.
+    std::vector<UserPointData> latest;
+    for (int per : {11, 21, 31}) {
+        SCOPED_TRACE(per);
+        latest = patch(5.5f, 3.5f, 0.5f, 255, 0.3f, per);
+        const auto outside = patch(-4.5f, -2.5f, 0.5f, 0, 0.3f, per);
+        latest.insert(latest.end(), outside.begin(), outside.end());
+        w->recv_framedata_2D(latest, LIDAR_RAXO_S);
+        frame(latest, LIDAR_RAXO_S);
+        const size_t inside = size_t(per * per);
+        EXPECT_EQ(a->scene().accumulatedCloud().size(), 2 * inside);
+        EXPECT_EQ(a->scene().selection().size(), inside) << "the selection is made of every frame";
+        EXPECT_EQ(table->pointCount(), inside) << "the point table shows it";
+        EXPECT_EQ(item->points().size(), 2 * inside) << "the 2D view takes every frame";
+    }
+    EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), 25) << "no arrays built for the hidden view";
+
+    // A log line's redraw, the toolbar's switches (each twice, so they end as they began) and
+    // camera moves, and the markers' purge.
+    w->recv_data(MSG_LOG, QByteArray("a line"));
+    a->tick();
+    for (const char *name : {"actionRotateX", "actionRotateY", "actionRotateZ", "actionZoomOut", "actionZoomIn",
+                             "actionGrid", "actionGrid", "actionPartHide", "actionPartHide", "actionColorful",
+                             "actionColorful", "actionCenter"}) {
+        QAction *action = a->find<QAction>(name);
+        ASSERT_NE(action, nullptr) << name;
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    }
+    a->scene().markerTimerCallback()->Execute(nullptr, vtkCommand::TimerEvent, nullptr);
+    a->tick();
+    EXPECT_EQ(renders, 0) << "the hidden 3D view is never rendered";
+    EXPECT_EQ(a->scene().selection().size(), 31u * 31u);
+
+    click(w->viewGroup()->button(0));
+    ASSERT_EQ(stack->currentIndex(), 0);
+    EXPECT_GE(renders, 1) << "drawn at the switch, before any tick";
+    EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), vtkIdType(latest.size()));
+    EXPECT_EQ(a->scene().selection().size(), 31u * 31u) << "the switch makes no second selection";
+    const auto drawn = colours(a->scene().cloud());
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), kWhite), 31 * 31) << "the selected points are white";
+    const QImage img = grabView();
+    const QPoint red = widgetPos(5.5, 3.5, 0.5);
+    const QPoint blue = widgetPos(-4.5, -2.5, 0.5);
+    EXPECT_TRUE(near(img.pixel(red), kWhite)) << rgbText(img.pixel(red)).toStdString();
+    EXPECT_TRUE(near(img.pixel(blue), kBlue)) << rgbText(img.pixel(blue)).toStdString();
+
+    // Shown, each frame is drawn at its tick as ever.
+    renders = 0;
+    frame(patch(-4.5f, -2.5f, 0.5f, 0, 0.3f, 5));
+    EXPECT_GE(renders, 1);
+    EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), 25);
+    view()->renderWindow()->RemoveObserver(counter);
+}
+
+// The other way round: while the 3D view is shown, the 2D view takes no frame and paints
+// nothing; shown, it has the latest frame at once, and after the stop message none.
+TEST_F(View3DTest, The2DViewTakesFramesOnlyWhileShown)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    auto *page = a->find<PointCloudUI>("page_2d");
+    auto *item = page->radarItem();
+    QWidget *viewport = page->findChild<QGraphicsView *>("graphicsView")->viewport();
+    viewport->installEventFilter(&counter);
+    a->scene().framesKept() = 1;
+
+    // Points 1 m to the right: the 2D view leaves out those at the sensor itself.
+    for (size_t n : {3, 4, 5}) {
+        w->recv_framedata_2D(frameOf(n, 1.0f), LIDAR_RAXO_E);
+        frame(frameOf(n, 1.0f));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(item->points().empty());
+    EXPECT_EQ(counter.paints, 0);
+
+    w->switchView(1);
+    EXPECT_EQ(item->points().size(), 5u) << "the latest frame, before any tick";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 30000)) << "shown, it paints";
+
+    w->switchView(0);
+    w->recv_data(MSG_STOP, QByteArray());
+    w->switchView(1);
+    EXPECT_TRUE(item->points().empty()) << "the stop message forgot the frame";
+    viewport->removeEventFilter(&counter);
 }
 
 TEST_F(View3DTest, DebugImagesHideWithoutTheGreyImageBox)
