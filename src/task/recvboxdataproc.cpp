@@ -412,9 +412,10 @@ void RecvBoxDataProc::run()
     const QByteArray bind = bind_ip_.toLatin1();
     const int s = udp_open(local_port_, false, bind.isEmpty() ? nullptr : bind.constData());
     if (s == INVALID_SOCK) {
+        const int error = errno; // before any other call can change it
         // The session never ran: its stop says nothing of a disconnection.
         bindFailed_.store(true);
-        postBindFailures({bind_failed_notice(open_socket_failed_notice(), local_port_, errno)});
+        postBindFailures({bind_failed_notice(open_socket_failed_notice(), local_port_, error)});
         return;
     }
     {

@@ -326,9 +326,10 @@ bool RecvDataProc::updateFile(QString path, QString &text)
         const char *bind = bindIp_.isEmpty() ? nullptr : bindIp_.constData();
         uploadSock_ = udp_open(port, false, bind);
         if (uploadSock_ == INVALID_SOCK) {
+            const int error = errno; // before any other call can change it
             std::printf("upload bind failed\n");
             // The upload is the user's: the port it needs is named, as a session's are.
-            bindFailure = bind_failed_notice(tr("upload bind failed"), port, errno);
+            bindFailure = bind_failed_notice(tr("upload bind failed"), port, error);
             postBindWarning(bindFailure);
         } else {
             udp_set_recv_buffer(uploadSock_, kUploadRecvBuffer);
@@ -370,7 +371,8 @@ void RecvDataProc::run()
     const char *bind = bindIp_.isEmpty() ? nullptr : bindIp_.constData();
     const int sock = udp_open(localPort_, false, bind);
     if (sock == INVALID_SOCK) {
-        postBindFailures({bind_failed_notice(open_socket_failed_notice(), localPort_, errno)});
+        const int error = errno; // before any other call can change it
+        postBindFailures({bind_failed_notice(open_socket_failed_notice(), localPort_, error)});
         return;
     }
     {
