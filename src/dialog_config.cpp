@@ -1,17 +1,75 @@
 #include "dialog_config.h"
 
+#include "dirhelpers.h"
 #include "inisettings.h"
 #include "messagebox.h"
 #include "settingsdocument.h"
 #include "ui_dialog_config.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 bool folder_is_writable(const QString &folder)
 {
+    if (folder_write_error(folder.toLocal8Bit().toStdString()) != 0)
+        return false;
     QTemporaryFile probe(folder + "/XXXXXX");
     return probe.open();
+}
+
+namespace {
+
+enum class FolderState { Usable, Missing, NotAFolder, NotWritable };
+
+FolderState folder_state(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return FolderState::Missing;
+    if (!info.isDir())
+        return FolderState::NotAFolder;
+    return folder_is_writable(folder) ? FolderState::Usable : FolderState::NotWritable;
+}
+
+// The refusals are the dialog's texts; the recording and the snapshot show them too.
+QString not_writable_text()
+{
+    return QCoreApplication::translate("Dialog_Config",
+                                       "The log path does not have write permission, please change the path.");
+}
+
+} // namespace
+
+QString log_folder_refusal(const QString &folder)
+{
+    switch (folder_state(folder)) {
+    case FolderState::Missing:
+        return QCoreApplication::translate("Dialog_Config", "The log save path is not exist!");
+    case FolderState::NotAFolder:
+        return QCoreApplication::translate("Dialog_Config", "The log save path is a file, not a folder: %1")
+            .arg(folder);
+    case FolderState::NotWritable:
+        return not_writable_text();
+    case FolderState::Usable:
+        break;
+    }
+    return QString();
+}
+
+QString snapshot_folder_refusal(const QString &folder)
+{
+    switch (folder_state(folder)) {
+    case FolderState::Missing:
+        return QCoreApplication::translate("Dialog_Config", "The folder does not exist: %1").arg(folder);
+    case FolderState::NotAFolder:
+        return QCoreApplication::translate("Dialog_Config", "This is a file, not a folder: %1").arg(folder);
+    case FolderState::NotWritable:
+        return not_writable_text();
+    case FolderState::Usable:
+        break;
+    }
+    return QString();
 }
 
 Dialog_Config::Dialog_Config(QWidget *parent)
@@ -40,11 +98,13 @@ void Dialog_Config::on_pb_setlogpath_clicked()
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (folder.isEmpty())
         return;
-    if (!folder_is_writable(folder)) {
-        show_warning(this, tr("error"),
-                     tr("The log path does not have write permission, please change the path."));
+    const QString refusal = log_folder_refusal(folder);
+    if (!refusal.isEmpty()) {
+        show_warning(this, tr("error"), refusal);
         return;
     }
+    // Recordings go there from now on, also when the settings file cannot keep it: the store
+    // holds it for this run and the window warns that it is not kept.
     logpath = folder;
     ui->lb_logsavepath->setText(folder);
     IniSettings::instance()->set_value("Standard", "Logpath", folder.toUtf8().toStdString(), kSettingsDoc);

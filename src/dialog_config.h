@@ -26,5 +26,12 @@ private:
 };
 
 // True when a file can be created in `folder`: a temporary file is made there and removed
-// again at once. The recorder and the snapshot ask the same before they write.
+// again at once. A folder without any write permission bit counts as read-only for root too,
+// as it is for everyone else. The recorder and the snapshot ask the same before they write.
 bool folder_is_writable(const QString &folder);
+
+// Why a chosen log folder cannot take recordings: it does not exist, it is a file, or it is not
+// writable; empty when it can (the Config dialog and the recording ask it alike).
+QString log_folder_refusal(const QString &folder);
+// The same for the folder a snapshot is saved into.
+QString snapshot_folder_refusal(const QString &folder);

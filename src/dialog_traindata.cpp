@@ -3,13 +3,13 @@
 #include "inisettings.h"
 #include "messagebox.h"
 #include "settingsdocument.h"
+#include "tempfolder.h"
 #include "ui_dialog_traindata.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <new>
@@ -99,7 +99,7 @@ Dialog_TrainData::~Dialog_TrainData()
 
 QString Dialog_TrainData::sensorModelPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/" + "alg_model.bin";
+    return program_temp_folder() + "/" + "alg_model.bin";
 }
 
 void Dialog_TrainData::log(const QString &line)

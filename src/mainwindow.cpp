@@ -30,12 +30,16 @@
 #include "zonetable.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPersistentModelIndex>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolBar>
+
+#include <cstring>
 
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkNew.h>
@@ -102,6 +106,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         [this](const QString &title, const QString &text, int repeats, WarningRepeat when) {
             logNetworkWarning(title, text, repeats, when);
         });
+    // A setting the user changed that cannot be kept in its file is said at once, whoever wrote it.
+    previousSettingsFailure = IniSettings::instance()->set_failure_handler(
+        [this](const std::string &path, int error) { settingsNotSaved(path, error); });
     // The recorder reports from its own thread: through the event loop, like the workers.
     LogManager::instance()->set_event_handler([this](const RecorderEvent &e) {
         QMetaObject::invokeMethod(this, [this, e] { recordingEvent(e); }, Qt::QueuedConnection);
@@ -112,6 +119,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 MainWindow::~MainWindow()
 {
     set_warning_log_handler(std::move(previousWarningLog));
+    IniSettings::instance()->set_failure_handler(std::move(previousSettingsFailure));
     LogManager::instance()->set_event_handler(nullptr);
     recv_data(MSG_STOP, QByteArray());
     LogManager::instance()->stop(LogManager::kModeDestroy);
@@ -414,6 +422,9 @@ void MainWindow::connectSession()
     connect(s, &DeviceSession::logLine, this, &MainWindow::appendLog);
     connect(s, &DeviceSession::warning, this,
             [](QString title, QString text) { show_network_warning(nullptr, title, text); });
+    // Raised by the user's own connect (or upload), not by the network: shown each time.
+    connect(s, &DeviceSession::cannotBind, this,
+            [this](QString text) { show_warning(this, tr("error"), text); });
     // The device moves to another address: the session ends as a stop message ends it.
     connect(s, &DeviceSession::mustEnd, this, [this] { recv_data(MSG_STOP, QByteArray()); });
     s->setMotorTemperature([this] { return dialogConnect != nullptr ? dialogConnect->motortemp : -1.0f; });
@@ -451,6 +462,41 @@ void MainWindow::storeLanguage(const char *entry, const char *language, const QS
         return;
     IniSettings::instance()->set_value("Standard", "Language", language, kSettingsDoc);
     show_warning(nullptr, title, tr("The Language configuration must be rebooted to take effect"));
+}
+
+void MainWindow::settingsNotSaved(const std::string &path, int error)
+{
+    // An action that writes many keys (a dialog storing all its fields) fails for each of them
+    // the same way: one warning says it. The next action is warned again. The store's path
+    // joins the folder and "/QuorvelView3D.ini"; the user reads it cleaned.
+    const QString file = QDir::cleanPath(QString::fromLocal8Bit(path.c_str()));
+    const QString key = file + '\n' + QString::number(error);
+    if (settingsWarned.contains(key))
+        return;
+    const bool first = settingsWarned.isEmpty();
+    settingsWarned << key;
+    QWidget *parent = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
+    show_warning(parent, tr("error"),
+                 tr("The settings file %1 cannot be written (%2): the change holds until the program ends.")
+                     .arg(file, QString::fromLocal8Bit(std::strerror(error))));
+    // Forgotten once this action is over: the event loop's next turn is the user's next act.
+    // Counted from the box's close, so the keys written after it are still this action's.
+    if (first)
+        QTimer::singleShot(0, this, [this] { settingsWarned.clear(); });
+}
+
+void MainWindow::logSettingsFile()
+{
+    const std::string path = IniSettings::instance()->path(kSettingsDoc);
+    if (path.empty())
+        return;
+    const QString file = QDir::cleanPath(QString::fromLocal8Bit(path.c_str()));
+    appendLog(msg_type_text(MSG_LOG), tr("settings file: %1").arg(file));
+    const int error = IniSettings::instance()->save_error(kSettingsDoc);
+    if (error != 0)
+        appendLog(msg_type_text(MSG_ERROR),
+                  tr("The settings file %1 cannot be written (%2): changed settings hold until the program ends.")
+                      .arg(file, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 void MainWindow::recv_action_CN(bool)

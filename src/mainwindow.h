@@ -19,6 +19,7 @@
 #include "devicemodels.h"
 #include "dialog_debug.h"
 #include "featurepoints.h"
+#include "inisettings.h"
 #include "messagebox.h"
 #include "pointcloudanomalydetector.h"
 #include "userpointdata.h"
@@ -31,6 +32,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QVector>
 
@@ -38,6 +40,7 @@
 #include <vtkRenderer.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -73,6 +76,9 @@ public:
 
     // Writes one line to the message log at once: "[time]  [ title ] text".
     void appendLog(const QString &title, const QString &text);
+    // Says in the message log which file holds the settings, and when they cannot be kept there,
+    // why (the program's start).
+    void logSettingsFile();
 
     // Buttons of the "3D view"/"2D view" group and of the six side pages, by id.
     QButtonGroup *viewGroup() const { return viewGroup_; }
@@ -211,6 +217,9 @@ private:
     void connectSession();
 
     void storeLanguage(const char *entry, const char *language, const QString &title);
+    // A setting the user changed could not be saved: one warning per file and reason for
+    // everything one action writes.
+    void settingsNotSaved(const std::string &path, int error);
 
     // The connection dialog, made on first need with its two notifications connected.
     Dialog_Connect *connectDialog();
@@ -289,6 +298,9 @@ private:
     // The message log, with the queue of the lines that wait for the tick.
     MessageLog *messageLog = nullptr;
     WarningLogHandler previousWarningLog; // put back when the window goes
+    SettingsFailureHandler previousSettingsFailure; // the same
+    // Failed saves already warned about in this turn of the event loop ("path\nerror").
+    QStringList settingsWarned;
     std::vector<TrackedObject> trackedObjects;
     std::vector<ModelInfo> objectModels;
     bool bigScreen = false;

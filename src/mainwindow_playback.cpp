@@ -231,14 +231,12 @@ void MainWindow::recordRawData(bool on)
         show_warning(this, tr("error"), text);
     };
     QString folder = storedText("Logpath");
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
-        refuse(tr("The log save path is not exist!"));
-        return;
-    }
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath();
-    if (!folder_is_writable(folder)) {
-        refuse(tr("The log path does not have write permission, please change the path."));
+    // A folder that is missing, a file, or not writable: each said as what it is.
+    const QString refusal = log_folder_refusal(folder);
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
@@ -303,9 +301,9 @@ void MainWindow::recv_actionCamera(bool)
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
-    if (!folder_is_writable(info.absolutePath())) {
-        show_warning(this, tr("error"),
-                     tr("The log path does not have write permission, please change the path."));
+    const QString refusal = snapshot_folder_refusal(info.absolutePath());
+    if (!refusal.isEmpty()) {
+        show_warning(this, tr("error"), refusal);
         return;
     }
     storeText("CallbackPath", path);

@@ -6,13 +6,13 @@
 #include "mainwindow.h"
 #include "messagebox.h"
 #include "settingsdocument.h"
+#include "tempfolder.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QSurfaceFormat>
 #include <QTranslator>
 #include <QVTKOpenGLNativeWidget.h>
@@ -69,7 +69,7 @@ void quit_on_signals(QCoreApplication &app)
 
 QString settings_directory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    return program_temp_folder();
 }
 
 QString resolve_language(const std::string &stored)
@@ -126,9 +126,12 @@ int program_main(int argc, char **argv)
     quit_on_signals(app);
 
     const QString dir = settings_directory();
-    // Created without following a link someone may have planted in the shared temp folder.
-    create_empty_file((dir + kSettingsFile).toLocal8Bit().toStdString());
-    IniSettings::instance()->load(dir.toLocal8Bit().toStdString(), kSettingsFile, kSettingsDoc);
+    const std::string dirPath = dir.toLocal8Bit().toStdString();
+    // Created without following a link someone may have planted in the shared temp folder, and
+    // only where the user may write: root gets no file in a read-only folder either.
+    if (folder_write_error(dirPath) == 0)
+        create_empty_file((dir + kSettingsFile).toLocal8Bit().toStdString());
+    IniSettings::instance()->load(dirPath, kSettingsFile, kSettingsDoc);
     const std::string stored =
         IniSettings::instance()->get_value("Standard", "Language", "Auto", kSettingsDoc);
 
@@ -141,6 +144,7 @@ int program_main(int argc, char **argv)
     MainWindow *w = MainWindow::instance();
     w->show();
     w->setWindowTitle("QuorvelView3D");
+    w->logSettingsFile();
     const int rc = app.exec();
     // The window stays, but its session and the recording end here, in that order: once the
     // receiver has stopped, every record it took is in the recorder's hands, and the wait

@@ -222,6 +222,22 @@
         <source>The log path does not have write permission, please change the path.</source>
         <translation>日志路径没有写权限,请更换路径。</translation>
     </message>
+    <message>
+        <source>The log save path is not exist!</source>
+        <translation>日志保存路径不存在!</translation>
+    </message>
+    <message>
+        <source>The log save path is a file, not a folder: %1</source>
+        <translation>日志保存路径是文件,不是文件夹: %1</translation>
+    </message>
+    <message>
+        <source>The folder does not exist: %1</source>
+        <translation>文件夹不存在: %1</translation>
+    </message>
+    <message>
+        <source>This is a file, not a folder: %1</source>
+        <translation>这是文件,不是文件夹: %1</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_Connect</name>
@@ -1270,6 +1286,18 @@
     <message>
         <source>recording stopped: writing %1 failed: %2; nothing was recorded, and the empty file and its folder are removed</source>
         <translation>录制已停止：写入 %1 失败：%2；未录制任何数据，空文件及其文件夹已删除</translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be written (%2): the change holds until the program ends.</source>
+        <translation>设置文件 %1 无法写入(%2):此更改只在程序结束前有效。</translation>
+    </message>
+    <message>
+        <source>settings file: %1</source>
+        <translation>设置文件: %1</translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be written (%2): changed settings hold until the program ends.</source>
+        <translation>设置文件 %1 无法写入(%2):更改的设置只在程序结束前有效。</translation>
     </message>
 </context>
 <context>
@@ -3337,6 +3365,14 @@
         <source>a reply of the device left out: replies came faster than the window takes them</source>
         <translation>设备的一条应答被略去：应答到达得比窗口处理得快</translation>
     </message>
+    <message>
+        <source>%1: local port %2 is already in use; another program (or another copy of this one) may hold it</source>
+        <translation>%1:本地端口 %2 已被占用,可能有其他程序(或本程序的另一个副本)正在使用它</translation>
+    </message>
+    <message>
+        <source>%1: local port %2 cannot be opened: %3</source>
+        <translation>%1:本地端口 %2 无法打开: %3</translation>
+    </message>
 </context>
 <context>
     <name>RecvBoxDataProc</name>
@@ -3358,6 +3394,10 @@
     <message>
         <source>update NG:%1</source>
         <translation>升级失败:%1</translation>
+    </message>
+    <message>
+        <source>upload bind failed</source>
+        <translation>升级端口绑定失败</translation>
     </message>
 </context>
 <context>
@@ -3401,6 +3441,10 @@
     <message>
         <source>open cmd socket failed,code:%1 %2 %3</source>
         <translation>打开命令套接字失败,代码:%1 %2 %3</translation>
+    </message>
+    <message>
+        <source>open cmd socket failed</source>
+        <translation>打开命令套接字失败</translation>
     </message>
 </context>
 <context>

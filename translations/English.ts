@@ -222,6 +222,22 @@
         <source>The log path does not have write permission, please change the path.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The log save path is not exist!</source>
+        <translation>The log save path is not exist!</translation>
+    </message>
+    <message>
+        <source>The log save path is a file, not a folder: %1</source>
+        <translation>The log save path is a file, not a folder: %1</translation>
+    </message>
+    <message>
+        <source>The folder does not exist: %1</source>
+        <translation>The folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>This is a file, not a folder: %1</source>
+        <translation>This is a file, not a folder: %1</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_Connect</name>
@@ -1270,6 +1286,18 @@
     <message>
         <source>recording stopped: writing %1 failed: %2; nothing was recorded, and the empty file and its folder are removed</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be written (%2): the change holds until the program ends.</source>
+        <translation>The settings file %1 cannot be written (%2): the change holds until the program ends.</translation>
+    </message>
+    <message>
+        <source>settings file: %1</source>
+        <translation>settings file: %1</translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be written (%2): changed settings hold until the program ends.</source>
+        <translation>The settings file %1 cannot be written (%2): changed settings hold until the program ends.</translation>
     </message>
 </context>
 <context>
@@ -3337,6 +3365,14 @@
         <source>a reply of the device left out: replies came faster than the window takes them</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1: local port %2 is already in use; another program (or another copy of this one) may hold it</source>
+        <translation>%1: local port %2 is already in use; another program (or another copy of this one) may hold it</translation>
+    </message>
+    <message>
+        <source>%1: local port %2 cannot be opened: %3</source>
+        <translation>%1: local port %2 cannot be opened: %3</translation>
+    </message>
 </context>
 <context>
     <name>RecvBoxDataProc</name>
@@ -3358,6 +3394,10 @@
     <message>
         <source>update NG:%1</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>upload bind failed</source>
+        <translation>upload bind failed</translation>
     </message>
 </context>
 <context>
@@ -3401,6 +3441,10 @@
     <message>
         <source>open cmd socket failed,code:%1 %2 %3</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>open cmd socket failed</source>
+        <translation>open cmd socket failed</translation>
     </message>
 </context>
 <context>

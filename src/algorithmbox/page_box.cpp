@@ -7,6 +7,7 @@
 #include "pinghelper.h"
 #include "settingsdocument.h"
 #include "sockethelpers.h"
+#include "tempfolder.h"
 #include "tracelog.h"
 #include "ui_page_box.h"
 #include "userpointdata.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -113,7 +113,7 @@ Page_Box::Page_Box(QWidget *parent)
             unaskedTimer_->stop();
     });
 
-    history_path = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/QuorvelViewLog.txt";
+    history_path = program_temp_folder() + "/QuorvelViewLog.txt";
 
     const QString upgrade = QString::fromStdString(
         IniSettings::instance()->get_value("Standard", "UpgradePath", "", kSettingsDoc));

@@ -56,18 +56,81 @@ std::string join_path(const std::string &a, const std::string &b)
     return a + (b.empty() || b.front() == '/' ? b : "/" + b);
 }
 
+int folder_write_error(const std::string &folder)
+{
+    struct stat st {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+        return errno;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return EACCES;
+    return 0;
+}
+
+int replace_write_error(const std::string &path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        // A file its user may not write keeps its content: replacing it through the folder
+        // would undo the protection. A symlink is replaced, never followed.
+        if (S_ISREG(st.st_mode)) {
+            if (::access(path.c_str(), W_OK) != 0)
+                return errno;
+            if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+                return EACCES;
+        }
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return folder_write_error(".");
+    return folder_write_error(slash == 0 ? "/" : path.substr(0, slash));
+}
+
 bool write_file_replace(const std::string &path, const void *data, size_t size)
 {
+    const int refused = replace_write_error(path);
+    if (refused != 0) {
+        errno = refused;
+        return false;
+    }
     std::string tmpl = path + ".XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return false;
-    const bool written = write_all_fd(fd, data, size) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || std::rename(tmpl.c_str(), path.c_str()) != 0) {
-        ::unlink(tmpl.c_str());
-        return false;
+    bool written = write_all_fd(fd, data, size) && ::fsync(fd) == 0;
+    int err = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        err = errno;
     }
-    return true;
+    if (written && std::rename(tmpl.c_str(), path.c_str()) != 0) {
+        written = false;
+        err = errno;
+    }
+    if (!written) {
+        ::unlink(tmpl.c_str());
+        errno = err;
+    }
+    return written;
+}
+
+std::string temp_folder()
+{
+    const char *t = std::getenv("TMPDIR");
+    if (t != nullptr && *t != '\0') {
+        std::error_code ec;
+        const std::filesystem::path real = std::filesystem::canonical(t, ec);
+        if (!ec && std::filesystem::is_directory(real, ec))
+            return real.string();
+    }
+    return "/tmp";
 }
 
 namespace {

@@ -25,8 +25,25 @@ bool write_all_fd(int fd, const void *data, size_t n);
 bool path_exists(const std::string &path);
 
 // Writes `size` bytes to a fresh file beside `path` and renames it into place, so a symlink
-// planted at `path` in a shared folder is replaced, never followed. False on any failure.
+// planted at `path` in a shared folder is replaced, never followed. A file that may not be
+// written (replace_write_error) is left as it is. False on any failure, with errno saying why.
 bool write_file_replace(const std::string &path, const void *data, size_t size);
+
+// Why a file cannot be created in `folder` (an errno value: ENOENT, ENOTDIR, EACCES, EROFS...),
+// or 0 when it can. A folder without any write permission bit counts as read-only for root
+// too, who could write there anyway: the program keeps to what its user sees, whoever runs it.
+int folder_write_error(const std::string &folder);
+
+// Why write_file_replace would not replace `path` (an errno value), or 0: a folder stands there
+// (EISDIR), the file is read-only (as above: no write permission for its user, or no write bit
+// at all) or its folder takes no new file.
+int replace_write_error(const std::string &path);
+
+// The folder for the program's own files ("QuorvelView3D.ini", "zone_cfg.bin", "alg_model.bin",
+// the box's history file): TMPDIR when it names an existing folder (resolved to its real path),
+// otherwise "/tmp". A TMPDIR that names nothing counts as unset, so nothing lands at the root of
+// the file system.
+std::string temp_folder();
 
 // Appends `size` bytes to `path`, creating it (mode 0644) when missing. A symlink planted at
 // `path` in a shared folder is refused, never followed. False on any failure.

@@ -90,13 +90,16 @@ int udp_open(int port, bool reuse, const char *bind_ip)
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind_ip != nullptr && bind_ip[0] != '\0' && inet_pton(AF_INET, bind_ip, &addr.sin_addr) != 1) {
+    int error = 0;
+    if ((bind_ip != nullptr && bind_ip[0] != '\0' && inet_pton(AF_INET, bind_ip, &addr.sin_addr) != 1)
+        || port < 0 || port > 65535)
+        error = EINVAL;
+    else if (::bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
+        error = errno;
+    if (error != 0) {
+        // The caller tells a port another program holds (EADDRINUSE) from other failures.
         ::close(sock);
-        return INVALID_SOCK;
-    }
-    if (port < 0 || port > 65535
-        || ::bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
-        ::close(sock);
+        errno = error;
         return INVALID_SOCK;
     }
     return sock;

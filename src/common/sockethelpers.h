@@ -16,6 +16,8 @@ constexpr int UDP_UPLOAD_RECV_BUFFER = 0xA00000;
 // receive time-out, bound to `bind_ip` (0.0.0.0 when null or empty) and `port`; SO_REUSEADDR
 // when `reuse` is set. -1 on failure.
 // `bind_ip` lets tests bind 127.0.0.1 while a fake device holds the same port on 127.0.0.2.
+// On failure errno says why: EADDRINUSE when another socket holds the port, EINVAL for a port or
+// address that is no such thing.
 int udp_open(int port, bool reuse, const char *bind_ip = nullptr);
 
 // Unbound UDP socket with a UDP_UPLOAD_RECV_BUFFER receive buffer and a 1000 ms receive

@@ -67,6 +67,7 @@ bool DeviceSession::start(uint8_t model, const SessionTarget &target)
     connect(r, &SensorReceiver::sig_data, this,
             [this, r](int type, QByteArray data) { onMessage(r, type, data); });
     forward(r, &SensorReceiver::sig_framedata, &DeviceSession::frame);
+    forward(r, &SensorReceiver::sig_bindFailed, &DeviceSession::cannotBind);
     if (m.zones)
         forward(r, &SensorReceiver::sig_zoneData, &DeviceSession::zonesRead);
     if (auto *raxo = qobject_cast<RecvDataProc2 *>(r)) {

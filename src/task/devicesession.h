@@ -122,6 +122,9 @@ signals:
     void warning(QString title, QString text);
     // An accepted setting moved the device to another address: the session cannot go on.
     void mustEnd();
+    // The receiver could not bind a local port (bind_failed_notice, one line per port): the
+    // user's connect or upload did not happen. Its log lines come through message() as well.
+    void cannotBind(QString text);
 
 private:
     friend struct DeviceSessionTestAccess;

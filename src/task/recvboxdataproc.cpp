@@ -94,7 +94,8 @@ qint64 RecvBoxDataProc::now() const
 void RecvBoxDataProc::stop()
 {
     running_.store(0);
-    post(MSG_WARM, tr("Disconnect lidar connection successful").toLocal8Bit());
+    if (!bindFailed_.load())
+        post(MSG_WARM, tr("Disconnect lidar connection successful").toLocal8Bit());
 }
 
 void RecvBoxDataProc::SetShowObjects(bool on)
@@ -389,6 +390,8 @@ zones RecvBoxDataProc::storedZoneTable() const
 
 void RecvBoxDataProc::deliver(const PostQueue::Post &p)
 {
+    static_assert(kCacheClean < kBindFailedKind && kUploadType < kBindFailedKind,
+                  "the box's own posts are kinds of their own");
     if (p.kind == kCacheClean)
         emit sig_cacheclean();
     else if (p.kind == kUploadType && !p.data.isEmpty())
@@ -409,7 +412,10 @@ void RecvBoxDataProc::run()
     const QByteArray bind = bind_ip_.toLatin1();
     const int s = udp_open(local_port_, false, bind.isEmpty() ? nullptr : bind.constData());
     if (s == INVALID_SOCK) {
-        post(MSG_ERROR, open_socket_failed_notice().toLocal8Bit());
+        const int error = errno; // before any other call can change it
+        // The session never ran: its stop says nothing of a disconnection.
+        bindFailed_.store(true);
+        postBindFailures({bind_failed_notice(open_socket_failed_notice(), local_port_, error)});
         return;
     }
     {

@@ -128,6 +128,8 @@ private:
     qint64 now() const;
 
     std::atomic<uint8_t> running_{1};
+    // run() could not bind the local port: the session never ran.
+    std::atomic<bool> bindFailed_{false};
     QString ip_;
     uint16_t port_ = 0;
     int local_port_ = 0;

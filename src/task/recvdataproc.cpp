@@ -317,6 +317,7 @@ bool RecvDataProc::updateFile(QString path, QString &text)
     const auto start = std::chrono::steady_clock::now();
     const int port = localPort_ + kUploadPortOffset;
     uploadSock_ = INVALID_SOCK;
+    QString bindFailure;
     if (port > 65535) {
         // The port number would wrap into another port (or port 0, any port) on the wire.
         std::printf("upload bind failed\n");
@@ -324,10 +325,15 @@ bool RecvDataProc::updateFile(QString path, QString &text)
     } else {
         const char *bind = bindIp_.isEmpty() ? nullptr : bindIp_.constData();
         uploadSock_ = udp_open(port, false, bind);
-        if (uploadSock_ == INVALID_SOCK)
+        if (uploadSock_ == INVALID_SOCK) {
+            const int error = errno; // before any other call can change it
             std::printf("upload bind failed\n");
-        else
+            // The upload is the user's: the port it needs is named, as a session's are.
+            bindFailure = bind_failed_notice(tr("upload bind failed"), port, error);
+            postBindWarning(bindFailure);
+        } else {
             udp_set_recv_buffer(uploadSock_, kUploadRecvBuffer);
+        }
     }
 
     bool ok = false;
@@ -338,7 +344,7 @@ bool RecvDataProc::updateFile(QString path, QString &text)
 
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    text = tr("trans time:%1").arg(seconds);
+    text = bindFailure.isEmpty() ? tr("trans time:%1").arg(seconds) : bindFailure;
     udp_close(uploadSock_);
     uploadSock_ = INVALID_SOCK;
     return ok;
@@ -365,7 +371,8 @@ void RecvDataProc::run()
     const char *bind = bindIp_.isEmpty() ? nullptr : bindIp_.constData();
     const int sock = udp_open(localPort_, false, bind);
     if (sock == INVALID_SOCK) {
-        postText(MSG_ERROR, open_socket_failed_notice());
+        const int error = errno; // before any other call can change it
+        postBindFailures({bind_failed_notice(open_socket_failed_notice(), localPort_, error)});
         return;
     }
     {

@@ -7,12 +7,12 @@
 #include "ownerthreadtimer.h"
 #include "receivernotices.h"
 #include "sockethelpers.h"
+#include "tempfolder.h"
 #include "tilt.h"
 #include "tracelog.h"
 #include "udpbatch.h"
 
 #include <QDateTime>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <chrono>
@@ -129,7 +129,7 @@ void RecvDataProc2::setBindAddress(const QString &ip)
 
 void RecvDataProc2::buildTransferPaths()
 {
-    const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString temp = program_temp_folder();
     zoneFile_ = temp + "/" + "zone_cfg.bin";
     modelFile_ = temp + "/" + "alg_model.bin";
 }
@@ -760,14 +760,22 @@ void RecvDataProc2::recvDataFormPointCloudV1()
 {
     const char *bind = bindIp_.isEmpty() ? nullptr : bindIp_.constData();
     const int data = udp_open(dataPort_, false, bind);
-    if (data == INVALID_SOCK) {
-        postText(MSG_ERROR, tr("open data socket failed"));
-        running_.store(0);
-    }
+    const int dataError = errno;
     const int cmd = udp_open(cmdPort_, false, bind);
-    if (cmd == INVALID_SOCK) {
-        postText(MSG_ERROR, tr("open cmd socket failed,code:%1 %2 %3").arg(cmd).arg(ip_).arg(cmdPort_));
+    const int cmdError = errno;
+    if (data == INVALID_SOCK || cmd == INVALID_SOCK) {
+        // The session cannot run without both: it says which local ports it could not have and
+        // ends before it reports a start, so no success line follows either.
+        QStringList lines;
+        if (data == INVALID_SOCK)
+            lines << bind_failed_notice(tr("open data socket failed"), dataPort_, dataError);
+        if (cmd == INVALID_SOCK)
+            lines << bind_failed_notice(tr("open cmd socket failed"), cmdPort_, cmdError);
+        udp_close(data);
+        udp_close(cmd);
         running_.store(0);
+        postBindFailures(lines);
+        return;
     }
     {
         std::lock_guard<std::mutex> lock(sockMutex_);

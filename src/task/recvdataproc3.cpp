@@ -217,7 +217,8 @@ void RecvDataProc3::run()
     const QByteArray bind = bind_ip_.toLatin1();
     const int s = udp_open(local_port_, false, bind.isEmpty() ? nullptr : bind.constData());
     if (s == INVALID_SOCK) {
-        postText(MSG_ERROR, tr("listen port open failed"));
+        const int error = errno; // before any other call can change it
+        postBindFailures({bind_failed_notice(tr("listen port open failed"), local_port_, error)});
         return;
     }
     {

@@ -28,6 +28,20 @@ void SensorReceiver::deliver(const PostQueue::Post &p)
 {
     if (p.kind == PostQueue::kData)
         emit sig_data(p.type, p.data);
+    else if (p.kind == kBindFailedKind)
+        emit sig_bindFailed(QString::fromUtf8(p.data));
+}
+
+void SensorReceiver::postBindFailures(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        post(MSG_ERROR, line.toLocal8Bit());
+    postBindWarning(lines.join('\n'));
+}
+
+void SensorReceiver::postBindWarning(const QString &text)
+{
+    post(PostQueue::Post{kBindFailedKind, 0, text.toUtf8()}, 0);
 }
 
 void SensorReceiver::scheduleDelivery()

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <vector>
@@ -58,6 +59,9 @@ signals:
     void sig_framedata(const std::vector<UserPointData> &pointsdata, int lidartype);
     // The zone table read back from the device.
     void sig_zoneData(zones data);
+    // A local port could not be bound (the session's sockets at its start, an upload's socket):
+    // the lines of bind_failed_notice, one per port, for a warning to the user who connected.
+    void sig_bindFailed(QString text);
 
 protected:
     // What a datagram can post, at most, while the GUI thread has not taken it yet: replies,
@@ -73,8 +77,18 @@ protected:
     // the newest waiting post of its kind and type.
     bool post(const PostQueue::Post &p, size_t limit);
     void replace(const PostQueue::Post &p);
-    // Emits what a post stands for, on the GUI thread; the base class emits sig_data.
+    // Emits what a post stands for, on the GUI thread; the base class emits sig_data and
+    // sig_bindFailed.
     virtual void deliver(const PostQueue::Post &p);
+
+    // A session that could not bind its ports: each line (bind_failed_notice) goes to the log
+    // as an error, and all of them to one warning (sig_bindFailed). Nothing else is posted for
+    // such a session: it never ran.
+    void postBindFailures(const QStringList &lines);
+    // Only the warning, for a failure the receiver logs in its own words (an upload's result).
+    void postBindWarning(const QString &text);
+    // The kind of post sig_bindFailed is delivered from; the families number theirs below it.
+    static constexpr int kBindFailedKind = PostQueue::kKinds - 1;
 
 private:
     void scheduleDelivery();

@@ -29,6 +29,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -39,10 +40,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -811,12 +815,19 @@ TEST_F(PlaybackWindowTest, RefusedRecordingLeavesTheActionOff)
     struct Refusal {
         const char *name;
         std::string logpath;
-        const char *warning;
+        std::string warning;
     };
+    const std::string file = testsupport::make_temp_subdir("logfile") + "/not-a-folder";
+    std::ofstream(file) << "x";
+    const std::string readOnly = testsupport::make_temp_subdir("readonly");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
     const Refusal refusals[] = {
         {"missing", testsupport::temp_dir() + "/no-such-folder", "The log save path is not exist!"},
         // Root writes anywhere chmod allows; the kernel's process file system takes no file.
         {"unwritable", "/proc", "The log path does not have write permission, please change the path."},
+        // Read-only for everybody: refused for root too, as its owner would be.
+        {"read-only", readOnly, "The log path does not have write permission, please change the path."},
+        {"a file", file, "The log save path is a file, not a folder: " + file},
     };
     for (const Refusal &r : refusals) {
         SCOPED_TRACE(r.name);
@@ -826,11 +837,108 @@ TEST_F(PlaybackWindowTest, RefusedRecordingLeavesTheActionOff)
         record->trigger();
         ASSERT_EQ(modal.warnings.size(), 1u);
         EXPECT_EQ(modal.warnings[0].title, "error");
-        EXPECT_EQ(modal.warnings[0].text, r.warning);
+        EXPECT_EQ(modal.warnings[0].text.toStdString(), r.warning);
         EXPECT_FALSE(record->isChecked());
         EXPECT_FALSE(LogManager::instance()->is_recording());
         EXPECT_TRUE(a->logLines().isEmpty());
     }
+}
+
+// The settings file cannot be written: it is read-only, or its folder is. The message log says
+// which file holds the settings and that it cannot be written; the folder chosen in the Config
+// dialog is shown there and recordings go to it for this run; every choice says in a warning
+// that the file cannot keep it, once however many keys the action writes; the file is read,
+// never replaced. Read-only counts for root too (who could write there anyway), so this holds
+// whoever runs it.
+TEST_F(PlaybackWindowTest, UnkeptLogFolderIsUsedForThisRunAndWarnedOf)
+{
+    const std::string ini = load_test_settings();
+    const QString iniShown = QDir::cleanPath(QString::fromStdString(ini));
+    const std::string folder = QFileInfo(QString::fromStdString(ini)).absolutePath().toStdString();
+    const std::string chosen = testsupport::make_temp_subdir("unkept");
+    const QString warning = QString("error|The settings file %1 cannot be written (%2): the change holds until "
+                                    "the program ends.")
+                                .arg(iniShown, QString::fromLocal8Bit(std::strerror(EACCES)));
+    struct Case {
+        const char *name;
+        std::string locked;
+        mode_t mode;
+    } cases[] = {{"read-only file", ini, 0444}, {"read-only folder", folder, 0555}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        struct stat was {};
+        ASSERT_EQ(::stat(c.locked.c_str(), &was), 0);
+        // Whatever fails below, the next test finds its settings writable again.
+        struct Unlock {
+            std::string path;
+            mode_t mode;
+            ~Unlock() { ::chmod(path.c_str(), mode); }
+        } unlock{c.locked, mode_t(was.st_mode & 07777)};
+        ASSERT_EQ(::chmod(c.locked.c_str(), c.mode), 0);
+        const std::vector<uint8_t> before = testsupport::read_file(ini);
+        struct stat iniWas {};
+        ASSERT_EQ(::stat(ini.c_str(), &iniWas), 0);
+
+        a->log()->clear();
+        w->logSettingsFile();
+        EXPECT_EQ(a->logLines(),
+                  QStringList({"[ log infomation ] settings file: " + iniShown,
+                               QString("[ error infomation ] The settings file %1 cannot be written (%2): changed "
+                                       "settings hold until the program ends.")
+                                   .arg(iniShown, QString::fromLocal8Bit(std::strerror(EACCES)))}));
+
+        // Chosen in the Config dialog: warned of, shown, and used by the recording. (A user's
+        // action comes in a turn of the event loop of its own.)
+        QCoreApplication::processEvents();
+        modal.clear();
+        QString shown;
+        modal.dialogAction = [&shown](QDialog *d) {
+            QTest::mouseClick(d->findChild<QPushButton *>("pb_setlogpath"), Qt::LeftButton);
+            shown = d->findChild<QLabel *>("lb_logsavepath")->text();
+            return 0;
+        };
+        modal.chooserAnswers.push_back(QString::fromStdString(chosen));
+        menuAction("action_Config")->trigger();
+        EXPECT_EQ(modal.warningLines(), QStringList({warning}));
+        EXPECT_EQ(shown.toStdString(), chosen);
+        EXPECT_EQ(setting("Logpath"), chosen);
+        a->log()->clear();
+        QAction *record = barAction("videoCamera");
+        record->trigger();
+        ASSERT_TRUE(record->isChecked());
+        const QStringList started = a->logLines().filter("writing log");
+        ASSERT_EQ(started.size(), 1);
+        EXPECT_TRUE(started[0].startsWith(QString::fromStdString("[ Log ] writing log,write file path:" + chosen + "/logdata/")))
+            << started[0].toStdString();
+        stopRecording();
+
+        // The next action is warned of again; an action that writes many keys, once.
+        QCoreApplication::processEvents();
+        modal.clear();
+        modal.chooserAnswers.push_back(QString::fromStdString(chosen));
+        menuAction("action_Config")->trigger();
+        EXPECT_EQ(modal.warningLines(), QStringList({warning}));
+        QCoreApplication::processEvents();
+        modal.clear();
+        for (const char *key : {"first", "second", "third"})
+            IniSettings::instance()->set_value("unkept test", key, c.name, kDoc);
+        EXPECT_EQ(modal.warningLines(), QStringList({warning}));
+        EXPECT_EQ(IniSettings::instance()->get_value("unkept test", "third", "", kDoc), c.name)
+            << "held for this run";
+
+        // Read, never replaced.
+        struct stat iniNow {};
+        ASSERT_EQ(::stat(ini.c_str(), &iniNow), 0);
+        EXPECT_EQ(iniNow.st_ino, iniWas.st_ino);
+        EXPECT_EQ(iniNow.st_mode, iniWas.st_mode);
+        EXPECT_EQ(testsupport::read_file(ini), before);
+    }
+    // Writable again: stored without a word.
+    QCoreApplication::processEvents();
+    modal.clear();
+    setSetting("Logpath", "");
+    EXPECT_TRUE(modal.warnings.empty());
+    EXPECT_FALSE(testsupport::read_file(ini).empty());
 }
 
 TEST_F(PlaybackWindowTest, RecordingThatCannotStartIsAnError)
@@ -1183,6 +1291,8 @@ TEST_F(PlaybackWindowTest, SnapshotRefusalsAreReported)
     PointFrame far = cloud();
     far[3].x = 5000.0f; // beyond what LAS's scaled integers hold
 
+    const std::string gone = "The folder does not exist: " + dir + "/gone";
+    const std::string plain = "This is a file, not a folder: " + dir + "/plain";
     struct Case {
         const char *name;
         std::string path;
@@ -1198,7 +1308,12 @@ TEST_F(PlaybackWindowTest, SnapshotRefusalsAreReported)
         {"out of LAS range", dir + "/far.las", far, nullptr, "The point cloud file could not be written", true},
         {"unwritable folder", "/proc/shot.pcd", cloud(),
          "The log path does not have write permission, please change the path.", nullptr, false},
+        // A folder typed in the chooser that is not there, and a file standing where the
+        // folder should be: each said as what it is.
+        {"missing folder", dir + "/gone/shot.pcd", cloud(), gone.c_str(), nullptr, false},
+        {"file as folder", dir + "/plain/shot.pcd", cloud(), plain.c_str(), nullptr, false},
     };
+    std::ofstream(dir + "/plain") << "x";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         modal.clear();

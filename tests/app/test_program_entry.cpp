@@ -7,6 +7,7 @@
 #include "component_logoperate.h"
 #include "dialog_connect.h"
 #include "fakeraxo.h"
+#include "inisettings.h"
 #include "logmanager.h"
 #include "mainwindow.h"
 #include "mainwindowaccess.h"
@@ -20,15 +21,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QVTKOpenGLNativeWidget.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +42,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +84,58 @@ void child_pre_routine()
         return QMessageBox::Ok;
     });
     QTimer::singleShot(0, inspect_and_close);
+}
+
+// ---- the settings child ----
+
+// Reports the message log's settings lines, then does what a user does with the log folder: the
+// Config dialog's choice of QV_TEST_LOGDIR (what the dialog shows after it), a recording (where
+// it goes), and what the settings hold; then closes the window.
+void settings_child_step()
+{
+    MainWindow *w = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<MainWindow *>(t))
+            w = m;
+    MainWindowTestAccess *a = nullptr;
+    std::unique_ptr<MainWindowTestAccess> access;
+    if (w != nullptr && w->isVisible()) {
+        access = std::make_unique<MainWindowTestAccess>(*w);
+        a = access.get();
+    }
+    if (a == nullptr || a->logLines().filter("settings file:").isEmpty()) {
+        QTimer::singleShot(20, settings_child_step);
+        return;
+    }
+    for (const QString &line : a->logLines())
+        if (line.contains("settings"))
+            report("LOG=" + line);
+    const QString logdir = qEnvironmentVariable("QV_TEST_LOGDIR");
+    set_chooser_handler([logdir](const ChooserRequest &) { return logdir; });
+    set_dialog_handler([](QDialog *d) {
+        QTest::mouseClick(d->findChild<QPushButton *>("pb_setlogpath"), Qt::LeftButton);
+        report("LABEL=" + d->findChild<QLabel *>("lb_logsavepath")->text());
+        return 0;
+    });
+    w->findChild<QAction *>("action_Config")->trigger();
+    for (QAction *act : a->logOperate()->actions())
+        if (act->text() == "videoCamera") {
+            act->trigger();
+            for (const QString &line : a->logLines().filter("writing log"))
+                report("RECORD=" + line);
+            act->trigger();
+        }
+    report("LOGPATH=" + QString::fromStdString(IniSettings::instance()->get_value("Standard", "Logpath", "", "main_ini")));
+    w->close();
+}
+
+void settings_child_pre_routine()
+{
+    set_warning_handler([](QWidget *, const QString &title, const QString &text, auto) {
+        report("WARN=" + title + "|" + text);
+        return QMessageBox::Ok;
+    });
+    QTimer::singleShot(0, settings_child_step);
 }
 
 // ---- the recording child ----
@@ -215,21 +273,38 @@ struct ChildResult {
 
 // Runs the program in a child with its own temp folder and LANG; `ini` is written first when set.
 // With a signal, the child is sent it once it has printed "READY".
+// The environment of a child: TMPDIR and LANG as given, no other language settings.
+QProcessEnvironment child_environment(const std::string &tmpdir, const std::string &lang)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", QString::fromStdString(tmpdir));
+    env.insert("LANG", QString::fromStdString(lang));
+    env.remove("LC_ALL");
+    env.remove("LANGUAGE");
+    env.remove("LC_MESSAGES");
+    return env;
+}
+
+ChildResult run_process(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                        int signal = 0);
+
 ChildResult run_child(const std::string &lang, const char *ini, const QStringList &args = {"--child"},
                       int signal = 0)
 {
     const std::string tmp = testsupport::make_temp_subdir("entry");
     if (ini != nullptr)
         std::ofstream(tmp + "/QuorvelView3D.ini") << ini;
+    return run_process(QCoreApplication::applicationFilePath(), args, child_environment(tmp, lang), signal);
+}
+
+// Runs `program` with `args` and `env`; with a signal, sends it once the child has printed
+// "READY". The child's lines are collected.
+ChildResult run_process(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                        int signal)
+{
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", QString::fromStdString(tmp));
-    env.insert("LANG", QString::fromStdString(lang));
-    env.remove("LC_ALL");
-    env.remove("LANGUAGE");
-    env.remove("LC_MESSAGES");
     p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), args);
+    p.start(program, args);
     ChildResult r;
     QByteArray out;
     if (signal != 0) {
@@ -314,6 +389,121 @@ TEST(ProgramEntry, LanguageResolution)
     }
 }
 
+// The settings file as the program finds it at start: writable, a folder standing in its place,
+// read-only, or in a read-only folder (read-only counts for root too, who alone could write
+// there). The message log names the file and, when it cannot be written, says so and why; the
+// folder the user chooses in the Config dialog is shown there and recordings go to it for this
+// run; the choice says in a warning that the file cannot keep it; the file is read, never
+// replaced, and nothing is written anywhere else.
+TEST(ProgramEntry, SettingsThatCannotBeKeptAreUsedForThisRunAndSaidSo)
+{
+    struct Case {
+        const char *name;
+        int error; // 0: the settings are kept
+    } cases[] = {
+        {"writable", 0}, {"a folder in its place", EISDIR}, {"read-only file", EACCES}, {"read-only folder", EACCES}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tmp = std::filesystem::canonical(testsupport::make_temp_subdir("settings")).string();
+        const std::string logdir = testsupport::make_temp_subdir("chosen");
+        const std::string ini = tmp + "/QuorvelView3D.ini";
+        const std::string stored = "[Standard]\nLanguage = English\n";
+        const std::string name = c.name;
+        if (name == "a folder in its place")
+            std::filesystem::create_directory(ini);
+        else
+            std::ofstream(ini) << stored;
+        if (name == "read-only file")
+            ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+        if (name == "read-only folder")
+            ASSERT_EQ(::chmod(tmp.c_str(), 0555), 0);
+
+        QProcessEnvironment env = child_environment(tmp, "en_US.UTF-8");
+        env.insert("QV_TEST_LOGDIR", QString::fromStdString(logdir));
+        // Qt makes its own runtime folder in the temp folder when there is none: elsewhere.
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(testsupport::make_temp_subdir("runtime")));
+        const ChildResult r = run_process(QCoreApplication::applicationFilePath(), {"--settings-child"}, env);
+        ::chmod(tmp.c_str(), 0700);
+        const std::string ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
+        EXPECT_EQ(r.exit_code, 0) << ctx;
+
+        const QString file = QString::fromStdString(ini);
+        const QString reason = QString::fromLocal8Bit(std::strerror(c.error));
+        QStringList logged = {"LOG=[ log infomation ] settings file: " + file};
+        QStringList warned;
+        if (c.error != 0) {
+            logged << QString("LOG=[ error infomation ] The settings file %1 cannot be written (%2): changed "
+                              "settings hold until the program ends.")
+                          .arg(file, reason);
+            warned << QString("WARN=error|The settings file %1 cannot be written (%2): the change holds until the "
+                              "program ends.")
+                          .arg(file, reason);
+        }
+        EXPECT_EQ(r.lines.filter(QRegularExpression("^LOG=")), logged) << ctx;
+        EXPECT_EQ(r.lines.filter(QRegularExpression("^WARN=")), warned) << ctx;
+        EXPECT_TRUE(r.has("LABEL=" + QString::fromStdString(logdir))) << ctx;
+        EXPECT_TRUE(r.has("LOGPATH=" + QString::fromStdString(logdir))) << ctx;
+        const QStringList recorded = r.lines.filter("RECORD=");
+        ASSERT_EQ(recorded.size(), 1) << ctx;
+        EXPECT_TRUE(recorded[0].startsWith(
+            QString::fromStdString("RECORD=[ Log ] writing log,write file path:" + logdir + "/logdata/")))
+            << ctx;
+
+        // What stands on disk.
+        if (name == "a folder in its place") {
+            EXPECT_TRUE(std::filesystem::is_directory(ini));
+        } else {
+            const std::vector<uint8_t> bytes = testsupport::read_file(ini);
+            const std::string text(bytes.begin(), bytes.end());
+            if (c.error == 0)
+                EXPECT_NE(text.find("Logpath = " + logdir), std::string::npos) << text;
+            else
+                EXPECT_EQ(text, stored) << "read, not replaced";
+        }
+        QStringList beside;
+        for (const auto &e : std::filesystem::directory_iterator(tmp))
+            if (e.path().filename() != "QuorvelView3D.ini")
+                beside << QString::fromStdString(e.path().filename().string());
+        EXPECT_EQ(beside, QStringList()) << "nothing else is written beside it";
+    }
+}
+
+// A TMPDIR that names no folder counts as unset: the settings go to /tmp, as the README says,
+// and the message log says so; nothing is written at the root of the file system. The child
+// runs in a mount namespace of its own, in which this test's folder is /tmp.
+TEST(ProgramEntry, MissingTmpdirCountsAsUnset)
+{
+    const QStringList isolate = {"--mount", "--propagation", "private"};
+    if (QProcess::execute("unshare", isolate + QStringList{"true"}) != 0)
+        GTEST_SKIP() << "no mount namespace can be made here";
+    const std::string tmp = std::filesystem::canonical(testsupport::make_temp_subdir("roottmp")).string();
+    std::filesystem::create_directory(tmp + "/logs");
+    const bool rootIniBefore = std::filesystem::exists("/QuorvelView3D.ini");
+    QProcessEnvironment env = child_environment(tmp + "/missing", "en_US.UTF-8");
+    env.insert("QV_TEST_LOGDIR", "/tmp/logs");
+    // The X server's cookie file lies below the real /tmp: the child reads a copy in its own.
+    const QString xauth = qEnvironmentVariable("XAUTHORITY");
+    if (!xauth.isEmpty() && QFile::copy(xauth, QString::fromStdString(tmp + "/Xauthority")))
+        env.insert("XAUTHORITY", "/tmp/Xauthority");
+    const ChildResult r = run_process(
+        "unshare",
+        isolate + QStringList{"sh", "-c", "mount --bind \"$0\" /tmp && exec \"$1\" --settings-child",
+                              QString::fromStdString(tmp), QCoreApplication::applicationFilePath()},
+        env);
+    const std::string ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
+    EXPECT_EQ(r.exit_code, 0) << ctx;
+    EXPECT_EQ(r.lines.filter(QRegularExpression("^LOG=")),
+              QStringList({"LOG=[ log infomation ] settings file: /tmp/QuorvelView3D.ini"}))
+        << ctx;
+    EXPECT_EQ(r.count_prefix("WARN="), 0) << ctx;
+    EXPECT_TRUE(r.has("LABEL=/tmp/logs")) << ctx;
+    const std::vector<uint8_t> bytes = testsupport::read_file(tmp + "/QuorvelView3D.ini");
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Logpath = /tmp/logs"), std::string::npos)
+        << "kept in /tmp";
+    if (!rootIniBefore)
+        EXPECT_FALSE(std::filesystem::exists("/QuorvelView3D.ini"));
+}
+
 // Ending the program while it records, in each ordinary way: every record the receiver took is
 // in the dump, the dump is whole records to its end, and the folder carries its end time.
 TEST(ProgramEntry, QuittingWhileRecordingKeepsEveryRecord)
@@ -375,6 +565,10 @@ int main(int argc, char **argv)
 {
     if (argc > 2 && std::strcmp(argv[1], "--record-child") == 0)
         return record_child_main(argv, argv[2]);
+    if (argc > 1 && std::strcmp(argv[1], "--settings-child") == 0) {
+        qAddPreRoutine(settings_child_pre_routine);
+        return program_main(1, argv);
+    }
     if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {
         qAddPreRoutine(child_pre_routine);
         return program_main(1, argv);

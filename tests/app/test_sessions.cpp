@@ -34,6 +34,7 @@
 #include "recvdataproc.h"
 #include "recvdataproc2.h"
 #include "recvdataproc3.h"
+#include "sockethelpers.h"
 #include "sessionfixture.h"
 #include "testsupport.h"
 #include "userpointdata.h"
@@ -397,6 +398,74 @@ TEST_F(SessionTest, CancelKeepsTheSessionAndUnconnectEndsIt)
     EXPECT_TRUE(frameViewShown()) << "Raxo-S shows the view switch even then";
     EXPECT_TRUE(a->logOperate()->liveSource);
     QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kWaitMs);
+}
+
+// ---- a local port another program holds ----
+
+// A second copy of the program (here a plain socket of the test on 127.0.0.1) holds the host port
+// a session needs. The connect says, in a warning and in the message log, which local port is in
+// use and that another program may hold it; the session never ran, so nothing is asked of the
+// device and no start, reception or disconnection line follows, not even once it is stopped.
+TEST_F(SessionTest, PortInUseIsNamedAndNoSuccessFollows)
+{
+    AlgorithmBoxProc::setBindAddress("127.0.0.1");
+    FakeFenkU fenk;
+    FakeRaxo raxo;
+    FakeVimo vimo;
+    FakeBox box; // 127.0.0.2:6002
+    ASSERT_TRUE(fenk.ok() && raxo.ok() && vimo.ok() && box.ok());
+    const int local = free_udp_port();
+    struct Case {
+        const char *name;
+        const char *action; // nullptr: the algorithm box's session
+        std::string ip;
+        int devicePort;
+        int held;     // the local port taken
+        QString what; // the family's own words before the port
+        std::function<size_t()> reached; // what reached the device
+    };
+    const Case cases[] = {
+        {"Fenk-U", "actionFenk_U", fenk.ip(), fenk.port(), local, "open socket failed",
+         [&] { return fenk.commands().size(); }},
+        {"Raxo-E, data port", "actionRaxo_E", raxo.ip(), raxo.listen_port(), local, "open data socket failed",
+         [&] { return raxo.commands().size(); }},
+        {"Raxo-S, command port", "actionRaxo_S", raxo.ip(), raxo.listen_port(), raxo.listen_port(),
+         "open cmd socket failed", [&] { return raxo.commands().size(); }},
+        {"Vimo-E", "actionVimo_E", vimo.ip(), vimo.port(), local, "listen port open failed",
+         [&] { return vimo.peer().received_count(); }},
+        {"algorithm box", nullptr, "127.0.0.2", FakeBox::kPort, FakeBox::kPort, "open socket failed",
+         [&] { return box.peer().received_count(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        modal.clear();
+        const int holder = udp_open(c.held, false, "127.0.0.1");
+        ASSERT_NE(holder, INVALID_SOCK);
+        if (c.action != nullptr) {
+            answerConnect(c.ip, c.devicePort, local, "HELD-1");
+            trigger(c.action);
+        } else {
+            w->recv_actionAlgorithmBox_run(QString::fromStdString(c.ip), c.devicePort, LIDAR_ALG_BOX);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(int(modal.warnings.size()), 1, kWaitMs);
+        const QString line =
+            c.what + QString(": local port %1 is already in use; another program (or another copy of this one) "
+                             "may hold it")
+                         .arg(c.held);
+        EXPECT_EQ(modal.warnings[0].title, "error");
+        EXPECT_EQ(modal.warnings[0].text, line);
+        a->tick();
+        EXPECT_EQ(a->logLines().count("[ error infomation ] " + line), 1) << a->logLines().join("\n").toStdString();
+        // The next connect, or the user's disconnect, stops it.
+        w->recv_data(MSG_STOP, QByteArray());
+        a->tick();
+        udp_close(holder);
+        EXPECT_EQ(c.reached(), 0u) << "the session never ran: nothing was asked";
+        EXPECT_EQ(modal.warnings.size(), 1u);
+    }
+    for (const char *success : {"lidar disconnect ok", "lidar data reception is ok", "lidar cmd reception is ok",
+                                "Disconnect lidar connection successful"})
+        EXPECT_EQ(linesWith(success), 0) << success << "\n" << a->logLines().join("\n").toStdString();
 }
 
 // ---- switching sessions ----

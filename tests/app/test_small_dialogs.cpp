@@ -25,6 +25,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char kDoc[] = "main_ini";
@@ -65,16 +67,33 @@ TEST(DialogConfig, ShowsAndStoresTheLogFolder)
     EXPECT_EQ(logPathLabel(d), QCoreApplication::applicationDirPath());
     EXPECT_FALSE(fileText(ini).contains("Logpath"));
 
-    // A folder nobody can create a file in (root ignores permissions, so: a path below a
-    // regular file): warned about and not taken.
+    // Folders that cannot take recordings, each said as what it is, and none taken: one that
+    // is read-only for everybody (root included, who could write there), a path below a
+    // regular file (nothing is there), and a file.
     const std::string base = testsupport::make_temp_subdir("logs");
     std::ofstream(base + "/plainfile") << "x";
-    modal.chooserAnswers.push_back(QString::fromStdString(base + "/plainfile/below"));
-    QTest::mouseClick(set, Qt::LeftButton);
-    EXPECT_EQ(modal.warningLines(),
-              QStringList({"error|The log path does not have write permission, please change the path."}));
-    EXPECT_EQ(logPathLabel(d), QCoreApplication::applicationDirPath());
-    EXPECT_FALSE(fileText(ini).contains("Logpath"));
+    const std::string readOnly = base + "/readonly";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(readOnly)));
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+    const struct {
+        std::string folder;
+        QString warning;
+    } refused[] = {
+        {readOnly, "error|The log path does not have write permission, please change the path."},
+        {base + "/plainfile/below", "error|The log save path is not exist!"},
+        {base + "/plainfile",
+         "error|The log save path is a file, not a folder: " + QString::fromStdString(base) + "/plainfile"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.folder);
+        modal.clear();
+        modal.chooserAnswers.push_back(QString::fromStdString(r.folder));
+        QTest::mouseClick(set, Qt::LeftButton);
+        EXPECT_EQ(modal.warningLines(), QStringList({r.warning}));
+        EXPECT_EQ(logPathLabel(d), QCoreApplication::applicationDirPath());
+        EXPECT_FALSE(fileText(ini).contains("Logpath"));
+    }
+    EXPECT_TRUE(QDir(QString::fromStdString(readOnly)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
     // A writable folder is shown and stored, and the probe leaves nothing behind.
     modal.clear();

@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sys/stat.h>
 
@@ -114,6 +117,80 @@ TEST(Dirs, FilesInSharedFoldersDoNotFollowLinks)
     EXPECT_TRUE(create_empty_file(fresh));
     EXPECT_EQ(fs::file_size(fresh), 0u);
     EXPECT_TRUE(create_empty_file(fresh)) << "an existing file is kept";
+}
+
+// The program's own files go to TMPDIR only when it names a folder; anything else counts as
+// unset, so nothing is ever written at the root of the file system.
+TEST(Dirs, TempFolderIsTmpdirOnlyWhenItIsAFolder)
+{
+    const std::string base = testsupport::make_temp_subdir("tmpdir");
+    std::ofstream(base + "/file") << "x";
+    fs::create_directory(base + "/real");
+    fs::create_directory_symlink(base + "/real", base + "/link");
+    const std::string real = fs::canonical(base + "/real").string();
+    const char *saved = std::getenv("TMPDIR");
+    const std::string restore = saved != nullptr ? saved : "";
+    const struct {
+        const char *name;
+        std::optional<std::string> tmpdir; // none: unset
+        std::string expected;
+    } cases[] = {
+        {"unset", std::nullopt, "/tmp"},
+        {"empty", "", "/tmp"},
+        {"missing", base + "/no/such/folder", "/tmp"},
+        {"a file", base + "/file", "/tmp"},
+        {"a folder", base + "/real", real},
+        {"a link to a folder", base + "/link", real},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tmpdir)
+            ::setenv("TMPDIR", c.tmpdir->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        EXPECT_EQ(temp_folder(), c.expected);
+    }
+    if (saved != nullptr)
+        ::setenv("TMPDIR", restore.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
+// A file or folder the user may not write is not written around through a fresh file and a
+// rename. Read-only counts for root as for its owner, who alone could not write it.
+TEST(Dirs, ReplaceKeepsReadOnlyFilesAndFolders)
+{
+    const std::string base = testsupport::make_temp_subdir("replace");
+    const std::string file = base + "/ro.bin";
+    std::ofstream(file) << "kept";
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    const std::string folder = base + "/rodir";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    fs::create_directory(base + "/dir.bin");
+
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {{file, EACCES}, {folder + "/new.bin", EACCES}, {base + "/dir.bin", EISDIR},
+                 {base + "/none/new.bin", ENOENT}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(replace_write_error(c.path), c.error);
+        errno = 0;
+        EXPECT_FALSE(write_file_replace(c.path, "new", 3));
+        EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_EQ(testsupport::read_file(file), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0444));
+    EXPECT_TRUE(fs::is_empty(folder)) << "no fresh file left behind";
+    EXPECT_TRUE(fs::is_empty(base + "/dir.bin"));
+
+    // Writable again: replaced as before.
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    EXPECT_EQ(replace_write_error(file), 0);
+    EXPECT_TRUE(write_file_replace(file, "new", 3));
+    EXPECT_EQ(testsupport::read_file(file), (std::vector<uint8_t>{'n', 'e', 'w'}));
 }
 
 TEST(Stats, FloatStats)

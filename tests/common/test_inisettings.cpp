@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 TEST(Settings, WriteReloadAndCaseInsensitiveKeys)
 {
@@ -66,6 +71,66 @@ TEST(Settings, MissingFileGivesDefaultsAndDropsWrites)
     EXPECT_EQ(store.get_value("Standard", "PointSize", "1", "main_ini"), "1");
     EXPECT_FALSE(store.set_value("Standard", "PointSize", "3", "main_ini"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/absent.ini"));
+}
+
+// A settings file that cannot be written: the value set holds for this run, the failure is
+// reported once per write with the file and the reason, and what stands on disk is left as it
+// was (a read-only file is read, not replaced). Read-only counts for root too, who alone could
+// write there: the store keeps to what the file's owner sees.
+TEST(Settings, UnwritableFileKeepsTheValueForThisRunAndSaysSo)
+{
+    struct Case {
+        const char *name;
+        bool loads;    // the file is read at load
+        int error;     // what the failure says
+    } cases[] = {
+        {"read-only file", true, EACCES},
+        {"read-only folder", true, EACCES},
+        {"a folder in its place", false, EISDIR},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = testsupport::make_temp_subdir("ini_locked");
+        const std::string path = dir + "/QuorvelView3D.ini";
+        const std::string before = "[Standard]\nLanguage = Chinese\n";
+        if (c.loads)
+            std::ofstream(path) << before;
+        else
+            std::filesystem::create_directory(path);
+        if (std::string(c.name) == "read-only file")
+            ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        if (std::string(c.name) == "read-only folder")
+            ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+        struct stat was {};
+        ASSERT_EQ(::stat(path.c_str(), &was), 0);
+
+        IniSettings store;
+        std::vector<std::pair<std::string, int>> failures;
+        store.set_failure_handler([&](const std::string &p, int e) { failures.emplace_back(p, e); });
+        EXPECT_EQ(store.load(dir, "/QuorvelView3D.ini", "main_ini"), c.loads);
+        EXPECT_EQ(store.path("main_ini"), dir + "//QuorvelView3D.ini");
+        EXPECT_EQ(store.save_error("main_ini"), c.error);
+        EXPECT_EQ(store.get_value("Standard", "Language", "Auto", "main_ini"), c.loads ? "Chinese" : "Auto");
+
+        EXPECT_FALSE(store.set_value("Standard", "Logpath", "/data/logs", "main_ini"));
+        EXPECT_FALSE(store.set_value("Standard", "Color", "1|2|3", "main_ini"));
+        EXPECT_EQ(store.get_value("Standard", "Logpath", "", "main_ini"), "/data/logs") << "held for this run";
+        EXPECT_EQ(store.get_value("Standard", "Color", "0|0|0", "main_ini"), "1|2|3");
+        const std::pair<std::string, int> failure{dir + "//QuorvelView3D.ini", c.error};
+        EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{failure, failure}));
+
+        struct stat now {};
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino) << "not replaced";
+        EXPECT_EQ(now.st_mode, was.st_mode);
+        if (c.loads) {
+            const auto bytes = testsupport::read_file(path);
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), before);
+        }
+        ::chmod(dir.c_str(), 0755);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
+            << "no fresh file left beside it";
+    }
 }
 
 TEST(Settings, ProcessWideStoreIsOne)

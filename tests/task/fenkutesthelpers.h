@@ -26,6 +26,8 @@ inline void collect(RecvDataProc *rx, QObject *context, FenkPosted *p)
         p->frames.push_back(f);
         p->frameTypes.push_back(t);
     });
+    QObject::connect(rx, &RecvDataProc::sig_bindFailed, context,
+                     [p](QString text) { p->bindFailures.push_back(text); });
 }
 
 inline void feed(RecvDataProc &rx, const std::vector<uint8_t> &datagram)

@@ -45,6 +45,8 @@ inline void collect(RecvDataProc2 *rx, QObject *context, RaxoPosted *p)
                      [p](QString path) { p->models.push_back(path); });
     QObject::connect(rx, &RecvDataProc2::sig_debug_show, context,
                      [p](QByteArray b) { p->debug.push_back(b); });
+    QObject::connect(rx, &RecvDataProc2::sig_bindFailed, context,
+                     [p](QString text) { p->bindFailures.push_back(text); });
 }
 
 inline void feed(RecvDataProc2 &rx, const std::vector<uint8_t> &datagram)

@@ -36,6 +36,8 @@
 struct PostedLog {
     std::vector<std::pair<int, QByteArray>> data;
     std::vector<std::vector<UserPointData>> frames;
+    // The warnings of ports that could not be bound (sig_bindFailed).
+    std::vector<QString> bindFailures;
 
     int count(int type) const
     {
@@ -74,6 +76,8 @@ public:
     std::vector<int> frame_types;
     std::vector<int> upload_types;
     int cache_cleans = 0;
+    // The warnings of ports that could not be bound (sig_bindFailed).
+    std::vector<QString> bind_failures;
 
     template <class Receiver>
     void watch(Receiver *r)
@@ -81,6 +85,7 @@ public:
         register_point_meta_types();
         connect(r, &Receiver::sig_data, this,
                 [this](int type, QByteArray d) { data.push_back({type, d}); });
+        connect(r, &Receiver::sig_bindFailed, this, [this](QString text) { bind_failures.push_back(text); });
         connect(r, &Receiver::sig_framedata, this,
                 [this](std::vector<UserPointData> f, int type) {
                     frames.push_back(std::move(f));
@@ -110,6 +115,7 @@ public:
         frame_types.clear();
         upload_types.clear();
         cache_cleans = 0;
+        bind_failures.clear();
     }
 };
 

@@ -427,9 +427,19 @@ TEST(BoxReceiverStart, PortInUseIsReported)
     rx.start();
     ASSERT_TRUE(rx.wait(5000));
     drain_events();
+    // The local port is named, with what holds it; the warning says the same.
+    const std::string line = "open socket failed: local port " + std::to_string(holder.port())
+                           + " is already in use; another program (or another copy of this one) may hold it";
     ASSERT_EQ(probe.data.size(), 1u);
     EXPECT_EQ(probe.data[0].type, MSG_ERROR);
-    EXPECT_EQ(probe.data[0].text(), "open socket failed");
+    EXPECT_EQ(probe.data[0].text(), line);
+    ASSERT_EQ(probe.bind_failures.size(), 1u);
+    EXPECT_EQ(probe.bind_failures[0].toStdString(), line);
+    // A session that never ran reports no disconnection when it is stopped.
+    rx.stop();
+    drain_events();
+    EXPECT_EQ(probe.count(MSG_WARM, "Disconnect lidar connection successful"), 0);
+    EXPECT_EQ(probe.data.size(), 1u);
 }
 
 TEST(BoxReceiverStop, EveryCallReportsTheDisconnection)

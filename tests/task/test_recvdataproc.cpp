@@ -374,9 +374,33 @@ TEST_F(FenkSession, SocketTakenReportsAndEnds)
     ASSERT_TRUE(rx->wait(5000));
     QCoreApplication::processEvents();
     udp_close(holder);
-    EXPECT_EQ(posted.count(MSG_ERROR, "open socket failed"), 1);
+    const std::string line = "open socket failed: local port " + std::to_string(port)
+                           + " is already in use; another program (or another copy of this one) may hold it";
+    EXPECT_EQ(posted.count(MSG_ERROR, line.c_str()), 1);
+    EXPECT_EQ(posted.data.size(), 1u);
+    ASSERT_EQ(posted.bindFailures.size(), 1u);
+    EXPECT_EQ(posted.bindFailures[0].toStdString(), line);
     EXPECT_EQ(posted.count(MSG_RECV_STARTED), 0);
     EXPECT_EQ(posted.count(MSG_RUN_STATE, "lidar disconnect ok"), 0);
+}
+
+// The upload's own port (host port + 100) held by another program: the result names it, a warning
+// says the same, nothing goes to the sensor, and the session goes on.
+TEST_F(FenkSession, UploadPortTakenIsNamedInTheResult)
+{
+    start();
+    const int holder = udp_open(hostPort_ + 100, false, "127.0.0.1");
+    ASSERT_NE(holder, INVALID_SOCK);
+    rx->FileUpdate(QString::fromStdString(write_temp_file("d.bin", pattern(300, 5))), MSG_FW_MCU);
+    ASSERT_TRUE(wait([&] { return posted.count(MSG_FW_MCU) == 1; }));
+    udp_close(holder);
+    const std::string line = "upload bind failed: local port " + std::to_string(hostPort_ + 100)
+                           + " is already in use; another program (or another copy of this one) may hold it";
+    EXPECT_EQ(posted.last(MSG_FW_MCU).toStdString(), "update NG:" + line);
+    ASSERT_EQ(posted.bindFailures.size(), 1u);
+    EXPECT_EQ(posted.bindFailures[0].toStdString(), line);
+    EXPECT_EQ(fake.transfer_messages(), 0);
+    expect_frame_through(1);
 }
 
 TEST_F(FenkSession, StopEndsTheLoop)

@@ -343,20 +343,49 @@ TEST_F(RaxoSession, FailedSendFallsBackToTcpAndEndsTheLoop)
     EXPECT_FALSE(rx->SendCmd("LH", 2));
 }
 
-TEST_F(RaxoSession, CommandPortTakenReportsAndEnds)
+// A local port another program holds: the session names it (not the device's address) and ends
+// before it starts, so neither its start nor a disconnection is reported. With both ports taken,
+// one warning names both.
+TEST_F(RaxoSession, PortTakenNamesTheLocalPortAndEndsWithoutStarting)
 {
-    const int holder = udp_open(fake.listen_port(), false, "127.0.0.1");
-    ASSERT_NE(holder, INVALID_SOCK);
-    make("127.0.0.2");
-    rx->start();
-    ASSERT_TRUE(wait([&] { return posted.count(MSG_RUN_STATE, "lidar disconnect ok") == 1; }));
-    EXPECT_TRUE(rx->wait(5000));
-    udp_close(holder);
-    const QByteArray expect = QString("open cmd socket failed,code:-1 127.0.0.2 %1")
-                                  .arg(fake.listen_port())
-                                  .toLocal8Bit();
-    EXPECT_EQ(posted.count(MSG_ERROR, expect.constData()), 1);
-    EXPECT_EQ(posted.count(MSG_RECV_STARTED), 1);
+    struct Case {
+        const char *name;
+        bool data;
+        bool cmd;
+    } cases[] = {{"command port", false, true}, {"data port", true, false}, {"both", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        posted.clear();
+        make("127.0.0.2");
+        const int dataHolder = c.data ? udp_open(dataPort, false, "127.0.0.1") : INVALID_SOCK;
+        const int cmdHolder = c.cmd ? udp_open(fake.listen_port(), false, "127.0.0.1") : INVALID_SOCK;
+        ASSERT_EQ(dataHolder != INVALID_SOCK, c.data);
+        ASSERT_EQ(cmdHolder != INVALID_SOCK, c.cmd);
+        rx->start();
+        EXPECT_TRUE(rx->wait(5000)) << "the loop never runs";
+        QCoreApplication::processEvents();
+        udp_close(dataHolder);
+        udp_close(cmdHolder);
+
+        const QString inUse = " is already in use; another program (or another copy of this one) may hold it";
+        QStringList lines;
+        if (c.data)
+            lines << QString("open data socket failed: local port %1").arg(dataPort) + inUse;
+        if (c.cmd)
+            lines << QString("open cmd socket failed: local port %1").arg(fake.listen_port()) + inUse;
+        QStringList logged;
+        for (const auto &d : posted.data) {
+            EXPECT_EQ(d.first, MSG_ERROR) << d.second.toStdString();
+            logged << QString::fromLocal8Bit(d.second);
+        }
+        EXPECT_EQ(logged, lines);
+        ASSERT_EQ(posted.bindFailures.size(), 1u);
+        EXPECT_EQ(posted.bindFailures[0], lines.join('\n'));
+        EXPECT_FALSE(posted.bindFailures[0].contains("127.0.0.2")) << "the device's address is not the fault";
+        EXPECT_FALSE(rx->SendCmd("LH", 2)) << "no command socket is left open";
+        delete rx;
+        rx = nullptr;
+    }
 }
 
 TEST_F(RaxoSession, StopEndsTheLoop)

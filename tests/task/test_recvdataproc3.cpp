@@ -273,9 +273,13 @@ TEST(VimoReceiver, PortInUseIsReportedAndEndsTheThread)
     rx.start();
     ASSERT_TRUE(rx.wait(5000));
     drain_events();
-    ASSERT_EQ(probe.data.size(), 1u);
+    const std::string line = "listen port open failed: local port " + std::to_string(holder.port())
+                           + " is already in use; another program (or another copy of this one) may hold it";
+    ASSERT_EQ(probe.data.size(), 1u) << "no start, no disconnection";
     EXPECT_EQ(probe.data[0].type, MSG_ERROR);
-    EXPECT_EQ(probe.data[0].text(), "listen port open failed");
+    EXPECT_EQ(probe.data[0].text(), line);
+    ASSERT_EQ(probe.bind_failures.size(), 1u);
+    EXPECT_EQ(probe.bind_failures[0].toStdString(), line);
 }
 
 // ---- firmware upgrade against the fake sensor ----

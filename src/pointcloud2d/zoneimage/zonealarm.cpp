@@ -3,11 +3,11 @@
 #include "checksum.h"
 #include "dirhelpers.h"
 #include "lhframe.h"
+#include "tempfolder.h"
 #include "tracelog.h"
 
 #include <QDebug>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -441,7 +441,7 @@ void ZoneAlarm::exchangeTimeout()
 
 QString ZoneAlarm::zoneFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/zone_cfg.bin";
+    return program_temp_folder() + "/zone_cfg.bin";
 }
 
 bool ZoneAlarm::writeZoneFile(const zones &table, const QString &path)
