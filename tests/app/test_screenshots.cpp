@@ -25,6 +25,7 @@
 #include "testsupport.h"
 #include "userpointdata.h"
 #include "widgettexts.h"
+#include "windowfit.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,21 @@ void walkLiveSession(const QString &lang)
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.logLines().filter(paramsOk).size() > answered; }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.queuedLines() == 0; }, 60000));
     ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_config_" + lang));
+
+    // The page and the analysis panel on a site laptop's screen and on a full-HD one: nothing
+    // cut off, the message log in view.
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const QString at = QString("%1x%2_").arg(size.width()).arg(size.height());
+        for (const int side : {1, 4}) {
+            w.switchProperty(side);
+            w.resize(size);
+            ASSERT_NO_FATAL_FAILURE(shoot(&w, (side == 1 ? "walk_config_" : "walk_analysis_") + at + lang));
+            EXPECT_EQ(w.size(), size);
+            EXPECT_EQ(windowfit::faults(w), QStringList()) << (at + lang).toStdString() << " side page " << side;
+        }
+    }
+    w.switchProperty(1);
+    w.resize(1600, 900);
 
     w.switchView(1);
     const int shown2D = frames;
