@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QSlider>
 
 namespace {
@@ -21,6 +22,34 @@ QLabel *fixedLabel(const QString &text, QWidget *parent)
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;
 }
+
+// Characters of a path the source label keeps however narrow the window.
+constexpr int kLeastPathChars = 12;
+
+// The path of the file played. A deep folder is longer than a laptop's window is wide: the
+// label takes the room the rest of the toolbar leaves, never the other way round, and where the
+// path is longer it shows its start and its file name with "..." between them. Its text and its
+// tooltip stay the whole path.
+class PathLabel : public QLabel {
+public:
+    explicit PathLabel(QWidget *parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(fontMetrics().averageCharWidth() * kLeastPathChars, QLabel::sizeHint().height());
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        painter.drawText(room, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width()));
+    }
+};
 
 } // namespace
 
@@ -79,7 +108,8 @@ Component_LogOperate::Component_LogOperate(QWidget *parent) : QToolBar(parent)
     addSeparator();
 
     addWidget(fixedLabel(tr("play source path:"), this));
-    lb_sourcepath_ = new QLabel(this);
+    lb_sourcepath_ = new PathLabel(this);
+    lb_sourcepath_->setObjectName("lb_sourcepath");
     addWidget(lb_sourcepath_);
     addSeparator();
 
@@ -206,4 +236,5 @@ void Component_LogOperate::resetPlay()
 void Component_LogOperate::setSourcePath(QString path)
 {
     lb_sourcepath_->setText(path);
+    lb_sourcepath_->setToolTip(path);
 }

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -228,6 +230,43 @@ TEST(ComponentLogOperate, NothingToPlay)
     ASSERT_EQ(play.count(), 2);
     EXPECT_TRUE(play.at(0).at(0).toBool());
     EXPECT_FALSE(play.at(1).at(0).toBool());
+}
+
+// A file deep in its folders on a laptop-wide window: the path gives way, the controls keep
+// their room and none goes to the toolbar's overflow; the path's start and file name show.
+TEST(ComponentLogOperate, LongPathGivesWayToTheControls)
+{
+    Bar b;
+    const QString path = "/home/engineer/site-rounds/2026-01-08/hall-3/raxo-s-0007/logdata/"
+                         "2026_01_08_09_05_03/20260108_090503.dump";
+    b.tb.setSourcePath(path);
+    auto *label = b.tb.findChild<QLabel *>("lb_sourcepath");
+    ASSERT_NE(label, nullptr);
+    ASSERT_GT(b.tb.fontMetrics().horizontalAdvance(path), 400);
+    b.tb.resize(1000, b.tb.sizeHint().height());
+    b.tb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.tb));
+    QApplication::processEvents();
+    for (QAction *a : b.tb.actions()) {
+        QWidget *shown = b.tb.widgetForAction(a);
+        EXPECT_TRUE(a->isSeparator() || (shown != nullptr && shown->isVisible())) << a->text().toStdString();
+    }
+    EXPECT_GE(b.slider()->width(), b.slider()->sizeHint().width());
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_LE(label->geometry().right(), b.tb.width());
+    EXPECT_LT(label->width(), label->fontMetrics().horizontalAdvance(path));
+    EXPECT_EQ(label->text(), path);
+    EXPECT_EQ(label->toolTip(), path);
+    // Painted: the start of the path and its file name, "..." between.
+    const QString shown = label->fontMetrics().elidedText(path, Qt::ElideMiddle, label->contentsRect().width());
+    EXPECT_TRUE(shown.startsWith("/home/")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(".dump")) << shown.toStdString();
+
+    // A short path shows whole.
+    b.tb.setSourcePath("/data/a.dump");
+    QApplication::processEvents();
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance("/data/a.dump"));
 }
 
 TEST(ComponentLogOperate, RateCountsAtTheNextStartAndResetClearsAll)

@@ -404,6 +404,10 @@ void walkLiveSession(const QString &lang)
         a.logOperate()->recv_timeout();
     a.tick();
     ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_playback_" + lang));
+    // The file's path in the playback toolbar on a laptop's screen.
+    w.resize(1366, 768);
+    ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_playback_1366x768_" + lang));
+    EXPECT_EQ(windowfit::faults(w), QStringList()) << lang.toStdString() << " playback at 1366x768";
     EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("; ").toStdString();
 }
 
