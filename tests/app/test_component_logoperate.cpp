@@ -3,7 +3,9 @@
 
 #include "component_logoperate.h"
 #include "modalrecorder.h"
+#include "sliderclick.h"
 #include "userpointdata.h"
+#include "widgettexts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -203,6 +206,74 @@ TEST(ComponentLogOperate, SliderAndIndex)
     EXPECT_FALSE(b.timer()->isActive());
     EXPECT_EQ(b.slider()->value(), 100);
     EXPECT_TRUE(modal.warnings.empty());
+}
+
+// A click on the groove seeks there at once, as a drag to that place does (not a page step the
+// playback never hears of); so do the keys and the wheel. The handle, the percentage and the
+// frame asked for agree after each.
+TEST(ComponentLogOperate, ClicksKeysAndWheelSeekAsADragDoes)
+{
+    testsupport::ModalRecorder modal;
+    Bar b;
+    b.tb.setSourcePath("/data/a.dump");
+    b.tb.frameCount = 11;
+    b.tb.resize(1000, b.tb.sizeHint().height());
+    b.tb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.tb));
+    QSlider *s = b.slider();
+    const auto agree = [&](const std::string &what) {
+        SCOPED_TRACE(what);
+        const int v = s->value();
+        EXPECT_EQ(b.percent(), QString("%1%").arg(v));
+        const QList<int> asked = b.progressIndexes();
+        EXPECT_FALSE(asked.isEmpty()) << "no frame asked for";
+        if (!asked.isEmpty())
+            EXPECT_EQ(asked.back(), v * 10 / 100);
+        EXPECT_EQ(b.tb.playIndex(), uint32_t(v * 10 / 100));
+        return v;
+    };
+
+    // Three tries, as on site; the handle stays where it went at the next step of a run.
+    for (const int target : {90, 20, 60}) {
+        QTest::mouseClick(s, Qt::LeftButton, {}, slider_point_for(s, target));
+        const int v = agree("click at " + std::to_string(target));
+        EXPECT_NEAR(v, target, 2);
+    }
+    b.tb.recv_timeout();
+    EXPECT_EQ(b.slider()->value(), 60) << "the next step goes on from the place clicked";
+    b.progressIndexes();
+
+    // Pressed on the groove and dragged on: one seek for the press, then the drag's.
+    QTest::mousePress(s, Qt::LeftButton, {}, slider_point_for(s, 30));
+    QTest::mouseMove(s, slider_point_for(s, 50));
+    QTest::mouseRelease(s, Qt::LeftButton, {}, slider_point_for(s, 50));
+    EXPECT_NEAR(agree("pressed at 30, released at 50"), 50, 2);
+
+    s->setFocus();
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Left, Qt::Key_Home}) {
+        const int before = s->value();
+        QTest::keyClick(s, key);
+        EXPECT_NE(agree("key " + std::to_string(int(key))), before);
+    }
+    for (const int notches : {3, -1}) {
+        const int before = s->value();
+        const QPoint at = slider_point_for(s, 50);
+        QWheelEvent wheel(at, s->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(s, &wheel);
+        EXPECT_NE(agree("wheel " + std::to_string(notches)), before);
+    }
+    EXPECT_TRUE(modal.warnings.empty());
+
+    // Nothing to play: the click warns and the handle stays with the label.
+    b.tb.resetPlay();
+    b.progressIndexes();
+    QTest::mouseClick(s, Qt::LeftButton, {}, slider_point_for(s, 70));
+    EXPECT_EQ(modal.warningLines(), QStringList({"error|No data can be playeback!"}));
+    EXPECT_EQ(s->value(), 0);
+    EXPECT_EQ(b.percent(), "0%");
+    EXPECT_FALSE(s->isSliderDown());
+    EXPECT_TRUE(b.progressIndexes().isEmpty());
 }
 
 TEST(ComponentLogOperate, NothingToPlay)

@@ -20,18 +20,22 @@
 #include "playbacktestutil.h"
 #include "recvdataproc2.h"
 #include "sessionfixture.h"
+#include "sliderclick.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -703,6 +707,44 @@ TEST_F(CachedWindowTest, StepsAndScrubsThroughTheToolbar)
     EXPECT_EQ(shown(), 5.0f);
     bar()->recv_timeout();
     EXPECT_EQ(shown(), 6.0f);
+}
+
+// A click on the progress bar, three times as on site: the frame near the place clicked is
+// shown, the percentage says where, and the run goes on from there.
+TEST_F(CachedWindowTest, AClickOnTheProgressBarSeeksThere)
+{
+    w->resize(1366, 768);
+    QApplication::processEvents();
+    barAction("play")->trigger(); // pause: the test steps the run itself
+    auto *slider = bar()->findChild<QSlider *>();
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(slider->isVisible());
+    QLabel *percent = nullptr;
+    for (QLabel *l : bar()->findChildren<QLabel *>())
+        if (l->text().endsWith('%') || l->text().startsWith('%'))
+            percent = l;
+    ASSERT_NE(percent, nullptr);
+
+    for (const int target : {90, 20, 60}) {
+        SCOPED_TRACE(target);
+        a->redrawFlag() = false;
+        QTest::mouseClick(slider, Qt::LeftButton, {}, slider_point_for(slider, target));
+        const int v = slider->value();
+        EXPECT_NEAR(v, target, 2);
+        EXPECT_EQ(percent->text(), QString("%1%").arg(v));
+        EXPECT_EQ(shown(), float(v * 10 / 100));
+        EXPECT_EQ(a->cacheIndex(), v * 10 / 100);
+        EXPECT_TRUE(a->redrawFlag());
+    }
+    // The run goes on from the frame clicked, the handle with it.
+    barAction("play")->trigger();
+    bar()->recv_timeout();
+    EXPECT_EQ(shown(), 6.0f);
+    EXPECT_EQ(slider->value(), 60);
+    bar()->recv_timeout();
+    EXPECT_EQ(shown(), 7.0f);
+    EXPECT_EQ(slider->value(), 70);
+    EXPECT_EQ(percent->text(), "70%");
 }
 
 // ---- recording ----
