@@ -22,6 +22,7 @@
 #include "sessionfixture.h"
 #include "sliderclick.h"
 #include "testsupport.h"
+#include "widgettexts.h"
 
 #include <gtest/gtest.h>
 
@@ -1082,6 +1083,27 @@ TEST_F(LiveSessionTest, ClosedModelQuestionKeepsTheSessionRunning)
     ASSERT_NO_FATAL_FAILURE(sendFrameOf(3));
     EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), 3);
     EXPECT_EQ(fake.commands().size(), commandsBefore);
+}
+
+// A live session after a file played: the toolbar names no file, the live cloud is the
+// sensor's, and the play action only pauses the display.
+TEST_F(LiveSessionTest, ALiveSessionAfterAPlaybackNamesNoFile)
+{
+    const std::string file = buildFile(kKinds[5]); // a LAS file: no model question
+    open(file);
+    ASSERT_TRUE(waitCached());
+    auto *path = bar()->findChild<QLabel *>("lb_sourcepath");
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->text(), QString::fromStdString(file));
+
+    ASSERT_NO_FATAL_FAILURE(connectRaxoE());
+    EXPECT_EQ(path->text(), QString());
+    EXPECT_EQ(path->toolTip(), QString());
+    EXPECT_TRUE(a->playbackFile().isEmpty());
+    EXPECT_TRUE(bar()->liveSource);
+    barAction("play")->trigger();
+    EXPECT_TRUE(a->displayPaused());
+    EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("; ").toStdString();
 }
 
 // ---- snapshot ----
