@@ -829,6 +829,53 @@ TEST_F(MainWindowTest, BigScreenTwiceShowsEverySideWidget)
         EXPECT_TRUE(a->find<QWidget>(name)->isVisibleTo(w.get())) << name << " (hidden at start, shown now)";
 }
 
+// The log shows its newest lines when it comes back from big screen, with or without lines
+// written meanwhile, and when the window becomes lower; a user who scrolled back keeps the place.
+TEST_F(MainWindowTest, LogKeepsItsNewestLinesInView)
+{
+    w->resize(1366, 768);
+    QListWidget *log = a->log();
+    const auto settle = [] { testsupport::drain_events(); };
+    const auto rowShown = [&](int row) {
+        settle();
+        const QRect r = log->visualItemRect(log->item(row));
+        return log->isVisible() && r.isValid() && log->viewport()->rect().contains(r);
+    };
+    const auto newestShown = [&] { return rowShown(log->count() - 1); };
+    int n = 0;
+    const auto write = [&](int lines) {
+        for (int i = 0; i < lines; ++i)
+            w->recv_data(MSG_RUN_STATE, QByteArray("line ") + QByteArray::number(n++));
+        a->tick();
+    };
+    write(60);
+    ASSERT_TRUE(newestShown());
+    QAction *big = w->findChild<QAction *>("action_BigScreen");
+
+    big->trigger();
+    write(5); // written while the log is hidden
+    big->trigger();
+    EXPECT_TRUE(newestShown()) << "lines written in big screen";
+
+    big->trigger();
+    big->trigger();
+    EXPECT_TRUE(newestShown()) << "nothing written in big screen";
+
+    w->resize(1280, 650);
+    EXPECT_TRUE(newestShown()) << "a lower window";
+    w->resize(1366, 768);
+    EXPECT_TRUE(newestShown()) << "a higher window";
+
+    log->scrollToTop();
+    w->resize(1280, 650);
+    EXPECT_TRUE(rowShown(0)) << "the place the user scrolled to is kept";
+    big->trigger();
+    big->trigger();
+    EXPECT_TRUE(rowShown(0)) << "the place the user scrolled to is kept";
+    write(1);
+    EXPECT_TRUE(newestShown()) << "a new line is shown as ever";
+}
+
 TEST_F(MainWindowTest, LanguageChoiceIsStored)
 {
     auto stored = [] { return IniSettings::instance()->get_value("Standard", "Language", "", kDoc); };
