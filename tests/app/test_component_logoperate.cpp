@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -245,8 +246,11 @@ TEST(ComponentLogOperate, ClicksKeysAndWheelSeekAsADragDoes)
 
     // Pressed on the groove and dragged on: one seek for the press, then the drag's.
     QTest::mousePress(s, Qt::LeftButton, {}, slider_point_for(s, 30));
-    QTest::mouseMove(s, slider_point_for(s, 50));
-    QTest::mouseRelease(s, Qt::LeftButton, {}, slider_point_for(s, 50));
+    // Delivered as it is (QTest's move goes through the X server's pointer, later on a busy one).
+    const QPoint to = slider_point_for(s, 50);
+    QMouseEvent drag(QEvent::MouseMove, to, s->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s, &drag);
+    QTest::mouseRelease(s, Qt::LeftButton, {}, to);
     EXPECT_NEAR(agree("pressed at 30, released at 50"), 50, 2);
 
     s->setFocus();

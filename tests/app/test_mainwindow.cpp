@@ -31,6 +31,7 @@
 #include "recvdataproc.h"
 #include "testsupport.h"
 #include "widgettexts.h"
+#include "windowfit.h"
 
 #include <gtest/gtest.h>
 
@@ -833,7 +834,7 @@ TEST_F(MainWindowTest, BigScreenTwiceShowsEverySideWidget)
 // written meanwhile, and when the window becomes lower; a user who scrolled back keeps the place.
 TEST_F(MainWindowTest, LogKeepsItsNewestLinesInView)
 {
-    w->resize(1366, 768);
+    ASSERT_TRUE(windowfit::resize(*w, QSize(1366, 768)));
     QListWidget *log = a->log();
     const auto settle = [] { testsupport::drain_events(); };
     const auto rowShown = [&](int row) {
@@ -861,13 +862,13 @@ TEST_F(MainWindowTest, LogKeepsItsNewestLinesInView)
     big->trigger();
     EXPECT_TRUE(newestShown()) << "nothing written in big screen";
 
-    w->resize(1280, 650);
+    ASSERT_TRUE(windowfit::resize(*w, QSize(1280, 650)));
     EXPECT_TRUE(newestShown()) << "a lower window";
-    w->resize(1366, 768);
+    ASSERT_TRUE(windowfit::resize(*w, QSize(1366, 768)));
     EXPECT_TRUE(newestShown()) << "a higher window";
 
     log->scrollToTop();
-    w->resize(1280, 650);
+    ASSERT_TRUE(windowfit::resize(*w, QSize(1280, 650)));
     EXPECT_TRUE(rowShown(0)) << "the place the user scrolled to is kept";
     big->trigger();
     big->trigger();

@@ -67,9 +67,7 @@ protected:
     // Lays the window out at `size` as a maximised window would be.
     void lay(const QSize &size)
     {
-        w_->showNormal();
-        w_->resize(size);
-        QApplication::processEvents();
+        ASSERT_TRUE(windowfit::resize(*w_, size));
         testsupport::drain_events();
     }
 
@@ -110,7 +108,7 @@ TEST_P(LayoutTest, NothingIsCutOffOnALaptop)
     for (const QSize size : {kLeast, QSize(1366, 768)}) {
         for (int page = 0; page < side->count(); ++page) {
             w_->switchProperty(page);
-            lay(size);
+            ASSERT_NO_FATAL_FAILURE(lay(size));
             EXPECT_EQ(w_->size(), size);
             EXPECT_EQ(faults(), QStringList())
                 << size.width() << "x" << size.height() << ", side page " << page;

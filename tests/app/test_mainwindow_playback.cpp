@@ -23,6 +23,7 @@
 #include "sliderclick.h"
 #include "testsupport.h"
 #include "widgettexts.h"
+#include "windowfit.h"
 
 #include <gtest/gtest.h>
 
@@ -714,8 +715,7 @@ TEST_F(CachedWindowTest, StepsAndScrubsThroughTheToolbar)
 // shown, the percentage says where, and the run goes on from there.
 TEST_F(CachedWindowTest, AClickOnTheProgressBarSeeksThere)
 {
-    w->resize(1366, 768);
-    QApplication::processEvents();
+    ASSERT_TRUE(windowfit::resize(*w, QSize(1366, 768)));
     barAction("play")->trigger(); // pause: the test steps the run itself
     auto *slider = bar()->findChild<QSlider *>();
     ASSERT_NE(slider, nullptr);

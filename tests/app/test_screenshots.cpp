@@ -360,14 +360,14 @@ void walkLiveSession(const QString &lang)
         const QString at = QString("%1x%2_").arg(size.width()).arg(size.height());
         for (const int side : {1, 4}) {
             w.switchProperty(side);
-            w.resize(size);
+            ASSERT_TRUE(windowfit::resize(w, size));
             ASSERT_NO_FATAL_FAILURE(shoot(&w, (side == 1 ? "walk_config_" : "walk_analysis_") + at + lang));
             EXPECT_EQ(w.size(), size);
             EXPECT_EQ(windowfit::faults(w), QStringList()) << (at + lang).toStdString() << " side page " << side;
         }
     }
     w.switchProperty(1);
-    w.resize(1600, 900);
+    ASSERT_TRUE(windowfit::resize(w, QSize(1600, 900)));
 
     w.switchView(1);
     const int shown2D = frames;
@@ -405,7 +405,7 @@ void walkLiveSession(const QString &lang)
     a.tick();
     ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_playback_" + lang));
     // The file's path in the playback toolbar on a laptop's screen.
-    w.resize(1366, 768);
+    ASSERT_TRUE(windowfit::resize(w, QSize(1366, 768)));
     ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_playback_1366x768_" + lang));
     EXPECT_EQ(windowfit::faults(w), QStringList()) << lang.toStdString() << " playback at 1366x768";
     EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("; ").toStdString();

@@ -1,7 +1,8 @@
 #pragma once
-// What a user cannot reach in the main window at its present size: widgets cut off by the
-// window's edge or by a parent, actions left in a toolbar's overflow, a side page that has to
-// scroll sideways, a message log lower than a few rows. Empty when everything is in reach.
+// The main window at a screen's size: resized as a window manager would (and waited for), and
+// what a user cannot reach in it then: widgets cut off by the window's edge or by a parent,
+// actions left in a toolbar's overflow, a side page that has to scroll sideways, a message log
+// lower than a few rows.
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -16,9 +17,40 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStringList>
+#include <QResizeEvent>
+#include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 namespace windowfit {
+
+// Resizes a shown top-level window and waits until the X server has said it took the size: its
+// answers come later than the request, on a busy machine after the next request even, and each
+// one resizes the window to what it says.
+inline bool resize(QWidget &w, const QSize &size, int timeoutMs = 30000)
+{
+    struct Reported : QObject {
+        QSize size;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Resize && e->spontaneous())
+                size = static_cast<QResizeEvent *>(e)->size();
+            return false;
+        }
+    } reported;
+    QWindow *window = w.windowHandle();
+    if (window == nullptr || w.size() == size) {
+        w.resize(size);
+        return w.size() == size;
+    }
+    window->installEventFilter(&reported);
+    w.resize(size);
+    const bool taken = QTest::qWaitFor([&] { return reported.size == size && w.size() == size; }, timeoutMs);
+    window->removeEventFilter(&reported);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    return taken;
+}
 
 // Rows of the message log that must be in view.
 constexpr int kLogRows = 4;
@@ -33,6 +65,7 @@ inline QString describe(const QWidget *c)
     return QString("%1 \"%2\" (%3)").arg(c->metaObject()->className(), c->objectName(), text.left(40));
 }
 
+// Empty when everything is in reach.
 inline QStringList faults(QMainWindow &w)
 {
     QStringList out;
