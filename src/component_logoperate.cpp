@@ -8,7 +8,11 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 namespace {
 
@@ -21,6 +25,72 @@ QLabel *fixedLabel(const QString &text, QWidget *parent)
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;
 }
+
+// Characters of a path the source label keeps however narrow the window.
+constexpr int kLeastPathChars = 12;
+
+// The path of the file played. A deep folder is longer than a laptop's window is wide: the
+// label takes the room the rest of the toolbar leaves, never the other way round, and where the
+// path is longer it shows its start and its file name with "..." between them. Its text and its
+// tooltip stay the whole path.
+class PathLabel : public QLabel {
+public:
+    explicit PathLabel(QWidget *parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(fontMetrics().averageCharWidth() * kLeastPathChars, QLabel::sizeHint().height());
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        painter.drawText(room, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width()));
+    }
+};
+
+// The progress slider. A click on its groove puts the handle under the pointer at once (not a
+// page step towards it) and holds it there, so the user can drag on from where they clicked.
+class ProgressSlider : public QSlider {
+public:
+    ProgressSlider(Qt::Orientation orientation, QWidget *parent) : QSlider(orientation, parent) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton || maximum() <= minimum()) {
+            QSlider::mousePressEvent(event);
+            return;
+        }
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+        if (handle.contains(event->pos())) {
+            QSlider::mousePressEvent(event);
+            return;
+        }
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+        const int span = groove.width() - handle.width();
+        const int at = event->pos().x() - groove.x() - handle.width() / 2;
+        // Not held yet: the jump is an action of the slider of its own (SliderMove).
+        const int target = QStyle::sliderValueFromPosition(minimum(), maximum(), at, span, opt.upsideDown);
+        setSliderPosition(target);
+        if (sliderPosition() != target)
+            return; // refused (nothing to play): the handle is back, nothing to hold
+        // The press goes on as a press on the handle, now under the pointer.
+        initStyleOption(&opt);
+        const QPoint grip =
+            style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this).center();
+        QMouseEvent onHandle(event->type(), grip, mapTo(window(), grip), mapToGlobal(grip), event->button(),
+                             event->buttons(), event->modifiers());
+        QSlider::mousePressEvent(&onHandle);
+    }
+};
 
 } // namespace
 
@@ -52,7 +122,7 @@ Component_LogOperate::Component_LogOperate(QWidget *parent) : QToolBar(parent)
 
     QLabel *progress = fixedLabel(tr("progress"), this);
     addWidget(progress);
-    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_ = new ProgressSlider(Qt::Horizontal, this);
     slider_->setRange(0, 100);
     slider_->setToolTip(tr("playback progress value"));
     slider_->setAccessibleName(slider_->toolTip());
@@ -64,6 +134,12 @@ Component_LogOperate::Component_LogOperate(QWidget *parent) : QToolBar(parent)
         "QSlider::handle:horizontal:hover {width: 12px; border: 2px solid #5c5c5c;}");
     progress->setBuddy(slider_);
     connect(slider_, &QSlider::sliderMoved, this, &Component_LogOperate::recv_sliderMoved);
+    // A click on the groove, the keys and the wheel move the handle without a drag: they seek as
+    // a drag to the same place does, or the handle would show a place the playback is not at.
+    connect(slider_, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action != QAbstractSlider::SliderNoAction && !slider_->isSliderDown())
+            recv_sliderMoved(slider_->sliderPosition());
+    });
     addWidget(slider_);
     lb_percent_ = fixedLabel("%0", this);
     addWidget(lb_percent_);
@@ -79,7 +155,8 @@ Component_LogOperate::Component_LogOperate(QWidget *parent) : QToolBar(parent)
     addSeparator();
 
     addWidget(fixedLabel(tr("play source path:"), this));
-    lb_sourcepath_ = new QLabel(this);
+    lb_sourcepath_ = new PathLabel(this);
+    lb_sourcepath_->setObjectName("lb_sourcepath");
     addWidget(lb_sourcepath_);
     addSeparator();
 
@@ -99,6 +176,7 @@ void Component_LogOperate::setPlayIcon(bool playing)
 void Component_LogOperate::showPercent(uint32_t percent)
 {
     lb_percent_->setText(QString("%1%").arg(percent));
+    shownPercent_ = percent;
 }
 
 void Component_LogOperate::setPlayState(bool run)
@@ -169,8 +247,11 @@ void Component_LogOperate::recv_actionPlayCircle(bool)
 
 void Component_LogOperate::recv_sliderMoved(int postion)
 {
-    if (!canPlay())
+    if (!canPlay()) {
+        // Nothing to move to: the handle goes back to what the label shows.
+        slider_->setValue(int(shownPercent_));
         return;
+    }
     const uint32_t pos = uint32_t(postion);
     playIndex_ = uint32_t(uint64_t(pos) * (frameCount - 1) / 100);
     showPercent(pos);
@@ -206,4 +287,5 @@ void Component_LogOperate::resetPlay()
 void Component_LogOperate::setSourcePath(QString path)
 {
     lb_sourcepath_->setText(path);
+    lb_sourcepath_->setToolTip(path);
 }

@@ -77,4 +77,6 @@ private:
     QLabel *lb_sourcepath_ = nullptr;
     QTimer timer_;
     uint32_t playIndex_ = 0;
+    // The percentage the label shows.
+    uint32_t shownPercent_ = 0;
 };

@@ -25,6 +25,7 @@
 #include "pointcloudui.h"
 #include "algorithmbox.h"
 #include "settingsdocument.h"
+#include "sidescrollarea.h"
 #include "tracelog.h"
 #include "ui_mainwindow.h"
 #include "zonetable.h"
@@ -47,6 +48,11 @@
 namespace {
 
 MainWindow *g_instance = nullptr;
+
+// Pixel size of the view toolbar's icons.
+constexpr int kViewIconSize = 20;
+// Rows of the message log that stay in view however low the window is.
+constexpr int kLogRowsShown = 6;
 
 // One action of the view toolbar, in toolbar order.
 struct ToolAction {
@@ -83,6 +89,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     init_app_resources();
 
     ui->setupUi(this);
+    // A side page lower than the window scrolls; a short one is not stretched to the tallest.
+    ui->scrollArea_side->followCurrentPage(ui->stackedWidget_2);
     messageLog = new MessageLog(ui->logList);
     session_ = new DeviceSession();
 
@@ -199,6 +207,9 @@ void MainWindow::setupToolbar()
     // The view toolbar on the left.
     auto *toolBar = new QToolBar(this);
     toolBar->setObjectName("toolBar");
+    // Seventeen buttons one above the other: at this size all of them stand beside a window
+    // 650 px high (a laptop's screen), none in the toolbar's overflow.
+    toolBar->setIconSize(QSize(kViewIconSize, kViewIconSize));
     addToolBar(Qt::LeftToolBarArea, toolBar);
     for (const ToolAction &t : kToolActions) {
         auto *a = new QAction(QIcon(QString(":/resource/images/%1.png").arg(t.icon)), tr(t.tip), this);
@@ -300,6 +311,10 @@ void MainWindow::setupToolbar()
     ui->frame_view->hide();
     ui->frame_func->hide();
     ui->logList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Every set result and every error is written here: on a low screen the side page above
+    // scrolls, the log keeps a few lines in view.
+    ui->logList->setMinimumHeight(kLogRowsShown * (ui->logList->fontMetrics().height() + 2)
+                                  + 2 * ui->logList->frameWidth());
 
     ui->page_2d->setDrawZone(ui->page_raxo_e->getDrawZone());
     // Object boxes in the 2D view carry the names of the detector's models.
@@ -450,6 +465,8 @@ void MainWindow::recv_action_BigScreen(bool)
                                                     ui->frame_view, ui->label_2};
     for (QWidget *w : sides)
         w->setVisible(!entering);
+    // The side pages' scroll area goes with them, or it would keep their room empty.
+    ui->scrollArea_side->setVisible(!entering);
 }
 
 // Only the menu entry itself stores the language; the running program keeps its own until the

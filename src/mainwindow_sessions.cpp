@@ -132,6 +132,9 @@ void MainWindow::startSession(uint8_t model, const SessionTarget &target)
 
 void MainWindow::startDisplay(int32_t kept)
 {
+    // The cloud shown now is the device's: the toolbar no longer names a file played before.
+    playbackFile.clear();
+    logOperate->setSourcePath(QString());
     scene_->setFramesKept(kept);
     displayPaused = false;
     ui->page_parse_data->setIsRun(true);

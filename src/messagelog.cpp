@@ -5,12 +5,40 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QListWidget>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QScrollBar>
 
 #include <vector>
 
-MessageLog::MessageLog(QListWidget *list) : list_(list) {}
+MessageLog::MessageLog(QListWidget *list) : list_(list)
+{
+    QScrollBar *bar = list_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { following_ = value >= bar->maximum(); });
+    list_->installEventFilter(this);
+}
+
+bool MessageLog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Shown again, or lower or higher: the list lays its rows out after this event, and would
+    // keep the rows at the top it showed before (or none, after being hidden). The newest are
+    // brought back once it has.
+    if (watched == list_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize) && following_
+        && !keepPending_) {
+        keepPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, list = QPointer<QListWidget>(list_)] {
+                keepPending_ = false;
+                if (following_ && !list.isNull())
+                    list->scrollToBottom();
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void MessageLog::queue(const QString &title, const QString &text)
 {

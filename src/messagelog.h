@@ -8,8 +8,12 @@
 // workers queue wait in a bounded queue (past the bound they are counted and said to be left
 // out), and each tick writes at most a tick's worth of them with one scroll. The queue's lock is
 // never held while the widget lays itself out.
+//
+// The newest lines stay in view when the list is shown again (after big screen) or changes its
+// height, unless the user has scrolled back to older lines.
 
 #include <QMutex>
+#include <QObject>
 #include <QString>
 
 #include <cstddef>
@@ -18,7 +22,7 @@
 class QListWidget;
 class QListWidgetItem;
 
-class MessageLog {
+class MessageLog : public QObject {
 public:
     static constexpr int kRowLimit = 1000;
     // Lines waiting for the tick, at most; what comes beyond is counted and left out.
@@ -39,6 +43,9 @@ public:
     // The user emptied the list: the next line starts a row of its own.
     void listCleared();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Line {
         QString title;
@@ -57,4 +64,7 @@ private:
     QString lastText_;
     int lastTimes_ = 0;
     bool scroll_ = false;
+    // The view was at its newest line when last scrolled (by the log or by the user).
+    bool following_ = true;
+    bool keepPending_ = false;
 };

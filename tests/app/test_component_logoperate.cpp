@@ -3,17 +3,23 @@
 
 #include "component_logoperate.h"
 #include "modalrecorder.h"
+#include "sliderclick.h"
 #include "userpointdata.h"
+#include "widgettexts.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTest>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -203,6 +209,77 @@ TEST(ComponentLogOperate, SliderAndIndex)
     EXPECT_TRUE(modal.warnings.empty());
 }
 
+// A click on the groove seeks there at once, as a drag to that place does (not a page step the
+// playback never hears of); so do the keys and the wheel. The handle, the percentage and the
+// frame asked for agree after each.
+TEST(ComponentLogOperate, ClicksKeysAndWheelSeekAsADragDoes)
+{
+    testsupport::ModalRecorder modal;
+    Bar b;
+    b.tb.setSourcePath("/data/a.dump");
+    b.tb.frameCount = 11;
+    b.tb.resize(1000, b.tb.sizeHint().height());
+    b.tb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.tb));
+    QSlider *s = b.slider();
+    const auto agree = [&](const std::string &what) {
+        SCOPED_TRACE(what);
+        const int v = s->value();
+        EXPECT_EQ(b.percent(), QString("%1%").arg(v));
+        const QList<int> asked = b.progressIndexes();
+        EXPECT_FALSE(asked.isEmpty()) << "no frame asked for";
+        if (!asked.isEmpty())
+            EXPECT_EQ(asked.back(), v * 10 / 100);
+        EXPECT_EQ(b.tb.playIndex(), uint32_t(v * 10 / 100));
+        return v;
+    };
+
+    // Three tries, as on site; the handle stays where it went at the next step of a run.
+    for (const int target : {90, 20, 60}) {
+        QTest::mouseClick(s, Qt::LeftButton, {}, slider_point_for(s, target));
+        const int v = agree("click at " + std::to_string(target));
+        EXPECT_NEAR(v, target, 2);
+    }
+    b.tb.recv_timeout();
+    EXPECT_EQ(b.slider()->value(), 60) << "the next step goes on from the place clicked";
+    b.progressIndexes();
+
+    // Pressed on the groove and dragged on: one seek for the press, then the drag's.
+    QTest::mousePress(s, Qt::LeftButton, {}, slider_point_for(s, 30));
+    // Delivered as it is (QTest's move goes through the X server's pointer, later on a busy one).
+    const QPoint to = slider_point_for(s, 50);
+    QMouseEvent drag(QEvent::MouseMove, to, s->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s, &drag);
+    QTest::mouseRelease(s, Qt::LeftButton, {}, to);
+    EXPECT_NEAR(agree("pressed at 30, released at 50"), 50, 2);
+
+    s->setFocus();
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Left, Qt::Key_Home}) {
+        const int before = s->value();
+        QTest::keyClick(s, key);
+        EXPECT_NE(agree("key " + std::to_string(int(key))), before);
+    }
+    for (const int notches : {3, -1}) {
+        const int before = s->value();
+        const QPoint at = slider_point_for(s, 50);
+        QWheelEvent wheel(at, s->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(s, &wheel);
+        EXPECT_NE(agree("wheel " + std::to_string(notches)), before);
+    }
+    EXPECT_TRUE(modal.warnings.empty());
+
+    // Nothing to play: the click warns and the handle stays with the label.
+    b.tb.resetPlay();
+    b.progressIndexes();
+    QTest::mouseClick(s, Qt::LeftButton, {}, slider_point_for(s, 70));
+    EXPECT_EQ(modal.warningLines(), QStringList({"error|No data can be playeback!"}));
+    EXPECT_EQ(s->value(), 0);
+    EXPECT_EQ(b.percent(), "0%");
+    EXPECT_FALSE(s->isSliderDown());
+    EXPECT_TRUE(b.progressIndexes().isEmpty());
+}
+
 TEST(ComponentLogOperate, NothingToPlay)
 {
     testsupport::ModalRecorder modal;
@@ -228,6 +305,43 @@ TEST(ComponentLogOperate, NothingToPlay)
     ASSERT_EQ(play.count(), 2);
     EXPECT_TRUE(play.at(0).at(0).toBool());
     EXPECT_FALSE(play.at(1).at(0).toBool());
+}
+
+// A file deep in its folders on a laptop-wide window: the path gives way, the controls keep
+// their room and none goes to the toolbar's overflow; the path's start and file name show.
+TEST(ComponentLogOperate, LongPathGivesWayToTheControls)
+{
+    Bar b;
+    const QString path = "/home/engineer/site-rounds/2026-01-08/hall-3/raxo-s-0007/logdata/"
+                         "2026_01_08_09_05_03/20260108_090503.dump";
+    b.tb.setSourcePath(path);
+    auto *label = b.tb.findChild<QLabel *>("lb_sourcepath");
+    ASSERT_NE(label, nullptr);
+    ASSERT_GT(b.tb.fontMetrics().horizontalAdvance(path), 400);
+    b.tb.resize(1000, b.tb.sizeHint().height());
+    b.tb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.tb));
+    QApplication::processEvents();
+    for (QAction *a : b.tb.actions()) {
+        QWidget *shown = b.tb.widgetForAction(a);
+        EXPECT_TRUE(a->isSeparator() || (shown != nullptr && shown->isVisible())) << a->text().toStdString();
+    }
+    EXPECT_GE(b.slider()->width(), b.slider()->sizeHint().width());
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_LE(label->geometry().right(), b.tb.width());
+    EXPECT_LT(label->width(), label->fontMetrics().horizontalAdvance(path));
+    EXPECT_EQ(label->text(), path);
+    EXPECT_EQ(label->toolTip(), path);
+    // Painted: the start of the path and its file name, "..." between.
+    const QString shown = label->fontMetrics().elidedText(path, Qt::ElideMiddle, label->contentsRect().width());
+    EXPECT_TRUE(shown.startsWith("/home/")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(".dump")) << shown.toStdString();
+
+    // A short path shows whole.
+    b.tb.setSourcePath("/data/a.dump");
+    QApplication::processEvents();
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance("/data/a.dump"));
 }
 
 TEST(ComponentLogOperate, RateCountsAtTheNextStartAndResetClearsAll)

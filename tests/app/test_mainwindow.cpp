@@ -31,6 +31,7 @@
 #include "recvdataproc.h"
 #include "testsupport.h"
 #include "widgettexts.h"
+#include "windowfit.h"
 
 #include <gtest/gtest.h>
 
@@ -829,6 +830,53 @@ TEST_F(MainWindowTest, BigScreenTwiceShowsEverySideWidget)
     EXPECT_FALSE(a->bigScreen());
     for (const char *name : sides)
         EXPECT_TRUE(a->find<QWidget>(name)->isVisibleTo(w.get())) << name << " (hidden at start, shown now)";
+}
+
+// The log shows its newest lines when it comes back from big screen, with or without lines
+// written meanwhile, and when the window becomes lower; a user who scrolled back keeps the place.
+TEST_F(MainWindowTest, LogKeepsItsNewestLinesInView)
+{
+    ASSERT_TRUE(windowfit::resize(*w, QSize(1366, 768)));
+    QListWidget *log = a->log();
+    const auto settle = [] { testsupport::drain_events(); };
+    const auto rowShown = [&](int row) {
+        settle();
+        const QRect r = log->visualItemRect(log->item(row));
+        return log->isVisible() && r.isValid() && log->viewport()->rect().contains(r);
+    };
+    const auto newestShown = [&] { return rowShown(log->count() - 1); };
+    int n = 0;
+    const auto write = [&](int lines) {
+        for (int i = 0; i < lines; ++i)
+            w->recv_data(MSG_RUN_STATE, QByteArray("line ") + QByteArray::number(n++));
+        a->tick();
+    };
+    write(60);
+    ASSERT_TRUE(newestShown());
+    QAction *big = w->findChild<QAction *>("action_BigScreen");
+
+    big->trigger();
+    write(5); // written while the log is hidden
+    big->trigger();
+    EXPECT_TRUE(newestShown()) << "lines written in big screen";
+
+    big->trigger();
+    big->trigger();
+    EXPECT_TRUE(newestShown()) << "nothing written in big screen";
+
+    ASSERT_TRUE(windowfit::resize(*w, QSize(1280, 650)));
+    EXPECT_TRUE(newestShown()) << "a lower window";
+    ASSERT_TRUE(windowfit::resize(*w, QSize(1366, 768)));
+    EXPECT_TRUE(newestShown()) << "a higher window";
+
+    log->scrollToTop();
+    ASSERT_TRUE(windowfit::resize(*w, QSize(1280, 650)));
+    EXPECT_TRUE(rowShown(0)) << "the place the user scrolled to is kept";
+    big->trigger();
+    big->trigger();
+    EXPECT_TRUE(rowShown(0)) << "the place the user scrolled to is kept";
+    write(1);
+    EXPECT_TRUE(newestShown()) << "a new line is shown as ever";
 }
 
 TEST_F(MainWindowTest, LanguageChoiceIsStored)

@@ -20,11 +20,15 @@
 #include "playbacktestutil.h"
 #include "recvdataproc2.h"
 #include "sessionfixture.h"
+#include "sliderclick.h"
 #include "testsupport.h"
+#include "widgettexts.h"
+#include "windowfit.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -33,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -762,6 +767,43 @@ TEST_F(CachedWindowTest, StepsAndScrubsThroughTheToolbar)
     EXPECT_EQ(shown(), 6.0f);
 }
 
+// A click on the progress bar, three times as on site: the frame near the place clicked is
+// shown, the percentage says where, and the run goes on from there.
+TEST_F(CachedWindowTest, AClickOnTheProgressBarSeeksThere)
+{
+    ASSERT_TRUE(windowfit::resize(*w, QSize(1366, 768)));
+    barAction("play")->trigger(); // pause: the test steps the run itself
+    auto *slider = bar()->findChild<QSlider *>();
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(slider->isVisible());
+    QLabel *percent = nullptr;
+    for (QLabel *l : bar()->findChildren<QLabel *>())
+        if (l->text().endsWith('%') || l->text().startsWith('%'))
+            percent = l;
+    ASSERT_NE(percent, nullptr);
+
+    for (const int target : {90, 20, 60}) {
+        SCOPED_TRACE(target);
+        a->redrawFlag() = false;
+        QTest::mouseClick(slider, Qt::LeftButton, {}, slider_point_for(slider, target));
+        const int v = slider->value();
+        EXPECT_NEAR(v, target, 2);
+        EXPECT_EQ(percent->text(), QString("%1%").arg(v));
+        EXPECT_EQ(shown(), float(v * 10 / 100));
+        EXPECT_EQ(a->cacheIndex(), v * 10 / 100);
+        EXPECT_TRUE(a->redrawFlag());
+    }
+    // The run goes on from the frame clicked, the handle with it.
+    barAction("play")->trigger();
+    bar()->recv_timeout();
+    EXPECT_EQ(shown(), 6.0f);
+    EXPECT_EQ(slider->value(), 60);
+    bar()->recv_timeout();
+    EXPECT_EQ(shown(), 7.0f);
+    EXPECT_EQ(slider->value(), 70);
+    EXPECT_EQ(percent->text(), "70%");
+}
+
 // ---- recording ----
 
 // What a receiver does with every datagram it accepts while recording runs, then the dump
@@ -1201,6 +1243,27 @@ TEST_F(LiveSessionTest, ClosedModelQuestionKeepsTheSessionRunning)
     ASSERT_NO_FATAL_FAILURE(sendFrameOf(3));
     EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), 3);
     EXPECT_EQ(fake.commands().size(), commandsBefore);
+}
+
+// A live session after a file played: the toolbar names no file, the live cloud is the
+// sensor's, and the play action only pauses the display.
+TEST_F(LiveSessionTest, ALiveSessionAfterAPlaybackNamesNoFile)
+{
+    const std::string file = buildFile(kKinds[5]); // a LAS file: no model question
+    open(file);
+    ASSERT_TRUE(waitCached());
+    auto *path = bar()->findChild<QLabel *>("lb_sourcepath");
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->text(), QString::fromStdString(file));
+
+    ASSERT_NO_FATAL_FAILURE(connectRaxoE());
+    EXPECT_EQ(path->text(), QString());
+    EXPECT_EQ(path->toolTip(), QString());
+    EXPECT_TRUE(a->playbackFile().isEmpty());
+    EXPECT_TRUE(bar()->liveSource);
+    barAction("play")->trigger();
+    EXPECT_TRUE(a->displayPaused());
+    EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("; ").toStdString();
 }
 
 // ---- snapshot ----

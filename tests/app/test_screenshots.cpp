@@ -25,6 +25,7 @@
 #include "testsupport.h"
 #include "userpointdata.h"
 #include "widgettexts.h"
+#include "windowfit.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,21 @@ void walkLiveSession(const QString &lang)
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.queuedLines() == 0; }, 60000));
     ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_config_" + lang));
 
+    // The page and the analysis panel on a site laptop's screen and on a full-HD one: nothing
+    // cut off, the message log in view.
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const QString at = QString("%1x%2_").arg(size.width()).arg(size.height());
+        for (const int side : {1, 4}) {
+            w.switchProperty(side);
+            ASSERT_TRUE(windowfit::resize(w, size));
+            ASSERT_NO_FATAL_FAILURE(shoot(&w, (side == 1 ? "walk_config_" : "walk_analysis_") + at + lang));
+            EXPECT_EQ(w.size(), size);
+            EXPECT_EQ(windowfit::faults(w), QStringList()) << (at + lang).toStdString() << " side page " << side;
+        }
+    }
+    w.switchProperty(1);
+    ASSERT_TRUE(windowfit::resize(w, QSize(1600, 900)));
+
     w.switchView(1);
     const int shown2D = frames;
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= shown2D + 2; }, 60000)) << "the 2D view fills";
@@ -388,6 +404,10 @@ void walkLiveSession(const QString &lang)
         a.logOperate()->recv_timeout();
     a.tick();
     ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_playback_" + lang));
+    // The file's path in the playback toolbar on a laptop's screen.
+    ASSERT_TRUE(windowfit::resize(w, QSize(1366, 768)));
+    ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_playback_1366x768_" + lang));
+    EXPECT_EQ(windowfit::faults(w), QStringList()) << lang.toStdString() << " playback at 1366x768";
     EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("; ").toStdString();
 }
 

@@ -135,6 +135,9 @@ protected:
         a.reset();
         w.reset();
         w = std::make_unique<MainWindow>();
+        // Xvfb runs no window manager to maximise the window: give it a desktop's size, or the
+        // view is as small as the window may become.
+        w->resize(1600, 900);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         a = std::make_unique<MainWindowTestAccess>(*w);
         // The tests tick themselves: a real tick between a frame's arrival and the test's
