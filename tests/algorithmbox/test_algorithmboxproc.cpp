@@ -242,18 +242,19 @@ TEST_F(BoxChannel, CommandsGoOutAsTextFramesOfCommand117)
 TEST_F(BoxChannel, RepliesCarryTheirArrivalOnTheAnswerClock)
 {
     start_and_wait_ready();
-    std::atomic<int> taken{0};
+    // Counted on the command thread; shared, so that a late reply finds it after the test.
+    const auto taken = std::make_shared<std::atomic<int>>(0);
     const QMetaObject::Connection watch = QObject::connect(
-        proc, &AlgorithmBoxProc::sig_BoxMSG, &log, [&](QString, int, QString) { ++taken; }, Qt::DirectConnection);
+        proc, &AlgorithmBoxProc::sig_BoxMSG, &log, [taken](QString, int, QString) { ++*taken; }, Qt::DirectConnection);
 
     const qint64 before = AlgorithmBoxProc::answerClockMs();
     fake.send_to_host(text_reply("LVERSH:first"));
     // This thread is held until the loop has posted it, and then the clock moves on a minute.
     QElapsedTimer held;
     held.start();
-    while (taken.load() == 0 && held.elapsed() < 30000)
+    while (taken->load() == 0 && held.elapsed() < 30000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(taken.load(), 1);
+    ASSERT_EQ(taken->load(), 1);
     const qint64 after = AlgorithmBoxProc::answerClockMs();
     AlgorithmBoxProc::setAnswerClockOffset(60000);
     fake.send_to_host(text_reply("LVERSH:second"));

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -484,7 +485,8 @@ TEST_F(ConfiguratorTest, AnAnswerThatCameInTimeCountsHoweverLateTheWindowGetsToI
     const QString history = page->historyPath();
     QFile::remove(history);
     QStringList logged;
-    QObject::connect(page, &Page_Box::sig_log, &heard, [&](QString title, QString text) { logged << title + "|" + text; });
+    QObject logContext; // goes before `logged` does: a line the pacer posts later finds no one
+    QObject::connect(page, &Page_Box::sig_log, &logContext, [&](QString title, QString text) { logged << title + "|" + text; });
     struct Case {
         const char *button;
         const char *mac; // typed into le_macValue first; nullptr clears it
@@ -509,12 +511,13 @@ TEST_F(ConfiguratorTest, AnAnswerThatCameInTimeCountsHoweverLateTheWindowGetsToI
             ui->get<QLineEdit>("le_macValue")->setText(c.mac);
         else
             ui->get<QLineEdit>("le_macValue")->clear();
-        std::atomic<int> arrived{0};
+        // Counted on the command thread; shared, so that a late reply finds it after the test.
+        const auto arrived = std::make_shared<std::atomic<int>>(0);
         const QMetaObject::Connection watch = QObject::connect(
             thread.data(), &AlgorithmBoxProc::sig_BoxMSG, &heard,
-            [&](QString, int type, QString) {
-                if (type == c.replyClass)
-                    ++arrived;
+            [arrived, cls = c.replyClass](QString, int type, QString) {
+                if (type == cls)
+                    ++*arrived;
             },
             Qt::DirectConnection);
 
@@ -523,9 +526,9 @@ TEST_F(ConfiguratorTest, AnAnswerThatCameInTimeCountsHoweverLateTheWindowGetsToI
         // answer in; then the hold lasts past the window.
         QElapsedTimer held;
         held.start();
-        while (arrived.load() == 0 && held.elapsed() < 30000)
+        while (arrived->load() == 0 && held.elapsed() < 30000)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(arrived.load(), 1) << "the box answered";
+        ASSERT_EQ(arrived->load(), 1) << "the box answered";
         answerClockPasses(c.held);
         // Let go: the queued answer comes through.
         EXPECT_TRUE(wait_until(c.taken)) << modal.warningLines().join("\n").toStdString();
@@ -543,7 +546,8 @@ TEST_F(ConfiguratorTest, TheAnswerWindowRunsOnAMonotonicClock)
     QTest::mouseClick(ui->button("pb_details"), Qt::LeftButton);
     const QString history = page->historyPath();
     QStringList logged;
-    QObject::connect(page, &Page_Box::sig_log, &heard, [&](QString title, QString text) { logged << title + "|" + text; });
+    QObject logContext; // goes before `logged` does: a line the pacer posts later finds no one
+    QObject::connect(page, &Page_Box::sig_log, &logContext, [&](QString title, QString text) { logged << title + "|" + text; });
     struct Case {
         const char *what;
         const char *button;
@@ -593,23 +597,23 @@ TEST_F(ConfiguratorTest, TheAnswerWindowRunsOnAMonotonicClock)
     modal.clear();
     logged.clear();
     ui->get<QLineEdit>("le_macValue")->clear();
-    std::atomic<int> arrived{0};
+    const auto arrived = std::make_shared<std::atomic<int>>(0);
     const QMetaObject::Connection watch = QObject::connect(
         thread.data(), &AlgorithmBoxProc::sig_BoxMSG, &heard,
-        [&](QString, int type, QString) {
+        [arrived](QString, int type, QString) {
             if (type == 9)
-                ++arrived;
+                ++*arrived;
         },
         Qt::DirectConnection);
     fake.send_to_host(FakeBoxCommand::reply("LQMACH:66:66:66:66:66:66H"));
     QElapsedTimer held;
     held.start();
-    while (arrived.load() == 0 && held.elapsed() < 30000)
+    while (arrived->load() == 0 && held.elapsed() < 30000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(arrived.load(), 1);
+    ASSERT_EQ(arrived->load(), 1);
     answerClockPasses(1); // the command goes out a millisecond after the stray reply came
     ui->button("pb_macGet")->click(); // the box answers it
-    ASSERT_TRUE(wait_until([&] { return arrived.load() == 2; }));
+    ASSERT_TRUE(wait_until([&] { return arrived->load() == 2; }));
     syncReplies();
     EXPECT_EQ(ui->text("le_macValue"), "00:1A:2B:3C:4D:5E");
     ASSERT_TRUE(wait_until([&] { return !logged.filter("no command waits for: LQMACH").isEmpty(); }))
