@@ -399,7 +399,8 @@ TEST_F(ConfiguratorTest, RepliesNoCommandWaitsForChangeNothingAndAreCounted)
     const QString history = page->historyPath();
     QFile::remove(history);
     QStringList logged;
-    QObject::connect(page, &Page_Box::sig_log, &heard, [&](QString title, QString text) { logged << title + "|" + text; });
+    QObject logContext; // goes before `logged` does: a line the pacer posts later finds no one
+    QObject::connect(page, &Page_Box::sig_log, &logContext, [&](QString title, QString text) { logged << title + "|" + text; });
     struct Shown {
         QStringList listed;
         QString ip, mask, gateway, mac, sn, version;
