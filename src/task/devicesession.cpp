@@ -281,8 +281,9 @@ void DeviceSession::readerWiring()
     connect(&raxo_, &RaxoReplyReader::setResult, this,
             [this, info](uint32_t result) { confirmSetting(result, info, RAXO_REPLY_SET); });
     connect(&raxo_, &RaxoReplyReader::runState, this, [this, info](uint8_t state) {
-        if (state == 0)
+        if (state == 0) {
             QV_TRACE_LIMITED() << "set run ok";
+        }
         QString note;
         if (takeNote(RAXO_REPLY_RUN, &note))
             emit logLine(info, tr("%1 SET OK").arg(note));
