@@ -6,7 +6,9 @@
 #include "tracelog.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
@@ -29,6 +31,7 @@ constexpr ReplyClass kReplyClasses[] = {
 
 std::mutex g_bind_mutex;
 QString g_bind_ip;
+std::atomic<qint64> g_answer_clock_offset{0};
 
 } // namespace
 
@@ -50,6 +53,17 @@ QString AlgorithmBoxProc::bindAddress()
 {
     std::lock_guard<std::mutex> lock(g_bind_mutex);
     return g_bind_ip;
+}
+
+qint64 AlgorithmBoxProc::answerClockMs()
+{
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) + g_answer_clock_offset.load();
+}
+
+void AlgorithmBoxProc::setAnswerClockOffset(qint64 offset)
+{
+    g_answer_clock_offset = offset;
 }
 
 void AlgorithmBoxProc::sendCmd(int mode, QString text)
@@ -140,7 +154,7 @@ void AlgorithmBoxProc::run()
     const QByteArray bind_ip = bindAddress().toLocal8Bit();
     const int sock = udp_open(kBoxPort, true, bind_ip.constData());
     if (sock == INVALID_SOCK) {
-        emit sig_BoxMSG(boxAddr(), kSocketFailure, tr("open BOXPORT failed!"));
+        emit sig_BoxMSG(boxAddr(), kSocketFailure, tr("open BOXPORT failed!"), answerClockMs());
         udp_close(sock, true);
         return;
     }
@@ -173,6 +187,8 @@ void AlgorithmBoxProc::run()
             socklen_t from_len = sizeof(from);
             const ssize_t n = ::recvfrom(sock, buffer.data(), buffer.size(), 0,
                                          reinterpret_cast<sockaddr *>(&from), &from_len);
+            // Stamped here, in the loop that took it: the window may get to it much later.
+            const qint64 arrived = answerClockMs();
             if (n >= 0 && from_len >= sizeof(from) && from.sin_family == AF_INET
                 && fromBox(from.sin_addr.s_addr)) {
                 char addr[INET_ADDRSTRLEN] = {0};
@@ -180,7 +196,7 @@ void AlgorithmBoxProc::run()
                 if (n > 0) {
                     const int type = parseBoxMsg(int(n), buffer.data(), text);
                     if (type >= 1 && type <= 11)
-                        emit sig_BoxMSG(QString::fromLatin1(addr), type, QString::fromLocal8Bit(text));
+                        emit sig_BoxMSG(QString::fromLatin1(addr), type, QString::fromLocal8Bit(text), arrived);
                 }
             }
         }
@@ -208,7 +224,8 @@ void AlgorithmBoxProc::runUpgrade()
     QV_TRACE() << ip << port << path;
     const bool ok = fw_upgrade_box(0, ip.toLocal8Bit().constData(), port,
                                    path.toLocal8Bit().constData());
-    emit sig_BoxMSG(ip, kFirmwareResult, ok ? tr("firmware upgrade OK!") : tr("firmware upgrade NG!"));
+    emit sig_BoxMSG(ip, kFirmwareResult, ok ? tr("firmware upgrade OK!") : tr("firmware upgrade NG!"),
+                    answerClockMs());
     std::lock_guard<std::mutex> lock(mutex_);
     upgrade_pending_ = false;
 }

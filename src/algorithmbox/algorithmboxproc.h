@@ -61,8 +61,16 @@ public:
     static void setBindAddress(const QString &ip);
     static QString bindAddress();
 
+    // The clock a reply is stamped with when it arrives and the configurator stamps its
+    // commands with: milliseconds of the system's monotonic clock, which no step of the wall
+    // clock (NTP, the user) moves. Tests move it on by `offset` ms, as if that time had passed.
+    static qint64 answerClockMs();
+    static void setAnswerClockOffset(qint64 offset);
+
 signals:
-    void sig_BoxMSG(QString ip, int type, QString info);
+    // `arrivedMs` is the answer clock's reading when the reply arrived (or the message was
+    // made): the window judges a reply by when it came, not by when the GUI thread gets to it.
+    void sig_BoxMSG(QString ip, int type, QString info, qint64 arrivedMs);
 
 protected:
     void run() override;

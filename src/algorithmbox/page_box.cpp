@@ -182,32 +182,47 @@ void Page_Box::send(const QString &text)
 {
     if (!proc_)
         return;
+    // Stamped before it goes: the answer may be in before sendCmd returns.
+    const qint64 sent = AlgorithmBoxProc::answerClockMs();
     proc_->sendCmd(AlgorithmBoxProc::kTextCommand, text);
-    awaitAnswer(text);
+    awaitAnswer(text, sent);
 }
 
-void Page_Box::awaitAnswer(const QString &command)
+qint64 Page_Box::answerWaitMs(const QString &command)
+{
+    for (const char *flash : {"LSMAC:", "LQUUID:", "LSNET:"})
+        if (command.startsWith(QLatin1String(flash)))
+            return kFlashAnswerWaitMs;
+    return kAnswerWaitMs;
+}
+
+void Page_Box::awaitAnswer(const QString &command, qint64 sentMs)
 {
     const int type = AlgorithmBoxProc::replyClass(command.toLatin1().constData());
     if (type < 0 || type >= kReplyClassCount)
         return;
-    std::deque<qint64> &waiting = awaited_[type];
+    std::deque<Awaited> &waiting = awaited_[type];
     if (waiting.size() >= kAnswersAwaited)
         waiting.pop_front();
-    waiting.push_back(now() + kAnswerWaitMs);
+    waiting.push_back({sentMs, sentMs + answerWaitMs(command)});
 }
 
 // Anyone who sends with the box's address, or a box that repeats itself, would otherwise fill
 // the window with boxes, write the history file, and empty the box list, at the sender's pace.
-bool Page_Box::takeAnswer(int type)
+// A reply is judged by when it arrived: the GUI thread may get to it long after (a busy
+// machine, a box of the window's open), and the answer clock is monotonic, so a step of the
+// wall clock neither ends a wait early nor keeps one open.
+bool Page_Box::takeAnswer(int type, qint64 arrivedMs)
 {
     if (type < 0 || type >= kReplyClassCount)
         return false;
-    std::deque<qint64> &waiting = awaited_[type];
-    const qint64 t = now();
-    while (!waiting.empty() && waiting.front() < t)
+    std::deque<Awaited> &waiting = awaited_[type];
+    // The thread hands replies on in the order they came: a wait over for this one is over
+    // for the next ones too.
+    while (!waiting.empty() && waiting.front().until < arrivedMs)
         waiting.pop_front();
-    if (waiting.empty())
+    // A reply that came before the command went out does not answer it.
+    if (waiting.empty() || waiting.front().sent > arrivedMs)
         return false;
     waiting.pop_front();
     return true;
@@ -585,12 +600,14 @@ void Page_Box::writeHistory(const QString &path, const QString &line)
     append_file_nofollow(path.toLocal8Bit().toStdString(), bytes.constData(), size_t(bytes.size()));
 }
 
-void Page_Box::recv_BoxMSG(QString ip, int type, QString info)
+void Page_Box::recv_BoxMSG(QString ip, int type, QString info, qint64 arrivedMs)
 {
     Q_UNUSED(ip);
+    if (arrivedMs < 0)
+        arrivedMs = AlgorithmBoxProc::answerClockMs();
     // The classes of the box's replies; the firmware result and the port failure are the
     // command thread's own.
-    if (type >= 1 && type < kReplyClassCount && !takeAnswer(type)) {
+    if (type >= 1 && type < kReplyClassCount && !takeAnswer(type, arrivedMs)) {
         unasked_.offer(type, MSG_WARM, [info] { return tr("a reply of the box that no command waits for: %1").arg(info); });
         if (unasked_.waiting() && !unaskedTimer_->isActive())
             unaskedTimer_->start();

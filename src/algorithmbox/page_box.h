@@ -59,14 +59,23 @@ public:
     static void writeHistory(const QString &path, const QString &line);
     QString historyPath() const;
 
-    // Test seams: the clock of the heartbeat check (ms since 1970) and the ping of the new
-    // network address. Empty functions restore the wall clock and the system's ping.
+    // Test seams: the wall clock of the heartbeat check and the history lines (ms since 1970)
+    // and the ping of the new network address. Empty functions restore the wall clock and the
+    // system's ping. The answer window runs on AlgorithmBoxProc::answerClockMs instead.
     void setClock(std::function<qint64()> clock);
     void setPingFunction(std::function<bool(const QString &ip, int timeout)> ping);
 
-    // A reply counts only while a command waits for it; a command no longer waits once this
-    // long has passed since it was sent.
+    // A reply counts only if it arrived while a command waited for it; a command no longer
+    // waits once this long has passed since it was sent.
     static constexpr qint64 kAnswerWaitMs = 5000;
+    // The settings the box keeps in its flash (MAC address, serial number, network) are
+    // answered only once the box has written them, which can take it seconds, more on a box
+    // busy with its sensors. Within 5 s such a slow but real confirmation was lost, and with it
+    // the MAC's "set ok" line in the history file, the record of the addresses written. Three
+    // times the queries' window; a reply still later is no answer any more.
+    static constexpr qint64 kFlashAnswerWaitMs = 15000;
+    // How long a command of this text waits for its answer.
+    static qint64 answerWaitMs(const QString &command);
 
 signals:
     void sig_start(QString ip, int port, int lidartype);
@@ -75,7 +84,9 @@ signals:
     void sig_log(QString title, QString text);
 
 public slots:
-    void recv_BoxMSG(QString ip, int type, QString info);
+    // `arrivedMs` is when the command thread took the reply in (AlgorithmBoxProc::answerClockMs);
+    // -1, a reply handed in directly, arrived now.
+    void recv_BoxMSG(QString ip, int type, QString info, qint64 arrivedMs = -1);
     void recv_autocheck();
     bool pingtest(QString ip, int timeout);
     void on_pb_getbox_clicked();
@@ -114,9 +125,9 @@ private:
     void rebuildServedLists(const QString &info);
     qint64 now() const;
     // The answer of a command sent is awaited; takeAnswer consumes one for a reply of `type`
-    // and says whether one was awaited.
-    void awaitAnswer(const QString &command);
-    bool takeAnswer(int type);
+    // that arrived at `arrivedMs` and says whether one was awaited then.
+    void awaitAnswer(const QString &command, qint64 sentMs);
+    bool takeAnswer(int type, qint64 arrivedMs);
 
     Ui::Page_Box *ui;
     QStandardItemModel *model_before;
@@ -138,10 +149,16 @@ private:
     std::function<qint64()> clock_;
     std::function<bool(const QString &, int)> ping_;
 
-    // By reply class: when each command sent stops waiting for its answer (ms), oldest first.
+    // By reply class: when each command sent went out and when it stops waiting for its answer
+    // (answer clock, ms), oldest first. One class answers one command, so its deadlines come in
+    // the order of its commands.
+    struct Awaited {
+        qint64 sent;
+        qint64 until;
+    };
     static constexpr int kReplyClassCount = 12;
     static constexpr size_t kAnswersAwaited = 8;
-    std::deque<qint64> awaited_[kReplyClassCount];
+    std::deque<Awaited> awaited_[kReplyClassCount];
     // Replies nobody asked for, said in the log a few a second with their count.
     NoticePacer unasked_;
     QTimer *unaskedTimer_ = nullptr;

@@ -252,3 +252,23 @@ int device_set_code(const DeviceModel &model, const QByteArray &frame)
         return -1;
     return rd_u16(p + LH_SUM_HEADER);
 }
+
+int device_answer(const DeviceModel &model, const QByteArray &frame)
+{
+    const auto *p = reinterpret_cast<const uint8_t *>(frame.constData());
+    switch (model.replies) {
+    case ReplyFormat::FenkSum:
+    case ReplyFormat::RaxoSum:
+        if (frame.size() < int(LH_SUM_HEADER) || rd_u16(p) != LH_MAGIC)
+            return ANSWER_NONE;
+        return 0x8000 | rd_u16(p + LH_SUM_TYPE_AT);
+    case ReplyFormat::VimoText:
+        return frame.size() >= 4 && rd_u16(p) == LH_MAGIC && rd_u16(p + 2) == QUERY_PACK ? ANSWER_PARAM_RECORD
+                                                                                         : ANSWER_TEXT;
+    case ReplyFormat::BoxText:
+        return ANSWER_TEXT;
+    case ReplyFormat::None:
+        break;
+    }
+    return ANSWER_NONE;
+}

@@ -105,3 +105,15 @@ bool same_receiver(int a, int b);
 // The key a reply is matched with: the set code of a set command frame of the model, -1 for
 // any other frame.
 int device_set_code(const DeviceModel &model, const QByteArray &frame);
+
+// The kind of answer that confirms a command: an answer takes only a note of its own kind, so a
+// query's answer never confirms a setting sent meanwhile, nor a setting's answer a query. For
+// the LhSumFrame families the kind is the reply type, the request's frame type with bit 15 set
+// (0x8000 to 0xFFFF); the text families' kinds follow.
+enum DeviceAnswer : int {
+    ANSWER_NONE = -1,             // a frame too short to say what it asks: nothing confirms it
+    ANSWER_PARAM_RECORD = 0x10000, // the Vimo-E's parameter record, to its parameter query
+    ANSWER_TEXT = 0x10001,         // a text, to every other text command (Vimo-E and box)
+};
+// The answer that confirms a command frame sent to a device of the model.
+int device_answer(const DeviceModel &model, const QByteArray &frame);

@@ -105,7 +105,6 @@ void DeviceSession::stop()
     }
     notes_.clear();
     algQueriesAsked_ = 0;
-    unnotedAnswers_ = 0;
     // A reply waiting to refresh a page belongs to the session that has ended.
     for (RefreshPace *pace : {fenkPace_, raxoPace_, raxoAlgPace_, vimoPace_})
         pace->cancel();
@@ -145,34 +144,8 @@ void DeviceSession::queryLidarParam(int type)
     if (m.startQueries == nullptr || receiver_ == nullptr || !same_receiver(type, model_))
         return;
     for (const QByteArray &frame : m.startQueries(uint8_t(type)))
-        if (receiver_->SendCmd(frame.constData(), frame.size())) {
+        if (receiver_->SendCmd(frame.constData(), frame.size()))
             noteSent(frame);
-            if (answerTakesNote(frame))
-                ++unnotedAnswers_;
-        }
-}
-
-bool DeviceSession::answerTakesNote(const QByteArray &frame) const
-{
-    const auto *p = reinterpret_cast<const uint8_t *>(frame.constData());
-    if (frame.size() < 4 || rd_u16(p) != LH_MAGIC)
-        return false;
-    switch (device_model(model_).replies) {
-    case ReplyFormat::RaxoSum:
-        return frame.size() >= int(LH_SUM_OVERHEAD) && rd_u16(p + LH_SUM_TYPE_AT) == RAXO_GET_ALG_PARAM;
-    case ReplyFormat::VimoText:
-        return rd_u16(p + 2) == QUERY_PACK;
-    default:
-        return false;
-    }
-}
-
-bool DeviceSession::takeUnnotedAnswer()
-{
-    if (unnotedAnswers_ == 0)
-        return false;
-    --unnotedAnswers_;
-    return true;
 }
 
 bool DeviceSession::send(const QByteArray &frame, const QString &note, int lidartype)
@@ -186,17 +159,10 @@ bool DeviceSession::send(const QByteArray &frame, const QString &note, int lidar
         return false;
     }
     noteSent(frame);
-    if (answerTakesNote(frame)) {
-        // A query with a note of its own takes over from those without: the next answer of its
-        // kind confirms it, whichever of them it answers (an answer of the start query may have
-        // been lost on the way).
-        if (note.isEmpty())
-            ++unnotedAnswers_;
-        else
-            unnotedAnswers_ = 0;
+    if (!note.isEmpty()) {
+        const DeviceModel &m = device_model(lidartype);
+        notes_.append({note, device_set_code(m, frame), device_answer(m, frame)});
     }
-    if (!note.isEmpty())
-        notes_.append({note, device_set_code(device_model(lidartype), frame)});
     return true;
 }
 
@@ -215,9 +181,25 @@ void DeviceSession::noteSent(const QByteArray &frame)
 
 // ---- replies ----
 
-QString DeviceSession::takeNote()
+int DeviceSession::oldestNote(int answer) const
 {
-    return notes_.isEmpty() ? QString() : notes_.takeFirst().note;
+    // Answers of one kind come back in the order their commands went out; those of different
+    // kinds need not (a query the device answers late, a setting it answers at once).
+    for (int i = 0; i < notes_.size(); ++i)
+        if (notes_[i].answer == answer)
+            return i;
+    return -1;
+}
+
+bool DeviceSession::takeNote(int answer, QString *note)
+{
+    const int at = oldestNote(answer);
+    if (at < 0)
+        return false;
+    if (note != nullptr)
+        *note = notes_[at].note;
+    notes_.remove(at);
+    return true;
 }
 
 void DeviceSession::readReply(const QByteArray &reply, uint8_t shownModel)
@@ -245,16 +227,18 @@ void DeviceSession::readVimoParameters(const QByteArray &record, uint8_t shownMo
         text_.readParameters(record);
 }
 
-void DeviceSession::confirmSetting(uint32_t result, const QString &title)
+void DeviceSession::confirmSetting(uint32_t result, const QString &title, int answer)
 {
-    if (notes_.isEmpty()) {
+    const int at = oldestNote(answer);
+    // No setting waits: another host sent it (queries waiting do not count).
+    if (at < 0) {
         emit warning(tr("error"), tr("Multiple simultaneous connections to the host computer exist!"));
         return;
     }
-    const PendingCommand sent = notes_.first();
+    const PendingCommand sent = notes_[at];
     if (result != 0) {
         emit logLine(title, tr("%1 SET NG  code:%2").arg(sent.note).arg(result));
-        notes_.removeFirst();
+        notes_.remove(at);
         return;
     }
     emit logLine(title, tr("%1 SET OK").arg(sent.note));
@@ -262,13 +246,13 @@ void DeviceSession::confirmSetting(uint32_t result, const QString &title)
     const DeviceModel &model = device_model(readingModel_);
     if (sent.key >= 0 && sent.key == model.dataTypeSetCode) {
         queryLidarParam(readingModel_);
-        notes_.removeFirst();
+        notes_.remove(at);
     } else if (sent.key >= 0 && sent.key == model.addressSetCode) {
         // The sensor moves to its new address: the session cannot go on. Its stop removes
         // every note.
         emit mustEnd();
     } else {
-        notes_.removeFirst();
+        notes_.remove(at);
     }
 }
 
@@ -285,22 +269,25 @@ void DeviceSession::readerWiring()
         emit logLine(msg_type_text(MSG_CMD_INFO), tr("get lidar parameters  OK"));
     });
     connect(&fenk_, &FenkReplyReader::setResult, this,
-            [this](uint32_t result) { confirmSetting(result, msg_type_text(MSG_CMD_INFO)); });
+            [this](uint32_t result) { confirmSetting(result, msg_type_text(MSG_CMD_INFO), FENK_REPLY_SET); });
 
     connect(&raxo_, &RaxoReplyReader::calibrated, this, [this, info] {
         emit logLine(info, tr("IMU calibrate  OK"));
-        takeNote();
+        takeNote(RAXO_REPLY_CALIBRATED);
     });
     connect(&raxo_, &RaxoReplyReader::parameters, this, [this, info](QByteArray body) {
         raxoPace_->offer([this, body] { emit raxoParameters(body); });
         emit logLine(info, tr("get lidar parameters  OK"));
     });
-    connect(&raxo_, &RaxoReplyReader::setResult, this, [this, info](uint32_t result) { confirmSetting(result, info); });
+    connect(&raxo_, &RaxoReplyReader::setResult, this,
+            [this, info](uint32_t result) { confirmSetting(result, info, RAXO_REPLY_SET); });
     connect(&raxo_, &RaxoReplyReader::runState, this, [this, info](uint8_t state) {
-        if (state == 0)
+        if (state == 0) {
             QV_TRACE_LIMITED() << "set run ok";
-        if (!notes_.isEmpty())
-            emit logLine(info, tr("%1 SET OK").arg(takeNote()));
+        }
+        QString note;
+        if (takeNote(RAXO_REPLY_RUN, &note))
+            emit logLine(info, tr("%1 SET OK").arg(note));
     });
     connect(&raxo_, &RaxoReplyReader::algorithm, this, [this, info](QByteArray body) {
         raxoAlgPace_->offer([this, body] { emit raxoAlgorithm(body); });
@@ -311,19 +298,23 @@ void DeviceSession::readerWiring()
             if (auto *raxo = receiverAs<RecvDataProc2>())
                 raxo->PushCmd(RecvDataProc2::WORK_MODEL_READ);
         }
-        if (!takeUnnotedAnswer() && !notes_.isEmpty())
-            emit logLine(info, tr("%1 SET OK").arg(takeNote()));
+        // The answer to a start query finds no note of its kind, or that of a like query the
+        // user sent meanwhile, which asked for what it brings.
+        QString note;
+        if (takeNote(RAXO_REPLY_ALG_PARAM, &note))
+            emit logLine(info, tr("%1 SET OK").arg(note));
     });
     connect(&raxo_, &RaxoReplyReader::networkErrors, this, [this, info](uint32_t stamp, uint32_t count) {
-        if (!notes_.isEmpty())
-            emit logLine(info, tr("%1 GET OK,timestamp:%2 count:%3").arg(takeNote()).arg(stamp).arg(count));
+        QString note;
+        if (takeNote(RAXO_REPLY_NET_ERROR, &note))
+            emit logLine(info, tr("%1 GET OK,timestamp:%2 count:%3").arg(note).arg(stamp).arg(count));
     });
 
-    // Text replies are logged only while a note waits for them.
+    // Text replies are logged only while a text command waits for them.
     connect(&text_, &TextReplyReader::text, this, [this, info](QString text) {
-        if (notes_.isEmpty())
+        QString note;
+        if (!takeNote(ANSWER_TEXT, &note))
             return;
-        const QString note = takeNote();
         float mcu = 0.0f;
         if (!TextReplyReader::mcuTemperature(text, &mcu)) {
             emit logLine(info, tr("%1 SET %2").arg(note, text));
@@ -336,8 +327,9 @@ void DeviceSession::readerWiring()
     });
     connect(&text_, &TextReplyReader::parameters, this, [this, info](QByteArray record) {
         vimoPace_->offer([this, record] { emit vimoParameters(record); });
-        if (!takeUnnotedAnswer() && !notes_.isEmpty())
-            emit logLine(info, tr("%1 SET OK").arg(takeNote()));
+        QString note;
+        if (takeNote(ANSWER_PARAM_RECORD, &note))
+            emit logLine(info, tr("%1 SET OK").arg(note));
     });
 }
 

@@ -30,11 +30,13 @@
 class RefreshPace;
 
 
-// A command's note, under which its reply is logged, and the key the reply is matched by: the
-// set code for a set command, -1 for any other.
+// A command's note, under which its reply is logged; the key that says what an accepted
+// setting starts: the set code for a set command, -1 for any other; and the kind of answer
+// that confirms it (DeviceAnswer).
 struct PendingCommand {
     QString note;
     int key = -1;
+    int answer = ANSWER_NONE;
 };
 
 class DeviceSession : public QObject {
@@ -134,29 +136,24 @@ private:
     void forward(Receiver *r, void (Receiver::*signal)(Args...), void (DeviceSession::*own)(OwnArgs...));
     void onMessage(const SensorReceiver *from, int type, const QByteArray &data);
     void readerWiring();
-    void confirmSetting(uint32_t result, const QString &title);
-    QString takeNote();
+    // A set result (the reply type `answer`): confirms or refuses the oldest setting waiting.
+    void confirmSetting(uint32_t result, const QString &title, int answer);
+    // The oldest note an answer of this kind confirms: its index, -1 when none waits; taken.
+    int oldestNote(int answer) const;
+    bool takeNote(int answer, QString *note = nullptr);
     // Counts a command that went to the device: an algorithm query is answered once.
     void noteSent(const QByteArray &frame);
-    // A query whose answer would confirm the oldest note (see unnotedAnswers_).
-    bool answerTakesNote(const QByteArray &frame) const;
-    // True (and counted off) when the answer being read is one to a query sent without a note.
-    bool takeUnnotedAnswer();
     template <typename Receiver> Receiver *receiverAs() const;
 
     QPointer<SensorReceiver> receiver_;
     uint8_t model_ = LIDAR_UNKNOWN;
-    // The notes of the commands sent, oldest first, each with the key its reply is matched by.
+    // The notes of the commands sent, oldest first, each with the kind of answer that confirms
+    // it. The start queries go without a note: their answers confirm nothing, and a late one
+    // finds no note of its kind but that of a like query the user sent meanwhile.
     QVector<PendingCommand> notes_;
     // Raxo algorithm-parameter queries sent and not answered yet: each answer reads the detector
     // models back once. A reply nobody asked for reads nothing.
     int algQueriesAsked_ = 0;
-    // Queries sent without a note whose answers would otherwise confirm the oldest note (the
-    // start queries of the Raxo-S algorithm block and of the Vimo-E parameters): their answers
-    // take none, or a setting sent before they came back would be confirmed before its own
-    // answer, which then found no note. A query of the same kind sent with a note ends the
-    // count.
-    int unnotedAnswers_ = 0;
     // The model whose format the reply being read has: what a setting it confirms starts
     // follows that model's row.
     uint8_t readingModel_ = LIDAR_UNKNOWN;

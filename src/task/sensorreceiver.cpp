@@ -63,8 +63,8 @@ void SensorReceiver::retire()
 
 void SensorReceiver::deliverPosts()
 {
-    if (deleting_)
-        return;
+    // No early way out, not even once the receiver is on its way out: a post that waits is
+    // delivered, and the receiver is let go only when none waits (below).
     ++delivering_;
     posts_.begin();
     // What waits now, then the rest of the event loop gets its turn: a receiver that keeps
@@ -80,8 +80,10 @@ void SensorReceiver::deliverPosts()
         return;
     }
     // Only the outermost delivery may let the receiver go: an inner one returns into a loop
-    // that still reads this receiver's queue.
-    if (retired_ && delivering_ == 0 && !deleting_) {
+    // that still reads this receiver's queue. And only once nothing waits: posts that still do
+    // have a delivery of their own on its way (a box closed between the retire and it), which
+    // lets the receiver go after them.
+    if (retired_ && delivering_ == 0 && !deleting_ && posts_.waiting() == 0) {
         deleting_ = true;
         deleteLater();
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The configurator as the main window opens it: the real front end with its command thread on
 // 127.0.0.1:6666 and its window under Xvfb, a fake box command channel on 127.0.0.2:6666, the
-// modal seam recorded, and the window's clock in the test's hands.
+// modal seam recorded, and the window's wall clock and the answer clock in the test's hands.
 
 #include "algorithmbox.h"
 #include "algorithmboxproc.h"
@@ -150,6 +150,15 @@ protected:
         front.reset();
         EXPECT_TRUE(wait_until([&] { return thread.isNull(); }, 30000)) << "the thread ends";
         delete page;
+        AlgorithmBoxProc::setAnswerClockOffset(0);
+    }
+
+    // The answer clock (monotonic, read by the command thread and the window alike) moves on
+    // by `ms`, as if that time had passed.
+    void answerClockPasses(qint64 ms)
+    {
+        answerClockOffset += ms;
+        AlgorithmBoxProc::setAnswerClockOffset(answerClockOffset);
     }
 
     // The command thread reads its socket once a reply from the fake box comes out of it. It
@@ -228,5 +237,6 @@ protected:
     QObject heard;
     QStringList heardReplies; // everything the command thread handed on
     qint64 clock = kBase;
+    qint64 answerClockOffset = 0;
     int syncs = 0;
 };

@@ -9,15 +9,19 @@
 #include "testsupport.h"
 
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testsupport::wait_until;
@@ -28,6 +32,7 @@ struct BoxMessage {
     QString ip;
     int type;
     QString info;
+    qint64 arrivedMs;
 };
 
 // What the thread posts, received on the test's thread through a queued connection, as the
@@ -39,7 +44,9 @@ public:
     void watch(AlgorithmBoxProc *proc)
     {
         connect(proc, &AlgorithmBoxProc::sig_BoxMSG, this,
-                [this](QString ip, int type, QString info) { messages.push_back({ip, type, info}); },
+                [this](QString ip, int type, QString info, qint64 arrivedMs) {
+                    messages.push_back({ip, type, info, arrivedMs});
+                },
                 Qt::QueuedConnection);
     }
     std::vector<int> types() const
@@ -227,6 +234,37 @@ TEST_F(BoxChannel, CommandsGoOutAsTextFramesOfCommand117)
     EXPECT_EQ(log.messages[0].ip, "127.0.0.2");
     EXPECT_EQ(log.messages[0].info, "LVERSH:V2.1.7");
     EXPECT_EQ(log.messages[1].info, "LSMAC:OK");
+}
+
+// A reply carries the answer clock's reading of when the loop took it in, however late the
+// receiving thread gets to it; the clock is the one the configurator stamps its commands with,
+// and a test moves it on for both.
+TEST_F(BoxChannel, RepliesCarryTheirArrivalOnTheAnswerClock)
+{
+    start_and_wait_ready();
+    // Counted on the command thread; shared, so that a late reply finds it after the test.
+    const auto taken = std::make_shared<std::atomic<int>>(0);
+    const QMetaObject::Connection watch = QObject::connect(
+        proc, &AlgorithmBoxProc::sig_BoxMSG, &log, [taken](QString, int, QString) { ++*taken; }, Qt::DirectConnection);
+
+    const qint64 before = AlgorithmBoxProc::answerClockMs();
+    fake.send_to_host(text_reply("LVERSH:first"));
+    // This thread is held until the loop has posted it, and then the clock moves on a minute.
+    QElapsedTimer held;
+    held.start();
+    while (taken->load() == 0 && held.elapsed() < 30000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(taken->load(), 1);
+    const qint64 after = AlgorithmBoxProc::answerClockMs();
+    AlgorithmBoxProc::setAnswerClockOffset(60000);
+    fake.send_to_host(text_reply("LVERSH:second"));
+    ASSERT_TRUE(wait_until([&] { return log.messages.size() == 2; }));
+    AlgorithmBoxProc::setAnswerClockOffset(0);
+    QObject::disconnect(watch);
+
+    EXPECT_GE(log.messages[0].arrivedMs, before);
+    EXPECT_LE(log.messages[0].arrivedMs, after) << "stamped when it came, not when it was handed on";
+    EXPECT_GE(log.messages[1].arrivedMs, after + 60000);
 }
 
 TEST_F(BoxChannel, ShortAndUnknownDatagramsPostNothing)

@@ -8,6 +8,7 @@
 #include "userpointdata.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,9 +16,13 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -394,7 +399,8 @@ TEST_F(ConfiguratorTest, RepliesNoCommandWaitsForChangeNothingAndAreCounted)
     const QString history = page->historyPath();
     QFile::remove(history);
     QStringList logged;
-    QObject::connect(page, &Page_Box::sig_log, &heard, [&](QString title, QString text) { logged << title + "|" + text; });
+    QObject logContext; // goes before `logged` does: a line the pacer posts later finds no one
+    QObject::connect(page, &Page_Box::sig_log, &logContext, [&](QString title, QString text) { logged << title + "|" + text; });
     struct Shown {
         QStringList listed;
         QString ip, mask, gateway, mac, sn, version;
@@ -463,11 +469,159 @@ TEST_F(ConfiguratorTest, RepliesNoCommandWaitsForChangeNothingAndAreCounted)
     fake.set_silent(true);
     ui->button("pb_macGet")->click();
     EXPECT_EQ(commandsSoFar(), (std::vector<std::string>{"LQMACH"}));
-    clock += Page_Box::kAnswerWaitMs + 1;
+    answerClockPasses(Page_Box::kAnswerWaitMs + 1);
     fake.send_to_host(FakeBoxCommand::reply("LQMACH:66:66:66:66:66:66H"));
     fake.set_silent(false);
     syncReplies();
     EXPECT_EQ(ui->text("le_macValue"), before.mac);
+}
+
+// The GUI thread is held (a busy machine, a long ping) from before the box answers until past
+// the answer's window; the answer came in time, and is taken once the window gets to it: the
+// MAC read fills its field, the MAC write raises its box and writes its line in the history.
+TEST_F(ConfiguratorTest, AnAnswerThatCameInTimeCountsHoweverLateTheWindowGetsToIt)
+{
+    selectFakeBox();
+    QTest::mouseClick(ui->button("pb_details"), Qt::LeftButton);
+    const QString history = page->historyPath();
+    QFile::remove(history);
+    QStringList logged;
+    QObject logContext; // goes before `logged` does: a line the pacer posts later finds no one
+    QObject::connect(page, &Page_Box::sig_log, &logContext, [&](QString title, QString text) { logged << title + "|" + text; });
+    struct Case {
+        const char *button;
+        const char *mac; // typed into le_macValue first; nullptr clears it
+        int replyClass;
+        qint64 held;     // how long the GUI thread is held past the command
+        std::function<bool()> taken;
+    };
+    const Case cases[] = {
+        {"pb_macGet", nullptr, 9, Page_Box::kAnswerWaitMs + 1,
+         [&] { return ui->text("le_macValue") == "00:1A:2B:3C:4D:5E"; }},
+        {"pb_macSet", "aa:bb:cc:dd:ee:0f", 8, Page_Box::kFlashAnswerWaitMs + 1,
+         [&] {
+             return modal.warningLines() == QStringList({"warm|MAC set ok!"}) && file_lines(history).size() == 2 &&
+                    file_lines(history).last() == "MAC set ok";
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        modal.clear();
+        QFile::remove(history);
+        if (c.mac != nullptr)
+            ui->get<QLineEdit>("le_macValue")->setText(c.mac);
+        else
+            ui->get<QLineEdit>("le_macValue")->clear();
+        // Counted on the command thread; shared, so that a late reply finds it after the test.
+        const auto arrived = std::make_shared<std::atomic<int>>(0);
+        const QMetaObject::Connection watch = QObject::connect(
+            thread.data(), &AlgorithmBoxProc::sig_BoxMSG, &heard,
+            [arrived, cls = c.replyClass](QString, int type, QString) {
+                if (type == cls)
+                    ++*arrived;
+            },
+            Qt::DirectConnection);
+
+        ui->button(c.button)->click();
+        // Held: no event of the GUI thread runs while the box answers and the thread takes the
+        // answer in; then the hold lasts past the window.
+        QElapsedTimer held;
+        held.start();
+        while (arrived->load() == 0 && held.elapsed() < 30000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(arrived->load(), 1) << "the box answered";
+        answerClockPasses(c.held);
+        // Let go: the queued answer comes through.
+        EXPECT_TRUE(wait_until(c.taken)) << modal.warningLines().join("\n").toStdString();
+        QObject::disconnect(watch);
+        EXPECT_TRUE(logged.filter("no command waits for").isEmpty()) << logged.join("\n").toStdString();
+    }
+}
+
+// The answer window runs on a monotonic clock: a step of the wall clock (NTP, the user) between
+// a command and its answer changes nothing. A box that writes a MAC address to its flash slowly
+// is waited for 15 s, no longer; a reply that came before its command went out is not its answer.
+TEST_F(ConfiguratorTest, TheAnswerWindowRunsOnAMonotonicClock)
+{
+    selectFakeBox();
+    QTest::mouseClick(ui->button("pb_details"), Qt::LeftButton);
+    const QString history = page->historyPath();
+    QStringList logged;
+    QObject logContext; // goes before `logged` does: a line the pacer posts later finds no one
+    QObject::connect(page, &Page_Box::sig_log, &logContext, [&](QString title, QString text) { logged << title + "|" + text; });
+    struct Case {
+        const char *what;
+        const char *button;
+        const char *reply;
+        qint64 wallStep;   // the wall clock steps by this between command and answer (ms)
+        qint64 answerTime; // the answer comes this long after the command (ms)
+        bool taken;
+    };
+    const qint64 hour = 3600 * 1000;
+    const Case cases[] = {
+        {"wall clock an hour on", "pb_macGet", "LQMACH:11:22:33:44:55:66H", hour, 100, true},
+        {"wall clock an hour back", "pb_macGet", "LQMACH:11:22:33:44:55:66H", -hour, 100, true},
+        {"wall clock an hour back, a MAC write", "pb_macSet", "LSMAC:OK", -hour, 100, true},
+        {"an hour back and late", "pb_macGet", "LQMACH:11:22:33:44:55:66H", -hour, Page_Box::kAnswerWaitMs + 1, false},
+        {"a slow MAC write", "pb_macSet", "LSMAC:OK", 0, 10000, true},
+        {"a MAC write answered too late", "pb_macSet", "LSMAC:OK", 0, Page_Box::kFlashAnswerWaitMs + 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool macWrite = std::string(c.button) == "pb_macSet";
+        modal.clear();
+        logged.clear();
+        QFile::remove(history);
+        ui->get<QLineEdit>("le_macValue")->setText("aa:bb:cc:dd:ee:0f");
+        fake.set_silent(true); // the test answers
+        ui->button(c.button)->click();
+        ASSERT_EQ(commandsSoFar().size(), 1u);
+        clock += c.wallStep;
+        answerClockPasses(c.answerTime);
+        fake.send_to_host(FakeBoxCommand::reply(c.reply));
+        fake.set_silent(false);
+        syncReplies();
+        if (macWrite) {
+            EXPECT_EQ(modal.warningLines(), c.taken ? QStringList({"warm|MAC set ok!"}) : QStringList());
+            EXPECT_EQ(file_lines(history).size(), c.taken ? 2 : 1);
+            EXPECT_EQ(file_lines(history).last() == "MAC set ok", c.taken);
+        } else {
+            EXPECT_EQ(ui->text("le_macValue"), c.taken ? "11:22:33:44:55:66" : "aa:bb:cc:dd:ee:0f");
+        }
+        // Said in the log when it is no answer (as it comes: the first of its class in a while).
+        const QString unasked = QString("a reply of the box that no command waits for: ") + c.reply;
+        EXPECT_EQ(logged.filter(unasked).size(), c.taken ? 0 : 1) << logged.join("\n").toStdString();
+    }
+
+    // A reply that came while the GUI thread was busy, before the command went out, is not
+    // the answer to it; the box's answer after the command is.
+    modal.clear();
+    logged.clear();
+    ui->get<QLineEdit>("le_macValue")->clear();
+    const auto arrived = std::make_shared<std::atomic<int>>(0);
+    const QMetaObject::Connection watch = QObject::connect(
+        thread.data(), &AlgorithmBoxProc::sig_BoxMSG, &heard,
+        [arrived](QString, int type, QString) {
+            if (type == 9)
+                ++*arrived;
+        },
+        Qt::DirectConnection);
+    fake.send_to_host(FakeBoxCommand::reply("LQMACH:66:66:66:66:66:66H"));
+    QElapsedTimer held;
+    held.start();
+    while (arrived->load() == 0 && held.elapsed() < 30000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(arrived->load(), 1);
+    answerClockPasses(1); // the command goes out a millisecond after the stray reply came
+    ui->button("pb_macGet")->click(); // the box answers it
+    ASSERT_TRUE(wait_until([&] { return arrived->load() == 2; }));
+    syncReplies();
+    EXPECT_EQ(ui->text("le_macValue"), "00:1A:2B:3C:4D:5E");
+    ASSERT_TRUE(wait_until([&] { return !logged.filter("no command waits for: LQMACH").isEmpty(); }))
+        << logged.join("\n").toStdString();
+    EXPECT_TRUE(logged.filter("no command waits for: LQMACH").first().startsWith(
+        msg_type_text(MSG_WARM) + "|a reply of the box that no command waits for: LQMACH:66:66:66:66:66:66H"));
+    QObject::disconnect(watch);
 }
 
 // Replies that come while the reboot notice is still open are not lost: each is shown once it

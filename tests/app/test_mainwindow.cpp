@@ -426,7 +426,7 @@ TEST_F(MainWindowTest, FenkReplies)
     QByteArray body(129, '\0');
     body[82] = char(0x34);
     body[83] = char(0x00);
-    a->session().notes() = {"start"};
+    a->session().notes() = {{"start", 0x8008}};
     w->recv_data(MSG_CMD_INFO, sumReply(0x8007, body));
     EXPECT_EQ(newLines(), QStringList({"[ cmd infomation ] get lidar parameters  OK"}));
     EXPECT_EQ(page->dataType(), 0x34) << "the page read the body";
@@ -462,8 +462,8 @@ TEST_F(MainWindowTest, FenkReplies)
         SCOPED_TRACE(c.note);
         a->displayPaused() = false;
         a->session().notes().clear();
-        a->session().notes().append(c.note, c.key);
-        a->session().notes().append("later", -1);
+        a->session().notes().append(c.note, c.key, 0x8008);
+        a->session().notes().append("later", -1, 0x8008);
         w->recv_data(MSG_CMD_INFO, sumReply(0x8008, u32s({c.result})));
         EXPECT_EQ(newLines(), QStringList({c.line}));
         if (c.stops) {
@@ -483,7 +483,7 @@ TEST_F(MainWindowTest, FenkReplies)
     EXPECT_TRUE(newLines().isEmpty());
 
     // Other frame types are not Fenk-U replies.
-    a->session().notes() = {"x"};
+    a->session().notes() = {{"x", 0x8008}};
     w->recv_data(MSG_CMD_INFO, sumReply(0x8002, u32s({0})));
     EXPECT_TRUE(newLines().isEmpty());
     EXPECT_EQ(a->session().notes().size(), 1);
@@ -500,7 +500,7 @@ TEST_F(MainWindowTest, RaxoReplies)
         now += kNetworkWarningQuietMs;
         SCOPED_TRACE(int(model));
         a->currentModel() = model;
-        a->session().notes() = {"imu", "run", "alg", "counters", "set"};
+        a->session().notes() = {{"imu", 0x8000}, {"run", 0x8005}, {"alg", 0x8006}, {"counters", 0x8008}, {"set", 0x8002}};
         w->recv_data(MSG_CMD_INFO, sumReply(0x8000, QByteArray(4, '\1')));
         w->recv_data(MSG_CMD_INFO, sumReply(0x8001, QByteArray(608, '\0')));
         w->recv_data(MSG_CMD_INFO, sumReply(0x8005, QByteArray(1, '\1'))); // not "0": still SET OK
@@ -550,7 +550,9 @@ TEST_F(MainWindowTest, ShortRepliesAreIgnored)
     };
     for (const Case &c : cases) {
         a->currentModel() = c.model;
-        a->session().notes() = {"pending"};
+        // A note of the kind the reply would confirm.
+        const int kind = c.reply.size() >= 8 ? 0x8000 | uint8_t(c.reply[6]) : 0x8002;
+        a->session().notes() = {{"pending", kind}};
         // A detached copy, so that a sanitizer sees any read past the reply.
         const QByteArray exact(c.reply.constData(), c.reply.size());
         w->recv_data(MSG_CMD_INFO, exact);
@@ -568,7 +570,7 @@ TEST_F(MainWindowTest, TextReplies)
         w->recv_data(MSG_CMD_INFO, "LSTART OK");
         EXPECT_TRUE(newLines().isEmpty()) << "no note, no line";
 
-        a->session().notes() = {"start", "temp", "temp", "temp"};
+        a->session().notes() = {{"start", ANSWER_TEXT}, {"temp", ANSWER_TEXT}, {"temp", ANSWER_TEXT}, {"temp", ANSWER_TEXT}};
         w->recv_data(MSG_CMD_INFO, QByteArray("OK\0garbage", 10));
         // Before any connection dialog the motor reads the dialog's starting value.
         w->recv_data(MSG_CMD_INFO, "LCPUTmp:452,MOTOR");
@@ -582,13 +584,13 @@ TEST_F(MainWindowTest, TextReplies)
     }
     // With the dialog's motor temperature.
     a->connectDialog()->motortemp = 38.5f;
-    a->session().notes() = {"temp"};
+    a->session().notes() = {{"temp", ANSWER_TEXT}};
     w->recv_data(MSG_CMD_INFO, "CPUTmp:452,");
     EXPECT_EQ(newLines(), QStringList({"[ Info ] mcu temperature:45.2 motor temperature:38.5"}));
 
     // Without a session nothing is decoded.
     a->currentModel() = LIDAR_UNKNOWN;
-    a->session().notes() = {"x"};
+    a->session().notes() = {{"x", ANSWER_TEXT}};
     w->recv_data(MSG_CMD_INFO, "OK");
     EXPECT_TRUE(newLines().isEmpty());
 }
@@ -623,7 +625,7 @@ TEST_F(MainWindowTest, VimoParameters)
     w->recv_data(MSG_VIMO_PARAM, reply + QByteArray(1, '\0'));
     EXPECT_NE(text("lb_sn"), "VIMO-SN-001") << "another size";
 
-    a->session().notes() = {"set ptp"};
+    a->session().notes() = {{"set ptp", ANSWER_PARAM_RECORD}};
     w->recv_data(MSG_VIMO_PARAM, reply);
     EXPECT_EQ(text("lb_sn"), "VIMO-SN-001");
     EXPECT_EQ(text("lb_model"), "LDS-Vimo-E");

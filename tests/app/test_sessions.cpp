@@ -540,7 +540,7 @@ TEST_F(SessionTest, PostsOfAStoppedReceiverAreDroppedAfterTheSwitch)
         ASSERT_NE(running, nullptr);
         ASSERT_TRUE(oldThread->isFinished());
         ASSERT_TRUE(waitCommands(fenk, 1));
-        a->session().notes() = {"a note no stale reply may take"};
+        a->session().notes() = {{"a note no stale reply may take", 0x8008}}; // a Fenk-U setting
 
         // Posted from another thread, as the receiver's loop did; the log line comes last, so
         // once it is in the log everything before it has been delivered.

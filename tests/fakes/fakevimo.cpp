@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstring>
 
 std::vector<std::vector<uint8_t>> vimo_e_frame()
@@ -191,13 +192,21 @@ void FakeVimo::hold_param_replies(bool hold)
     hold_params_ = hold;
 }
 
-void FakeVimo::release_param_replies()
+void FakeVimo::release_param_replies(size_t count)
 {
     std::vector<std::pair<Datagram, std::vector<uint8_t>>> held;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        held.swap(held_params_);
+        const auto end = held_params_.begin() + std::ptrdiff_t(std::min(count, held_params_.size()));
+        held.assign(std::make_move_iterator(held_params_.begin()), std::make_move_iterator(end));
+        held_params_.erase(held_params_.begin(), end);
     }
     for (const auto &h : held)
         peer_.reply(h.first, h.second);
+}
+
+size_t FakeVimo::held_param_replies()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_params_.size();
 }

@@ -70,9 +70,11 @@ public:
     void set_text_handler(TextHandler h);
     // The payload of the parameter reply; by default param_record("VIMO0001", "LDS-Vimo-E").
     void set_param_record(std::vector<uint8_t> record);
-    // While held, parameter replies wait; release sends those waiting, in order.
+    // While held, parameter replies wait; release sends the oldest `count` of those waiting
+    // (all by default), in order.
     void hold_param_replies(bool hold);
-    void release_param_replies();
+    void release_param_replies(size_t count = SIZE_MAX);
+    size_t held_param_replies();
     // Image payload assembled from the chunks received, and the opcodes/offsets in order.
     std::vector<uint8_t> firmware_image();
     std::vector<uint32_t> firmware_log();

@@ -11,18 +11,29 @@
 #include <QVector>
 
 #include <initializer_list>
+#include <utility>
 
-// The session's notes as the tests read and set them: by their texts, keyed where a test says so.
+// The session's notes as the tests read and set them: by their texts, with the kind of answer
+// that confirms each (DeviceAnswer) and keyed where a test says so.
 struct NotesRef {
     QVector<PendingCommand> &v;
+    // Notes no answer confirms, for a test that only counts or clears them.
     NotesRef &operator=(std::initializer_list<QString> texts)
     {
         v.clear();
         for (const QString &t : texts)
-            v.append({t, -1});
+            v.append({t, -1, ANSWER_NONE});
         return *this;
     }
-    void append(const QString &note, int key) { v.append({note, key}); }
+    // Notes, each with the answer that confirms it.
+    NotesRef &operator=(std::initializer_list<std::pair<QString, int>> notes)
+    {
+        v.clear();
+        for (const auto &n : notes)
+            v.append({n.first, -1, n.second});
+        return *this;
+    }
+    void append(const QString &note, int key, int answer) { v.append({note, key, answer}); }
     bool isEmpty() const { return v.isEmpty(); }
     int size() const { return v.size(); }
     void clear() { v.clear(); }

@@ -5,6 +5,7 @@
 #include "devicemodels.h"
 #include "fenkprotocol.h"
 #include "lhframe.h"
+#include "lhtextcommand.h"
 #include "raxoprotocol.h"
 #include "sensorreceiver.h"
 #include "vimoprotocol.h"
@@ -13,6 +14,7 @@
 
 #include <QByteArray>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -51,6 +53,42 @@ TEST(DeviceModels, SetCodeComesFromTheFrameSent)
     };
     for (const auto &c : cases)
         EXPECT_EQ(device_set_code(device_model(c.model), c.frame), c.key) << c.what;
+}
+
+// The answer that confirms a command: the reply type of an LhSumFrame family's frame, the
+// Vimo-E's parameter record for its parameter query and a text for its other commands, a text
+// for the box's.
+TEST(DeviceModels, AnswerComesFromTheFrameSent)
+{
+    auto crcFrame = [](uint16_t command, const char *text) {
+        const std::vector<uint8_t> f = lh_make_crc_frame(command, 7, text, std::strlen(text));
+        return QByteArray(reinterpret_cast<const char *>(f.data()), int(f.size()));
+    };
+    const QByteArray raxoAlg = sumFrame(RAXO_GET_ALG_PARAM, {});
+    QByteArray notLh = raxoAlg;
+    notLh[0] = 'X';
+    const struct {
+        const char *what;
+        int model;
+        QByteArray frame;
+        int answer;
+    } cases[] = {
+        {"Fenk-U setting", LIDAR_FENK_U, sumFrame(FENK_SET, {FENK_SET_PWM, 0, 2, 0, 8, 0}), 0x8008},
+        {"Raxo-S setting", LIDAR_RAXO_S, sumFrame(RAXO_SET, {RAXO_SET_SN, 0, 0, 0}), 0x8002},
+        {"Raxo-S algorithm query", LIDAR_RAXO_S, raxoAlg, 0x8006},
+        {"Raxo-E calibration", LIDAR_RAXO_E, sumFrame(RAXO_CALIBRATE, {1}), 0x8000},
+        {"Raxo-E run", LIDAR_RAXO_E, sumFrame(RAXO_RUN, {1}), 0x8005},
+        {"Raxo-E counters", LIDAR_RAXO_E, sumFrame(RAXO_NET_ERROR, {}), 0x8008},
+        {"no magic", LIDAR_RAXO_E, notLh, ANSWER_NONE},
+        {"cut before its type", LIDAR_RAXO_E, raxoAlg.left(7), ANSWER_NONE},
+        {"Vimo-E parameter query", LIDAR_VIMO_E, crcFrame(QUERY_PACK, VIMO_PARAM_QUERY), ANSWER_PARAM_RECORD},
+        {"Vimo-E start", LIDAR_VIMO_E, crcFrame(C_PACK, "LSTARH"), ANSWER_TEXT},
+        {"Vimo-E setting", LIDAR_VIMO_E, crcFrame(S_PACK, "LSPTP:1H"), ANSWER_TEXT},
+        {"box setting", LIDAR_ALG_BOX, crcFrame(S_PACK, "LSSHOW:1H"), ANSWER_TEXT},
+        {"no model", 42, raxoAlg, ANSWER_NONE},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(device_answer(device_model(c.model), c.frame), c.answer) << c.what;
 }
 
 TEST(DeviceModels, RowsByNumber)

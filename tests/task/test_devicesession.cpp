@@ -13,6 +13,7 @@
 #include "lhtextcommand.h"
 #include "raxoprotocol.h"
 #include "testsupport.h"
+#include "vimoprotocol.h"
 
 #include <gtest/gtest.h>
 
@@ -279,7 +280,7 @@ TEST(DeviceSession, AStoppedReceiversLatePostsAreDroppedButItsLogLines)
     ASSERT_TRUE(session.start(LIDAR_FENK_U, {QString::fromStdString(fenk.ip()), fenk.port(), free_udp_port(),
                                              "127.0.0.1"}));
     ASSERT_TRUE(wait_until([&] { return fenk.commands().size() == 1; }, kWaitMs));
-    access.notes() = {"a note no stale reply may take"};
+    access.notes() = {{"a note no stale reply may take", FENK_REPLY_SET}};
     said.messages.clear();
     said.lines.clear();
 
@@ -365,6 +366,139 @@ TEST(DeviceSession, AStartQueryAnsweredLateConfirmsNoSetting)
     }
 }
 
+// The user sets something and presses "刷新" while the answer to a start query is still on
+// its way. The late start answer is the refresh's kind (an algorithm block, the Vimo-E's
+// parameters): it confirms no setting, and the setting's own answer, a refusal, is logged
+// against the setting's note, never against the refresh's.
+TEST(DeviceSession, ALateStartAnswerConfirmsOnlyAQueryOfItsKind)
+{
+    const QByteArray raxoParamQuery = bytes(lh_make_sum_frame(0, 11, RAXO_GET_PARAM, "\0", 1));
+    const QByteArray raxoAlgQuery = bytes(lh_make_sum_frame(0, 12, RAXO_GET_ALG_PARAM, nullptr, 0));
+    const QByteArray vimoStart = bytes(lh_make_crc_frame(C_PACK, 13, "LSTARH", 6));
+    const QByteArray vimoParamQuery = bytes(lh_make_crc_frame(QUERY_PACK, 14, VIMO_PARAM_QUERY, VIMO_PARAM_QUERY_SIZE));
+    struct Case {
+        const char *name;
+        uint8_t model;
+        QByteArray setting;
+        const char *settingNote;
+        std::vector<std::pair<QByteArray, QString>> refresh; // the frames "刷新" sends, with their notes
+        QString refused;                                     // the setting's refusal, logged
+        QString refreshed;                                   // the refresh's confirmation, logged
+    };
+    const Case cases[] = {
+        {"Raxo-S", LIDAR_RAXO_S, setFrame(RAXO_SET, RAXO_SET_SN), "sn",
+         {{raxoParamQuery, QString()}, {raxoAlgQuery, "get algorithm parameters"}}, "Info|sn SET NG  code:3",
+         "Info|get algorithm parameters SET OK"},
+        {"Vimo-E", LIDAR_VIMO_E, vimoStart, "set lidar start", {{vimoParamQuery, "dev param"}},
+         "Info|set lidar start SET NG", "Info|dev param SET OK"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool isRaxo = c.model == LIDAR_RAXO_S;
+        FakeRaxo raxo;
+        FakeVimo vimo;
+        // The Raxo-S answers its parameter queries at once and holds back the algorithm blocks
+        // and the set results, which the test sends; the Vimo-E holds back its parameters and
+        // leaves text commands to the test.
+        raxo.serve_file("alg_model.bin", {'0', '\n'});
+        raxo.set_command_handler([](const std::vector<uint8_t> &request) {
+            return sumType(request) == RAXO_GET_PARAM
+                       ? make_command_reply(RAXO_GET_PARAM, std::vector<uint8_t>(raxo_param::kSize, 0))
+                       : std::vector<uint8_t>();
+        });
+        vimo.hold_param_replies(true);
+        vimo.set_text_handler([](const std::string &, uint16_t) { return std::string(); });
+        const int local = free_udp_port();
+        vimo.set_host("127.0.0.1", local);
+        const SessionTarget target = isRaxo ? SessionTarget{QString::fromStdString(raxo.ip()), raxo.listen_port(), local,
+                                                            "127.0.0.1"}
+                                            : SessionTarget{QString::fromStdString(vimo.ip()), vimo.port(), local,
+                                                            "127.0.0.1"};
+        auto sync = [&] { return isRaxo ? raxo.sync() : vimo.peer().sync(); };
+        DeviceSession session;
+        Said said(session);
+        int answers = 0; // algorithm blocks or parameter records read
+        QObject::connect(&session, &DeviceSession::raxoAlgorithm, &said.context, [&] { ++answers; });
+        QObject::connect(&session, &DeviceSession::vimoParameters, &said.context, [&] { ++answers; });
+        // One answer of the kind the start query and the refresh ask for.
+        auto answer = [&] {
+            if (isRaxo)
+                raxo.send_to_command_socket(make_command_reply(RAXO_GET_ALG_PARAM, std::vector<uint8_t>(128, 0)));
+            else
+                vimo.release_param_replies(1);
+        };
+
+        ASSERT_TRUE(session.start(c.model, target));
+        ASSERT_TRUE(wait_until([&] { return said.starts == 1; }, kWaitMs));
+        ASSERT_TRUE(sync()) << "the start queries are in";
+        ASSERT_TRUE(session.send(c.setting, c.settingNote, c.model));
+        for (const auto &frame : c.refresh)
+            ASSERT_TRUE(session.send(frame.first, frame.second, c.model));
+        ASSERT_TRUE(sync()) << "the setting and the refresh are in";
+        if (!isRaxo)
+            ASSERT_EQ(vimo.held_param_replies(), 2u) << "the start query's answer and the refresh's wait";
+
+        // The start query's answer, late: it confirms no setting.
+        answer();
+        ASSERT_TRUE(wait_until([&] { return answers == 1; }, kWaitMs));
+        if (isRaxo) // the Raxo-S reads its models back on the command socket first
+            ASSERT_TRUE(wait_until([&] { return said.models == 1; }, kWaitMs));
+        EXPECT_TRUE(said.lines.filter(c.settingNote).isEmpty()) << said.lines.join("\n").toStdString();
+        // The refresh's own answer.
+        answer();
+        ASSERT_TRUE(wait_until([&] { return answers == 2; }, kWaitMs));
+        if (isRaxo)
+            ASSERT_TRUE(wait_until([&] { return said.models == 2; }, kWaitMs));
+        EXPECT_TRUE(said.lines.filter(c.settingNote).isEmpty()) << said.lines.join("\n").toStdString();
+        EXPECT_EQ(session.notesWaiting(), 1) << "the setting still waits for its answer";
+
+        // The setting's answer: a refusal, said as the setting's.
+        if (isRaxo)
+            raxo.send_to_command_socket(make_command_reply(RAXO_SET, {3, 0, 0, 0}));
+        else
+            vimo.peer().send_to("127.0.0.1", local, FakeVimo::reply(LH_TEXT_REPLY2, 13, {'N', 'G'}));
+        ASSERT_TRUE(wait_until([&] { return said.lines.contains(c.refused); }, kWaitMs))
+            << said.lines.join("\n").toStdString();
+        EXPECT_EQ(said.lines.filter(" SET ").size(), 2) << said.lines.join("\n").toStdString();
+        EXPECT_EQ(said.lines.count(c.refreshed), 1) << said.lines.join("\n").toStdString();
+        EXPECT_EQ(session.notesWaiting(), 0);
+        EXPECT_TRUE(said.warnings.isEmpty()) << said.warnings.join("\n").toStdString();
+        session.stop();
+    }
+}
+
+// A set result takes only a setting's note, and an answer of each Raxo kind only a note of its
+// own: run state, calibration and network counters with the notes of their commands still
+// waiting for the others. A set result with no setting waiting is another host's.
+TEST(DeviceSession, EachAnswerTakesTheOldestNoteOfItsKind)
+{
+    DeviceSession session;
+    DeviceSessionTestAccess access(session);
+    Said said(session);
+    auto reply = [&](uint16_t type, const std::vector<uint8_t> &body) {
+        session.readReply(bytes(make_command_reply(type, body)), LIDAR_RAXO_E);
+    };
+    const std::vector<uint8_t> zero(4, 0);
+    access.notes() = {{"alg", 0x8006}, {"run", 0x8005}, {"first setting", 0x8002}, {"imu", 0x8000},
+                      {"second setting", 0x8002}, {"counters", 0x8008}};
+    reply(RAXO_SET, {5, 0, 0, 0});
+    reply(RAXO_NET_ERROR, {7, 0, 0, 0, 9, 0, 0, 0});
+    reply(RAXO_SET, zero);
+    reply(RAXO_CALIBRATE, zero);
+    reply(RAXO_RUN, {1});
+    EXPECT_EQ(said.lines, QStringList({"Info|first setting SET NG  code:5", "Info|counters GET OK,timestamp:7 count:9",
+                                       "Info|second setting SET OK", "Info|IMU calibrate  OK", "Info|run SET OK"}));
+    EXPECT_EQ(access.notes(), QVector<QString>({"alg"}));
+    EXPECT_TRUE(said.warnings.isEmpty());
+    // No setting waits, though a query does.
+    reply(RAXO_SET, zero);
+    EXPECT_EQ(said.warnings, QStringList({"Multiple simultaneous connections to the host computer exist!"}));
+    EXPECT_EQ(access.notes(), QVector<QString>({"alg"}));
+    reply(RAXO_GET_ALG_PARAM, std::vector<uint8_t>(128, 0));
+    EXPECT_EQ(said.lines.back(), "Info|alg SET OK");
+    EXPECT_TRUE(access.notes().isEmpty());
+}
+
 TEST(DeviceSession, RepliesReadByTheModelShown)
 {
     DeviceSession session;
@@ -391,7 +525,7 @@ TEST(DeviceSession, RepliesReadByTheModelShown)
     said.lines.clear();
     session.readReply(bytes(make_command_reply(FENK_SET, std::vector<uint8_t>(4, 0))), LIDAR_FENK_U);
     EXPECT_EQ(said.warnings, QStringList({"Multiple simultaneous connections to the host computer exist!"}));
-    access.notes().append("data type", FENK_SET_DATA_TYPE);
+    access.notes().append("data type", FENK_SET_DATA_TYPE, FENK_REPLY_SET);
     session.readReply(bytes(make_command_reply(FENK_SET, std::vector<uint8_t>(4, 0))), LIDAR_FENK_U);
     EXPECT_EQ(said.lines, QStringList({msg_type_text(MSG_CMD_INFO) + "|data type SET OK"}));
     EXPECT_EQ(session.notesWaiting(), 0);

@@ -19,6 +19,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -154,6 +157,88 @@ TEST(PostQueue, PostsGoOnInsideADeliveryThatWaits)
     ASSERT_TRUE(wait_until([&] { return got.size() >= 5; }, kWaitMs));
     EXPECT_TRUE(nested) << "delivered while the box was open";
     EXPECT_EQ(got, (std::vector<std::string>{"box", "6", "7", "8", "9"}));
+}
+
+// A receiver whose thread runs until the test lets it end, wired as a session wires it: its
+// end retires it. What it delivers may open a box, modelled as the box's own event loop.
+class EndingReceiver : public SensorReceiver {
+public:
+    EndingReceiver() { connect(this, &QThread::finished, this, &SensorReceiver::retire); }
+    void setBindAddress(const QString &) override {}
+    void stop() override { gate.open(); }
+    bool SendCmd(const char *, int) override { return false; }
+    // From another thread, as the receiver's loop posts.
+    void postFromThread(const QByteArray &text)
+    {
+        std::thread([&] { post(MSG_LOG, text); }).join();
+    }
+    // From the GUI thread, as a stop call or a command does: delivered at once.
+    void postHere(const QByteArray &text) { post(MSG_LOG, text); }
+    std::function<void(const PostQueue::Post &)> delivered;
+    testsupport::Gate gate;
+
+protected:
+    void run() override { gate.wait(); }
+    void deliver(const PostQueue::Post &p) override { delivered(p); }
+};
+
+// A delivery opens a box; in the box's event loop the receiver's thread ends and is retired.
+// What it posts after that is delivered, however the deliveries fall: a second delivery inside
+// the box (a post from the GUI thread, delivered at once), or one still on its way when the
+// box closes. The receiver is let go only once the delivery that opened the box has returned
+// and nothing waits any more, never inside the box.
+TEST(SensorReceiverEnd, PostsAfterTheRetireAreDeliveredAndTheReceiverOutlivesItsDeliveries)
+{
+    struct Case {
+        const char *name;
+        bool deliveredInsideTheBox; // the late post is delivered inside the box, or after it closed
+    };
+    for (const Case c : {Case{"a second delivery inside the box", true},
+                         Case{"a delivery on its way when the box closes", false}}) {
+        SCOPED_TRACE(c.name);
+        QPointer<EndingReceiver> rx(new EndingReceiver);
+        std::vector<std::string> got;
+        int delivering = 0;          // deliveries of the test's on the stack
+        bool retired = false;        // the thread's end has been handled
+        bool freedInsideADelivery = false;
+        bool boxOpened = false;
+        QObject context;
+        QObject::connect(rx.data(), &QObject::destroyed, &context, [&] { freedInsideADelivery = delivering > 0; });
+        // Queued after the retire: it runs once the retire has.
+        QObject::connect(rx.data(), &QThread::finished, &context, [&] { retired = true; });
+        rx->delivered = [&](const PostQueue::Post &p) {
+            ++delivering;
+            got.push_back(p.data.toStdString());
+            if (p.data == "box") {
+                boxOpened = true;
+                QEventLoop box;
+                // Inside the box the session ends: the thread ends and is retired.
+                QMetaObject::invokeMethod(&box, [&] { rx->stop(); }, Qt::QueuedConnection);
+                QTimer poll;
+                QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+                    if (!retired)
+                        return;
+                    poll.stop();
+                    if (c.deliveredInsideTheBox)
+                        rx->postHere("late"); // delivered right here, inside the box's loop
+                    // The box closes once its loop has turned again.
+                    QMetaObject::invokeMethod(&box, [&] { box.quit(); }, Qt::QueuedConnection);
+                });
+                poll.start(1);
+                box.exec();
+                // Closed; the late post's delivery is still on its way.
+                if (!c.deliveredInsideTheBox)
+                    rx->postFromThread("late");
+            }
+            --delivering;
+        };
+        rx->start();
+        rx->postFromThread("box");
+        ASSERT_TRUE(wait_until([&] { return rx.isNull(); }, kWaitMs)) << "the receiver goes in the end";
+        EXPECT_TRUE(boxOpened);
+        EXPECT_EQ(got, (std::vector<std::string>{"box", "late"})) << "nothing dropped";
+        EXPECT_FALSE(freedInsideADelivery) << "let go while a delivery of its own was on the stack";
+    }
 }
 
 // ---- the pace of the lines ----
