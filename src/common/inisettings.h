@@ -24,6 +24,10 @@ public:
     // stays), or when the file cannot be read or parsed.
     bool load(const std::string &directory, const std::string &file, const std::string &doc);
 
+    // Forgets `doc` as if it had never been loaded; its file stays as it is. Tests, which share
+    // one process, use it to give each test a settings file of its own.
+    void unload(const std::string &doc);
+
     // The stored text, or `def` when the document, section or key is missing.
     std::string get_value(const std::string &section, const std::string &key,
                           const std::string &def, const std::string &doc) const;
