@@ -7,7 +7,8 @@
 #               (the detector's threads). Qt's queued signals pass through a Qt that is not
 #               instrumented, so the rest of the suite shows races that are not there; TSAN_ALL=1
 #               runs it all the same (the window tests are left out of that build).
-#   CTEST_ARGS  extra ctest arguments (e.g. "-R Frames").
+#   CTEST_ARGS  extra ctest arguments (e.g. "-R Frames"). Every test binary also runs whole, as
+#               the test "<binary>.whole"; "-E \.whole$" leaves those out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

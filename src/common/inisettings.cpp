@@ -41,6 +41,11 @@ bool IniSettings::load(const std::string &directory, const std::string &file, co
     return read;
 }
 
+void IniSettings::unload(const std::string &doc)
+{
+    docs_.erase(doc);
+}
+
 std::string IniSettings::get_value(const std::string &section, const std::string &key,
                                    const std::string &def, const std::string &doc) const
 {

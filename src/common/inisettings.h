@@ -35,6 +35,10 @@ public:
     // memory only, so what the user sets still holds for this run (see set_value).
     bool load(const std::string &directory, const std::string &file, const std::string &doc);
 
+    // Forgets `doc` as if it had never been loaded; its file stays as it is. Tests, which share
+    // one process, use it to give each test a settings file of its own.
+    void unload(const std::string &doc);
+
     // The stored text, or `def` when the document, section or key is missing.
     std::string get_value(const std::string &section, const std::string &key,
                           const std::string &def, const std::string &doc) const;

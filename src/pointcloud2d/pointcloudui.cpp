@@ -243,6 +243,10 @@ void PointCloudUI::recv_zoneData(zones data)
 {
     if (m_drawZone != nullptr)
         m_drawZone->setZones(data);
+    // The device's table: its rebuild (now, or at the tick when a box is open) warns as
+    // network input does.
+    if (data.count >= 0 && data.count <= ZONEALARM::ZONE_MAX_SHAPES)
+        m_fromDevice = true;
     recv_zonearg(data);
 }
 
@@ -274,6 +278,9 @@ void PointCloudUI::recv_zonearg(zones data)
         delete it;
     }
 
+    // This rebuild draws the device's table if one came since the last rebuild.
+    const bool fromDevice = m_fromDevice;
+    m_fromDevice = false;
     const int zone = m_drawZone->editZone();
     bool tooFar = false;
     for (int i = 0; i < m_zones.count; ++i) {
@@ -291,12 +298,17 @@ void PointCloudUI::recv_zonearg(zones data)
         }
     }
     if (tooFar) {
-        // Once per rebuild; the records are drawn all the same. The table may be the device's,
-        // read back as often as it answers: one such box at a time.
+        // Once per rebuild; the records are drawn all the same. A rebuild the user caused (a
+        // shape drawn or edited, the view dragged or zoomed, another zone chosen) warns each
+        // time. The device's table may be sent back as often as the device answers: that one
+        // opens one box at a time and is held back while it keeps coming.
         ZoneModalScope modal;
-        show_network_warning(nullptr, tr("error"),
-                             tr("Maximum distance of graphic drawing cannot exceed 40 meters!"),
-                             QMessageBox::Ok);
+        const QString title = tr("error");
+        const QString text = tr("Maximum distance of graphic drawing cannot exceed 40 meters!");
+        if (fromDevice)
+            show_network_warning(nullptr, title, text, QMessageBox::Ok);
+        else
+            show_warning(nullptr, title, text, QMessageBox::Ok);
     }
 
     bool capture = false;

@@ -107,6 +107,8 @@ private:
     uint8_t m_direction = 0;
     QTimer *m_timer = nullptr;
     int m_redraw = Idle;
+    // A table read back from the device came since the last rebuild.
+    bool m_fromDevice = false;
     zones m_zones;
     QPointer<Page_DrawZone> m_drawZone;
 };

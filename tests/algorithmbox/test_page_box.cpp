@@ -430,10 +430,18 @@ TEST_F(ConfiguratorTest, RepliesNoCommandWaitsForChangeNothingAndAreCounted)
         "LSNETS:10.9.9.9 255.0.0.0 10.9.9.1", "LVERSH:EVIL", "LSMAC:OK", "LSMAC:NG", "LQMACH:66:66:66:66:66:66H",
         "LUUIDH:EVILH", "LQUUID:OK", "LQUUID:NG",
     };
-    for (int round = 0; round < 200; ++round)
+    // 2,600 replies, in bursts of 260 that the command socket holds while its thread is kept
+    // from running (a busy machine): about 830 bytes of the socket's receive buffer each, 2 MiB
+    // with the buffer the program asks for, 416 KiB where the system grants less. What does not
+    // fit is dropped by the kernel before the program could count it; surviving a larger flood
+    // is the channel's own test (BoxChannel).
+    constexpr int kRounds = 200, kRoundsABurst = 20;
+    for (int round = 0; round < kRounds; ++round) {
         for (const char *r : replies)
             fake.send_to_host(FakeBoxCommand::reply(r));
-    syncReplies();
+        if ((round + 1) % kRoundsABurst == 0)
+            syncReplies();
+    }
     EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
     EXPECT_TRUE(shown() == before) << "nothing shown changed";
     EXPECT_FALSE(QFileInfo::exists(history)) << "nothing written";
@@ -442,8 +450,9 @@ TEST_F(ConfiguratorTest, RepliesNoCommandWaitsForChangeNothingAndAreCounted)
     EXPECT_EQ(logged.first(), msg_type_text(MSG_WARM) + "|a reply of the box that no command waits for: REBOOT");
     std::map<int, int> sent, said;
     for (const char *r : replies)
-        sent[AlgorithmBoxProc::replyClass(r)] += 200;
-    sent[AlgorithmBoxProc::replyClass("LVERSH")] += 1; // syncReplies' marker: no command asked for it either
+        sent[AlgorithmBoxProc::replyClass(r)] += kRounds;
+    // syncReplies' markers: no command asked for them either.
+    sent[AlgorithmBoxProc::replyClass("LVERSH")] += kRounds / kRoundsABurst;
     const QRegularExpression line("^[^|]*\\|a reply of the box that no command waits for: (.*?)( \\(came (\\d+) times\\))?$");
     ASSERT_TRUE(wait_until(
         [&] {

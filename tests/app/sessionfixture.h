@@ -62,7 +62,9 @@ class WindowSessionFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        load_test_settings();
+        // A settings file of this test's own: what an earlier test stored ("showtime" of a
+        // Vimo-E session, say) is not this test's.
+        fresh_test_settings();
         makeWindow();
     }
     void TearDown() override

@@ -2,6 +2,7 @@
 // run over a synthetic dump through the process-wide detector and its threads, and the model
 // list operations with their files in the test's temp folder.
 
+#include "appsettings.h"
 #include "capturefiles.h"
 #include "detectortesthelpers.h"
 #include "dialog_traindata.h"
@@ -38,17 +39,6 @@
 namespace {
 
 const char *const kDoc = "main_ini";
-
-// A fresh, empty settings file per test process (each test runs in its own).
-void load_settings()
-{
-    static const bool loaded = [] {
-        const std::string dir = testsupport::temp_dir();
-        std::ofstream(dir + "/QuorvelView3D.ini").flush();
-        return IniSettings::instance()->load(dir, "/QuorvelView3D.ini", kDoc);
-    }();
-    ASSERT_TRUE(loaded);
-}
 
 std::string stored(const char *key)
 {
@@ -98,7 +88,6 @@ Bytes payload(uint8_t type, size_t n = 12, uint8_t fill = 0)
 struct Dialog {
     Dialog()
     {
-        load_settings();
         d = std::make_unique<Dialog_TrainData>();
         QObject::connect(d.get(), &Dialog_TrainData::sig_upgrade,
                          [this](QString, int, int) { ++upgrades; });
@@ -128,9 +117,17 @@ struct Dialog {
     int upgrades = 0;
 };
 
+// Each test starts on an empty settings file of its own, as a process that runs it alone does:
+// the dialog stores its fields and paths, and the next test would open it with those. Within a
+// test the file stays loaded, so a dialog opened again reads what the last one stored.
+class TrainDialog : public ::testing::Test {
+protected:
+    void SetUp() override { fresh_test_settings(); }
+};
+
 } // namespace
 
-TEST(TrainDialog, FormAndDefaultsOnAFreshSettingsFile)
+TEST_F(TrainDialog, FormAndDefaultsOnAFreshSettingsFile)
 {
     clear_models();
     Dialog t;
@@ -181,7 +178,7 @@ TEST(TrainDialog, FormAndDefaultsOnAFreshSettingsFile)
     EXPECT_TRUE(t.w<QPushButton>("pb_start_train")->isVisible());
 }
 
-TEST(TrainDialog, FieldsAndPathsAreStoredAndReadBack)
+TEST_F(TrainDialog, FieldsAndPathsAreStoredAndReadBack)
 {
     clear_models();
     testsupport::ModalRecorder modal;
@@ -227,7 +224,7 @@ TEST(TrainDialog, FieldsAndPathsAreStoredAndReadBack)
     EXPECT_EQ(again.w<QLabel>("le_choose_testdata")->text(), test);
 }
 
-TEST(TrainDialog, DumpScan)
+TEST_F(TrainDialog, DumpScan)
 {
     const Bytes pts = payload(14, 30, 0xAB);
     const Bytes imu = payload(4, 60, 0xCD);
@@ -267,7 +264,7 @@ TEST(TrainDialog, DumpScan)
     ASSERT_EQ(record(Bytes()).size(), 20u);
 }
 
-TEST(TrainDialog, PointPacketsOnlyTrainNothing)
+TEST_F(TrainDialog, PointPacketsOnlyTrainNothing)
 {
     clear_models();
     RaxoScene scene;
@@ -292,7 +289,7 @@ TEST(TrainDialog, PointPacketsOnlyTrainNothing)
     }
 }
 
-TEST(TrainDialog, RefusedRunsFeedNothing)
+TEST_F(TrainDialog, RefusedRunsFeedNothing)
 {
     clear_models();
     testsupport::ModalRecorder modal;
@@ -334,7 +331,7 @@ TEST(TrainDialog, RefusedRunsFeedNothing)
     ::unlink(huge.c_str());
 }
 
-TEST(TrainDialog, SyntheticDumpTrainedListedAndExported)
+TEST_F(TrainDialog, SyntheticDumpTrainedListedAndExported)
 {
     clear_models();
     // One object 5 m ahead, 20 rows by 4 columns, 15 cm deep: its cluster is its 80 cells.
@@ -442,7 +439,52 @@ TEST(TrainDialog, SyntheticDumpTrainedListedAndExported)
         EXPECT_EQ(gotLines[i], wantLines[i]) << "line " << i;
 }
 
-TEST(TrainDialog, DeleteAndTheEmptyModel)
+// A user who opens the dialog a second time in one run gets what the first time gave: the
+// fields and the path as the first stored them, and a training run that adds the same samples.
+// Nothing of the first run (the detector's workers, its background, the reload) is in the way.
+TEST_F(TrainDialog, OpenedAgainInTheSameRunTrainsAsTheFirstTime)
+{
+    clear_models();
+    RaxoScene scene;
+    put_one_object(scene);
+    const int frames = 3;
+    Bytes file = record(raxo_imu_level_packet(0.0f, 0.0f, 9.8f));
+    const std::vector<Bytes> emptyPackets = RaxoScene().packets();
+    for (int i = 0; i < kDetectorBackgroundFrames; ++i)
+        for (const Bytes &p : emptyPackets)
+            append(file, record(p));
+    for (int i = 0; i < frames; ++i)
+        for (const Bytes &p : scene.packets())
+            append(file, record(p));
+    const QString path = QString::fromStdString(write_temp("again.dump", file));
+
+    testsupport::ModalRecorder modal;
+    QStringList firstLog;
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        Dialog t;
+        if (opening == 1) {
+            t.w<QLineEdit>("le_train_name")->setText("box");
+            modal.chooserAnswers = {path};
+            t.click("pb_choose_traindata");
+        }
+        EXPECT_EQ(t.w<QLineEdit>("le_train_name")->text(), "box");
+        EXPECT_EQ(t.w<QLabel>("le_choose_traindata")->text(), path);
+        EXPECT_EQ(t.rows(), opening - 1) << "the models trained so far";
+        t.click("pb_start_train");
+        ASSERT_TRUE(t.waitLog("reload train model"));
+        if (opening == 1)
+            firstLog = t.log();
+        else
+            EXPECT_EQ(t.log(), firstLog);
+        EXPECT_EQ(detector().WorkerCount(), 0);
+        ASSERT_EQ(t.rows(), 1);
+        EXPECT_EQ(t.cell(0, 0), "box");
+        EXPECT_EQ(t.cell(0, 1), QString::number(frames * opening));
+    }
+}
+
+TEST_F(TrainDialog, DeleteAndTheEmptyModel)
 {
     clear_models();
     ASSERT_TRUE(detector().AddModel("car"));
@@ -479,7 +521,7 @@ TEST(TrainDialog, DeleteAndTheEmptyModel)
     EXPECT_EQ(t.cell(0, 1), "0");
 }
 
-TEST(TrainDialog, ImportExportAndTheSensorCache)
+TEST_F(TrainDialog, ImportExportAndTheSensorCache)
 {
     clear_models();
     const std::string models = "2\r\nchair 5 1700000000000\r\n0.5 0.5 1 0.1\r\n8 1 0 0 0 0 0 0 0\r\n"
@@ -487,7 +529,6 @@ TEST(TrainDialog, ImportExportAndTheSensorCache)
                                "8 0.5 0.5 0 0 0 0 0 0\r\n5 0.2 0.2 0.2 0.2 0.2\r\n";
     const std::string file = write_temp("models.bin", Bytes(models.begin(), models.end()));
     testsupport::ModalRecorder modal;
-    load_settings();
     IniSettings::instance()->set_value("Standard", "ExportModelPath", "/exports", kDoc);
     Dialog t;
 
@@ -541,7 +582,7 @@ TEST(TrainDialog, ImportExportAndTheSensorCache)
     EXPECT_EQ(t.log().size(), lines);
 }
 
-TEST(TrainDialog, WritingForTheSensorSavesWithinTheLimitAndSendsNothing)
+TEST_F(TrainDialog, WritingForTheSensorSavesWithinTheLimitAndSendsNothing)
 {
     clear_models();
     for (int i = 0; i < 9; ++i)
@@ -549,7 +590,6 @@ TEST(TrainDialog, WritingForTheSensorSavesWithinTheLimitAndSendsNothing)
     const QString cache = Dialog_TrainData::sensorModelPath();
     ::unlink(cache.toLocal8Bit().constData());
     testsupport::ModalRecorder modal;
-    load_settings();
     IniSettings::instance()->set_value("Standard", "upgrade_path", "/firmware.bin", kDoc);
     Dialog t;
     ASSERT_EQ(t.rows(), 9);
@@ -573,7 +613,7 @@ TEST(TrainDialog, WritingForTheSensorSavesWithinTheLimitAndSendsNothing)
     EXPECT_EQ(stored("upgrade_path"), "/firmware.bin");
 }
 
-TEST(TrainDialog, TestRunRunsUntilEnded)
+TEST_F(TrainDialog, TestRunRunsUntilEnded)
 {
     clear_models();
     ASSERT_TRUE(detector().AddModel("unknown"));
@@ -608,7 +648,10 @@ TEST(TrainDialog, TestRunRunsUntilEnded)
 
 namespace {
 
-class TrainLanguages : public ::testing::TestWithParam<const char *> {};
+class TrainLanguages : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override { fresh_test_settings(); }
+};
 
 } // namespace
 

@@ -314,7 +314,7 @@ class RenamedModelSessionTest : public SessionTest {
 protected:
     void SetUp() override
     {
-        load_test_settings();
+        fresh_test_settings();
         chinese = std::make_unique<testsupport::ScopedTranslation>("Chinese");
         ASSERT_TRUE(chinese->loaded());
         QCoreApplication::installTranslator(&renamed);

@@ -63,6 +63,33 @@ TEST(Settings, SecondLoadOfTheSameDocumentIsRefused)
     EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("showtime = 5"), std::string::npos);
 }
 
+// Unloaded, a document reads its defaults and takes no writes, its file stays as it was, and it
+// can be loaded again (from that file or another).
+TEST(Settings, AnUnloadedDocumentIsForgottenAndLoadsAgain)
+{
+    const std::string a = testsupport::make_temp_subdir("ini_a");
+    const std::string b = testsupport::make_temp_subdir("ini_b");
+    std::ofstream(a + "/s.ini") << "[Standard]\nshowtime = 10\n";
+    std::ofstream(b + "/s.ini").close();
+
+    IniSettings store;
+    ASSERT_TRUE(store.load(a, "s.ini", "main_ini"));
+    store.unload("main_ini");
+    store.unload("main_ini"); // twice, or never loaded: nothing happens
+    store.unload("other");
+    EXPECT_EQ(store.get_value("Standard", "showtime", "<absent>", "main_ini"), "<absent>");
+    EXPECT_FALSE(store.set_value("Standard", "showtime", "5", "main_ini"));
+    const auto kept = testsupport::read_file(a + "/s.ini");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "[Standard]\nshowtime = 10\n");
+
+    ASSERT_TRUE(store.load(b, "s.ini", "main_ini"));
+    EXPECT_EQ(store.get_value("Standard", "showtime", "<absent>", "main_ini"), "<absent>");
+    ASSERT_TRUE(store.set_value("Standard", "showtime", "7", "main_ini"));
+    store.unload("main_ini");
+    ASSERT_TRUE(store.load(b, "s.ini", "main_ini"));
+    EXPECT_EQ(store.get_value("Standard", "showtime", "", "main_ini"), "7");
+}
+
 TEST(Settings, MissingFileGivesDefaultsAndDropsWrites)
 {
     const std::string dir = testsupport::make_temp_subdir("ini_missing");

@@ -90,6 +90,9 @@ struct NestingRecorder {
 
     NestingRecorder()
     {
+        // The held-back and waiting warnings are the process's: each test starts and ends
+        // without those of another.
+        reset_network_warnings();
         oldWarning = set_warning_handler([this](QWidget *, const QString &title, const QString &text,
                                                 QMessageBox::StandardButtons) {
             ++open;
@@ -112,6 +115,7 @@ struct NestingRecorder {
     }
     ~NestingRecorder()
     {
+        reset_network_warnings();
         set_warning_handler(std::move(oldWarning));
         set_warning_log_handler(std::move(oldLog));
     }

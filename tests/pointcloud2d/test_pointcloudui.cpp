@@ -11,9 +11,11 @@
 #include "page_drawzone.h"
 #include "pointcloudui.h"
 #include "view2dtest.h"
+#include "widgettexts.h" // readable failure messages for texts
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -275,17 +277,38 @@ TEST_F(ViewTest, CursorReadout)
     EXPECT_DOUBLE_EQ(ui.radarItem()->m_cursorY, 500);
 }
 
+// The warning log as a test reads it, and the network warnings' clock held still: a warning that
+// is held back after its close stays held for the whole test.
+struct HeldBackWarnings {
+    qint64 now = 1000000;
+    QStringList counted;
+    std::function<qint64()> oldClock;
+    WarningLogHandler oldLog;
+
+    HeldBackWarnings()
+    {
+        oldClock = set_network_warning_clock([this] { return now; });
+        oldLog = set_warning_log_handler(
+            [this](const QString &title, const QString &text, int repeats, WarningRepeat) {
+                counted << QString("%1|%2|%3").arg(title, text).arg(repeats);
+            });
+    }
+    ~HeldBackWarnings()
+    {
+        set_network_warning_clock(std::move(oldClock));
+        set_warning_log_handler(std::move(oldLog));
+    }
+};
+
+const QString kFortyMetres = "error|Maximum distance of graphic drawing cannot exceed 40 meters!";
+
 // A 40 m record raises one warning per rebuild; ticks that fire inside it (and a read-back
-// arriving meanwhile) build nothing until it is closed. Closed, it stays closed while rebuilds
-// keep raising it (a device may send its table back over and over), and opens again once it has
-// not come for the quiet time.
+// arriving meanwhile) build nothing until it is closed. The device's table then sent back again
+// and again is held back once closed (a device may answer over and over), and opens its box
+// again once it has not come for the quiet time; a rebuild of the user's raises it every time.
 TEST_F(ViewTest, TicksInsideTheFortyMetreWarning)
 {
-    qint64 now = 1000000;
-    struct Clock {
-        std::function<qint64()> old;
-        ~Clock() { set_network_warning_clock(old); }
-    } clock{set_network_warning_clock([&now] { return now; })};
+    HeldBackWarnings held;
     const zones t = table_of({zone_shape(3, 0, {50000, 0, 1000, 1000}), zone_shape(2, 0, {-1000, -1000, 1000, 1000})});
     editor.setZones(t);
     ui.onZoneArg(t);
@@ -299,23 +322,78 @@ TEST_F(ViewTest, TicksInsideTheFortyMetreWarning)
         tick();
     };
     tick();
-    EXPECT_EQ(modal.warningLines(),
-              QStringList{"error|Maximum distance of graphic drawing cannot exceed 40 meters!"});
+    EXPECT_EQ(modal.warningLines(), QStringList{kFortyMetres});
     EXPECT_EQ(inside, 1);
     ASSERT_EQ(ui.shapes().size(), 2); // drawn all the same, once each
     EXPECT_EQ(ui.redrawState(), PointCloudUI::Rebuild); // asked for inside: done next
     modal.duringWarning = nullptr;
-    tick();
-    EXPECT_EQ(modal.warnings.size(), 1u) << "the rebuild asked for inside raises no box again";
-    EXPECT_EQ(ui.shapes().size(), 2);
-    EXPECT_EQ(ui.redrawState(), PointCloudUI::Idle);
-
-    now += kNetworkWarningQuietMs;
-    ui.markDirty();
+    // The rebuild asked for inside draws the device's table: its own box, once.
     tick();
     EXPECT_EQ(modal.warnings.size(), 2u);
     EXPECT_EQ(ui.shapes().size(), 2);
     EXPECT_EQ(ui.redrawState(), PointCloudUI::Idle);
+
+    // The same table from the device again, closed just now: counted, not shown.
+    ui.recv_zoneData(t);
+    ui.recv_zoneData(t);
+    EXPECT_EQ(modal.warnings.size(), 2u);
+    EXPECT_EQ(ui.shapes().size(), 2);
+    // The user's rebuild in the same moment: shown.
+    ui.markDirty();
+    tick();
+    EXPECT_EQ(modal.warnings.size(), 3u);
+    EXPECT_EQ(ui.redrawState(), PointCloudUI::Idle);
+
+    held.now += kNetworkWarningQuietMs;
+    ui.recv_zoneData(t);
+    EXPECT_EQ(modal.warnings.size(), 4u) << "quiet for the quiet time: the device's box again";
+    EXPECT_EQ(held.counted, QStringList{kFortyMetres + "|2"}) << "the two held back, said once";
+}
+
+// The 40 m warning answers what the user does in the zone editor and the view: each shape drawn
+// beyond 40 m raises it, however soon after the last was closed, and so does every drag or zoom
+// of the view (each rebuilds the shapes) while such a shape is shown in the edited zone. Nothing
+// of it is held back or counted into the log; a zone without such a shape raises nothing.
+TEST_F(ViewTest, EveryShapeDrawnBeyondFortyMetresWarns)
+{
+    HeldBackWarnings held;
+    const auto drawEllipse = [&](const char *centreX) {
+        QTest::mouseClick(editor.findChild<QPushButton *>("pb_ellipse"), Qt::LeftButton);
+        auto *field = editor.findChild<QLineEdit *>("le_arg1");
+        field->selectAll();
+        QTest::keyClicks(field, centreX);
+        QTest::keyClick(field, Qt::Key_Return);
+        editor.recv_autosave();
+        tick();
+    };
+    drawEllipse("2000");
+    EXPECT_TRUE(modal.warnings.empty());
+    drawEllipse("50000");
+    EXPECT_EQ(modal.warningLines(), QStringList{kFortyMetres});
+    drawEllipse("45000");
+    EXPECT_EQ(modal.warningLines(), QStringList({kFortyMetres, kFortyMetres})) << "the second drawing, at once";
+    ASSERT_EQ(ui.shapes().size(), 3);
+    EXPECT_EQ(ui.zonesCopy().shapes[2].param[0], 45000);
+
+    // Drag and zoom: a rebuild each, a warning each.
+    drag(view(), landed({-300, 200}), {landed({-280, 215})});
+    tick();
+    EXPECT_EQ(modal.warnings.size(), 3u);
+    wheel(view(), QPointF(0, 0), 120);
+    tick();
+    EXPECT_EQ(modal.warnings.size(), 4u);
+    // Ticks with nothing changed rebuild nothing and warn of nothing.
+    tick();
+    tick();
+    EXPECT_EQ(modal.warnings.size(), 4u);
+
+    // Another zone, without such shapes: rebuilt, no warning.
+    editor.findChild<QComboBox *>("cb_editzone")->setCurrentIndex(1);
+    tick();
+    EXPECT_TRUE(ui.shapes().isEmpty());
+    EXPECT_EQ(modal.warnings.size(), 4u);
+    EXPECT_TRUE(held.counted.isEmpty()) << held.counted.join("\n").toStdString();
+    EXPECT_EQ(network_warnings_quiet(), 0);
 }
 
 // The shape whose menu is open is not deleted under it, whatever the menu's action does.

@@ -101,6 +101,11 @@ void shoot(const QString &lang)
     window.resize(1400, 700);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The test ticks the view itself: a tick of the real timer between two steps below would
+    // re-centre the view on a size it had before the layout settled (on a busy machine the
+    // picture came out shifted, its outer shapes cut off).
+    view->refreshTimer()->stop();
+    editor->autosaveTimer()->stop();
 
     // Zoomed out three steps so the whole room shows.
     for (int i = 0; i < 3; ++i)
@@ -122,6 +127,9 @@ void shoot(const QString &lang)
     view->shapes()[0]->setFocus();
     EXPECT_EQ(editor->currentRecord(), 1);
     testsupport::drain_events(); // layouts settle before the grab; the grab paints itself
+    // Two ticks: the first takes the settled viewport size, the second centres the sensor.
+    view->recv_refresh2();
+    view->recv_refresh2();
 
     const QImage img = window.grab().toImage();
     const QString dir = QString::fromStdString(testsupport::binary_dir()) + "/screenshots";

@@ -7,6 +7,8 @@ namespace testsupport {
 
 ModalRecorder::ModalRecorder()
 {
+    // Warnings an earlier test of the process left held back or waiting are not this test's.
+    reset_network_warnings();
     oldWarning_ = set_warning_handler(
         [this](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons) {
             warnings.push_back({title, text});
@@ -63,6 +65,7 @@ ModalRecorder::ModalRecorder()
 
 ModalRecorder::~ModalRecorder()
 {
+    reset_network_warnings();
     set_warning_handler(std::move(oldWarning_));
     set_chooser_handler(std::move(oldChooser_));
     set_color_handler(std::move(oldColor_));

@@ -318,6 +318,15 @@ int network_warnings_waiting() { return int(network_warnings().waiting.size()); 
 
 int network_warnings_quiet() { return int(network_warnings().quiet.size()); }
 
+void reset_network_warnings()
+{
+    NetworkWarnings &w = network_warnings();
+    w.waiting.clear();
+    w.quiet.clear();
+    if (w.tick)
+        w.tick->stop();
+}
+
 QString choose_open_file(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter, QFileDialog::Options options)
 {

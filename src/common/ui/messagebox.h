@@ -75,6 +75,9 @@ bool network_warning_open();
 int network_warnings_waiting();
 // Closed network warnings that are held back while they keep coming.
 int network_warnings_quiet();
+// Forgets the network warnings waiting and those held back (a box that is open stays open). The
+// list is the process's; tests, which share a process, start and end with it empty.
+void reset_network_warnings();
 
 // The file and folder choosers. An empty result means the user cancelled.
 enum class ChooserKind { OpenFile, SaveFile, Directory };
