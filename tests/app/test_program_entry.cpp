@@ -485,9 +485,14 @@ TEST(ProgramEntry, MissingTmpdirCountsAsUnset)
     const QString xauth = qEnvironmentVariable("XAUTHORITY");
     if (!xauth.isEmpty() && QFile::copy(xauth, QString::fromStdString(tmp + "/Xauthority")))
         env.insert("XAUTHORITY", "/tmp/Xauthority");
+    // So is the X server's socket: a test in a network namespace of its own cannot reach the
+    // server's abstract socket, only the one in /tmp/.X11-unix, which goes along into the new /tmp.
     const ChildResult r = run_process(
         "unshare",
-        isolate + QStringList{"sh", "-c", "mount --bind \"$0\" /tmp && exec \"$1\" --settings-child",
+        isolate + QStringList{"sh", "-c",
+                              "if [ -d /tmp/.X11-unix ]; then mkdir -p \"$0/.X11-unix\" && "
+                              "mount --bind /tmp/.X11-unix \"$0/.X11-unix\"; fi && "
+                              "mount --rbind \"$0\" /tmp && exec \"$1\" --settings-child",
                               QString::fromStdString(tmp), QCoreApplication::applicationFilePath()},
         env);
     const std::string ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
