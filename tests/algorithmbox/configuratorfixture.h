@@ -153,6 +153,16 @@ protected:
         AlgorithmBoxProc::setAnswerClockOffset(0);
     }
 
+    // What the window writes to its message log from here on, as "title|text". The list and
+    // the connection's context are the fixture's: a line the pacer posts after the test body
+    // still finds them, and the connection goes with the window.
+    QStringList &recordLog()
+    {
+        QObject::connect(page, &Page_Box::sig_log, &logContext_,
+                         [this](QString title, QString text) { logged_ << title + "|" + text; });
+        return logged_;
+    }
+
     // The answer clock (monotonic, read by the command thread and the window alike) moves on
     // by `ms`, as if that time had passed.
     void answerClockPasses(qint64 ms)
@@ -239,4 +249,8 @@ protected:
     qint64 clock = kBase;
     qint64 answerClockOffset = 0;
     int syncs = 0;
+
+private:
+    QStringList logged_;
+    QObject logContext_;
 };

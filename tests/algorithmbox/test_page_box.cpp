@@ -398,9 +398,7 @@ TEST_F(ConfiguratorTest, RepliesNoCommandWaitsForChangeNothingAndAreCounted)
     front->setBoxInfo(box_heartbeat(FakeBoxInfo{"127.0.0.7"}));
     const QString history = page->historyPath();
     QFile::remove(history);
-    QStringList logged;
-    QObject logContext; // goes before `logged` does: a line the pacer posts later finds no one
-    QObject::connect(page, &Page_Box::sig_log, &logContext, [&](QString title, QString text) { logged << title + "|" + text; });
+    QStringList &logged = recordLog();
     struct Shown {
         QStringList listed;
         QString ip, mask, gateway, mac, sn, version;
@@ -494,9 +492,7 @@ TEST_F(ConfiguratorTest, AnAnswerThatCameInTimeCountsHoweverLateTheWindowGetsToI
     QTest::mouseClick(ui->button("pb_details"), Qt::LeftButton);
     const QString history = page->historyPath();
     QFile::remove(history);
-    QStringList logged;
-    QObject logContext; // goes before `logged` does: a line the pacer posts later finds no one
-    QObject::connect(page, &Page_Box::sig_log, &logContext, [&](QString title, QString text) { logged << title + "|" + text; });
+    QStringList &logged = recordLog();
     struct Case {
         const char *button;
         const char *mac; // typed into le_macValue first; nullptr clears it
@@ -555,9 +551,7 @@ TEST_F(ConfiguratorTest, TheAnswerWindowRunsOnAMonotonicClock)
     selectFakeBox();
     QTest::mouseClick(ui->button("pb_details"), Qt::LeftButton);
     const QString history = page->historyPath();
-    QStringList logged;
-    QObject logContext; // goes before `logged` does: a line the pacer posts later finds no one
-    QObject::connect(page, &Page_Box::sig_log, &logContext, [&](QString title, QString text) { logged << title + "|" + text; });
+    QStringList &logged = recordLog();
     struct Case {
         const char *what;
         const char *button;

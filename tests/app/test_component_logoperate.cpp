@@ -228,8 +228,9 @@ TEST(ComponentLogOperate, ClicksKeysAndWheelSeekAsADragDoes)
         EXPECT_EQ(b.percent(), QString("%1%").arg(v));
         const QList<int> asked = b.progressIndexes();
         EXPECT_FALSE(asked.isEmpty()) << "no frame asked for";
-        if (!asked.isEmpty())
+        if (!asked.isEmpty()) {
             EXPECT_EQ(asked.back(), v * 10 / 100);
+        }
         EXPECT_EQ(b.tb.playIndex(), uint32_t(v * 10 / 100));
         return v;
     };

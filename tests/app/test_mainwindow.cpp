@@ -360,10 +360,11 @@ TEST(MainWindowLanguage, PlaybackFileTypesInTheLanguage)
             EXPECT_TRUE(types[i].endsWith(patterns[i])) << types[i].toStdString();
             EXPECT_EQ(testsupport::has_cjk(types[i]), QString(language) == "Chinese") << types[i].toStdString();
         }
-        if (QString(language) == "English")
+        if (QString(language) == "English") {
             EXPECT_EQ(modal.chooserRequests[0].filter,
                       "custom format (*.dump);;wireshark data(*.pcap);;wireshark data (*.pcapng);;LAS data "
                       "(*.las);;PCL data (*.pcd)");
+        }
     }
 }
 

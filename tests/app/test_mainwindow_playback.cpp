@@ -376,8 +376,9 @@ TEST_F(PlaybackWindowTest, EveryFileKindFillsTheCacheAndPlays)
         EXPECT_EQ(a->playbackFile(), QString::fromStdString(path));
         EXPECT_EQ(setting("CallbackPath"), path);
         // A packet file's model comes with its end report, which sets the frames kept anew.
-        if (k.parsedAs == LIDAR_UNKNOWN && std::string(k.file) != "scan.dump")
+        if (k.parsedAs == LIDAR_UNKNOWN && std::string(k.file) != "scan.dump") {
             EXPECT_EQ(a->scene().framesKept(), 1);
+        }
     }
     const ChooserRequest &r = modal.chooserRequests.back();
     EXPECT_EQ(r.kind, ChooserKind::OpenFile);
@@ -639,8 +640,9 @@ TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
             from = at < 0 ? from : at + 1;
         }
         EXPECT_EQ(lines.contains(kCacheFinished), k.cached) << all.toStdString();
-        if (k.absent != nullptr)
+        if (k.absent != nullptr) {
             EXPECT_FALSE(all.contains(QLatin1String(k.absent))) << all.toStdString();
+        }
         EXPECT_EQ(a->cacheProgress() == 100.0f, k.cached);
         if (!k.cached) {
             EXPECT_TRUE(lines.filter("playback cache end").isEmpty()) << all.toStdString();

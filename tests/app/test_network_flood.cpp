@@ -215,8 +215,9 @@ TEST_F(NetworkFloodTest, RaxoSessionsStayUsableAfterTheFirstWarningIsClosed)
         ASSERT_NE(a->session().raxoReceiver(), nullptr);
         ASSERT_TRUE(waitCommands(raxo, 1));
         // A Raxo-S reads its models back first, on the command socket.
-        if (std::string(action) == "actionRaxo_S")
+        if (std::string(action) == "actionRaxo_S") {
             ASSERT_TRUE(testsupport::wait_until([&] { return raxo.download_finish_messages() >= 1; }, kWaitMs));
+        }
         std::vector<Datagram> pool = junk();
         for (uint32_t result : {0u, 0u, 3u})
             pool.push_back(make_command_reply(RAXO_SET, {uint8_t(result), 0, 0, 0}));

@@ -413,10 +413,12 @@ TEST(ProgramEntry, SettingsThatCannotBeKeptAreUsedForThisRunAndSaidSo)
             std::filesystem::create_directory(ini);
         else
             std::ofstream(ini) << stored;
-        if (name == "read-only file")
+        if (name == "read-only file") {
             ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
-        if (name == "read-only folder")
+        }
+        if (name == "read-only folder") {
             ASSERT_EQ(::chmod(tmp.c_str(), 0555), 0);
+        }
 
         QProcessEnvironment env = child_environment(tmp, "en_US.UTF-8");
         env.insert("QV_TEST_LOGDIR", QString::fromStdString(logdir));
@@ -505,8 +507,9 @@ TEST(ProgramEntry, MissingTmpdirCountsAsUnset)
     const std::vector<uint8_t> bytes = testsupport::read_file(tmp + "/QuorvelView3D.ini");
     EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Logpath = /tmp/logs"), std::string::npos)
         << "kept in /tmp";
-    if (!rootIniBefore)
+    if (!rootIniBefore) {
         EXPECT_FALSE(std::filesystem::exists("/QuorvelView3D.ini"));
+    }
 }
 
 // Ending the program while it records, in each ordinary way: every record the receiver took is

@@ -124,10 +124,12 @@ TEST(Settings, UnwritableFileKeepsTheValueForThisRunAndSaysSo)
             std::ofstream(path) << before;
         else
             std::filesystem::create_directory(path);
-        if (std::string(c.name) == "read-only file")
+        if (std::string(c.name) == "read-only file") {
             ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-        if (std::string(c.name) == "read-only folder")
+        }
+        if (std::string(c.name) == "read-only folder") {
             ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+        }
         struct stat was {};
         ASSERT_EQ(::stat(path.c_str(), &was), 0);
 

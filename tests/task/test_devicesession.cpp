@@ -52,6 +52,17 @@ QByteArray textFrame(const std::string &text)
     return bytes(lh_make_crc_frame(S_PACK, 9, text.data(), text.size()));
 }
 
+// A session with a fake of the test, which sends to `local` on 127.0.0.1.
+SessionTarget targetOf(const FakeRaxo &raxo, int local)
+{
+    return SessionTarget{QString::fromStdString(raxo.ip()), raxo.listen_port(), local, "127.0.0.1"};
+}
+
+SessionTarget targetOf(const FakeVimo &vimo, int local)
+{
+    return SessionTarget{QString::fromStdString(vimo.ip()), vimo.port(), local, "127.0.0.1"};
+}
+
 uint16_t sumType(const std::vector<uint8_t> &frame)
 {
     return frame.size() >= LH_SUM_OVERHEAD ? rd_u16(frame.data() + LH_SUM_TYPE_AT) : 0xFFFF;
@@ -216,8 +227,9 @@ TEST_P(DeviceSessionFamilies, QueriesASettingAndItsConfirmationTheEndAndTheStop)
     ASSERT_TRUE(wait_until([&] { return !commands().empty(); }, kWaitMs));
     // A session that reads the models back does so on the command socket, and reads nothing
     // else meanwhile: the settings wait for it.
-    if (device_model(f.model).objectModels)
+    if (device_model(f.model).objectModels) {
         ASSERT_TRUE(wait_until([&] { return said.models == 1; }, kWaitMs));
+    }
 
     // A setting of another family goes nowhere and keeps no note.
     const uint8_t other = f.model == LIDAR_FENK_U ? LIDAR_VIMO_E : LIDAR_FENK_U;
@@ -325,10 +337,7 @@ TEST(DeviceSession, AStartQueryAnsweredLateConfirmsNoSetting)
         const bool isRaxo = c.model == LIDAR_RAXO_S;
         const int local = free_udp_port();
         vimo.set_host("127.0.0.1", local);
-        const SessionTarget target = isRaxo ? SessionTarget{QString::fromStdString(raxo.ip()), raxo.listen_port(), local,
-                                                            "127.0.0.1"}
-                                            : SessionTarget{QString::fromStdString(vimo.ip()), vimo.port(), local,
-                                                            "127.0.0.1"};
+        const SessionTarget target = isRaxo ? targetOf(raxo, local) : targetOf(vimo, local);
         DeviceSession session;
         Said said(session);
         int answers = 0;
@@ -351,8 +360,9 @@ TEST(DeviceSession, AStartQueryAnsweredLateConfirmsNoSetting)
         EXPECT_EQ(session.notesWaiting(), 1) << "the setting still waits for its answer";
 
         // The Raxo-S reads its models back on the command socket first.
-        if (isRaxo)
+        if (isRaxo) {
             ASSERT_TRUE(wait_until([&] { return said.models == 1; }, kWaitMs));
+        }
         // The setting's own answer: a refusal, said as one.
         if (isRaxo)
             raxo.send_to_command_socket(make_command_reply(RAXO_SET, {3, 0, 0, 0}));
@@ -410,10 +420,7 @@ TEST(DeviceSession, ALateStartAnswerConfirmsOnlyAQueryOfItsKind)
         vimo.set_text_handler([](const std::string &, uint16_t) { return std::string(); });
         const int local = free_udp_port();
         vimo.set_host("127.0.0.1", local);
-        const SessionTarget target = isRaxo ? SessionTarget{QString::fromStdString(raxo.ip()), raxo.listen_port(), local,
-                                                            "127.0.0.1"}
-                                            : SessionTarget{QString::fromStdString(vimo.ip()), vimo.port(), local,
-                                                            "127.0.0.1"};
+        const SessionTarget target = isRaxo ? targetOf(raxo, local) : targetOf(vimo, local);
         auto sync = [&] { return isRaxo ? raxo.sync() : vimo.peer().sync(); };
         DeviceSession session;
         Said said(session);
@@ -435,20 +442,24 @@ TEST(DeviceSession, ALateStartAnswerConfirmsOnlyAQueryOfItsKind)
         for (const auto &frame : c.refresh)
             ASSERT_TRUE(session.send(frame.first, frame.second, c.model));
         ASSERT_TRUE(sync()) << "the setting and the refresh are in";
-        if (!isRaxo)
+        if (!isRaxo) {
             ASSERT_EQ(vimo.held_param_replies(), 2u) << "the start query's answer and the refresh's wait";
+        }
 
         // The start query's answer, late: it confirms no setting.
         answer();
         ASSERT_TRUE(wait_until([&] { return answers == 1; }, kWaitMs));
-        if (isRaxo) // the Raxo-S reads its models back on the command socket first
+        // The Raxo-S reads its models back on the command socket first.
+        if (isRaxo) {
             ASSERT_TRUE(wait_until([&] { return said.models == 1; }, kWaitMs));
+        }
         EXPECT_TRUE(said.lines.filter(c.settingNote).isEmpty()) << said.lines.join("\n").toStdString();
         // The refresh's own answer.
         answer();
         ASSERT_TRUE(wait_until([&] { return answers == 2; }, kWaitMs));
-        if (isRaxo)
+        if (isRaxo) {
             ASSERT_TRUE(wait_until([&] { return said.models == 2; }, kWaitMs));
+        }
         EXPECT_TRUE(said.lines.filter(c.settingNote).isEmpty()) << said.lines.join("\n").toStdString();
         EXPECT_EQ(session.notesWaiting(), 1) << "the setting still waits for its answer";
 
@@ -569,8 +580,9 @@ TEST_P(SessionEndedInsideItsDelivery, TheReceiverOutlivesTheDeliveryThatEndedIt)
     widenTheThreadsEnd(r);
     QObject::connect(r, &QObject::destroyed, &said.context, [&] { freedDuringTheStop = stopping; });
     ASSERT_TRUE(wait_until([&] { return !commands().empty(); }, kWaitMs));
-    if (device_model(f.model).objectModels)
+    if (device_model(f.model).objectModels) {
         ASSERT_TRUE(wait_until([&] { return said.models == 1; }, kWaitMs));
+    }
 
     ASSERT_TRUE(session.send(f.addressSetting, "lidar ip", f.model));
     ASSERT_TRUE(wait_until([&] { return said.ends == 1 && !session.isRunning(); }, kWaitMs));

@@ -198,14 +198,16 @@ void expect_plays_as(const char *file_name, int log_type, int lidar_type, const 
         }
         rest.push_back(std::to_string(m.type) + " " + m.text.toStdString());
     }
-    if (said != nullptr)
+    if (said != nullptr) {
         EXPECT_LT(said_at, got.messages.size()) << "missing: " << said;
+    }
     std::vector<std::string> whole_messages;
     for (const Posted &m : expected.messages)
         whole_messages.push_back(std::to_string(m.type) + " " + m.text.toStdString());
     EXPECT_EQ(rest, whole_messages);
-    if (said != nullptr && !expected.cache_end_report().isEmpty())
+    if (said != nullptr && !expected.cache_end_report().isEmpty()) {
         EXPECT_EQ(said_at + 3, got.messages.size()) << "just before the end report";
+    }
     EXPECT_EQ(got.finished, 1);
 }
 
