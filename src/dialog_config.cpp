@@ -39,16 +39,15 @@ QString not_writable_text()
                                        "The log path does not have write permission, please change the path.");
 }
 
-} // namespace
-
-QString log_folder_refusal(const QString &folder)
+// What keeps `folder` from taking files, in the words of the one who asks: `missing` and
+// `notAFolder` carry the folder as %1 where they name it; empty when it can take them.
+QString folder_refusal(const QString &folder, const char *missing, const char *notAFolder)
 {
     switch (folder_state(folder)) {
     case FolderState::Missing:
-        return QCoreApplication::translate("Dialog_Config", "The log save path is not exist!");
+        return QCoreApplication::translate("Dialog_Config", missing).replace("%1", folder);
     case FolderState::NotAFolder:
-        return QCoreApplication::translate("Dialog_Config", "The log save path is a file, not a folder: %1")
-            .arg(folder);
+        return QCoreApplication::translate("Dialog_Config", notAFolder).replace("%1", folder);
     case FolderState::NotWritable:
         return not_writable_text();
     case FolderState::Usable:
@@ -57,19 +56,18 @@ QString log_folder_refusal(const QString &folder)
     return QString();
 }
 
+} // namespace
+
+QString log_folder_refusal(const QString &folder)
+{
+    return folder_refusal(folder, QT_TRANSLATE_NOOP("Dialog_Config", "The log save path is not exist!"),
+                          QT_TRANSLATE_NOOP("Dialog_Config", "The log save path is a file, not a folder: %1"));
+}
+
 QString snapshot_folder_refusal(const QString &folder)
 {
-    switch (folder_state(folder)) {
-    case FolderState::Missing:
-        return QCoreApplication::translate("Dialog_Config", "The folder does not exist: %1").arg(folder);
-    case FolderState::NotAFolder:
-        return QCoreApplication::translate("Dialog_Config", "This is a file, not a folder: %1").arg(folder);
-    case FolderState::NotWritable:
-        return not_writable_text();
-    case FolderState::Usable:
-        break;
-    }
-    return QString();
+    return folder_refusal(folder, QT_TRANSLATE_NOOP("Dialog_Config", "The folder does not exist: %1"),
+                          QT_TRANSLATE_NOOP("Dialog_Config", "This is a file, not a folder: %1"));
 }
 
 Dialog_Config::Dialog_Config(QWidget *parent)

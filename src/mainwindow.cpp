@@ -49,6 +49,17 @@ namespace {
 
 MainWindow *g_instance = nullptr;
 
+// The store's path joins the folder and "/QuorvelView3D.ini"; the user reads it cleaned.
+QString settings_file_text(const std::string &path)
+{
+    return QDir::cleanPath(QString::fromLocal8Bit(path.c_str()));
+}
+
+QString error_text(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // Pixel size of the view toolbar's icons.
 constexpr int kViewIconSize = 20;
 // Rows of the message log that stay in view however low the window is.
@@ -484,9 +495,8 @@ void MainWindow::storeLanguage(const char *entry, const char *language, const QS
 void MainWindow::settingsNotSaved(const std::string &path, int error)
 {
     // An action that writes many keys (a dialog storing all its fields) fails for each of them
-    // the same way: one warning says it. The next action is warned again. The store's path
-    // joins the folder and "/QuorvelView3D.ini"; the user reads it cleaned.
-    const QString file = QDir::cleanPath(QString::fromLocal8Bit(path.c_str()));
+    // the same way: one warning says it. The next action is warned again.
+    const QString file = settings_file_text(path);
     const QString key = file + '\n' + QString::number(error);
     if (settingsWarned.contains(key))
         return;
@@ -495,7 +505,7 @@ void MainWindow::settingsNotSaved(const std::string &path, int error)
     QWidget *parent = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
     show_warning(parent, tr("error"),
                  tr("The settings file %1 cannot be written (%2): the change holds until the program ends.")
-                     .arg(file, QString::fromLocal8Bit(std::strerror(error))));
+                     .arg(file, error_text(error)));
     // Forgotten once this action is over: the event loop's next turn is the user's next act.
     // Counted from the box's close, so the keys written after it are still this action's.
     if (first)
@@ -507,13 +517,13 @@ void MainWindow::logSettingsFile()
     const std::string path = IniSettings::instance()->path(kSettingsDoc);
     if (path.empty())
         return;
-    const QString file = QDir::cleanPath(QString::fromLocal8Bit(path.c_str()));
+    const QString file = settings_file_text(path);
     appendLog(msg_type_text(MSG_LOG), tr("settings file: %1").arg(file));
     const int error = IniSettings::instance()->save_error(kSettingsDoc);
     if (error != 0)
         appendLog(msg_type_text(MSG_ERROR),
                   tr("The settings file %1 cannot be written (%2): changed settings hold until the program ends.")
-                      .arg(file, QString::fromLocal8Bit(std::strerror(error))));
+                      .arg(file, error_text(error)));
 }
 
 void MainWindow::recv_action_CN(bool)

@@ -138,8 +138,9 @@ private:
     void readerWiring();
     // A set result (the reply type `answer`): confirms or refuses the oldest setting waiting.
     void confirmSetting(uint32_t result, const QString &title, int answer);
-    // The oldest note an answer of this kind confirms: its index, -1 when none waits; taken.
+    // The oldest note an answer of this kind confirms: its index, -1 when none waits.
     int oldestNote(int answer) const;
+    // Takes that note (its text into `note`); false when none waits.
     bool takeNote(int answer, QString *note = nullptr);
     // Counts a command that went to the device: an algorithm query is answered once.
     void noteSent(const QByteArray &frame);
