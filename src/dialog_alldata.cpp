@@ -69,6 +69,12 @@ Dialog_AllData::Dialog_AllData(QWidget *parent)
     ui->tableView->verticalHeader()->hide();
     ui->tableView->verticalHeader()->setMinimumSectionSize(50);
     ui->tableView->verticalHeader()->setMaximumSectionSize(150);
+    // Where the window is low (a laptop's screen) the side page scrolls rather than squeeze the
+    // table to a row or two.
+    constexpr int kRowsInView = 5;
+    ui->tableView->setMinimumHeight(header->sizeHint().height()
+                                    + kRowsInView * ui->tableView->verticalHeader()->defaultSectionSize()
+                                    + 2 * ui->tableView->frameWidth());
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tableView->setSelectionMode(QAbstractItemView::MultiSelection);
     ui->tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -18,6 +18,7 @@
 #include "logmanager.h"
 #include "modalrecorder.h"
 #include "raxoscene.h"
+#include "sliderclick.h"
 #include "inisettings.h"
 #include "mainwindow.h"
 #include "mainwindowaccess.h"
@@ -40,6 +41,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSlider>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -354,6 +356,19 @@ void walkLiveSession(const QString &lang)
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.queuedLines() == 0; }, 60000));
     ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_config_" + lang));
 
+    // A setting, typed and sent as the engineer does: the sensor confirms it in the log.
+    auto *id = page->findChild<QLineEdit *>("le_id");
+    ASSERT_NE(id, nullptr);
+    id->clear();
+    QTest::keyClicks(id, "4242");
+    QTest::mouseClick(page->findChild<QPushButton *>("pb_setid"), Qt::LeftButton);
+    const QString idOk = QCoreApplication::translate("DeviceSession", "%1 SET OK")
+                             .arg(QCoreApplication::translate("Page_Raxo_E", "id"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.logLines().filter(idOk).isEmpty(); }, 60000))
+        << a.logLines().join("\n").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.queuedLines() == 0; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_set_" + lang));
+
     // The page and the analysis panel on a site laptop's screen and on a full-HD one: nothing
     // cut off, the message log in view.
     for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
@@ -404,6 +419,13 @@ void walkLiveSession(const QString &lang)
         a.logOperate()->recv_timeout();
     a.tick();
     ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_playback_" + lang));
+    // A click at the middle of the progress bar: the frame there is shown, the label says so.
+    auto *slider = a.logOperate()->findChild<QSlider *>();
+    ASSERT_NE(slider, nullptr);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, slider_point_for(slider, 50));
+    EXPECT_NEAR(slider->value(), 50, 2);
+    a.tick();
+    ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_playback_seek_" + lang));
     // The file's path in the playback toolbar on a laptop's screen.
     ASSERT_TRUE(windowfit::resize(w, QSize(1366, 768)));
     ASSERT_NO_FATAL_FAILURE(shoot(&w, "walk_playback_1366x768_" + lang));
