@@ -97,7 +97,7 @@ int main(int argc, char **argv)
     QTest::qWaitForWindowExposed(&window);
     MainWindowTestAccess a(window);
     a.scene().framesKept() = kept;
-    a.displayPaused() = false;
+    a.setDisplayPaused(false);
 
     // Counts go to the phase being measured; none while the view settles after a switch.
     Phase phases[2];

@@ -2,6 +2,7 @@
 
 #include "appresources.h"
 #include "messagebox.h"
+#include "playbacksession.h"
 #include "userpointdata.h"
 
 #include <QAction>
@@ -13,6 +14,8 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+
+#include <algorithm>
 
 namespace {
 
@@ -160,12 +163,37 @@ Component_LogOperate::Component_LogOperate(QWidget *parent) : QToolBar(parent)
     addWidget(lb_sourcepath_);
     addSeparator();
 
-    connect(&timer_, &QTimer::timeout, this, &Component_LogOperate::recv_timeout);
 }
 
-Component_LogOperate::~Component_LogOperate()
+Component_LogOperate::~Component_LogOperate() = default;
+
+void Component_LogOperate::setSession(PlaybackSession *session)
 {
-    timer_.stop();
+    session_ = session;
+    connect(session, &PlaybackSession::progress, this, &Component_LogOperate::showProgress);
+    connect(session, &PlaybackSession::ended, this, &Component_LogOperate::showEnd);
+    connect(session, &PlaybackSession::runStateChanged, this, &Component_LogOperate::setPlayIcon);
+    connect(session, &PlaybackSession::frameShown, this, [this](uint32_t index) { emit sig_playprogress(int(index)); });
+    connect(session, &PlaybackSession::fileChanged, this, &Component_LogOperate::setSourcePath);
+    // The rate counts from the next start of a run.
+    session->setRate(cb_rate_->currentText().toInt());
+    connect(cb_rate_, &QComboBox::currentTextChanged, session,
+            [session](const QString &rate) { session->setRate(rate.toInt()); });
+}
+
+bool Component_LogOperate::isPlaying() const
+{
+    return session_->isRunning();
+}
+
+uint32_t Component_LogOperate::playIndex() const
+{
+    return session_->index();
+}
+
+const QTimer &Component_LogOperate::playTimer() const
+{
+    return session_->timer();
 }
 
 void Component_LogOperate::setPlayIcon(bool playing)
@@ -179,53 +207,33 @@ void Component_LogOperate::showPercent(uint32_t percent)
     shownPercent_ = percent;
 }
 
-void Component_LogOperate::setPlayState(bool run)
+void Component_LogOperate::showProgress(uint32_t index, uint32_t count)
 {
-    playing_ = run;
-    setPlayIcon(run);
-    if (!run) {
-        timer_.stop();
-        return;
-    }
-    const int rate = cb_rate_->currentText().toInt();
-    timer_.setInterval(1000 / (rate > 0 ? rate : 1));
-    timer_.start();
-    // Unsigned on purpose: with no frame the run never restarts from 0.
-    if (playIndex_ >= frameCount - 1) {
-        playIndex_ = 0;
-        showPercent(0);
-        emit sig_playprogress(0);
-    }
+    const uint32_t p = count > 1 ? uint32_t(uint64_t(std::min(index, count - 1)) * 100 / (count - 1)) : 0;
+    slider_->setValue(int(p));
+    showPercent(p);
 }
 
-void Component_LogOperate::endRun()
+void Component_LogOperate::showEnd()
 {
-    timer_.stop();
-    playing_ = false;
-    setPlayIcon(false);
     showPercent(100);
     slider_->setValue(100);
     emit sig_data(MSG_LOG, tr("Playback is end!").toLocal8Bit());
 }
 
+void Component_LogOperate::setPlayState(bool run)
+{
+    session_->setRunning(run);
+}
+
 void Component_LogOperate::recv_timeout()
 {
-    if (frameCount == 0)
-        return;
-    if (playIndex_ < frameCount - 1) {
-        const uint32_t p = uint32_t(uint64_t(playIndex_) * 100 / (frameCount - 1));
-        slider_->setValue(int(p));
-        showPercent(p);
-        emit sig_playprogress(int(playIndex_));
-        ++playIndex_;
-        return;
-    }
-    endRun();
+    session_->tick();
 }
 
 bool Component_LogOperate::canPlay()
 {
-    if (frameCount == 0) {
+    if (session_->frameCount() == 0) {
         show_warning(this, tr("error"), tr("No data can be playeback!"));
         return false;
     }
@@ -238,11 +246,11 @@ bool Component_LogOperate::canPlay()
 
 void Component_LogOperate::recv_actionPlayCircle(bool)
 {
-    if (!liveSource && !canPlay())
+    if (!session_->isLive() && !canPlay())
         return;
-    playing_ = !playing_;
-    setPlayState(playing_);
-    emit sig_actionPlayCircle(playing_);
+    const bool run = !session_->isRunning();
+    session_->setRunning(run);
+    emit sig_actionPlayCircle(run);
 }
 
 void Component_LogOperate::recv_sliderMoved(int postion)
@@ -252,36 +260,18 @@ void Component_LogOperate::recv_sliderMoved(int postion)
         slider_->setValue(int(shownPercent_));
         return;
     }
-    const uint32_t pos = uint32_t(postion);
-    playIndex_ = uint32_t(uint64_t(pos) * (frameCount - 1) / 100);
-    showPercent(pos);
-    emit sig_playprogress(int(playIndex_));
+    showPercent(uint32_t(postion));
+    session_->seek(postion);
 }
 
 void Component_LogOperate::setPlayIndex(uint32_t index)
 {
-    const uint32_t last = frameCount - 1;
-    if (index >= last) {
-        playIndex_ = last;
-        endRun();
-        return;
-    }
-    playIndex_ = index;
-    const uint32_t p = uint32_t(uint64_t(index) * 100 / last);
-    slider_->setValue(int(p));
-    showPercent(p);
+    session_->setIndex(index);
 }
 
 void Component_LogOperate::resetPlay()
 {
-    playIndex_ = 0;
-    showPercent(0);
-    frameCount = 0;
-    liveSource = false;
-    slider_->setValue(0);
-    playing_ = false;
-    setPlayIcon(false);
-    timer_.stop();
+    session_->stop();
 }
 
 void Component_LogOperate::setSourcePath(QString path)

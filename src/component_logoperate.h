@@ -1,21 +1,23 @@
 #pragma once
-// The playback toolbar: first, previous, play/pause, next and last over the frame cache, the
-// record and snapshot actions, a progress slider with its percentage, the play rate and the
-// source being played. Its timer steps through the cached frames; the main window draws
-// whichever frame it names through sig_playprogress. Live sessions use the play action as the
-// pause switch of the display.
+// The playback toolbar: first, previous, play/pause, next and last over the frames of the file
+// played, the record and snapshot actions, a progress slider with its percentage, the play rate
+// and the source being played. The playback session (playbacksession.h) holds the frames, the
+// index, the run and its timer; the toolbar shows where it stands and hands it the user's moves,
+// and the main window draws whichever frame the session names through sig_playprogress. Live
+// sessions use the play action as the pause switch of the display.
 
 #include <QByteArray>
 #include <QString>
-#include <QTimer>
 #include <QToolBar>
 
 #include <cstdint>
 
+class PlaybackSession;
 class QAction;
 class QComboBox;
 class QLabel;
 class QSlider;
+class QTimer;
 
 class Component_LogOperate : public QToolBar {
     Q_OBJECT
@@ -23,6 +25,10 @@ class Component_LogOperate : public QToolBar {
 public:
     explicit Component_LogOperate(QWidget *parent = nullptr);
     ~Component_LogOperate() override;
+
+    // The session the toolbar shows and steers; set once, before the toolbar is used.
+    void setSession(PlaybackSession *session);
+    PlaybackSession *session() const { return session_; }
 
     // Starts (timer interval 1000 / rate ms, from frame 0 when at the end) or stops playing.
     void setPlayState(bool run);
@@ -32,16 +38,11 @@ public:
     void resetPlay();
     void setSourcePath(QString path);
 
-    bool isPlaying() const { return playing_; }
-    uint32_t playIndex() const { return playIndex_; }
-    const QTimer &playTimer() const { return timer_; }
+    bool isPlaying() const;
+    uint32_t playIndex() const;
+    const QTimer &playTimer() const;
     // The checkable record action: the window unchecks it when a recording cannot start.
     QAction *recordAction() const { return actionRecord_; }
-
-    // Written by the main window: frames in its cache.
-    uint32_t frameCount = 0;
-    // Set by a live session: the play action then only pauses and resumes the display.
-    bool liveSource = false;
 
 signals:
     void sig_actionFirst(bool flag);
@@ -66,17 +67,17 @@ private:
     bool canPlay();
     void showPercent(uint32_t percent);
     void setPlayIcon(bool playing);
-    void endRun();
+    // The session's position: frame `index` of `count` on the slider and the label.
+    void showProgress(uint32_t index, uint32_t count);
+    void showEnd();
 
+    PlaybackSession *session_ = nullptr;
     QAction *actionPlay_ = nullptr;
     QAction *actionRecord_ = nullptr;
-    bool playing_ = false;
     QLabel *lb_percent_ = nullptr;
     QSlider *slider_ = nullptr;
     QComboBox *cb_rate_ = nullptr;
     QLabel *lb_sourcepath_ = nullptr;
-    QTimer timer_;
-    uint32_t playIndex_ = 0;
     // The percentage the label shows.
     uint32_t shownPercent_ = 0;
 };

@@ -20,7 +20,7 @@
 #include "page_hoby_u.h"
 #include "page_raxo_e.h"
 #include "page_vimo_e.h"
-#include "playbackproc.h"
+#include "playbacksession.h"
 #include "pointcloudanomalydetector.h"
 #include "pointcloudui.h"
 #include "algorithmbox.h"
@@ -104,6 +104,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->scrollArea_side->followCurrentPage(ui->stackedWidget_2);
     messageLog = new MessageLog(ui->logList);
     session_ = new DeviceSession();
+    playback_ = new PlaybackSession(this);
 
     // The widget keeps the render window; the window needs no reference of its own.
     vtkNew<vtkGenericOpenGLRenderWindow> renderWindow;
@@ -166,8 +167,9 @@ MainWindow::~MainWindow()
     // The factory test is a child: it goes with the window, which filters no more events.
     removeEventFilter(this);
     delete algorithmBox;
-    playbackThread.quit();
-    playbackThread.wait();
+    // Its worker's thread ends with it; what it still posts finds no window.
+    delete playback_;
+    playback_ = nullptr;
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -279,6 +281,7 @@ void MainWindow::setupToolbar()
 
     // The playback toolbar at the top.
     logOperate = new Component_LogOperate();
+    logOperate->setSession(playback_);
     connect(logOperate, &Component_LogOperate::sig_data, this, &MainWindow::recv_data);
     connect(logOperate, &Component_LogOperate::sig_playprogress, this, &MainWindow::recv_playprogress);
     addToolBar(Qt::TopToolBarArea, logOperate);
@@ -384,20 +387,15 @@ void MainWindow::setupThreads()
     connect(tickTimer, &QTimer::timeout, this, &MainWindow::recv_timeout);
     tickTimer->start(100);
 
-    playback = new PlaybackProc();
-    playback->moveToThread(&playbackThread);
-    connect(&playbackThread, &QThread::finished, playback, &QObject::deleteLater);
-    // Replies and the model of a request the window has left would act on whatever runs now;
-    // its log lines are still true and are kept.
-    connect(playback, &PlaybackProc::sig_data, this, [this](int type, QByteArray info) {
-        if (playbackAbandons > 0 && (type == MSG_LIDAR_TYPE || type == MSG_CMD_INFO || type == MSG_DATA_TYPE))
-            return;
-        recv_data(type, info);
-    });
-    connect(playback, &PlaybackProc::sig_abandonPassed, this, &MainWindow::onAbandonPassed);
-    connect(this, &MainWindow::sig_playback, playback, &PlaybackProc::recv_playback);
-    connect(playback, &PlaybackProc::sig_CacheData, this, &MainWindow::recv_CacheData);
-    playbackThread.start();
+    // Playback: the session reads the file on its worker's thread; what the worker posts of a
+    // file the window has left is dropped there, its log lines aside.
+    connect(this, &MainWindow::sig_playback, playback_, &PlaybackSession::open);
+    connect(playback_, &PlaybackSession::message, this, &MainWindow::recv_data);
+    connect(playback_, &PlaybackSession::modelFound, this,
+            [this](int lidartype) { recv_data(MSG_LIDAR_TYPE, QByteArray::number(lidartype)); });
+    connect(playback_, &PlaybackSession::cachingFinished, this,
+            [this] { appendLog(msg_type_text(MSG_LOG), tr("Caching is finish!")); });
+    connect(playback_, &PlaybackSession::runStateChanged, this, &MainWindow::runStateChanged);
 }
 
 void MainWindow::setupConnections()

@@ -1,8 +1,8 @@
 #pragma once
 // The one top-level window and the owner of almost every long-lived object: the form with the
 // 3D and 2D views, the configuration pages and the analysis panels; the toolbar, the menus and
-// the two radio-button groups; the heartbeat listener, the 100 ms tick, the playback worker and
-// its thread; the live session with a device; the 3D scene; and the message log.
+// the two radio-button groups; the heartbeat listener, the 100 ms tick, the playback session; the
+// live session with a device; the 3D scene; and the message log.
 //
 // The session (devicesession.h) runs the device's receiver, sends the pages' commands and reads
 // the replies; the window wires its signals to the pages and views once and keeps the connect
@@ -33,7 +33,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 #include <QVector>
 
 #include <vtkIdTypeArray.h>
@@ -53,7 +52,7 @@ class Dialog_ObjectTrack;
 class HeartBeatProc;
 class MessageLog;
 class Page_Admin;
-class PlaybackProc;
+class PlaybackSession;
 class QAction;
 class QTimer;
 
@@ -188,8 +187,6 @@ public slots:
 private slots:
     // Run 100 ms after the fixed-point editor closes.
     void onReloadFixPoints();
-    // The playback worker has passed the abandon mark of one stop message.
-    void onAbandonPassed();
     // Empties the 3D cloud, the accumulation and the 2D view's points (200 ms after a reset).
     void onClearCloud();
 
@@ -213,6 +210,11 @@ private:
     void recvLidarType(const QByteArray &info);
     // The stop message: the session stopped, frames and cache emptied, display paused.
     void stopAll();
+    // The display takes no frame while the run state is paused (a live session's pause, a
+    // playback not running).
+    bool displayPaused() const;
+    // What the window shows of the run state: the analysis panel's run flag.
+    void runStateChanged(bool running);
     // Wires the session's signals to the window, the pages and the views, once.
     void connectSession();
 
@@ -251,8 +253,6 @@ private:
     // The point table takes a copy of what it shows: it is filled only while it is on screen,
     // and the tick fills it with the latest cloud once it is shown again.
     void refreshPointTable();
-    // Makes cache entry (cache index) the current frame, drawn at the next tick.
-    void showCachedFrame();
     // Switches the raw-data recording on or off.
     void recordRawData(bool on);
     // What the recorder's thread reports of a recording: losses, its end, a failed write.
@@ -266,13 +266,13 @@ private:
     QPointer<HeartBeatProc> heartBeat;
     // The live session with a device (devicesession.h).
     DeviceSession *session_ = nullptr;
-    PlaybackProc *playback = nullptr;
+    // Playback (playbacksession.h): the file played, its frames, the index shown and the run
+    // state, which live sessions use as the pause switch of their display.
+    PlaybackSession *playback_ = nullptr;
     AlgorithmBox *algorithmBox = nullptr;
-    QThread playbackThread;
     std::vector<UserPointData> currentFrame2D;
     uint8_t currentModel = LIDAR_UNKNOWN;
     QTimer *tickTimer = nullptr;
-    bool displayPaused = true;
     bool showObjects = true;
     bool showMarkers = false;
     bool redrawFlag = false;
@@ -284,13 +284,6 @@ private:
     QButtonGroup *viewGroup_ = nullptr;
     QButtonGroup *propertyGroup_ = nullptr;
     int32_t lastProgress = 0;
-    QString playbackFile;
-    float cacheProgress = 0.0f;
-    int32_t cacheIndex = 0;
-    std::vector<std::vector<UserPointData>> frameCache;
-    // Stop messages whose abandon mark the playback worker has not passed yet: until it has,
-    // the frames and model messages arriving from it belong to a request the window has left.
-    int playbackAbandons = 0;
     bool boxObjects = false;
     QString connectedSn;
     Dialog_Debug debugView;

@@ -17,7 +17,7 @@
 #include "page_admin.h"
 #include "page_drawzone.h"
 #include "page_raxo_e.h"
-#include "playbackproc.h"
+#include "playbacksession.h"
 #include "pointcloudui.h"
 #include "tracelog.h"
 #include "ui_mainwindow.h"
@@ -173,9 +173,8 @@ void MainWindow::stopAll()
     stopping = true;
     debugView.hide();
     // Whatever the playback worker is reading now is left: it stops, and what it has posted
-    // already is dropped on arrival.
-    playback->abandon();
-    ++playbackAbandons;
+    // already is dropped on arrival. The run is paused, the frames and the toolbar emptied.
+    playback_->stop();
     session_->stop();
     // The free-text command window belongs to the session it was opened for.
     delete pageAdmin;
@@ -185,13 +184,6 @@ void MainWindow::stopAll()
     currentFrame2D.clear(); // a 2D view shown later must not bring it back
     ui->page_2d->clearPoints();
     ui->page_spandata->clearData();
-    frameCache.clear();
-    cacheProgress = 0.0f;
-    cacheIndex = 0;
-    displayPaused = true;
-    logOperate->setPlayState(false);
-    ui->page_parse_data->setIsRun(false);
-    logOperate->resetPlay();
     scene_->clearView();
     return_free_memory();
     stopping = false;

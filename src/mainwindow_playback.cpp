@@ -1,5 +1,6 @@
-// Playback, recording and snapshot of the main window: the playback file, the frame cache and
-// the playback toolbar's navigation, the raw-data recording and the cloud snapshot.
+// Playback, recording and snapshot of the main window: the file chooser and the model question,
+// what the playback session shows (playbacksession.h holds the file, its frames, the index and
+// the run), the raw-data recording and the cloud snapshot.
 
 #include "mainwindow.h"
 
@@ -12,6 +13,7 @@
 #include "logmanager.h"
 #include "messagebox.h"
 #include "playbackproc.h"
+#include "playbacksession.h"
 #include "settingsdocument.h"
 #include "tracelog.h"
 #include "ui_mainwindow.h"
@@ -69,12 +71,13 @@ void MainWindow::recv_actionPlayBack(bool)
         return;
     storeText("CallbackPath", path);
 
-    const int logtype = playback->DetectLogType(path);
+    PlaybackProc *worker = playback_->worker();
+    const int logtype = worker->DetectLogType(path);
     if (logtype == PlaybackProc::LOG_NONE)
         return; // the worker has said why
     // A file too small or too large to play is refused before anything is asked or stopped:
     // an empty file cannot tell its model, and its question would lead nowhere.
-    if (playback->refuseBySize(QFileInfo(path).size()))
+    if (worker->refuseBySize(QFileInfo(path).size()))
         return;
 
     // The model is asked before anything stops: closing the question leaves a running session
@@ -106,107 +109,62 @@ void MainWindow::recv_actionPlayBack(bool)
     // A file plays without a session: the side shows what it shows with none.
     updateModelUi(LIDAR_UNKNOWN);
     ui->frame_view->hide();
-    emit sig_playback(path, logtype, lidartype);
-
-    playbackFile = path;
-    logOperate->setSourcePath(path);
-    displayPaused = true;
-    logOperate->setPlayState(false);
-    ui->page_parse_data->setIsRun(false);
     scene_->setFramesKept(1);
-    logOperate->liveSource = false;
+    // The session opens the file (and names it on the toolbar), paused until its last frame is
+    // in.
+    emit sig_playback(path, logtype, lidartype);
 }
 
-// ---- the frame cache ----
+// ---- what the session shows ----
 
 void MainWindow::recv_CacheData(std::vector<UserPointData> framedata, float progress)
 {
-    // Posted by a request the window has left before the stop message: not this cache's.
-    if (playbackAbandons > 0)
-        return;
-    if (!framedata.empty())
-        frameCache.push_back(std::move(framedata));
-    cacheProgress = progress;
-    logOperate->frameCount = uint32_t(frameCache.size());
-    if (progress == 100.0f) {
-        appendLog(msg_type_text(MSG_LOG), tr("Caching is finish!"));
-        displayPaused = false;
-        ui->page_parse_data->setIsRun(true);
-        logOperate->setPlayState(true);
-    }
-}
-
-void MainWindow::onAbandonPassed()
-{
-    if (playbackAbandons > 0)
-        --playbackAbandons;
+    playback_->recv_CacheData(framedata, progress);
 }
 
 void MainWindow::recv_playprogress(int index)
 {
-    if (index < 0 || size_t(index) >= frameCache.size())
+    if (index < 0 || uint32_t(index) >= playback_->frameCount())
         return;
-    scene_->replaceCurrentFrame(frameCache[size_t(index)]);
+    // The view reads the frame from the cache, which keeps it for as long as the view holds it.
+    scene_->replaceCurrentFrame(playback_->frame(uint32_t(index)));
     redrawFlag = true;
-    cacheIndex = index;
     ui->page_spandata->setLidarType(currentModel);
-}
-
-void MainWindow::showCachedFrame()
-{
-    redrawFlag = true;
-    scene_->replaceCurrentFrame(frameCache[size_t(cacheIndex)]);
 }
 
 void MainWindow::recv_actionFirst(bool)
 {
-    if (frameCache.empty())
-        return;
-    if (cacheIndex > 0) {
-        cacheIndex = 0;
-        logOperate->setPlayIndex(0);
-    }
-    showCachedFrame();
+    playback_->first();
 }
 
 void MainWindow::recv_actionPrevious(bool)
 {
-    if (frameCache.empty())
-        return;
-    if (cacheIndex > 0) {
-        --cacheIndex;
-        logOperate->setPlayIndex(uint32_t(cacheIndex));
-    }
-    showCachedFrame();
+    playback_->previous();
 }
 
 void MainWindow::recv_actionNext(bool)
 {
-    if (frameCache.empty())
-        return;
-    if (size_t(cacheIndex) + 1 < frameCache.size()) {
-        ++cacheIndex;
-        logOperate->setPlayIndex(uint32_t(cacheIndex));
-    }
-    showCachedFrame();
+    playback_->next();
 }
 
 void MainWindow::recv_actionLast(bool)
 {
-    if (frameCache.empty())
-        return;
-    if (size_t(cacheIndex) + 1 < frameCache.size()) {
-        cacheIndex = int32_t(frameCache.size() - 1);
-        logOperate->setPlayIndex(uint32_t(cacheIndex));
-    }
-    showCachedFrame();
+    playback_->last();
 }
 
 void MainWindow::recv_actionPlayCircle(bool checked)
 {
-    displayPaused = !checked;
-    ui->page_parse_data->setIsRun(checked);
-    logOperate->setPlayState(checked);
+    playback_->setRunning(checked);
+}
+
+bool MainWindow::displayPaused() const
+{
+    return !playback_->isRunning();
+}
+
+void MainWindow::runStateChanged(bool running)
+{
+    ui->page_parse_data->setIsRun(running);
 }
 
 // ---- recording ----
@@ -315,9 +273,9 @@ void MainWindow::recv_actionCamera(bool)
     const QByteArray name = path.toLocal8Bit();
     bool written = false;
     if (suffix == QLatin1String("pcd")) {
-        written = playback->PCDWriter(name.constData(), scene_->accumulatedCloud());
+        written = playback_->worker()->PCDWriter(name.constData(), scene_->accumulatedCloud());
     } else if (suffix == QLatin1String("las")) {
-        written = playback->LASWriter(name.constData(), scene_->accumulatedCloud());
+        written = playback_->worker()->LASWriter(name.constData(), scene_->accumulatedCloud());
     } else {
         show_warning(this, tr("error"), tr("The point cloud file must end in .pcd or .las: %1").arg(path));
         return;

@@ -19,6 +19,7 @@
 #include "page_raxo_e.h"
 #include "devicesession.h"
 #include "modellayout.h"
+#include "playbacksession.h"
 #include "pointcloudanomalydetector.h"
 #include "pointcloudui.h"
 #include "settingsdocument.h"
@@ -132,14 +133,11 @@ void MainWindow::startSession(uint8_t model, const SessionTarget &target)
 
 void MainWindow::startDisplay(int32_t kept)
 {
-    // The cloud shown now is the device's: the toolbar no longer names a file played before.
-    playbackFile.clear();
-    logOperate->setSourcePath(QString());
     scene_->setFramesKept(kept);
-    displayPaused = false;
-    ui->page_parse_data->setIsRun(true);
-    logOperate->setPlayState(true);
-    logOperate->liveSource = true;
+    // The cloud shown now is the device's: the toolbar no longer names a file played before,
+    // and its play action pauses and resumes the display.
+    playback_->setLive(true);
+    playback_->setRunning(true);
 }
 
 // ---- the algorithm box ----

@@ -13,6 +13,7 @@
 #include "featurepoints.h"
 #include "inisettings.h"
 #include "page_raxo_e.h"
+#include "playbacksession.h"
 #include "pointcloudui.h"
 #include "settingsdocument.h"
 #include "ui_mainwindow.h"
@@ -56,7 +57,7 @@ vtkRenderer *MainWindow::renderer() const
 // GUI thread behind its queue. A frame arriving before the tick replaces the one before it.
 void MainWindow::recv_framedata(std::vector<UserPointData> pointsdata, int lidartype)
 {
-    if (displayPaused)
+    if (displayPaused())
         return;
     currentModel = uint8_t(lidartype);
     scene_->replaceCurrentFrame(std::move(pointsdata));
@@ -65,7 +66,7 @@ void MainWindow::recv_framedata(std::vector<UserPointData> pointsdata, int lidar
 
 void MainWindow::recv_framedata_2D(std::vector<UserPointData> pointsdata, int lidartype)
 {
-    if (displayPaused)
+    if (displayPaused())
         return;
     currentModel = uint8_t(lidartype);
     currentFrame2D = std::move(pointsdata);
@@ -127,9 +128,7 @@ void MainWindow::onClearCloud()
 void MainWindow::recv_dataLimit(FeaturePoints data, bool isrun)
 {
     scene_->setLimits(data);
-    displayPaused = !isrun;
-    ui->page_parse_data->setIsRun(isrun);
-    logOperate->setPlayState(isrun);
+    playback_->setRunning(isrun);
     redrawFlag = true;
 }
 
@@ -269,7 +268,5 @@ void MainWindow::setSelectData(vtkIdTypeArray *ids)
     ui->stackedWidget->setCurrentIndex(0);
     ui->stackedWidget_2->setCurrentIndex(4);
     propertyGroup_->button(4)->setChecked(true);
-    displayPaused = true;
-    logOperate->setPlayState(false);
-    ui->page_parse_data->setIsRun(false);
+    playback_->setRunning(false);
 }

@@ -234,6 +234,12 @@ void View3DScene::render()
 
 void View3DScene::replaceCurrentFrame(std::vector<UserPointData> frame)
 {
+    currentFrame_ = FrameRef::owning(std::move(frame));
+    frameFresh_ = true;
+}
+
+void View3DScene::replaceCurrentFrame(FrameRef frame)
+{
     currentFrame_ = std::move(frame);
     frameFresh_ = true;
 }
@@ -427,7 +433,7 @@ void View3DScene::clearUndrawn()
 
 void View3DScene::resetFrames()
 {
-    currentFrame_.clear();
+    currentFrame_ = FrameRef();
     frameFresh_ = false;
     selection_.clear();
     accumulatedCloud_.clear();

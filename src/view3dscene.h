@@ -13,6 +13,7 @@
 // it, from any side and at any zoom.
 
 #include "featurepoints.h"
+#include "frameref.h"
 #include "myinteractorstyle.h"
 #include "userpointdata.h"
 #include "zonemonitor.h"
@@ -60,9 +61,11 @@ public:
     vtkRenderer *renderer() const { return renderer_; }
 
     // ---- frames ----
-    // Replaces the current frame; the next draw appends it to the accumulated cloud once.
+    // Replaces the current frame; the next draw appends it to the accumulated cloud once. A
+    // live frame is taken over, a played one read where the playback cache keeps it.
     void replaceCurrentFrame(std::vector<UserPointData> frame);
-    const std::vector<UserPointData> &currentFrame() const { return currentFrame_; }
+    void replaceCurrentFrame(FrameRef frame);
+    const FrameRef &currentFrame() const { return currentFrame_; }
     // The number of frames the accumulated cloud holds; 0 keeps none.
     void setFramesKept(int32_t kept) { framesKept_ = kept; }
     int32_t framesKept() const { return framesKept_; }
@@ -163,7 +166,7 @@ private:
 
     QVTKOpenGLNativeWidget *view_;
     std::vector<UserPointData> accumulatedCloud_;
-    std::vector<UserPointData> currentFrame_;
+    FrameRef currentFrame_;
     std::vector<UserPointData> selection_;
     std::deque<int> frameCounts_;
     int32_t framesKept_ = 10;

@@ -93,6 +93,7 @@ void CaptureReader::start()
     spans_.clear();
     error_.clear();
     packets_read_ = 0;
+    payloads_read_ = 0;
     broken_at_ = 0;
     mix_ = Mix::None;
     mix_first_ = 0;
@@ -106,7 +107,7 @@ std::string CaptureReader::link_type_name(unsigned link_type)
     return name != nullptr ? name : "DLT " + std::to_string(link_type);
 }
 
-bool CaptureReader::read_file(const char *path)
+bool CaptureReader::open_file(const char *path, void **file, size_t *size)
 {
     start();
     FILE *f = std::fopen(path, "rbe");
@@ -115,8 +116,23 @@ bool CaptureReader::read_file(const char *path)
         return false;
     }
     struct stat st {};
-    const size_t hint = ::fstat(fileno(f), &st) == 0 && st.st_size > 0 ? size_t(st.st_size) : 0;
-    return read_stream(f, hint);
+    *size = ::fstat(fileno(f), &st) == 0 && st.st_size > 0 ? size_t(st.st_size) : 0;
+    *file = f;
+    return true;
+}
+
+bool CaptureReader::read_file(const char *path)
+{
+    void *f = nullptr;
+    size_t size = 0;
+    return open_file(path, &f, &size) && read_stream(f, size, nullptr);
+}
+
+bool CaptureReader::read_file(const char *path, const PayloadHandler &each)
+{
+    void *f = nullptr;
+    size_t size = 0;
+    return open_file(path, &f, &size) && read_stream(f, size, &each);
 }
 
 bool CaptureReader::read_memory(const uint8_t *data, size_t size)
@@ -131,10 +147,10 @@ bool CaptureReader::read_memory(const uint8_t *data, size_t size)
         error_ = "cannot read the capture from memory";
         return false;
     }
-    return read_stream(f, size);
+    return read_stream(f, size, nullptr);
 }
 
-bool CaptureReader::read_stream(void *file, size_t size_hint)
+bool CaptureReader::read_stream(void *file, size_t size_hint, const PayloadHandler *each)
 {
     FILE *f = static_cast<FILE *>(file);
     char errbuf[PCAP_ERRBUF_SIZE] = {};
@@ -145,22 +161,35 @@ bool CaptureReader::read_stream(void *file, size_t size_hint)
         return false;
     }
     link_type_ = pcap_datalink(pcap);
-    // The kept payloads never exceed the capture itself, so one reservation holds them all.
-    bytes_.reserve(size_hint);
-    advise_huge_pages(bytes_.data(), bytes_.capacity());
-    // Device packets are hundreds of bytes or more: a reservation that most captures never
-    // outgrow (its untouched end costs nothing).
-    spans_.reserve(size_hint / 256 + 16);
+    if (each == nullptr) {
+        // The kept payloads never exceed the capture itself, so one reservation holds them all.
+        bytes_.reserve(size_hint);
+        advise_huge_pages(bytes_.data(), bytes_.capacity());
+        // Device packets are hundreds of bytes or more: a reservation that most captures never
+        // outgrow (its untouched end costs nothing).
+        spans_.reserve(size_hint / 256 + 16);
+    }
     pcap_pkthdr *header = nullptr;
     const u_char *packet = nullptr;
     int got = 0;
+    // Where the packet lies in the file, near enough for a progress: its record header and
+    // bytes counted as a pcap file holds them.
+    uint64_t position = 24;
     while ((got = pcap_next_ex(pcap, &header, &packet)) == 1) {
         ++packets_read_;
         const size_t caplen = header->caplen;
         const long offset = ipv4_payload_offset(link_type_, packet, caplen);
+        position += 16 + caplen;
         if (offset < 0)
             continue;
         const size_t from = size_t(offset) < caplen ? size_t(offset) : caplen;
+        ++payloads_read_;
+        if (each != nullptr) {
+            const float progress = size_hint > 0 ? playback_progress(size_t(position), size_hint) : 0.0f;
+            if (!(*each)(packet + from, caplen - from, progress))
+                break;
+            continue;
+        }
         spans_.push_back({bytes_.size(), caplen - from});
         bytes_.insert(bytes_.end(), packet + from, packet + caplen);
     }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ public:
     // interface_mix() saying what differs (broken_at() stays 0).
     bool read_file(const char *path);
     bool read_memory(const uint8_t *data, size_t size);
+
+    // Hands each payload on as it is read instead of keeping it (valid during the call only),
+    // with how far into the file it lies (0 to below 100); a false from `each` stops the read
+    // there, as if the file ended. Nothing of the capture stays in memory.
+    using PayloadHandler = std::function<bool(const uint8_t *data, size_t size, float progress)>;
+    bool read_file(const char *path, const PayloadHandler &each);
+    // Payloads handed on by the last streamed read.
+    size_t payloads_read() const { return payloads_read_; }
 
     const std::string &error() const { return error_; }
     int link_type() const { return link_type_; }
@@ -62,7 +71,9 @@ public:
 
 private:
     void start(); // forgets everything of the capture read before
-    bool read_stream(void *file, size_t size_hint);
+    bool open_file(const char *path, void **file, size_t *size);
+    // Every payload to `each` when given, else into the kept payloads.
+    bool read_stream(void *file, size_t size_hint, const PayloadHandler *each);
 
     struct Span {
         size_t offset;
@@ -73,6 +84,7 @@ private:
     std::string error_;
     int link_type_ = -1;
     size_t packets_read_ = 0;
+    size_t payloads_read_ = 0;
     size_t broken_at_ = 0;
     Mix mix_ = Mix::None;
     unsigned mix_first_ = 0;

@@ -111,24 +111,24 @@ void rawBox(const uint8_t *data, size_t size, PacketViews &out, PlaybackSink &)
     scan_raw_box(data, size, out);
 }
 
-int parseFenk(const PacketView *p, size_t n, PlaybackSink &sink, uint8_t *highest)
+std::unique_ptr<PacketParser> parseFenk(PlaybackSink &sink, uint8_t *highest)
 {
-    return parse_fenk_u_packets(p, n, sink, highest);
+    return std::make_unique<FenkPacketParser>(sink, highest);
 }
 
-int parseRaxo(const PacketView *p, size_t n, PlaybackSink &sink, uint8_t *)
+std::unique_ptr<PacketParser> parseRaxo(PlaybackSink &sink, uint8_t *)
 {
-    return parse_raxo_packets(p, n, sink);
+    return std::make_unique<RaxoPacketParser>(sink);
 }
 
-int parseVimo(const PacketView *p, size_t n, PlaybackSink &sink, uint8_t *)
+std::unique_ptr<PacketParser> parseVimo(PlaybackSink &sink, uint8_t *)
 {
-    return parse_vimo_e_packets(p, n, sink);
+    return std::make_unique<VimoPacketParser>(sink);
 }
 
-int parseBox(const PacketView *p, size_t n, PlaybackSink &sink, uint8_t *)
+std::unique_ptr<PacketParser> parseBox(PlaybackSink &sink, uint8_t *)
 {
-    return parse_box_packets(p, n, sink);
+    return std::make_unique<BoxPacketParser>(sink);
 }
 
 DeviceModel fenkU()
@@ -143,7 +143,7 @@ DeviceModel fenkU()
     m.addressSetCode = FENK_SET_ADDRESS;
     m.dataTypeSetCode = FENK_SET_DATA_TYPE;
     m.scanRaw = rawFenk;
-    m.parse = parseFenk;
+    m.makeParser = parseFenk;
     return m;
 }
 
@@ -159,7 +159,7 @@ DeviceModel raxoFamily(uint8_t type)
     m.addressSetCode = RAXO_SET_ADDRESS;
     m.voxelFilter = true;
     m.scanRaw = rawRaxo;
-    m.parse = parseRaxo;
+    m.makeParser = parseRaxo;
     return m;
 }
 
@@ -190,7 +190,7 @@ DeviceModel vimoE()
     m.keepsDialogRows = true;
     m.freeTextCommands = true;
     m.scanRaw = rawVimo;
-    m.parse = parseVimo;
+    m.makeParser = parseVimo;
     m.udppRecords = true;
     return m;
 }
@@ -203,7 +203,7 @@ DeviceModel algorithmBox()
     m.replies = ReplyFormat::BoxText;
     m.zones = true;
     m.scanRaw = rawBox;
-    m.parse = parseBox;
+    m.makeParser = parseBox;
     return m;
 }
 

@@ -20,8 +20,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class PacketParser;
 class SensorReceiver;
 
 // Where a live session's receiver talks: the device's address and port, the host's port and
@@ -84,9 +86,9 @@ struct DeviceModel {
     // ---- playback ----
     // Cuts a raw file into packets; nullptr: a raw file of this model holds nothing.
     void (*scanRaw)(const uint8_t *data, size_t size, PacketViews &out, PlaybackSink &sink) = nullptr;
-    // Turns the packets into frames; the number of frames, -1 without a parser. `highest` is
-    // the Fenk-U's highest plane type of the run.
-    int (*parse)(const PacketView *packets, size_t n, PlaybackSink &sink, uint8_t *highest) = nullptr;
+    // A parser that turns the packets into frames in `sink`; nullptr without one. `highest`
+    // receives the Fenk-U's highest plane type of the run.
+    std::unique_ptr<PacketParser> (*makeParser)(PlaybackSink &sink, uint8_t *highest) = nullptr;
     // A "udpp" recording holds this model's packets.
     bool udppRecords = false;
 };

@@ -5,9 +5,14 @@
 #include <new>
 #include <sys/mman.h>
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it and the pages fault in as written
+#endif
+
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kPage = 4096;
 constexpr size_t kPoint = sizeof(UserPointData);
 
 size_t round_up(size_t v, size_t to)
@@ -17,18 +22,29 @@ size_t round_up(size_t v, size_t to)
 
 } // namespace
 
+struct FrameCache::Block {
+    uint8_t *base = nullptr;
+    size_t size = 0;
+    size_t used = 0;   // bytes ever handed out: beyond them the block is still all zero
+    size_t filled = 0; // bytes given their pages ahead of the writer
+    Block() = default;
+    Block(const Block &) = delete;
+    Block &operator=(const Block &) = delete;
+    ~Block()
+    {
+        if (base != nullptr)
+            ::munmap(base, size);
+    }
+};
+
 // 64 MiB: large enough that a whole file's frames take a few blocks, small enough that the
 // unused end of the last block (mapped, but never touched, so never resident) stays small beside
 // them.
 FrameCache::FrameCache(size_t block_bytes) : block_bytes_(std::max(block_bytes, kHugePage)) {}
 
-FrameCache::~FrameCache()
-{
-    for (Block &b : blocks_)
-        unmap_block(b);
-}
+FrameCache::~FrameCache() = default;
 
-FrameCache::Block FrameCache::map_block(size_t bytes) const
+std::shared_ptr<FrameCache::Block> FrameCache::map_block(size_t bytes) const
 {
     const size_t size = round_up(std::max(bytes, block_bytes_), kHugePage);
     // Map one huge page more than needed and cut the block out of it on a huge-page boundary:
@@ -46,17 +62,21 @@ FrameCache::Block FrameCache::map_block(size_t bytes) const
         ::munmap(reinterpret_cast<void *>(aligned + size), tail);
     // A hint: where the kernel has no huge pages to give, the block still works with small ones.
     ::madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
-    Block b;
-    b.base = reinterpret_cast<uint8_t *>(aligned);
-    b.size = size;
+    auto b = std::make_shared<Block>();
+    b->base = reinterpret_cast<uint8_t *>(aligned);
+    b->size = size;
     return b;
 }
 
-void FrameCache::unmap_block(Block &b)
+// Each page that the writer reaches unmapped costs a fault of its own; one call for a few
+// megabytes ahead costs a fraction of that, and the pages are huge where the kernel has them.
+void FrameCache::fill_ahead(Block &b, size_t end)
 {
-    if (b.base != nullptr)
-        ::munmap(b.base, b.size);
-    b = Block();
+    if (end <= b.filled)
+        return;
+    const size_t to = std::min(b.size, round_up(end + kAheadBytes, kHugePage));
+    ::madvise(b.base + b.filled, to - b.filled, MADV_POPULATE_WRITE);
+    b.filled = to;
 }
 
 size_t FrameCache::size() const
@@ -71,18 +91,13 @@ size_t FrameCache::points(size_t k) const
     return k < frames_.size() ? frames_[k].points : 0;
 }
 
-const UserPointData *FrameCache::data(size_t k) const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return k < frames_.size() ? frames_[k].data : nullptr;
-}
-
-PointFrame FrameCache::frame(size_t k) const
+FrameRef FrameCache::frame(size_t k) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (k >= frames_.size())
-        return PointFrame();
-    return PointFrame(frames_[k].data, frames_[k].data + frames_[k].points);
+        return FrameRef();
+    const Entry &e = frames_[k];
+    return FrameRef(blocks_[e.block], e.data, e.points);
 }
 
 size_t FrameCache::total_points() const
@@ -95,97 +110,95 @@ size_t FrameCache::reserved_bytes() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     size_t n = 0;
-    for (const Block &b : blocks_)
-        n += b.size;
+    for (const std::shared_ptr<Block> &b : blocks_)
+        n += b->size;
     return n;
 }
 
 void FrameCache::clear()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    // After a fill, what it did not reach is given back; a clear without a fill in between
-    // (the stop message comes often) keeps what there is.
-    const bool filled = !frames_.empty();
     frames_.clear();
+    blocks_.clear();
     total_points_ = 0;
     ++generation_;
-    end_block_ = 0;
-    end_offset_ = 0;
-    if (filled) {
-        keep_blocks_ = used_blocks_;
-        if (writing_)
-            trim_pending_ = true; // the writer may still be using any block: when it is done
-        else
-            trim_locked();
-    }
-    used_blocks_ = 0;
-}
-
-void FrameCache::trim_locked()
-{
-    const size_t keep = std::max<size_t>(keep_blocks_, 1);
-    while (blocks_.size() > keep) {
-        unmap_block(blocks_.back());
-        blocks_.pop_back();
-    }
-    trim_pending_ = false;
 }
 
 uint64_t FrameCache::begin_write()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    writing_ = true;
     write_generation_ = generation_;
-    cur_block_ = end_block_;
-    cur_offset_ = end_offset_;
     pending_ = 0;
-    return generation_;
+    if (blocks_.empty()) {
+        cur_.reset();
+        cur_index_ = 0;
+        cur_offset_ = 0;
+    } else if (cur_ != blocks_.back()) {
+        // Goes on after the last frame committed (a writer of frames one by one).
+        cur_ = blocks_.back();
+        cur_index_ = blocks_.size() - 1;
+        cur_offset_ = 0;
+        for (const Entry &e : frames_)
+            if (e.block == cur_index_)
+                cur_offset_ = size_t(reinterpret_cast<const uint8_t *>(e.data + e.points) - cur_->base);
+    }
+    return write_generation_;
 }
 
 void FrameCache::end_write()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    writing_ = false;
     pending_ = 0;
-    if (trim_pending_)
-        trim_locked();
+    if (cur_ == nullptr)
+        return;
+    // What was filled ahead and not written goes back at once: the next file may be smaller.
+    Block &b = *cur_;
+    const size_t keep = round_up(cur_offset_, kPage);
+    if (b.filled > keep) {
+        ::madvise(b.base + keep, b.filled - keep, MADV_DONTNEED);
+        b.filled = keep;
+        b.used = std::min(b.used, keep);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (write_generation_ != generation_)
+        cur_.reset(); // cleared meanwhile: the block goes once nothing else holds it
 }
 
-// The frame under way does not fit where it is: it moves to the start of block `block` (mapped
-// when there is none, replaced by a bigger one when it is too small), which no committed frame
-// uses.
-void FrameCache::move_pending_to_block(size_t block, size_t need_points)
+void FrameCache::move_pending(size_t need_points)
 {
     const size_t need = need_points * kPoint;
-    const uint8_t *from = pending_ > 0 ? blocks_[cur_block_].base + cur_offset_ : nullptr;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (block >= blocks_.size()) {
-        blocks_.push_back(map_block(need));
-        block = blocks_.size() - 1;
-    } else if (blocks_[block].size < need) {
-        // The small block moves to the end, where later frames may use it; it stays mapped, so
-        // `from` stays valid.
-        blocks_.push_back(map_block(need + need / 2));
-        std::swap(blocks_[block], blocks_.back());
-    }
+    // The old block stays mapped until the frame under way has moved out of it.
+    const std::shared_ptr<Block> old = cur_;
+    const uint8_t *from = pending_ > 0 ? old->base + cur_offset_ : nullptr;
+    std::shared_ptr<Block> fresh = map_block(need);
+    fill_ahead(*fresh, pending_ * kPoint);
     if (from != nullptr) {
-        std::memmove(blocks_[block].base, from, pending_ * kPoint);
-        blocks_[block].used = std::max(blocks_[block].used, pending_ * kPoint);
+        std::memcpy(fresh->base, from, pending_ * kPoint);
+        fresh->used = pending_ * kPoint;
     }
-    cur_block_ = block;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (write_generation_ == generation_) {
+        // A frame that filled a block of its own from the start takes a bigger one in its
+        // place; any other goes on to the next.
+        const bool replaces = old != nullptr && cur_offset_ == 0 && cur_index_ + 1 == blocks_.size()
+                              && blocks_[cur_index_] == old;
+        if (replaces) {
+            blocks_[cur_index_] = fresh;
+        } else {
+            blocks_.push_back(fresh);
+            cur_index_ = blocks_.size() - 1;
+        }
+    }
+    // A writer the cache was cleared under keeps its block to itself: nothing of it is kept.
+    cur_ = std::move(fresh);
     cur_offset_ = 0;
 }
 
 UserPointData *FrameCache::grow(size_t n)
 {
     const size_t need = (pending_ + n) * kPoint;
-    if (cur_block_ >= blocks_.size() || cur_offset_ + need > blocks_[cur_block_].size) {
-        // A frame that starts a block and outgrows it takes a bigger block in its place; any
-        // other goes on to the next block.
-        const bool at_start = cur_block_ >= blocks_.size() || cur_offset_ == 0;
-        move_pending_to_block(at_start ? cur_block_ : cur_block_ + 1, pending_ + n);
-    }
-    Block &b = blocks_[cur_block_];
+    if (cur_ == nullptr || cur_offset_ + need > cur_->size)
+        move_pending(pending_ + n);
+    Block &b = *cur_;
     uint8_t *room = b.base + cur_offset_ + pending_ * kPoint;
     // Default points are all zero bytes. Memory the kernel has just mapped is zero already:
     // only what an earlier frame used is cleared, so each new page is written once.
@@ -194,8 +207,15 @@ UserPointData *FrameCache::grow(size_t n)
     if (begin < b.used)
         std::memset(room, 0, std::min(end, b.used) - begin);
     b.used = std::max(b.used, end);
+    fill_ahead(b, end);
     pending_ += n;
     return reinterpret_cast<UserPointData *>(room);
+}
+
+void FrameCache::reserve(size_t n)
+{
+    if (cur_ == nullptr || cur_offset_ + (pending_ + n) * kPoint > cur_->size)
+        move_pending(pending_ + n);
 }
 
 bool FrameCache::commit(uint64_t generation)
@@ -203,16 +223,29 @@ bool FrameCache::commit(uint64_t generation)
     std::lock_guard<std::mutex> lock(mutex_);
     const size_t n = pending_;
     pending_ = 0;
-    if (n == 0 || generation != generation_)
+    if (n == 0 || generation != generation_ || write_generation_ != generation_ || cur_ == nullptr)
         return false; // the space is used again by the next frame
-    const auto *first = reinterpret_cast<const UserPointData *>(blocks_[cur_block_].base + cur_offset_);
-    frames_.push_back({first, n});
+    const auto *first = reinterpret_cast<const UserPointData *>(cur_->base + cur_offset_);
+    frames_.push_back({cur_index_, first, n});
     total_points_ += n;
     cur_offset_ += n * kPoint;
-    end_block_ = cur_block_;
-    end_offset_ = cur_offset_;
-    used_blocks_ = std::max(used_blocks_, cur_block_ + 1);
     return true;
+}
+
+uint64_t FrameCache::restart(uint64_t generation)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation != generation_ || write_generation_ != generation_)
+        return generation;
+    frames_.clear();
+    blocks_.clear();
+    total_points_ = 0;
+    write_generation_ = ++generation_;
+    cur_.reset();
+    cur_index_ = 0;
+    cur_offset_ = 0;
+    pending_ = 0;
+    return generation_;
 }
 
 void FrameCache::append(const UserPointData *points, size_t n)

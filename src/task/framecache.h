@@ -1,25 +1,29 @@
 #pragma once
-// The frames of a played file, kept for stepping through them: the main window's frame cache.
+// The frames of a played file, kept for stepping through them: the playback session's frame
+// cache, into which the playback worker decodes every point once.
 //
-// A 95 MB capture gives some 200 MB of frames. Kept as one heap vector per frame, every page
-// of them is faulted in one 4 KiB page at a time (10 microseconds each on some virtual
-// machines: more than everything else caching costs together), and the frames are written
-// twice, once by the decoder and once by the copy into the cache. Here they lie back to back
-// in large blocks that the kernel backs with transparent huge pages, and the playback worker
-// decodes straight into them (PlaybackProc::setFrameCache): each point is written once, into
-// the memory that keeps it.
+// A 95 MB capture gives some 200 MB of frames. Kept as one heap vector per frame, every page of
+// them is faulted in one 4 KiB page at a time (tens of microseconds each on some virtual
+// machines: more than everything else caching costs together), and each frame is written twice,
+// by the decoder and by the copy into the cache. Here they lie back to back in large blocks that
+// the kernel backs with transparent huge pages, filled a few megabytes ahead of the writer in one
+// call each (no fault per page), and the worker decodes straight into them.
 //
 // One writer at a time fills the cache (the playback worker, on its thread); the frames it has
 // committed can be read from any thread meanwhile. clear() may come from another thread while
 // the writer is still at work: what the writer commits afterwards under the generation it
-// started with is dropped, so the frames of a request the window has left never enter the
-// cache. clear() keeps the memory for the next file (no faults the second time); memory the
-// last file did not need is given back.
+// started with is dropped, so the frames of a request the window has left never enter the cache.
+//
+// clear() gives the memory of the frames back (the next file may be much smaller, and a live
+// session needs none of it). A frame handed out by frame() keeps the block it lies in: it stays
+// valid, and unchanged, until it is dropped, whatever the cache does meanwhile.
 
+#include "frameref.h"
 #include "userpointdata.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -30,20 +34,21 @@ public:
     explicit FrameCache(size_t block_bytes = kBlockBytes);
     ~FrameCache();
     static constexpr size_t kBlockBytes = size_t(64) << 20;
+    // How far ahead of the writer a block is filled with pages.
+    static constexpr size_t kAheadBytes = size_t(8) << 20;
     FrameCache(const FrameCache &) = delete;
     FrameCache &operator=(const FrameCache &) = delete;
 
     // Frames kept, and the points of frame k (0 when k is out of range).
     size_t size() const;
     size_t points(size_t k) const;
-    // The points of frame k, valid until clear(); null when k is out of range.
-    const UserPointData *data(size_t k) const;
-    // A copy of frame k (empty when k is out of range).
-    PointFrame frame(size_t k) const;
+    // Frame k, valid for as long as the reference lives; empty when k is out of range.
+    FrameRef frame(size_t k) const;
     // Points of all frames kept.
     size_t total_points() const;
 
-    // Forgets every frame, and the frame a writer has under way.
+    // Forgets every frame, and the frame a writer has under way; the memory goes back to the
+    // system once no frame handed out lies in it.
     void clear();
 
     // Keeps a copy of `n` points as the next frame; nothing for n = 0. A writer of its own
@@ -56,49 +61,53 @@ public:
     // in its default state (all fields 0), valid until the next grow() or commit(); commit()
     // keeps the frame under way as the next frame when the cache has not been cleared since
     // `generation`, and starts the next frame either way (a frame without points is not kept).
+    // end_write() gives back what was filled ahead and not used.
     uint64_t begin_write();
     UserPointData *grow(size_t n);
+    // Room for `n` more points in the frame under way from now on, so that a frame whose size
+    // the writer knows (a whole point file) is never moved to a bigger block half-way.
+    void reserve(size_t n);
     // Gives back the last `n` points of the frame under way (room a parser took and did not
     // fill); at most what is pending.
     void shrink(size_t n) { pending_ -= n < pending_ ? n : pending_; }
     size_t pending() const { return pending_; }
     bool commit(uint64_t generation);
     void end_write();
+    // The writer starts over: every frame it has committed under `generation` is forgotten, as
+    // a clear() forgets them, and its further frames belong to the generation returned. When
+    // the cache has been cleared since `generation`, nothing changes and `generation` comes
+    // back: the writer stays one whose frames are dropped.
+    uint64_t restart(uint64_t generation);
 
-    // Bytes of memory held (mapped, not necessarily resident).
+    // Bytes of memory the cache holds (mapped, not necessarily resident).
     size_t reserved_bytes() const;
 
 private:
-    struct Block {
-        uint8_t *base = nullptr;
-        size_t size = 0;
-        size_t used = 0; // bytes ever handed out: beyond them the block is still all zero
-    };
+    struct Block;
     struct Entry {
+        size_t block; // index into blocks_
         const UserPointData *data;
         size_t points;
     };
-    Block map_block(size_t bytes) const;
-    static void unmap_block(Block &b);
-    void move_pending_to_block(size_t block, size_t need_points);
-    void trim_locked();
+    std::shared_ptr<Block> map_block(size_t bytes) const;
+    // Room for `need_points` at the start of a block after the current one (or a fresh one in
+    // its place when it is too small), with the frame under way moved there.
+    void move_pending(size_t need_points);
+    // Pages for the block's bytes up to `end`, a stretch ahead at a time.
+    void fill_ahead(Block &b, size_t end);
 
     const size_t block_bytes_;
     mutable std::mutex mutex_;
-    std::vector<Block> blocks_;     // never moved while a writer may use them
+    std::vector<std::shared_ptr<Block>> blocks_; // of the frames of this generation
     std::vector<Entry> frames_;
     size_t total_points_ = 0;
     uint64_t generation_ = 0;
-    size_t end_block_ = 0;          // where the next frame starts: block and byte offset
-    size_t end_offset_ = 0;
-    size_t used_blocks_ = 0;        // blocks the fill since the last clear() has reached
-    size_t keep_blocks_ = 0;        // blocks the last fill reached: kept by a trim
-    bool writing_ = false;
-    bool trim_pending_ = false;
 
-    // The writer's frame under way (writer thread only).
-    size_t cur_block_ = 0;
-    size_t cur_offset_ = 0;
+    // The writer's state (writer thread only). Its block is its own reference: a clear() that
+    // drops the block from the cache leaves it to the writer until the writer is done.
+    std::shared_ptr<Block> cur_;
+    size_t cur_index_ = 0;  // its index in blocks_ (for this generation)
+    size_t cur_offset_ = 0; // where the frame under way starts in it
     size_t pending_ = 0;
     uint64_t write_generation_ = 0;
 };

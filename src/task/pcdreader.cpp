@@ -1,5 +1,7 @@
 #include "pcdreader.h"
 
+#include "viewrange.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -87,12 +89,74 @@ const char *PcdReader::error_text() const
     return "";
 }
 
+namespace {
+
+// Keeps what the reader makes in a frame of the caller's.
+class FrameOut : public PlaybackSink {
+public:
+    explicit FrameOut(PointFrame &out) : out_(out) {}
+    UserPointData *grow(size_t n) override
+    {
+        const size_t before = out_.size();
+        out_.resize(before + n);
+        return out_.data() + before;
+    }
+    void shrink(size_t n) override { out_.resize(out_.size() - std::min(n, out_.size())); }
+    void reserve(size_t n) override { out_.reserve(out_.size() + n); }
+    size_t pending() const override { return out_.size(); }
+
+private:
+    PointFrame &out_;
+};
+
+// Points are written into room taken a batch at a time; a batch is cut to the points kept when
+// it is full and at the end.
+class BatchOut {
+public:
+    BatchOut(PlaybackSink &sink, float limit) : sink_(sink), limit_(limit) {}
+    ~BatchOut() { close(); }
+    void put(const UserPointData &p)
+    {
+        if (filled_ == taken_) {
+            close();
+            room_ = sink_.grow(kBatch);
+            taken_ = kBatch;
+        }
+        room_[filled_++] = p;
+    }
+    void close()
+    {
+        if (taken_ == 0)
+            return;
+        const size_t kept = limit_ > 0.0f ? keep_points_in_view(room_, filled_, limit_) : filled_;
+        sink_.shrink(taken_ - kept);
+        taken_ = filled_ = 0;
+    }
+
+private:
+    static constexpr size_t kBatch = 16384;
+    PlaybackSink &sink_;
+    float limit_;
+    UserPointData *room_ = nullptr;
+    size_t taken_ = 0;
+    size_t filled_ = 0;
+};
+
+} // namespace
+
 bool PcdReader::read(const char *data, size_t size, PointFrame &out)
+{
+    FrameOut frame(out);
+    return read(data, size, frame);
+}
+
+bool PcdReader::read(const char *data, size_t size, PlaybackSink &sink, float view_limit)
 {
     error_ = Error::None;
     bad_lines_ = 0;
     promised_ = 0;
     no_position_ = 0;
+    rows_ = 0;
     std::vector<Column> columns;
     int points = -1;
     size_t pos = 0;
@@ -148,9 +212,12 @@ bool PcdReader::read(const char *data, size_t size, PointFrame &out)
     // A point's line holds at least one character and a separator per column: never reserve
     // more points than the rest of the file can hold.
     const size_t per_line = 2 * std::max<size_t>(1, columns.size());
-    out.reserve(std::min<size_t>(size_t(points), (size - std::min(pos, size)) / per_line + 1));
+    sink.reserve(std::min<size_t>(size_t(points), (size - std::min(pos, size)) / per_line + 1));
     const size_t wanted = size_t(points);
-    while (out.size() + no_position_ < wanted && next_line(&line)) {
+    BatchOut out(sink, view_limit);
+    // Rows read, with a position or without: what the POINTS count is counted against.
+    size_t rows = 0;
+    while (rows < wanted && next_line(&line)) {
         if (blank(line))
             continue;
         UserPointData p;
@@ -193,11 +260,14 @@ bool PcdReader::read(const char *data, size_t size, PointFrame &out)
                 on_bad_line(std::string(line));
             continue;
         }
+        ++rows;
         if (!placed) {
             ++no_position_;
             continue;
         }
-        out.push_back(p);
+        out.put(p);
     }
+    out.close();
+    rows_ = rows;
     return true;
 }

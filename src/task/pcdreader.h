@@ -4,6 +4,7 @@
 // point per line. Columns x, y, z and intensity are kept, any other is read and dropped.
 // Numbers are read in the C locale whatever the user's locale.
 
+#include "playbacksink.h"
 #include "userpointdata.h"
 
 #include <cstddef>
@@ -24,6 +25,9 @@ public:
     // position: it counts towards POINTS but is not put in `out`. A nan in a column that is
     // not kept is a value like any other.
     bool read(const char *data, size_t size, PointFrame &out);
+    // The same into the frame under way of `out` (its room taken a batch at a time), keeping
+    // only the points whose coordinates lie within `view_limit` metres when it is above 0.
+    bool read(const char *data, size_t size, PlaybackSink &out, float view_limit = 0.0f);
 
     Error error() const { return error_; }
     const char *error_text() const;
@@ -33,6 +37,8 @@ public:
     size_t points_promised() const { return promised_; }
     // Rows read that had no position (see read()).
     size_t no_position() const { return no_position_; }
+    // Rows read that parsed, with a position or without.
+    size_t rows() const { return rows_; }
 
     // Called with each data line that does not parse.
     std::function<void(const std::string &line)> on_bad_line;
@@ -42,4 +48,5 @@ private:
     size_t bad_lines_ = 0;
     size_t promised_ = 0;
     size_t no_position_ = 0;
+    size_t rows_ = 0;
 };

@@ -12,6 +12,77 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+struct LpPlaneBuffer;
+
+// A parser of one family fed one packet at a time, in file order: a reader that streams its
+// file hands each packet on as it comes and keeps nothing of the file behind it. The functions
+// below run one over a list of packets.
+class PacketParser {
+public:
+    explicit PacketParser(PlaybackSink &sink) : sink_(sink) {}
+    virtual ~PacketParser() = default;
+    PacketParser(const PacketParser &) = delete;
+    PacketParser &operator=(const PacketParser &) = delete;
+
+    // One packet; `progress` is where it lies in the file, below 100.
+    virtual void packet(const uint8_t *data, size_t size, float progress) = 0;
+    // The one final frame at progress 100 (the points since the last frame end, possibly none);
+    // returns the number of frames before it.
+    int finish();
+    bool stopped() const { return sink_.stopped(); }
+
+protected:
+    // Ends the frame under way as a completed frame and counts it.
+    void close_frame(float progress)
+    {
+        sink_.end_frame(progress);
+        ++frames_;
+    }
+    PlaybackSink &sink_;
+    int frames_ = 0;
+};
+
+// Each packet of the list in turn (with its place in the list as its progress) until the sink
+// says stop, then the final frame; the frames before the final one.
+int run_packet_parser(PacketParser &parser, const PacketView *packets, size_t n);
+
+class RaxoPacketParser : public PacketParser {
+public:
+    using PacketParser::PacketParser;
+    void packet(const uint8_t *data, size_t size, float progress) override;
+
+private:
+    int last_ = 0;
+    uint64_t last_stamp_ = 0;
+    // A recording starts wherever the sensor's count stood: the first packet only sets it.
+    bool first_ = true;
+};
+
+class VimoPacketParser : public PacketParser {
+public:
+    using PacketParser::PacketParser;
+    void packet(const uint8_t *data, size_t size, float progress) override;
+};
+
+class BoxPacketParser : public PacketParser {
+public:
+    using PacketParser::PacketParser;
+    void packet(const uint8_t *data, size_t size, float progress) override;
+};
+
+// Keeps the highest plane type completed in *highest_type (reset to 0 at its start).
+class FenkPacketParser : public PacketParser {
+public:
+    FenkPacketParser(PlaybackSink &sink, uint8_t *highest_type);
+    ~FenkPacketParser() override;
+    void packet(const uint8_t *data, size_t size, float progress) override;
+
+private:
+    uint8_t *highest_;
+    std::unique_ptr<LpPlaneBuffer> plane_;
+};
 
 // Raxo-E and Raxo-S point packets (0x5A 0xA5, type 1, 13 or 14): u16 index at 7, u16 count at
 // 16, frame flag at 20 (2 ends a frame), u64 stamp at 37, 10-byte points from 45. An index that

@@ -4,8 +4,8 @@
 #include "devicemodels.h"
 #include "framecache.h"
 #include "lasreader.h"
-#include "memoryhints.h"
 #include "laswriter.h"
+#include "memoryhints.h"
 #include "pcdreader.h"
 #include "pcdwriter.h"
 #include "playbackparsers.h"
@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,9 +64,18 @@ public:
     Sink(const Sink &) = delete;
     Sink &operator=(const Sink &) = delete;
 
+    bool caching() const { return cache_ != nullptr; }
+
     UserPointData *grow(size_t n) override
     {
         return cache_ != nullptr ? cache_->grow(n) : PlaybackSink::grow(n);
+    }
+    void reserve(size_t n) override
+    {
+        if (cache_ != nullptr)
+            cache_->reserve(n);
+        else
+            PlaybackSink::reserve(n);
     }
     void shrink(size_t n) override
     {
@@ -80,6 +90,20 @@ public:
     }
     void end_frame(float progress) override
     {
+        if (deferring_ && !stopped()) {
+            if (progress != 100.0f) {
+                Deferred d;
+                d.packet = packet_;
+                d.frame = true;
+                if (cache_ != nullptr)
+                    cache_->commit(generation_);
+                else
+                    d.points.swap(buffer_); // the buffer starts the next frame empty
+                deferred_.push_back(std::move(d));
+                return;
+            }
+            release();
+        }
         if (stopped()) {
             // Nobody waits for this frame any more: forget its points, post nothing.
             if (cache_ == nullptr)
@@ -101,24 +125,19 @@ public:
             emit owner_->sig_CacheData(points, progress);
     }
     bool stopped() const override { return owner_->abandoned(); }
-    // A whole frame that was not decoded through grow() (the LAS and PCD readers). Their
-    // coordinates are floats (or scaled doubles) as another program wrote them: those no view
-    // can place go first.
-    void whole_frame(PointFrame &points, float progress)
-    {
-        points.resize(keep_points_in_view(points.data(), points.size(), FILE_COORD_LIMIT_M));
-        if (cache_ == nullptr) {
-            frame(points, progress);
-            return;
-        }
-        if (!points.empty())
-            std::memcpy(static_cast<void *>(cache_->grow(points.size())), points.data(),
-                        points.size() * sizeof(UserPointData));
-        end_frame(progress);
-    }
+
+    // A capture is parsed as libpcap reads it, but a frame's progress is the place of its
+    // packet among all the capture's packets, known only at its end: until then the frames
+    // (kept in the cache, or as copies) and everything the parsers report wait here in their
+    // order, and release() tells them with the number of packets. The final frame (progress
+    // 100) releases them itself, before it is told.
+    void defer() { deferring_ = true; }
+    void at_packet(size_t i) { packet_ = i; }
+    void set_packet_count(size_t n) { packet_count_ = n; }
+
     void index_gap(int last, int now, uint64_t stamp, uint64_t last_stamp) override
     {
-        owner_->post(MSG_ERROR, tr("drop package last index: %1 now index:%2").arg(last).arg(now));
+        say(MSG_ERROR, tr("drop package last index: %1 now index:%2").arg(last).arg(now));
         QV_TRACE() << QStringLiteral("drop package last index: %1 now index:%2 timestamp:%3 %4")
                             .arg(last)
                             .arg(now)
@@ -127,51 +146,93 @@ public:
     }
     void packet_length_error(size_t length, size_t expected) override
     {
-        owner_->post(MSG_ERROR, tr("pointcloud packet length error:  %1 %2")
-                                    .arg(qulonglong(length))
-                                    .arg(qulonglong(expected)));
+        say(MSG_ERROR, tr("pointcloud packet length error:  %1 %2").arg(qulonglong(length)).arg(qulonglong(expected)));
     }
-    void mirror_fault(unsigned value) override
-    {
-        owner_->post(MSG_ERROR, tr(" mirror :%1").arg(value));
-    }
+    void mirror_fault(unsigned value) override { say(MSG_ERROR, tr(" mirror :%1").arg(value)); }
     void motor_fault(unsigned tenths) override
     {
-        owner_->post(MSG_ERROR, tr(" main motor:%1 ").arg(tenths / 10.0, 0, 'g', 6));
+        say(MSG_ERROR, tr(" main motor:%1 ").arg(tenths / 10.0, 0, 'g', 6));
     }
-    void plane_completed(int type) override
-    {
-        emit owner_->sig_data(MSG_DATA_TYPE, QByteArray::number(type));
-    }
+    void plane_completed(int type) override { say(MSG_DATA_TYPE, QByteArray::number(type)); }
     void command_reply(const uint8_t *data, size_t size) override
     {
-        emit owner_->sig_data(MSG_CMD_INFO,
-                              QByteArray(reinterpret_cast<const char *>(data), int(size)));
+        say(MSG_CMD_INFO, QByteArray(reinterpret_cast<const char *>(data), int(size)));
     }
 
 private:
+    struct Deferred {
+        size_t packet = 0; // the packet that closed the frame
+        bool frame = false;
+        PointFrame points; // without a cache
+        int type = 0;      // a report
+        QByteArray text;
+    };
+    void release()
+    {
+        deferring_ = false;
+        for (Deferred &d : deferred_) {
+            if (stopped())
+                break;
+            if (!d.frame)
+                emit owner_->sig_data(d.type, d.text);
+            else
+                emit owner_->sig_CacheData(d.points, playback_progress(d.packet, packet_count_));
+        }
+        deferred_.clear();
+    }
+    void say(int type, const QString &text) { say(type, text.toLocal8Bit()); }
+    void say(int type, const QByteArray &bytes)
+    {
+        if (!deferring_) {
+            emit owner_->sig_data(type, bytes);
+            return;
+        }
+        Deferred d;
+        d.type = type;
+        d.text = bytes;
+        deferred_.push_back(std::move(d));
+    }
+
     PlaybackProc *owner_;
     FrameCache *cache_;
     uint64_t generation_;
+    bool deferring_ = false;
+    size_t packet_ = 0;
+    size_t packet_count_ = 0;
+    std::vector<Deferred> deferred_;
 };
 
 PlaybackProc::PlaybackProc() : QObject(nullptr) {}
 
-// A whole file in memory, in the worker's file buffer: valid until the next read. When the
-// reader is done with it, its pages are handed back lazily.
+// A whole file in memory of its own, backed by huge pages where the kernel has them. The
+// pages behind what a reader is done with go back as it goes (release_before), and the rest
+// when the reader ends: a file played is not kept in memory beside its frames.
 struct PlaybackProc::FileBytes {
     const uint8_t *data = nullptr;
     size_t size = 0;
-    uint8_t *lease = nullptr; // the buffer's memory, released lazily at the end
-    size_t lease_size = 0;
+    uint8_t *map = nullptr;
+    size_t map_size = 0;
+    size_t released = 0; // bytes from the start already given back
     const uint8_t *bytes() const { return data; }
     FileBytes() = default;
     FileBytes(const FileBytes &) = delete;
     FileBytes &operator=(const FileBytes &) = delete;
     ~FileBytes()
     {
-        if (lease != nullptr)
-            release_lazily(lease, lease_size);
+        if (map != nullptr)
+            ::munmap(map, map_size);
+    }
+    // Gives back the pages that lie wholly before `p`, a few megabytes at a time.
+    void release_before(const uint8_t *p)
+    {
+        constexpr size_t kStep = size_t(4) << 20;
+        if (map == nullptr || p < map || p > map + map_size)
+            return;
+        const size_t upto = size_t(p - map) & ~size_t(4095);
+        if (upto < released + kStep)
+            return;
+        ::madvise(map + released, upto - released, MADV_DONTNEED);
+        released = upto;
     }
 };
 
@@ -188,19 +249,17 @@ bool PlaybackProc::read_whole_file(const char *path, FileBytes &out)
         return false;
     }
     const size_t want = size_t(st.st_size);
-    if (want > file_capacity_ || !file_) {
-        file_.reset(); // the old buffer goes before the new one is taken
-        file_capacity_ = 0;
-        file_.reset(new uint8_t[want > 0 ? want : 1]);
-        file_capacity_ = want > 0 ? want : 1;
+    out.map_size = std::max<size_t>(want, 1);
+    void *map = ::mmap(nullptr, out.map_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) {
+        ::close(fd);
+        return false;
     }
-    uint8_t *buf = file_.get();
-    advise_huge_pages(buf, want);
-    out.lease = buf;
-    out.lease_size = file_capacity_;
+    out.map = static_cast<uint8_t *>(map);
+    advise_huge_pages(out.map, out.map_size);
     size_t got = 0;
     while (got < want) {
-        const ssize_t r = ::read(fd, buf + got, want - got);
+        const ssize_t r = ::read(fd, out.map + got, want - got);
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0) {
@@ -212,7 +271,7 @@ bool PlaybackProc::read_whole_file(const char *path, FileBytes &out)
         got += size_t(r);
     }
     ::close(fd);
-    out.data = buf;
+    out.data = out.map;
     out.size = got;
     return true;
 }
@@ -352,13 +411,19 @@ void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
     emit finished();
 }
 
-int PlaybackProc::run_parser(int lidartype, const PacketViews &packets, Sink &sink)
+int PlaybackProc::run_parser(int lidartype, const PacketViews &packets, Sink &sink, FileBytes &file)
 {
     const DeviceModel &model = device_model(lidartype);
-    if (model.parse == nullptr)
+    if (model.makeParser == nullptr)
         return -1;
     QV_TRACE() << "model" << lidartype << "packets:" << packets.size();
-    return model.parse(packets.data(), packets.size(), sink, &highest_plane_type_);
+    const std::unique_ptr<PacketParser> parser = model.makeParser(sink, &highest_plane_type_);
+    const size_t n = packets.size();
+    for (size_t i = 0; i < n && !sink.stopped(); ++i) {
+        parser->packet(packets[i].data, packets[i].size, playback_progress(i, n));
+        file.release_before(packets[i].data);
+    }
+    return parser->finish();
 }
 
 void PlaybackProc::end_report(int lidartype, size_t packets, int frames)
@@ -373,6 +438,34 @@ void PlaybackProc::end_report(int lidartype, size_t packets, int frames)
                       .arg(frames));
 }
 
+namespace {
+
+// What the end of a dump holds instead of records (a record cut off, zeros a power cut left
+// behind, stray bytes), told by its size: the frames cannot show it.
+QString dump_damage(uint64_t file_size, size_t records, uint64_t cut, uint64_t loose)
+{
+    if (loose == 0)
+        return QString();
+    QV_TRACE() << "the last" << loose << "bytes hold no whole record; a record cut off after" << cut << "bytes";
+    if (records == 0)
+        return PlaybackProc::tr("The dump file holds no whole record: none of its %1 bytes is played")
+            .arg(qulonglong(file_size));
+    if (cut > 0)
+        return PlaybackProc::tr("The dump file ends inside a record: %1 whole records read, the last "
+                                "record is cut off (the last %2 bytes hold no whole record)")
+            .arg(qulonglong(records))
+            .arg(qulonglong(loose));
+    return PlaybackProc::tr("The dump file ends in bytes that hold no record: %1 whole records "
+                            "read (the last %2 bytes hold no whole record)")
+        .arg(qulonglong(records))
+        .arg(qulonglong(loose));
+}
+
+} // namespace
+
+// The whole file is read before its records are parsed (the last record's type chooses the
+// parser); the pages of the records parsed go back as the parser moves on, so the file and its
+// frames are not in memory together.
 bool PlaybackProc::LogReader(const char *path)
 {
     Sink sink(this);
@@ -385,31 +478,15 @@ bool PlaybackProc::LogReader(const char *path)
     size_t cut = 0;
     size_t loose = 0;
     int type = scan_dump_records(file.bytes(), file.size, packets, &cut, &loose);
-    int frames = run_parser(type, packets, sink);
+    int frames = run_parser(type, packets, sink, file);
     if (frames < 0) {
         // No parser for the records' type (or no record at all).
         type = LIDAR_UNKNOWN;
         frames = 0;
     }
-    if (loose > 0) {
-        // Whatever the end holds instead of records (a record cut off, zeros a power cut left
-        // behind, stray bytes) is told by its size: the frames cannot show it.
-        QV_TRACE() << "the last" << loose << "bytes hold no whole record; a record cut off after"
-                   << cut << "bytes";
-        if (packets.empty())
-            note_damage(tr("The dump file holds no whole record: none of its %1 bytes is played")
-                            .arg(qulonglong(file.size)));
-        else if (cut > 0)
-            note_damage(tr("The dump file ends inside a record: %1 whole records read, the last "
-                           "record is cut off (the last %2 bytes hold no whole record)")
-                            .arg(qulonglong(packets.size()))
-                            .arg(qulonglong(loose)));
-        else
-            note_damage(tr("The dump file ends in bytes that hold no record: %1 whole records "
-                           "read (the last %2 bytes hold no whole record)")
-                            .arg(qulonglong(packets.size()))
-                            .arg(qulonglong(loose)));
-    }
+    const QString damage = dump_damage(file.size, packets.size(), cut, loose);
+    if (!damage.isEmpty())
+        note_damage(damage);
     end_report(type, packets.size(), frames);
     return true;
 }
@@ -426,13 +503,13 @@ bool PlaybackProc::RawReader(const char *path, int lidartype)
     const DeviceModel &model = device_model(lidartype);
     if (model.scanRaw != nullptr)
         model.scanRaw(file.bytes(), file.size, packets, sink);
-    const int frames = run_parser(lidartype, packets, sink);
+    // Nothing to play is said, not left to the end report's zero: a file of zeros (what a power
+    // cut can leave of a recording) holds nothing whatever the model; other bytes may hold
+    // packets of another model. Looked at before the parser gives the file's memory back.
+    const bool zeros = packets.empty()
+                       && std::all_of(file.bytes(), file.bytes() + file.size, [](uint8_t b) { return b == 0; });
+    const int frames = run_parser(lidartype, packets, sink, file);
     if (packets.empty()) {
-        // Nothing to play is said, not left to the end report's zero: a file of zeros (what a
-        // power cut can leave of a recording) holds nothing whatever the model; other bytes
-        // may hold packets of another model.
-        const uint8_t *bytes = file.bytes();
-        const bool zeros = std::all_of(bytes, bytes + file.size, [](uint8_t b) { return b == 0; });
         if (zeros)
             note_damage(tr("The file holds no records, only zeros: none of its %1 bytes is played")
                             .arg(qulonglong(file.size)));
@@ -448,9 +525,23 @@ bool PlaybackProc::RawReader(const char *path, int lidartype)
 bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype)
 {
     // libpcap tells pcap from pcapng by the file's content; the suffix only chose the log type.
+    // Each payload goes to the parser as libpcap reads it: nothing of the capture is kept.
     Sink sink(this);
     CaptureReader &capture = capture_;
-    if (!capture.read_file(path)) {
+    const DeviceModel &model = device_model(lidartype);
+    const std::unique_ptr<PacketParser> parser =
+        model.makeParser != nullptr ? model.makeParser(sink, &highest_plane_type_) : nullptr;
+    sink.defer();
+    size_t index = 0;
+    const bool read = capture.read_file(path, [&](const uint8_t *data, size_t size, float) {
+        if (sink.stopped())
+            return false;
+        sink.at_packet(index++);
+        if (parser != nullptr)
+            parser->packet(data, size, 0.0f);
+        return true;
+    });
+    if (!read) {
         QV_TRACE() << "can not open capture file:" << path << (pcapng ? "pcapng" : "pcap")
                      << QString::fromStdString(capture.error());
         // Not a capture that happens to hold nothing: no frame and no end report, so that the
@@ -460,11 +551,10 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
                                 .arg(QString::fromStdString(capture.error())));
         return false;
     }
-    const PacketViews packets = capture.payloads();
-    QV_TRACE() << "lidar type:" << lidartype << "packets:" << capture.packets_read()
-                 << "ipv4:" << packets.size();
-    const int frames = run_parser(lidartype, packets, sink);
-    capture.release_payloads();
+    const size_t packets = capture.payloads_read();
+    QV_TRACE() << "lidar type:" << lidartype << "packets:" << capture.packets_read() << "ipv4:" << packets;
+    sink.set_packet_count(packets);
+    const int frames = parser != nullptr ? parser->finish() : -1;
     if (capture.interface_mix() != CaptureReader::Mix::None && !abandoned()) {
         // A sound capture libpcap reads only in part: not damage, a limit said as such.
         QV_TRACE() << "capture mixes interfaces:" << QString::fromStdString(capture.error());
@@ -491,7 +581,7 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
                         .arg(qulonglong(capture.broken_at()))
                         .arg(QString::fromStdString(capture.error())));
     }
-    end_report(lidartype, packets.size(), frames < 0 ? 0 : frames);
+    end_report(lidartype, packets, frames < 0 ? 0 : frames);
     return frames > 0;
 }
 
@@ -508,7 +598,7 @@ bool PlaybackProc::MarivexReader(const char *path, int lidartype)
     if (device_model(lidartype).udppRecords) {
         scan_udpp_records(file.bytes(), file.size, packets);
         QV_TRACE() << "udpp records:" << packets.size();
-        frames = run_parser(lidartype, packets, sink);
+        frames = run_parser(lidartype, packets, sink, file);
     }
     end_report(lidartype, packets.size(), frames);
     return true;
@@ -535,26 +625,34 @@ bool PlaybackProc::LASReader(const char *path)
     const LasHeader &h = las.header();
     QV_TRACE() << "point num:" << h.point_count;
     QV_TRACE() << "geometry X: [minx:" << h.min[0] << ", maxx:" << h.max[0] << "]";
-    const bool short_of_points = las.available_points() < h.point_count;
+    const uint64_t available = las.available_points();
+    const bool short_of_points = available < h.point_count;
     if (short_of_points)
-        QV_TRACE() << "the file holds" << las.available_points() << "points only";
-    PointFrame frame;
-    frame.reserve(size_t(las.available_points()));
+        QV_TRACE() << "the file holds" << available << "points only";
+    // Decoded a batch at a time straight into the frame that keeps the points. The coordinates
+    // are scaled integers as another program wrote them: those no view can place go first.
+    sink.reserve(size_t(available));
+    constexpr uint64_t kBatch = 16384;
     LasPoint p;
-    for (uint64_t i = 0; las.read_point(i, &p); ++i) {
-        UserPointData pt;
-        pt.x = float(double(p.X) * h.scale[0] + h.offset[0]);
-        pt.y = float(double(p.Y) * h.scale[1] + h.offset[1]);
-        pt.z = float(double(p.Z) * h.scale[2] + h.offset[2]);
-        pt.intensity = p.intensity;
-        frame.push_back(pt);
+    for (uint64_t i = 0; i < available && !sink.stopped();) {
+        const size_t n = size_t(std::min(kBatch, available - i));
+        UserPointData *out = sink.grow(n);
+        for (size_t j = 0; j < n && las.read_point(i, &p); ++j, ++i) {
+            UserPointData &pt = out[j];
+            pt.x = float(double(p.X) * h.scale[0] + h.offset[0]);
+            pt.y = float(double(p.Y) * h.scale[1] + h.offset[1]);
+            pt.z = float(double(p.Z) * h.scale[2] + h.offset[2]);
+            pt.intensity = p.intensity;
+        }
+        sink.shrink(n - keep_points_in_view(out, n, FILE_COORD_LIMIT_M));
+        file.release_before(file.bytes() + h.point_offset + i * h.record_length);
     }
     if (short_of_points)
         note_damage(tr("The LAS file holds fewer points than its header says: %1 of %2 points "
                        "read")
-                        .arg(qulonglong(las.available_points()))
+                        .arg(qulonglong(available))
                         .arg(qulonglong(h.point_count)));
-    sink.whole_frame(frame, 100.0f);
+    sink.end_frame(100.0f);
     return true;
 }
 
@@ -573,8 +671,9 @@ bool PlaybackProc::PCDReader(const char *path)
         if (pcd.bad_lines() <= kTracedLines)
             QV_TRACE() << "data format error: " << QString::fromStdString(line);
     };
-    PointFrame frame;
-    if (!pcd.read(reinterpret_cast<const char *>(file.bytes()), file.size, frame)) {
+    // Read straight into the frame that keeps the points; the numbers are floats as another
+    // program wrote them: those no view can place go first.
+    if (!pcd.read(reinterpret_cast<const char *>(file.bytes()), file.size, sink, FILE_COORD_LIMIT_M)) {
         QV_TRACE() << path << QString::fromStdString(pcd.error_text());
         post(MSG_ERROR, tr("can not open pcd file: %1").arg(QString::fromStdString(pcd.error_text())));
         return false;
@@ -583,16 +682,15 @@ bool PlaybackProc::PCDReader(const char *path)
         QV_TRACE() << "data format error in" << pcd.bad_lines() << "lines";
     // Rows without a position ("nan nan nan", as PCL writes the invalid points of a cloud that
     // is not dense) are points of the file all the same: told, but no damage.
-    const size_t rows = frame.size() + pcd.no_position();
     if (pcd.no_position() > 0 && !abandoned())
         post(MSG_LOG, tr("The PCD file holds %1 points without a position (nan): they are not shown")
                           .arg(qulonglong(pcd.no_position())));
-    if (rows < pcd.points_promised())
+    if (pcd.rows() < pcd.points_promised())
         note_damage(tr("The PCD file holds fewer points than its header says: %1 of %2 points "
                        "read")
-                        .arg(qulonglong(rows))
+                        .arg(qulonglong(pcd.rows()))
                         .arg(qulonglong(pcd.points_promised())));
-    sink.whole_frame(frame, 100.0f);
+    sink.end_frame(100.0f);
     return true;
 }
 

@@ -44,10 +44,10 @@ public:
     // Where the frames of the following requests are kept. With a cache, every frame is
     // decoded straight into it (each point written once, into the memory that keeps it) and
     // sig_CacheData carries an empty frame: its points are the cache's newest frame. Frames
-    // without points are not kept, as the window keeps none. A cache cleared while a request
-    // runs receives none of that request's later frames. Null (the default) sends every frame
-    // in sig_CacheData. Any thread; takes effect at the next request. The cache must outlive
-    // the requests that fill it.
+    // without points are not kept. A cache cleared while a request runs receives none of that
+    // request's later frames. Null (the default) sends every frame in sig_CacheData. Any
+    // thread; takes effect at the next request. The cache must outlive the requests that fill
+    // it.
     void setFrameCache(FrameCache *cache);
 
     // Abandons the request under way and every request sent before this call: any thread. The
@@ -121,8 +121,6 @@ private:
     class Sink;
     friend class Sink;
 
-    // Runs the parser of the lidar type into `sink`; -1 when there is none.
-    int run_parser(int lidartype, const PacketViews &packets, Sink &sink);
     void end_report(int lidartype, size_t packets, int frames);
     void post(int type, const QString &text);
     // A file that plays only in part (cut off, or holding less than its header says): said in
@@ -131,19 +129,17 @@ private:
 
     void passAbandonMark();
 
-    // Reads a whole file into file_ (see FileBytes in the source); false when it cannot be
-    // read or is beyond kMaxBytes.
+    // Reads a whole file into memory of its own (see FileBytes in the source); false when it
+    // cannot be read or is beyond kMaxBytes.
     struct FileBytes;
     bool read_whole_file(const char *path, FileBytes &out);
+    // Runs the parser of the lidar type over packets that lie in `file`, giving the file's
+    // memory back behind them as it goes; -1 when the type has none.
+    int run_parser(int lidartype, const PacketViews &packets, Sink &sink, FileBytes &file);
 
     uint8_t highest_plane_type_ = 0;
     std::atomic<int> abandonMarks_{0};
     std::atomic<FrameCache *> cache_{nullptr};
 
-    // The bytes of the files read, kept from request to request with their pages handed back
-    // lazily after each (release_lazily): the next file of a similar size is read into memory
-    // that is already there, instead of faulting in and zeroing some 25000 fresh pages again.
-    std::unique_ptr<uint8_t[]> file_;
-    size_t file_capacity_ = 0;
     CaptureReader capture_;
 };

@@ -37,6 +37,9 @@ public:
         buffer_.resize(before + n);
         return buffer_.data() + before;
     }
+    // Room for `n` more points in the frame under way, taken at once: a reader that knows how
+    // many points its frame will hold (a whole point file) says so before it grows it.
+    virtual void reserve(size_t n) { buffer_.reserve(buffer_.size() + n); }
     // Gives back the last `n` points of the frame under way: room taken by grow() that the
     // parser left unfilled (points it dropped as unfit to be shown).
     virtual void shrink(size_t n) { buffer_.resize(buffer_.size() - std::min(n, buffer_.size())); }

@@ -6,6 +6,7 @@
 #include "heartbeatproc.h"
 #include "mainwindow.h"
 #include "messagelog.h"
+#include "playbacksession.h"
 #include "view3dsceneaccess.h"
 
 #include <QListWidget>
@@ -15,7 +16,9 @@ struct MainWindowTestAccess {
     explicit MainWindowTestAccess(MainWindow &w) : w(w) {}
     MainWindow &w;
 
-    bool &displayPaused() { return w.displayPaused; }
+    bool displayPaused() const { return w.displayPaused(); }
+    // As a session start or the user's pause leaves the run state.
+    void setDisplayPaused(bool paused) { w.playback_->setRunning(!paused); }
     bool &redrawFlag() { return w.redrawFlag; }
     uint8_t &currentModel() { return w.currentModel; }
     QString &connectedSn() { return w.connectedSn; }
@@ -25,13 +28,22 @@ struct MainWindowTestAccess {
     int32_t &lastProgress() { return w.lastProgress; }
     bool &boxObjects() { return w.boxObjects; }
     bool bigScreen() const { return w.bigScreen; }
-    std::vector<std::vector<UserPointData>> &frameCache() { return w.frameCache; }
-    float &cacheProgress() { return w.cacheProgress; }
-    int32_t &cacheIndex() { return w.cacheIndex; }
+    // Playback: the session and what it holds.
+    PlaybackSession *playback() { return w.playback_; }
+    PlaybackProc *playbackWorker() { return w.playback_->worker(); }
+    // Copies of the frames the playback cache holds.
+    std::vector<std::vector<UserPointData>> frameCache()
+    {
+        std::vector<std::vector<UserPointData>> out;
+        for (uint32_t k = 0; k < w.playback_->cache().size(); ++k)
+            out.push_back(w.playback_->frame(k).copy());
+        return out;
+    }
+    float cacheProgress() const { return w.playback_->cacheProgress(); }
+    int32_t cacheIndex() const { return int32_t(w.playback_->index()); }
     Component_LogOperate *logOperate() { return w.logOperate; }
-    QString &playbackFile() { return w.playbackFile; }
-    int playbackAbandons() const { return w.playbackAbandons; }
-    PlaybackProc *playback() { return w.playback; }
+    QString playbackFile() const { return w.playback_->file(); }
+    int playbackAbandons() const { return w.playback_->requestsLeft(); }
     Dialog_Debug &debugView() { return w.debugView; }
     Dialog_Connect *dialogConnect() { return w.dialogConnect; }
     QPointer<HeartBeatProc> &heartBeat() { return w.heartBeat; }

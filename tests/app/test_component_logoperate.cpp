@@ -1,8 +1,10 @@
-// The playback toolbar: its timer steps through the cached frames, the slider and the index
-// move through them by hand, and the play action refuses an empty source unless live.
+// The playback toolbar over a playback session of its own: what it shows of the session's run
+// (slider, percentage, icon, the end), how the slider and the actions steer it, and the play
+// action refusing an empty source unless live. The run's own rules are the session's tests.
 
 #include "component_logoperate.h"
 #include "modalrecorder.h"
+#include "playbacksession.h"
 #include "sliderclick.h"
 #include "userpointdata.h"
 #include "widgettexts.h"
@@ -24,6 +26,15 @@
 namespace {
 
 struct Bar {
+    Bar() { tb.setSession(&session); }
+    // `n` frames cached, the file still caching (the run not started by its end).
+    void frames(int n)
+    {
+        for (int k = 0; k < n; ++k)
+            session.recv_CacheData(PointFrame(1), 50.0f);
+    }
+
+    PlaybackSession session;
     Component_LogOperate tb;
     QSignalSpy progress{&tb, &Component_LogOperate::sig_playprogress};
     QSignalSpy data{&tb, &Component_LogOperate::sig_data};
@@ -92,15 +103,15 @@ TEST(ComponentLogOperate, LayoutAndInitialState)
     EXPECT_EQ(rates, QStringList({"1", "2", "5", "10", "20"}));
     EXPECT_EQ(b.rate()->currentText(), "10");
     EXPECT_FALSE(b.tb.isPlaying());
-    EXPECT_EQ(b.tb.frameCount, 0u);
-    EXPECT_FALSE(b.tb.liveSource);
+    EXPECT_EQ(b.session.frameCount(), 0u);
+    EXPECT_FALSE(b.session.isLive());
     EXPECT_FALSE(b.action("play")->icon().isNull());
 }
 
 TEST(ComponentLogOperate, ActionsReachTheirSignals)
 {
     Bar b;
-    b.tb.frameCount = 2;
+    b.frames(2);
     b.tb.setSourcePath("/data/a.dump");
     const struct {
         const char *action;
@@ -127,7 +138,7 @@ TEST(ComponentLogOperate, TimerStepsThroughTheCache)
 {
     Bar b;
     b.tb.setSourcePath("/data/a.dump");
-    b.tb.frameCount = 11;
+    b.frames(11);
     b.tb.setPlayState(true);
     EXPECT_TRUE(b.tb.isPlaying());
     EXPECT_TRUE(b.showsPause());
@@ -164,7 +175,7 @@ TEST(ComponentLogOperate, OneFrameEndsOnTheFirstTick)
 {
     Bar b;
     b.tb.setSourcePath("/data/one.las");
-    b.tb.frameCount = 1;
+    b.frames(1);
     b.tb.setPlayState(true);
     EXPECT_EQ(b.progressIndexes(), QList<int>({0})) << "frame 0 is shown at once";
     b.tb.recv_timeout();
@@ -185,7 +196,7 @@ TEST(ComponentLogOperate, SliderAndIndex)
     testsupport::ModalRecorder modal;
     Bar b;
     b.tb.setSourcePath("/data/a.dump");
-    b.tb.frameCount = 11;
+    b.frames(11);
     // Dragged by the user: sliderMoved comes only while the handle is held.
     b.slider()->setSliderDown(true);
     b.slider()->setSliderPosition(50);
@@ -217,7 +228,7 @@ TEST(ComponentLogOperate, ClicksKeysAndWheelSeekAsADragDoes)
     testsupport::ModalRecorder modal;
     Bar b;
     b.tb.setSourcePath("/data/a.dump");
-    b.tb.frameCount = 11;
+    b.frames(11);
     b.tb.resize(1000, b.tb.sizeHint().height());
     b.tb.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.tb));
@@ -287,7 +298,7 @@ TEST(ComponentLogOperate, NothingToPlay)
     Bar b;
     QSignalSpy play(&b.tb, &Component_LogOperate::sig_actionPlayCircle);
     b.action("play")->trigger();
-    b.tb.frameCount = 3;
+    b.frames(3);
     b.action("play")->trigger();
     b.tb.recv_sliderMoved(30);
     EXPECT_EQ(modal.warningLines(), QStringList({"error|No data can be playeback!",
@@ -299,7 +310,7 @@ TEST(ComponentLogOperate, NothingToPlay)
     // A live session only pauses and resumes: no source needed.
     modal.clear();
     b.tb.resetPlay();
-    b.tb.liveSource = true;
+    b.session.setLive(true);
     b.action("play")->trigger();
     b.action("play")->trigger();
     EXPECT_TRUE(modal.warnings.empty());
@@ -349,7 +360,7 @@ TEST(ComponentLogOperate, RateCountsAtTheNextStartAndResetClearsAll)
 {
     Bar b;
     b.tb.setSourcePath("/data/a.dump");
-    b.tb.frameCount = 5;
+    b.frames(5);
     b.tb.setPlayState(true);
     b.rate()->setCurrentText("2");
     EXPECT_EQ(b.timer()->interval(), 100) << "a running play keeps its rate";
@@ -362,11 +373,11 @@ TEST(ComponentLogOperate, RateCountsAtTheNextStartAndResetClearsAll)
     EXPECT_EQ(b.timer()->interval(), 50);
 
     b.tb.recv_timeout();
-    b.tb.liveSource = true;
+    b.session.setLive(true);
     b.tb.resetPlay();
     EXPECT_EQ(b.tb.playIndex(), 0u);
-    EXPECT_EQ(b.tb.frameCount, 0u);
-    EXPECT_FALSE(b.tb.liveSource);
+    EXPECT_EQ(b.session.frameCount(), 0u);
+    EXPECT_FALSE(b.session.isLive());
     EXPECT_FALSE(b.tb.isPlaying());
     EXPECT_FALSE(b.showsPause());
     EXPECT_FALSE(b.timer()->isActive());

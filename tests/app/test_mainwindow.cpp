@@ -419,7 +419,7 @@ TEST_F(MainWindowTest, LogClearsPastAThousandRows)
 TEST_F(MainWindowTest, FenkReplies)
 {
     a->currentModel() = LIDAR_FENK_U;
-    a->displayPaused() = false;
+    a->setDisplayPaused(false);
     auto *table = a->find<Dialog_AllData>("page_spandata");
     auto *page = a->find<Page_Hoby_U>("page_fenku");
 
@@ -461,7 +461,7 @@ TEST_F(MainWindowTest, FenkReplies)
     };
     for (const SetCase &c : sets) {
         SCOPED_TRACE(c.note);
-        a->displayPaused() = false;
+        a->setDisplayPaused(false);
         a->session().notes().clear();
         a->session().notes().append(c.note, c.key, 0x8008);
         a->session().notes().append("later", -1, 0x8008);
@@ -743,15 +743,17 @@ TEST_F(MainWindowTest, StopMessageEmptiesEverything)
 {
     const std::vector<UserPointData> frame(5);
     a->session().notes() = {"a", "b"};
-    a->scene().currentFrame() = frame;
+    a->scene().currentFrame() = FrameRef::owning(frame);
     a->scene().accumulatedCloud() = frame;
     a->scene().selection() = frame;
     a->scene().frameCounts() = {5};
     a->currentFrame2D() = frame;
-    a->frameCache() = {frame, frame};
-    a->cacheProgress() = 100.0f;
-    a->cacheIndex() = 1;
-    a->displayPaused() = false;
+    // Two frames cached, the second shown, running.
+    w->recv_CacheData(frame, 50.0f);
+    w->recv_CacheData(frame, 100.0f);
+    w->recv_actionNext(true);
+    ASSERT_EQ(a->cacheIndex(), 1);
+    a->setDisplayPaused(false);
     // The 2D view leaves out points at the sensor itself: these lie 1 m to the right.
     std::vector<UserPointData> seen(5);
     for (UserPointData &p : seen)
@@ -761,8 +763,7 @@ TEST_F(MainWindowTest, StopMessageEmptiesEverything)
     a->find<Dialog_AllData>("page_spandata")->setData(frame, true);
     a->find<Dialog_ParseData>("page_parse_data")->setIsRun(true);
     Component_LogOperate *bar = a->logOperate();
-    bar->frameCount = 2;
-    bar->liveSource = true;
+    a->playback()->setLive(true);
     bar->setSourcePath("/data/x.dump");
     bar->setPlayState(true);
     a->debugView().show();
@@ -786,8 +787,8 @@ TEST_F(MainWindowTest, StopMessageEmptiesEverything)
     EXPECT_FALSE(a->find<Dialog_ParseData>("page_parse_data")->isRun());
     EXPECT_FALSE(bar->isPlaying());
     EXPECT_FALSE(bar->playTimer().isActive());
-    EXPECT_EQ(bar->frameCount, 0u);
-    EXPECT_FALSE(bar->liveSource);
+    EXPECT_EQ(a->playback()->frameCount(), 0u);
+    EXPECT_FALSE(a->playback()->isLive());
     EXPECT_FALSE(a->debugView().isVisible());
 }
 

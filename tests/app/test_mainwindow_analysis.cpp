@@ -53,7 +53,7 @@ protected:
         a = std::make_unique<MainWindowTestAccess>(*w);
         panel = a->find<Dialog_ParseData>("page_parse_data");
         // As a session start leaves them: the display runs, the panel knows it, one frame kept.
-        a->displayPaused() = false;
+        a->setDisplayPaused(false);
         panel->setIsRun(true);
         a->scene().framesKept() = 1;
     }

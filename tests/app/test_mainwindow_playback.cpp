@@ -69,7 +69,8 @@ void setSetting(const char *key, const std::string &value)
     IniSettings::instance()->set_value("Standard", key, value, kDoc);
 }
 
-bool samePoints(const PointFrame &a, const PointFrame &b)
+// Frames as the cache, the views and the worker hold them.
+template <typename A, typename B> bool samePoints(const A &a, const B &b)
 {
     if (a.size() != b.size())
         return false;
@@ -217,7 +218,7 @@ protected:
     // has reached the window: for checks that nothing was asked of it.
     void syncWithPlayback()
     {
-        QMetaObject::invokeMethod(a->playback(), [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(a->playbackWorker(), [] {}, Qt::BlockingQueuedConnection);
         testsupport::drain_events();
     }
     // A test that steps the frames by hand first stops the toolbar's own timer, which the end
@@ -370,7 +371,7 @@ TEST_F(PlaybackWindowTest, EveryFileKindFillsTheCacheAndPlays)
                       QStringList({"LDS-Fenk-U,LDS-Raxo-E,LDS-Raxo-S,LDS-Vimo-E,Algorithm Box"}));
         else
             EXPECT_TRUE(questionLabels.isEmpty());
-        EXPECT_EQ(bar()->frameCount, uint32_t(expected.size()));
+        EXPECT_EQ(a->playback()->frameCount(), uint32_t(expected.size()));
         EXPECT_TRUE(startedPlaying()) << "the last frame started the timer";
         EXPECT_FALSE(a->displayPaused());
         EXPECT_EQ(a->playbackFile(), QString::fromStdString(path));
@@ -415,7 +416,7 @@ TEST_F(PlaybackWindowTest, ClosedModelQuestionLeavesEverythingAsItWas)
     EXPECT_EQ(a->currentModel(), LIDAR_RAXO_E);
     EXPECT_EQ(a->playbackAbandons(), 0) << "no stop message";
     EXPECT_TRUE(a->displayPaused());
-    EXPECT_EQ(bar()->frameCount, uint32_t(before.size()));
+    EXPECT_EQ(a->playback()->frameCount(), uint32_t(before.size()));
     const std::vector<PointFrame> after = cached();
     ASSERT_EQ(after.size(), before.size());
     EXPECT_TRUE(a->logLines().isEmpty()) << a->logLines().join("\n").toStdString();
@@ -621,7 +622,7 @@ TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
         // finished is here, so is everything it said before.
         bool done = false;
         QObject context;
-        QObject::connect(a->playback(), &PlaybackProc::finished, &context, [&done] { done = true; },
+        QObject::connect(a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; },
                          Qt::QueuedConnection);
         questionLabels.clear();
         a->tick();
@@ -714,7 +715,7 @@ protected:
 TEST_F(CachedWindowTest, RunAtRateTenShowsEachFrameThenEnds)
 {
     EXPECT_EQ(cached().size(), 11u);
-    EXPECT_EQ(bar()->frameCount, 11u);
+    EXPECT_EQ(a->playback()->frameCount(), 11u);
     EXPECT_TRUE(bar()->isPlaying());
     EXPECT_EQ(bar()->playTimer().interval(), 100);
     for (int k = 0; k < 10; ++k) {
@@ -1190,7 +1191,7 @@ TEST_F(LiveSessionTest, RecordedSessionPlaysBackTheSameFrames)
     holdPlayTimer();
     EXPECT_EQ(a->session().raxoReceiver(), nullptr);
     ASSERT_TRUE(testsupport::wait_until([&] { return receiver.isNull(); }, 10000));
-    EXPECT_FALSE(bar()->liveSource);
+    EXPECT_FALSE(a->playback()->isLive());
     const std::vector<PointFrame> expected = framesOf(dumps[0].toStdString(), LIDAR_UNKNOWN);
     const std::vector<PointFrame> got = cached();
     ASSERT_EQ(expected.size(), 8u);
@@ -1234,12 +1235,12 @@ TEST_F(LiveSessionTest, ClosedModelQuestionKeepsTheSessionRunning)
     EXPECT_FALSE(a->displayPaused());
     EXPECT_EQ(a->scene().framesKept(), 1);
     EXPECT_TRUE(bar()->isPlaying());
-    EXPECT_TRUE(bar()->liveSource);
+    EXPECT_TRUE(a->playback()->isLive());
     EXPECT_EQ(a->find<QStackedWidget>("stackedWidget_2")->currentIndex(), sidePage);
     EXPECT_TRUE(a->playbackFile().isEmpty());
     EXPECT_EQ(a->playbackAbandons(), 0) << "no stop message";
     EXPECT_TRUE(a->frameCache().empty());
-    EXPECT_EQ(bar()->frameCount, 0u);
+    EXPECT_EQ(a->playback()->frameCount(), 0u);
 
     // The session still draws what the sensor sends.
     ASSERT_NO_FATAL_FAILURE(sendFrameOf(3));
@@ -1262,7 +1263,7 @@ TEST_F(LiveSessionTest, ALiveSessionAfterAPlaybackNamesNoFile)
     EXPECT_EQ(path->text(), QString());
     EXPECT_EQ(path->toolTip(), QString());
     EXPECT_TRUE(a->playbackFile().isEmpty());
-    EXPECT_TRUE(bar()->liveSource);
+    EXPECT_TRUE(a->playback()->isLive());
     barAction("play")->trigger();
     EXPECT_TRUE(a->displayPaused());
     EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("; ").toStdString();

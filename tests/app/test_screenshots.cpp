@@ -22,6 +22,7 @@
 #include "inisettings.h"
 #include "mainwindow.h"
 #include "mainwindowaccess.h"
+#include "playbacksession.h"
 #include "pointcloudanomalydetector.h"
 #include "testsupport.h"
 #include "userpointdata.h"
@@ -128,9 +129,12 @@ void shootDialogs(const QString &lang)
         shoot(&d, "dialog_question_" + lang);
     }
     {
+        PlaybackSession session;
         Component_LogOperate t;
+        t.setSession(&session);
         t.setSourcePath("/data/record/20260108_090503.dump");
-        t.frameCount = 11;
+        for (int k = 0; k < 11; ++k)
+            session.recv_CacheData(PointFrame(1), 50.0f);
         t.setPlayIndex(5);
         t.resize(1100, t.sizeHint().height());
         shoot(&t, "component_logoperate_" + lang);

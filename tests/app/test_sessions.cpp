@@ -120,7 +120,7 @@ protected:
         EXPECT_FALSE(a->displayPaused());
         EXPECT_TRUE(a->find<Dialog_ParseData>("page_parse_data")->isRun());
         EXPECT_TRUE(a->logOperate()->isPlaying());
-        EXPECT_TRUE(a->logOperate()->liveSource);
+        EXPECT_TRUE(a->playback()->isLive());
     }
 
     // The stop message ends the receiver's thread; the receiver deletes itself.
@@ -396,7 +396,7 @@ TEST_F(SessionTest, CancelKeepsTheSessionAndUnconnectEndsIt)
     EXPECT_EQ(a->scene().framesKept(), 1);
     EXPECT_FALSE(a->displayPaused());
     EXPECT_TRUE(frameViewShown()) << "Raxo-S shows the view switch even then";
-    EXPECT_TRUE(a->logOperate()->liveSource);
+    EXPECT_TRUE(a->playback()->isLive());
     QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kWaitMs);
 }
 

@@ -144,7 +144,7 @@ protected:
         // look at the redraw flag would draw and clear it first.
         a->tickTimer()->stop();
         a->redrawFlag() = false;
-        a->displayPaused() = false; // as a session start leaves it
+        a->setDisplayPaused(false); // as a session start leaves it
     }
     void TearDown() override
     {
@@ -400,7 +400,7 @@ TEST_F(View3DTest, FramesOfEveryModelAreDrawnAtTheTick)
     ASSERT_EQ(a->scene().accumulatedCloud().size(), 7u);
 
     // Paused: dropped, model and frame untouched.
-    a->displayPaused() = true;
+    a->setDisplayPaused(true);
     w->recv_framedata(frameOf(3), LIDAR_VIMO_E);
     w->recv_framedata_2D(frameOf(3), LIDAR_VIMO_E);
     EXPECT_EQ(a->scene().currentFrame().size(), 7u);
@@ -493,7 +493,7 @@ TEST_F(View3DTest, RedrawsWithoutANewFrameAddNoPoints)
     EXPECT_FALSE(a->find<Dialog_ParseData>("page_parse_data")->isRun());
     EXPECT_FALSE(a->logOperate()->isPlaying());
     a->tick();
-    a->displayPaused() = false;
+    a->setDisplayPaused(false);
 
     // The 2D frame redraws the 3D cloud without repeating its frame.
     w->recv_framedata_2D(frameOf(4), LIDAR_RAXO_E);
@@ -1071,7 +1071,7 @@ TEST_F(PickTest, CornersInAnyOrderPickTheSamePoints)
         click(Qt::RightButton, o.second);
         EXPECT_EQ(pickedX(), std::vector<float>({-2, 2}));
         EXPECT_TRUE(a->displayPaused());
-        a->displayPaused() = false;
+        a->setDisplayPaused(false);
     }
     EXPECT_EQ(a->scene().interactorStyle()->selectedIds()->GetNumberOfValues(), 2);
 }

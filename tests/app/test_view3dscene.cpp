@@ -320,7 +320,7 @@ TEST_F(View3DSceneTest, ACloudNearTheSensorIsSeenAtTheStartAndAfterEveryPreset)
     };
     for (const View &v : views) {
         SCOPED_TRACE(v.name);
-        scene->replaceCurrentFrame({});
+        scene->replaceCurrentFrame(PointFrame());
         scene->draw();
         if (v.preset >= 0)
             scene->lookFrom(View3DScene::CameraView(v.preset));

@@ -11,7 +11,7 @@ struct View3DSceneTestAccess {
     explicit View3DSceneTestAccess(View3DScene &s) : s(s) {}
     View3DScene &s;
 
-    std::vector<UserPointData> &currentFrame() { return s.currentFrame_; }
+    FrameRef &currentFrame() { return s.currentFrame_; }
     std::vector<UserPointData> &accumulatedCloud() { return s.accumulatedCloud_; }
     std::vector<UserPointData> &selection() { return s.selection_; }
     std::deque<int> &frameCounts() { return s.frameCounts_; }

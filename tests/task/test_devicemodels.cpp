@@ -104,7 +104,7 @@ TEST(DeviceModels, RowsByNumber)
     EXPECT_TRUE(same_receiver(LIDAR_RAXO_E, LIDAR_RAXO_S));
     EXPECT_FALSE(same_receiver(LIDAR_RAXO_E, LIDAR_FENK_U));
     EXPECT_FALSE(same_receiver(LIDAR_UNKNOWN, LIDAR_UNKNOWN)) << "no model runs no receiver";
-    EXPECT_EQ(device_model(LIDAR_UNKNOWN).parse, nullptr);
+    EXPECT_EQ(device_model(LIDAR_UNKNOWN).makeParser, nullptr);
 }
 
 // The start queries are complete frames of the family's own kind: the Raxo-S asks for its

@@ -127,12 +127,9 @@ TEST(FrameCache, TheWorkerDecodesEveryFileKindStraightIntoIt)
             if (f.points.empty())
                 continue;
             ASSERT_EQ(cache.points(k), f.points.size()) << k;
-            EXPECT_TRUE(same_points(cache.data(k), f.points)) << k;
+            EXPECT_TRUE(same_points(cache.frame(k).data(), f.points)) << k;
             ++k;
         }
-        const PointFrame copy = cache.frame(k - 1); // what the window shows is a copy
-        ASSERT_EQ(copy.size(), cache.points(k - 1));
-        EXPECT_TRUE(same_points(cache.data(k - 1), copy));
     }
 }
 
@@ -152,72 +149,116 @@ TEST(FrameCache, ClearedWhileARequestRunsKeepsNoneOfItsLaterFrames)
     EXPECT_EQ(frames, 11);
     EXPECT_EQ(cache.size(), 0u);
     EXPECT_EQ(cache.total_points(), 0u);
+    EXPECT_EQ(cache.reserved_bytes(), 0u) << "the memory of the frames left goes back";
 
-    // The next request fills it as usual, in the memory the first one used.
-    const size_t reserved = cache.reserved_bytes();
+    // The next request fills it as usual.
     ASSERT_TRUE(proc.WiressharkReader(path.c_str(), false, LIDAR_RAXO_E));
     EXPECT_EQ(cache.size(), 10u);
     EXPECT_EQ(cache.total_points(), 400u * 200u);
-    EXPECT_EQ(cache.reserved_bytes(), reserved);
 }
 
-TEST(FrameCache, KeepsItsMemoryForTheNextFileAndGivesBackWhatThatDidNotNeed)
+// A frame the view holds stays as it was while the cache is emptied and filled again with
+// other points in memory the kernel may hand out anew; the cache's own memory goes back at
+// the clear.
+TEST(FrameCache, AFrameHeldOutlivesTheClearAndTheNextFile)
 {
     FrameCache cache(kSmallBlock);
     // Frames of 40000 points (920 KB): two to a block, the third starts the next block.
-    for (int f = 0; f < 9; ++f)
-        cache.append(garbage(40000));
-    const size_t full = cache.reserved_bytes();
-    EXPECT_GE(full, 5 * kSmallBlock);
+    for (int f = 0; f < 9; ++f) {
+        PointFrame frame(40000);
+        for (size_t i = 0; i < frame.size(); ++i)
+            frame[i].x = float(f * 100000 + int(i));
+        cache.append(frame);
+    }
+    EXPECT_GE(cache.reserved_bytes(), 5 * kSmallBlock);
+    const FrameRef held = cache.frame(4);
+    ASSERT_EQ(held.size(), 40000u);
+    const PointFrame before = held.copy();
 
     cache.clear();
-    EXPECT_EQ(cache.reserved_bytes(), full) << "a clear keeps what the last file used";
+    EXPECT_EQ(cache.reserved_bytes(), 0u) << "what no held frame lies in goes back";
+    EXPECT_EQ(cache.size(), 0u);
+    for (int f = 0; f < 12; ++f)
+        cache.append(garbage(40000));
+    EXPECT_TRUE(same_points(held.data(), before)) << "the held frame is unchanged";
+
+    // Memory handed out anew comes cleared, whatever lay there before.
+    cache.clear();
     const uint64_t generation = cache.begin_write();
     UserPointData *room = cache.grow(10);
     for (int i = 0; i < 10; ++i) {
         const float x = room[i].x;
         const uint16_t depth = room[i].depth;
-        ASSERT_EQ(x, 0.0f) << "used memory comes back cleared";
+        ASSERT_EQ(x, 0.0f);
         ASSERT_EQ(depth, 0);
         room[i].x = float(i);
     }
     EXPECT_TRUE(cache.commit(generation));
     cache.end_write();
     EXPECT_EQ(cache.size(), 1u);
-    const float x9 = cache.data(0)[9].x;
+    const float x9 = cache.frame(0)[9].x;
     EXPECT_EQ(x9, 9.0f);
+    EXPECT_EQ(cache.reserved_bytes(), kSmallBlock);
 
-    cache.clear();
-    EXPECT_EQ(cache.reserved_bytes(), kSmallBlock) << "the last file needed one block";
-    cache.clear();
-    EXPECT_EQ(cache.reserved_bytes(), kSmallBlock) << "a clear without a file in between keeps it";
-
-    // A frame larger than a block gets a block of its own size, and grows across blocks.
-    const uint64_t g = cache.begin_write();
-    for (int part = 0; part < 5; ++part) {
-        UserPointData *p = cache.grow(50000);
-        for (int i = 0; i < 50000; ++i)
-            p[i].intensity = uint16_t(part);
+    // A frame larger than a block gets a block of its own size, and grows across blocks; one
+    // whose size is known is given its room at once.
+    for (const bool reserved : {false, true}) {
+        SCOPED_TRACE(reserved);
+        cache.clear();
+        const uint64_t g = cache.begin_write();
+        if (reserved)
+            cache.reserve(250000);
+        for (int part = 0; part < 5; ++part) {
+            UserPointData *p = cache.grow(50000);
+            for (int i = 0; i < 50000; ++i)
+                p[i].intensity = uint16_t(part);
+        }
+        EXPECT_TRUE(cache.commit(g));
+        cache.end_write();
+        ASSERT_EQ(cache.size(), 1u);
+        ASSERT_EQ(cache.points(0), 250000u);
+        const FrameRef big = cache.frame(0);
+        for (int part = 0; part < 5; ++part) {
+            const uint16_t first = big[size_t(part) * 50000].intensity;
+            const uint16_t last = big[size_t(part) * 50000 + 49999].intensity;
+            EXPECT_EQ(first, part);
+            EXPECT_EQ(last, part);
+        }
+        EXPECT_EQ(cache.reserved_bytes(), (250000 * sizeof(UserPointData) + kSmallBlock - 1) / kSmallBlock * kSmallBlock)
+            << "one block, of the frame's size";
+        EXPECT_EQ(cache.frame(1).size(), 0u);
+        EXPECT_EQ(cache.frame(1).data(), nullptr);
     }
+}
+
+// A writer that starts over forgets what it kept; one the cache was cleared under stays left.
+TEST(FrameCache, ARestartForgetsTheWritersFramesUnlessTheCacheWasCleared)
+{
+    FrameCache cache(kSmallBlock);
+    uint64_t g = cache.begin_write();
+    cache.grow(5);
+    ASSERT_TRUE(cache.commit(g));
+    g = cache.restart(g);
+    EXPECT_EQ(cache.size(), 0u);
+    cache.grow(7)[0].x = 3.0f;
     EXPECT_TRUE(cache.commit(g));
     cache.end_write();
     ASSERT_EQ(cache.size(), 1u);
-    ASSERT_EQ(cache.points(0), 250000u);
-    const UserPointData *big = cache.data(0);
-    for (int part = 0; part < 5; ++part) {
-        const uint16_t first = big[part * 50000].intensity, last = big[part * 50000 + 49999].intensity;
-        EXPECT_EQ(first, part);
-        EXPECT_EQ(last, part);
-    }
-    EXPECT_EQ(cache.frame(1).size(), 0u);
-    EXPECT_EQ(cache.data(1), nullptr);
+    EXPECT_EQ(cache.points(0), 7u);
+
+    g = cache.begin_write();
+    cache.clear();
+    EXPECT_EQ(cache.restart(g), g) << "cleared meanwhile: still the old generation";
+    cache.grow(4);
+    EXPECT_FALSE(cache.commit(g));
+    cache.end_write();
+    EXPECT_EQ(cache.size(), 0u);
 }
 
 TEST(FrameCache, OneWorkerPlaysFileAfterFileAsAFreshWorkerWould)
 {
-    // The worker keeps the memory it read a file and a capture into for the next one: a
-    // larger file after a smaller one, a smaller after a larger, and each kind after another,
-    // must post exactly what a worker that never read anything posts.
+    // A worker that has played other files (a larger after a smaller, a smaller after a larger,
+    // each kind after another) posts exactly what a worker that never read anything posts.
     std::vector<PlayedFile> files = played_files();
     // Two dumps, the longer one's frames running on past where the shorter one ends.
     for (int packets : {240, 480}) {
@@ -237,18 +278,42 @@ TEST(FrameCache, OneWorkerPlaysFileAfterFileAsAFreshWorkerWould)
         ASSERT_GE(rec.frames.size(), 1u) << file.name;
         fresh.push_back(rec.frames);
     }
-    PlaybackProc proc;
-    PlaybackRecorder rec(proc);
     const size_t order[] = {0, 1, 2, 3, 4, 5, 4, 5, 3, 2, 1, 0, 2, 5, 0, 4};
+    {
+        PlaybackProc proc;
+        PlaybackRecorder rec(proc);
+        for (size_t i : order) {
+            SCOPED_TRACE(files[i].name);
+            rec.frames.clear();
+            proc.recv_playback(QString::fromStdString(files[i].path), files[i].log_type, files[i].lidar_type);
+            ASSERT_EQ(rec.frames.size(), fresh[i].size());
+            for (size_t k = 0; k < rec.frames.size(); ++k) {
+                ASSERT_EQ(rec.frames[k].points.size(), fresh[i][k].points.size()) << k;
+                EXPECT_TRUE(same_points(rec.frames[k].points.data(), fresh[i][k].points)) << k;
+                EXPECT_EQ(rec.frames[k].progress, fresh[i][k].progress) << k;
+            }
+        }
+    }
+    // The same through the frame cache, emptied before each file as the window empties it.
+    FrameCache cache(kSmallBlock);
+    PlaybackProc proc;
+    proc.setFrameCache(&cache);
+    PlaybackRecorder rec(proc);
     for (size_t i : order) {
-        SCOPED_TRACE(files[i].name);
+        SCOPED_TRACE(std::string("cached ") + files[i].name);
         rec.frames.clear();
+        cache.clear();
         proc.recv_playback(QString::fromStdString(files[i].path), files[i].log_type, files[i].lidar_type);
         ASSERT_EQ(rec.frames.size(), fresh[i].size());
-        for (size_t k = 0; k < rec.frames.size(); ++k) {
-            ASSERT_EQ(rec.frames[k].points.size(), fresh[i][k].points.size()) << k;
-            EXPECT_TRUE(same_points(rec.frames[k].points.data(), fresh[i][k].points)) << k;
+        size_t kept = 0;
+        for (size_t k = 0; k < fresh[i].size(); ++k) {
             EXPECT_EQ(rec.frames[k].progress, fresh[i][k].progress) << k;
+            if (fresh[i][k].points.empty())
+                continue;
+            ASSERT_EQ(cache.points(kept), fresh[i][k].points.size()) << k;
+            EXPECT_TRUE(same_points(cache.frame(kept).data(), fresh[i][k].points)) << k;
+            ++kept;
         }
+        EXPECT_EQ(cache.size(), kept);
     }
 }

@@ -1,0 +1,295 @@
+// Playback as the user waits for it: a file opened through the main window's own path (the
+// "playback file" action, its chooser answered with the file, a capture's model question
+// answered "LDS-Raxo-S"), timed from the click until the message log says "Caching is finish!",
+// each file as the first file of a fresh program, beside a floor measured in the same process
+// on the same file just before:
+// - a 95 MB capture of Raxo-S traffic at 20 scans a second, beside a bare libpcap loop;
+// - the same traffic as a 95 MB dump, beside a bare read of the file;
+// - a LAS file of 3 million points, beside a bare read of its bytes;
+// - an ASCII PCD file of 3 million points, beside a bare parse of its numbers (std::from_chars);
+// and the memory: the peak resident memory while caching above the idle window's, against the
+// size of the file; and the resident memory once a 2.9 MB dump has replaced the 95 MB one,
+// against a fresh program that opened only that dump.
+// Goals: the capture and the dump within 2.0 times their floors, the LAS file within 3, the PCD
+// file within 2; the peak at most 2.5 times a packet file; the replaced file's memory within
+// 100 MB of the fresh program's.
+//
+//   bench_playback_window [runs]        (default 3: each figure takes the best of its runs)
+//
+// Every run is a process of its own (the program's first file). It builds a real window, whose
+// heartbeat listener joins the multicast group: run it inside a network namespace of its own
+// (isolatednetwork.h), e.g. bash scripts/isolated.sh bench_playback_window.
+
+#include "inisettings.h"
+#include "isolatednetwork.h"
+#include "mainwindow.h"
+#include "messagebox.h"
+#include "playbackfiles.h"
+#include "userpointdata.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVTKOpenGLNativeWidget.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kBigBytes = 95u * 1024 * 1024;
+constexpr size_t kSmallBytes = size_t(2.9 * 1024 * 1024);
+constexpr size_t kCloudPoints = 3000000;
+
+double now_ms()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- a run: one fresh window ----
+
+struct Window {
+    QTemporaryDir settings;
+    MainWindow *window = nullptr;
+    QListWidget *log = nullptr;
+
+    Window()
+    {
+        std::ofstream(settings.path().toStdString() + "/QuorvelView3D.ini").flush();
+        IniSettings::instance()->load(settings.path().toStdString(), "/QuorvelView3D.ini", "main_ini");
+        IniSettings::instance()->set_value("Standard", "Language", "English", "main_ini");
+        set_warning_handler([](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons) {
+            std::fprintf(stderr, "warning: %s: %s\n", qPrintable(title), qPrintable(text));
+            return QMessageBox::Ok;
+        });
+        // The model question of a capture: "LDS-Raxo-S".
+        set_dialog_handler([](QDialog *) { return int(LIDAR_RAXO_S); });
+        window = new MainWindow();
+        QTest::qWaitForWindowExposed(window);
+        log = window->findChild<QListWidget *>("logList");
+        // The window's start settles (its first ticks and renders) before anything is measured.
+        QTest::qWait(1500);
+    }
+
+    bool logged(const QString &text, int from) const
+    {
+        for (int i = from; i < log->count(); ++i)
+            if (log->item(i)->text().contains(text))
+                return true;
+        return false;
+    }
+
+    // Opens `path` as the user does; returns the milliseconds until "Caching is finish!" (-1
+    // when it does not come within a minute).
+    double open(const std::string &path)
+    {
+        set_chooser_handler([path](const ChooserRequest &) { return QString::fromStdString(path); });
+        const int from = log->count();
+        QEventLoop loop;
+        bool done = false;
+        const auto check = [&] {
+            if (!done && logged("Caching is finish!", from)) {
+                done = true;
+                loop.quit();
+            }
+        };
+        QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, &loop, check);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        const double t0 = now_ms();
+        window->findChild<QAction *>("actionPlayBack")->trigger();
+        check();
+        if (!done)
+            loop.exec();
+        const double t1 = now_ms();
+        return done ? t1 - t0 : -1.0;
+    }
+
+    // Lets the window draw what it shows and write its queued lines.
+    void settle() { QTest::qWait(800); }
+};
+
+// What a run reports on its standard output, one "key value" a line.
+void report(const char *key, double value)
+{
+    std::printf("%s %.3f\n", key, value);
+    std::fflush(stdout);
+}
+
+int run_child(int argc, char **argv)
+{
+    const std::string mode = argv[2];
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
+    QApplication app(argc, argv);
+    Window w;
+    if (mode == "open") {
+        // open <kind> <path>: the floor, then the window's path.
+        const std::string kind = argv[3];
+        const std::string path = argv[4];
+        const std::function<void()> floor = [&] {
+            if (kind == "pcap")
+                bare_pcap_loop(path);
+            else if (kind == "pcd")
+                bare_pcd_parse(path);
+            else
+                bare_read(path);
+        };
+        floor(); // the file in the page cache, as for the window after it
+        double best = 1e30;
+        for (int i = 0; i < 3; ++i) {
+            const double t0 = now_ms();
+            floor();
+            best = std::min(best, now_ms() - t0);
+        }
+        report("floor_ms", best);
+        bare_read(path); // the file's pages warm again after the floors' own buffers
+        const double idle = status_bytes("VmRSS");
+        reset_peak();
+        const double ms = w.open(path);
+        const double peak = status_bytes("VmHWM");
+        report("window_ms", ms);
+        report("peak_mb", (peak - idle) / 1048576.0);
+        w.settle();
+        report("shown_rss_mb", status_bytes("VmRSS") / 1048576.0);
+    } else {
+        // replace <small> [big]: the big file first (when given), then the small one.
+        const std::string small = argv[3];
+        if (argc > 4 && w.open(argv[4]) < 0)
+            return 1;
+        if (argc > 4)
+            w.settle();
+        if (w.open(small) < 0)
+            return 1;
+        w.settle();
+        report("rss_mb", status_bytes("VmRSS") / 1048576.0);
+    }
+    delete w.window;
+    return 0;
+}
+
+// ---- the parent: files, runs, table ----
+
+std::map<std::string, double> run(const char *self, const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QString::fromLocal8Bit(self), QStringList{"--child"} + args);
+    std::map<std::string, double> out;
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "run failed: %s\n", qPrintable(args.join(' ')));
+        return out;
+    }
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> kv = line.trimmed().split(' ');
+        if (kv.size() == 2)
+            out[kv[0].toStdString()] = kv[1].toDouble();
+    }
+    return out;
+}
+
+double best_of(const std::vector<double> &v)
+{
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+double median_of(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 2 && std::string(argv[1]) == "--child")
+        return run_child(argc, argv);
+    if (!only_loopback())
+        return 2;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+
+    std::printf("writing the files...\n");
+    std::fflush(stdout);
+    const std::string dir = make_bench_folder("qvbench-window");
+    const RaxoTrafficFiles traffic = write_raxo_traffic(dir, kBigBytes);
+    const std::string small = write_raxo_dump(dir, kSmallBytes, "short.dump");
+    const std::string las = write_las_cloud(dir, kCloudPoints);
+    const std::string pcd = write_pcd_cloud(dir, kCloudPoints);
+
+    struct Case {
+        const char *name;
+        const char *kind;
+        std::string path;
+        double ratio_goal;
+        bool packets; // the memory goal is the packet files'
+    };
+    const Case cases[] = {
+        {"95 MB capture", "pcap", traffic.pcap, 2.0, true},
+        {"95 MB dump", "dump", traffic.dump, 2.0, true},
+        {"LAS, 3 million points", "las", las, 3.0, false},
+        {"ASCII PCD, 3 million points", "pcd", pcd, 2.0, false},
+    };
+    std::printf("\n%-30s %9s %10s %10s %8s %8s %10s %8s %8s\n", "file (first of a fresh window)", "file MB",
+                "window ms", "floor ms", "ratio", "goal", "peak MB", "x file", "goal");
+    bool met = true;
+    for (const Case &c : cases) {
+        std::vector<double> ratios, window, floors, peaks;
+        for (int r = 0; r < runs; ++r) {
+            const auto m = run(argv[0], {"open", c.kind, QString::fromStdString(c.path)});
+            if (m.count("window_ms") == 0 || m.at("window_ms") < 0)
+                continue;
+            window.push_back(m.at("window_ms"));
+            floors.push_back(m.at("floor_ms"));
+            ratios.push_back(m.at("window_ms") / m.at("floor_ms"));
+            peaks.push_back(m.at("peak_mb"));
+        }
+        const double file_mb = double(std::ifstream(c.path, std::ios::binary | std::ios::ate).tellg()) / 1048576.0;
+        const double ratio = best_of(ratios);
+        const double peak = best_of(peaks);
+        const bool ok = !ratios.empty() && ratio <= c.ratio_goal && (!c.packets || peak <= 2.5 * file_mb);
+        met = met && ok;
+        std::printf("%-30s %9.1f %10.0f %10.0f %8.2f %8.1f %10.0f %8.2f %8s %s\n", c.name, file_mb,
+                    median_of(window), median_of(floors), ratio, c.ratio_goal, peak, peak / file_mb,
+                    c.packets ? "2.5" : "-", ok ? "" : "<- goal missed");
+    }
+
+    // A short recording after the big one, beside a fresh program that opened only it.
+    std::vector<double> after, fresh;
+    for (int r = 0; r < runs; ++r) {
+        const auto a = run(argv[0], {"replace", QString::fromStdString(small), QString::fromStdString(traffic.dump)});
+        const auto f = run(argv[0], {"replace", QString::fromStdString(small)});
+        if (a.count("rss_mb") != 0)
+            after.push_back(a.at("rss_mb"));
+        if (f.count("rss_mb") != 0)
+            fresh.push_back(f.at("rss_mb"));
+    }
+    const double diff = median_of(after) - median_of(fresh);
+    const bool replaced_ok = !after.empty() && !fresh.empty() && diff <= 100.0;
+    met = met && replaced_ok;
+    std::printf("\n2.9 MB dump after the 95 MB dump: resident %.0f MB; a fresh window that opened only it: %.0f MB;"
+                " difference %.0f MB (goal: 100 or less)%s\n",
+                median_of(after), median_of(fresh), diff, replaced_ok ? "" : " <- goal missed");
+    std::printf("(ratios and peaks: the best of %d runs, each a fresh program; times and resident memory: the "
+                "median)\n%s\n",
+                runs, met ? "every goal met" : "a goal was missed");
+    remove_folder(dir);
+    return 0;
+}

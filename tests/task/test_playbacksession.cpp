@@ -1,0 +1,510 @@
+// The playback session without a window: files cached through its worker on its own thread,
+// the run and its ticks, the steps and the seek, the rate, a file replacing one still caching,
+// a request left, damaged files, an empty cache, a frame held across the next file, and the
+// live session's pause.
+
+#include "playbacksession.h"
+
+#include "capturefiles.h"
+#include "devicepackets.h"
+#include "laswriter.h"
+#include "pcdwriter.h"
+#include "playbackproc.h"
+#include "playbacktestutil.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Everything the session says, in order: "shown k", "at i/c", "run 1", "end", "cached",
+// "model t", "count c", "file p", and the worker's messages "msg <type> <text>".
+struct Probe {
+    explicit Probe(PlaybackSession &s)
+    {
+        QObject::connect(&s, &PlaybackSession::frameShown, &context,
+                         [this](uint32_t k) { add("shown " + std::to_string(k)), shown.push_back(int(k)); });
+        QObject::connect(&s, &PlaybackSession::progress, &context, [this](uint32_t i, uint32_t c) {
+            add("at " + std::to_string(i) + "/" + std::to_string(c));
+        });
+        QObject::connect(&s, &PlaybackSession::runStateChanged, &context,
+                         [this](bool run) { add(run ? "run 1" : "run 0"); });
+        QObject::connect(&s, &PlaybackSession::ended, &context, [this] { add("end"), ++ends; });
+        QObject::connect(&s, &PlaybackSession::cachingFinished, &context, [this] { add("cached"), ++cached; });
+        QObject::connect(&s, &PlaybackSession::modelFound, &context,
+                         [this](int t) { add("model " + std::to_string(t)), models.push_back(t); });
+        QObject::connect(&s, &PlaybackSession::frameCountChanged, &context,
+                         [this](uint32_t c) { add("count " + std::to_string(c)); });
+        QObject::connect(&s, &PlaybackSession::fileChanged, &context,
+                         [this](const QString &p) { add("file " + p.toStdString()); });
+        QObject::connect(&s, &PlaybackSession::message, &context, [this](int type, const QByteArray &text) {
+            add("msg " + std::to_string(type) + " " + text.toStdString());
+            messages.push_back({type, text});
+        });
+    }
+    void add(const std::string &e) { events.push_back(e); }
+    void clear()
+    {
+        events.clear();
+        shown.clear();
+        messages.clear();
+        models.clear();
+        ends = cached = 0;
+    }
+    int count(const std::string &prefix) const
+    {
+        int n = 0;
+        for (const std::string &e : events)
+            n += e.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> texts(int type) const
+    {
+        std::vector<std::string> out;
+        for (const Posted &m : messages)
+            if (m.type == type)
+                out.push_back(m.text.toStdString());
+        return out;
+    }
+
+    QObject context;
+    std::vector<std::string> events;
+    std::vector<int> shown;
+    std::vector<Posted> messages;
+    std::vector<int> models;
+    int ends = 0;
+    int cached = 0;
+};
+
+// A frame of one point whose x tells which frame it is.
+PointFrame marked(float x)
+{
+    UserPointData p;
+    p.x = x;
+    return PointFrame{p};
+}
+
+// `n` frames as a worker's decoded ones would be kept, the last one at progress 100 (the run
+// then starts) unless `finished` is false.
+void feed(PlaybackSession &s, int n, bool finished = true)
+{
+    for (int k = 0; k < n; ++k)
+        s.recv_CacheData(marked(float(k)), finished && k == n - 1 ? 100.0f : float(k));
+}
+
+float shownX(const PlaybackSession &s)
+{
+    const FrameRef f = s.frame(s.index());
+    return f.empty() ? -1.0f : f[0].x;
+}
+
+bool samePoints(const FrameRef &a, const PointFrame &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < b.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z || a[i].intensity != b[i].intensity)
+            return false;
+    return true;
+}
+
+// The frames a worker without a cache posts for the file: what the session's cache must hold.
+std::vector<PointFrame> framesOf(const std::string &path, int logtype, int lidartype)
+{
+    PlaybackProc proc;
+    PlaybackRecorder rec(proc);
+    proc.recv_playback(QString::fromStdString(path), logtype, lidartype);
+    std::vector<PointFrame> out;
+    for (const CachedFrame &f : rec.frames)
+        if (!f.points.empty())
+            out.push_back(f.points);
+    return out;
+}
+
+bool waitCached(Probe &p, const PlaybackSession &s, int n = 1)
+{
+    return testsupport::wait_until([&] { return p.cached >= n && s.requestsLeft() == 0; }, 30000);
+}
+
+// Whatever the worker was asked before now is done and what it posted has arrived.
+void syncWithWorker(PlaybackSession &s)
+{
+    QMetaObject::invokeMethod(s.worker(), [] {}, Qt::BlockingQueuedConnection);
+    testsupport::drain_events();
+}
+
+std::string dumpOf(const char *name, const std::vector<Bytes> &packets, uint16_t type = LIDAR_RAXO_E)
+{
+    std::vector<Bytes> records;
+    for (const Bytes &p : packets)
+        records.push_back(make_dump_record(type, p));
+    return temp_file(name, concat(records));
+}
+
+} // namespace
+
+// ---- caching ----
+
+struct Kind {
+    const char *name;
+    int logtype;
+    int lidartype;
+    std::function<std::string()> make;
+    int model; // the model the file names (-1: none)
+};
+
+TEST(PlaybackSession, CachesEveryFileKindIntoItsCacheAndStartsTheRun)
+{
+    const std::vector<Bytes> scan = raxo_packets(12, 3, 40); // four frames of 120 points
+    const std::vector<Kind> kinds = {
+        {"dump", PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN, [&] { return dumpOf("s.dump", scan); }, LIDAR_RAXO_E},
+        {"pcap", PlaybackProc::LOG_PCAP, LIDAR_RAXO_S,
+         [&] { return temp_file("s.pcap", write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, scan))); },
+         LIDAR_RAXO_S},
+        {"pcapng", PlaybackProc::LOG_PCAPNG, LIDAR_RAXO_E,
+         [&] { return temp_file("s.pcapng", write_pcapng(LINK_LINUX_SLL, make_udp_frames(LINK_LINUX_SLL, scan))); },
+         LIDAR_RAXO_E},
+        {"raw", PlaybackProc::LOG_RAW, LIDAR_RAXO_E, [&] { return temp_file("s.bin", pad_to(concat(scan, 1), 8192)); },
+         LIDAR_RAXO_E},
+        {"pcd", PlaybackProc::LOG_PCD, LIDAR_UNKNOWN,
+         [] {
+             PointFrame f(5000);
+             for (size_t i = 0; i < f.size(); ++i)
+                 f[i].x = float(i) * 0.5f;
+             const std::string path = testsupport::make_temp_subdir("pcd") + "/c.pcd";
+             EXPECT_TRUE(PcdWriter().write(path.c_str(), f));
+             return path;
+         },
+         -1},
+        {"las", PlaybackProc::LOG_LAS, LIDAR_UNKNOWN,
+         [] {
+             PointFrame f(5000);
+             for (size_t i = 0; i < f.size(); ++i)
+                 f[i].y = float(i) * 0.25f;
+             const std::string path = testsupport::make_temp_subdir("las") + "/c.las";
+             EXPECT_TRUE(LasWriter().write(path.c_str(), f));
+             return path;
+         },
+         -1},
+    };
+    PlaybackSession s;
+    Probe p(s);
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string path = k.make();
+        const std::vector<PointFrame> expected = framesOf(path, k.logtype, k.lidartype);
+        ASSERT_FALSE(expected.empty());
+        p.clear();
+        s.open(QString::fromStdString(path), k.logtype, k.lidartype);
+        EXPECT_FALSE(s.isRunning()) << "paused while caching";
+        EXPECT_EQ(s.file(), QString::fromStdString(path));
+        ASSERT_TRUE(waitCached(p, s));
+        syncWithWorker(s);
+        ASSERT_EQ(s.frameCount(), expected.size());
+        for (uint32_t i = 0; i < s.frameCount(); ++i)
+            EXPECT_TRUE(samePoints(s.frame(i), expected[i])) << "frame " << i;
+        EXPECT_TRUE(s.cached());
+        EXPECT_EQ(s.cacheProgress(), 100.0f);
+        EXPECT_TRUE(s.isRunning()) << "the last frame starts the run";
+        EXPECT_EQ(s.timer().interval(), 100);
+        if (k.model >= 0) {
+            EXPECT_EQ(p.models, std::vector<int>({k.model}));
+            EXPECT_EQ(p.texts(MSG_LOG).back(), end_text(scan.size(), int(expected.size())));
+        } else {
+            EXPECT_TRUE(p.models.empty());
+        }
+    }
+}
+
+// ---- the run ----
+
+// Eleven frames at rate 10: ticks show frames 0 to 9, the eleventh ends the run; playing again
+// starts from frame 0.
+TEST(PlaybackSession, ARunShowsAFrameATickAndEndsAfterTheLastButOne)
+{
+    PlaybackSession s;
+    Probe p(s);
+    feed(s, 11);
+    EXPECT_TRUE(s.isRunning());
+    EXPECT_EQ(s.frameCount(), 11u);
+    EXPECT_TRUE(p.shown.empty()) << "frame 0 is not at the end: nothing shown before the first tick";
+    for (int k = 0; k < 10; ++k) {
+        s.tick();
+        EXPECT_EQ(shownX(s), float(k));
+        EXPECT_EQ(p.events.back(), "shown " + std::to_string(k));
+        EXPECT_EQ(p.events[p.events.size() - 2], "at " + std::to_string(k) + "/11");
+    }
+    EXPECT_EQ(p.ends, 0);
+    s.tick();
+    EXPECT_EQ(p.ends, 1);
+    EXPECT_EQ(shownX(s), 9.0f) << "the run ends on the tick after frame 9";
+    EXPECT_FALSE(s.isRunning());
+    EXPECT_FALSE(s.timer().isActive());
+
+    p.clear();
+    s.setRunning(true);
+    EXPECT_EQ(p.events, std::vector<std::string>({"run 1", "at 0/11", "shown 0"}));
+    s.tick();
+    EXPECT_EQ(p.shown, std::vector<int>({0, 0})) << "the first tick shows the frame moved to";
+    s.tick();
+    EXPECT_EQ(p.shown.back(), 1);
+}
+
+TEST(PlaybackSession, OneFrameShowsAtOnceAndNoFrameRunsIdle)
+{
+    PlaybackSession one;
+    Probe p(one);
+    feed(one, 1);
+    EXPECT_EQ(p.shown, std::vector<int>({0})) << "frame 0 at once";
+    one.tick();
+    EXPECT_EQ(p.ends, 1);
+    EXPECT_FALSE(one.isRunning());
+
+    // A file that gives no frame: its end starts a run whose ticks do nothing.
+    PlaybackSession none;
+    Probe q(none);
+    none.recv_CacheData({}, 100.0f);
+    EXPECT_EQ(q.cached, 1);
+    EXPECT_TRUE(none.isRunning());
+    EXPECT_TRUE(none.timer().isActive());
+    none.tick();
+    none.first();
+    none.previous();
+    none.next();
+    none.last();
+    none.seek(50);
+    none.setIndex(3);
+    EXPECT_TRUE(q.shown.empty());
+    EXPECT_EQ(q.ends, 0);
+    EXPECT_TRUE(none.isRunning());
+    EXPECT_EQ(none.index(), 0u);
+}
+
+struct Step {
+    const char *name;
+    std::function<void(PlaybackSession &)> act;
+    int shown;
+    bool ends;
+};
+
+// The steps from frame 0 of eleven: each shows the frame it arrives at, the last one ends the run.
+TEST(PlaybackSession, StepsShowTheFrameTheyArriveAtAndTheLastEndsTheRun)
+{
+    PlaybackSession s;
+    Probe p(s);
+    feed(s, 11);
+    s.setRunning(false);
+    const Step steps[] = {
+        {"next", &PlaybackSession::next, 1, false},         {"next", &PlaybackSession::next, 2, false},
+        {"previous", &PlaybackSession::previous, 1, false}, {"first", &PlaybackSession::first, 0, false},
+        {"previous", &PlaybackSession::previous, 0, false}, {"last", &PlaybackSession::last, 10, true},
+        {"next", &PlaybackSession::next, 10, false},        {"previous", &PlaybackSession::previous, 9, false},
+        {"next", &PlaybackSession::next, 10, true},         {"index 4", [](PlaybackSession &x) { x.setIndex(4); }, 4, false},
+        {"index 30", [](PlaybackSession &x) { x.setIndex(30); }, 10, true},
+        {"seek 50", [](PlaybackSession &x) { x.seek(50); }, 5, false},
+        {"seek 100", [](PlaybackSession &x) { x.seek(100); }, 10, false},
+        {"seek 0", [](PlaybackSession &x) { x.seek(0); }, 0, false},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(std::string(st.name) + " to " + std::to_string(st.shown));
+        p.clear();
+        st.act(s);
+        ASSERT_FALSE(p.shown.empty());
+        EXPECT_EQ(p.shown.back(), st.shown);
+        EXPECT_EQ(s.index(), uint32_t(st.shown));
+        EXPECT_EQ(shownX(s), float(st.shown));
+        EXPECT_EQ(p.ends, st.ends ? 1 : 0);
+    }
+
+    // A run resumed after a seek shows the frame sought first, then goes on.
+    s.seek(50);
+    s.setRunning(true);
+    p.clear();
+    s.tick();
+    s.tick();
+    EXPECT_EQ(p.shown, std::vector<int>({5, 6}));
+}
+
+TEST(PlaybackSession, TheRateCountsFromTheNextStart)
+{
+    PlaybackSession s;
+    feed(s, 5, false);
+    s.setRunning(true);
+    EXPECT_EQ(s.timer().interval(), 100);
+    s.setRate(2);
+    EXPECT_EQ(s.timer().interval(), 100) << "a running run keeps its rate";
+    s.setRunning(false);
+    EXPECT_FALSE(s.timer().isActive());
+    s.setRunning(true);
+    EXPECT_EQ(s.timer().interval(), 500);
+    for (const auto &[rate, ms] : std::vector<std::pair<int, int>>{{1, 1000}, {5, 200}, {20, 50}, {0, 1000}}) {
+        s.setRate(rate);
+        s.setRunning(true);
+        EXPECT_EQ(s.timer().interval(), ms) << rate;
+    }
+}
+
+// The timer itself steps the run: frames shown one after another, the end reported once.
+TEST(PlaybackSession, TheTimerStepsTheRunToItsEnd)
+{
+    PlaybackSession s;
+    Probe p(s);
+    s.setRate(20);
+    feed(s, 6);
+    ASSERT_TRUE(testsupport::wait_until([&] { return p.ends == 1; }, 10000));
+    EXPECT_EQ(p.shown, std::vector<int>({0, 1, 2, 3, 4}));
+    EXPECT_FALSE(s.timer().isActive());
+}
+
+// ---- files after files, and files left ----
+
+TEST(PlaybackSession, ASecondFileReplacesOneStillCaching)
+{
+    const std::string large = dumpOf("large.dump", raxo_packets(40000, 2, 20, 1));
+    const std::string small = dumpOf("small.dump", raxo_packets(6, 2, 100));
+    const std::vector<PointFrame> expected = framesOf(small, PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    PlaybackSession s;
+    Probe p(s);
+    // No event runs between the two: whatever the worker does of the first is still on its way.
+    s.open(QString::fromStdString(large), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    s.open(QString::fromStdString(small), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    ASSERT_TRUE(waitCached(p, s));
+    syncWithWorker(s);
+    EXPECT_EQ(p.cached, 1);
+    EXPECT_EQ(p.models, std::vector<int>({LIDAR_RAXO_E})) << "the first file's end says nothing";
+    ASSERT_EQ(s.frameCount(), expected.size());
+    for (uint32_t i = 0; i < s.frameCount(); ++i)
+        EXPECT_TRUE(samePoints(s.frame(i), expected[i])) << i;
+    EXPECT_EQ(s.file(), QString::fromStdString(small));
+    EXPECT_EQ(p.count("msg " + std::to_string(MSG_LOG) + " playback cache end"), 1);
+}
+
+// The stop message while a file caches: nothing of it is counted, shown, started or named as a
+// model, and the session is idle once the worker has passed the request.
+TEST(PlaybackSession, ARequestLeftActsOnNothing)
+{
+    const std::string large = dumpOf("large.dump", raxo_packets(40000, 2, 20, 1));
+    PlaybackSession s;
+    Probe p(s);
+    s.open(QString::fromStdString(large), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    // Some of its frames may be in already.
+    testsupport::wait_until([&] { return s.frameCount() > 0; }, 2000);
+    s.stop();
+    EXPECT_EQ(s.frameCount(), 0u);
+    ASSERT_TRUE(testsupport::wait_until([&] { return s.requestsLeft() == 0; }, 30000));
+    syncWithWorker(s);
+    EXPECT_EQ(s.frameCount(), 0u);
+    EXPECT_EQ(s.cache().size(), 0u);
+    EXPECT_EQ(p.cached, 0);
+    EXPECT_TRUE(p.models.empty());
+    EXPECT_TRUE(p.shown.empty());
+    EXPECT_FALSE(s.isRunning());
+    EXPECT_TRUE(p.texts(MSG_LOG).empty()) << "no end report for a file left";
+}
+
+// A frame the views hold stays as it was while the next file caches into the session.
+TEST(PlaybackSession, AFrameHeldStaysValidWhileTheNextFileCaches)
+{
+    const std::string first = dumpOf("first.dump", raxo_packets(2000, 20, 300));
+    const std::string second = dumpOf("second.dump", raxo_packets(40, 20, 10, 7));
+    PlaybackSession s;
+    Probe p(s);
+    s.open(QString::fromStdString(first), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    ASSERT_TRUE(waitCached(p, s));
+    const FrameRef held = s.frame(50);
+    ASSERT_EQ(held.size(), 20u * 300u);
+    const PointFrame before = held.copy();
+
+    s.stop();
+    s.open(QString::fromStdString(second), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    ASSERT_TRUE(waitCached(p, s, 2));
+    EXPECT_EQ(s.frameCount(), 2u);
+    EXPECT_TRUE(samePoints(held, before));
+}
+
+// ---- damaged files ----
+
+TEST(PlaybackSession, DamagedFilesSayWhatIsWrong)
+{
+    std::vector<Bytes> records;
+    for (const Bytes &p : raxo_packets(30, 5, 20))
+        records.push_back(make_dump_record(LIDAR_RAXO_E, p));
+    Bytes cut = concat(records);
+    cut.resize(cut.size() - 100);
+    const std::string cutDump = temp_file("cut.dump", cut);
+    const std::string notACapture = temp_file("text.pcap", Bytes(5000, 0x42));
+
+    PlaybackSession s;
+    Probe p(s);
+    s.open(QString::fromStdString(cutDump), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    ASSERT_TRUE(waitCached(p, s));
+    syncWithWorker(s);
+    EXPECT_EQ(p.texts(MSG_WARM),
+              std::vector<std::string>({"The dump file ends inside a record: 29 whole records read, the last record "
+                                        "is cut off (the last 165 bytes hold no whole record)"}));
+    EXPECT_EQ(s.frameCount(), 6u) << "five frames and the final one with the last four packets";
+
+    p.clear();
+    s.open(QString::fromStdString(notACapture), PlaybackProc::LOG_PCAP, LIDAR_RAXO_E);
+    syncWithWorker(s);
+    EXPECT_EQ(p.texts(MSG_ERROR), std::vector<std::string>({"The capture file could not be read: unknown file format"}));
+    EXPECT_EQ(p.cached, 0) << "no end: the run does not start";
+    EXPECT_FALSE(s.isRunning());
+    EXPECT_EQ(s.frameCount(), 0u);
+}
+
+// A dump whose records name two models plays by its last record's model, as a dump read whole
+// does: its frames once, its reports once.
+TEST(PlaybackSession, ADumpOfTwoModelsPlaysByItsLastRecord)
+{
+    std::vector<Bytes> packets = raxo_packets(40, 4, 25);
+    packets.erase(packets.begin() + 10); // an index gap, reported once
+    std::vector<Bytes> records;
+    for (size_t i = 0; i < packets.size(); ++i)
+        records.push_back(make_dump_record(i + 1 == packets.size() ? LIDAR_RAXO_S : LIDAR_RAXO_E, packets[i]));
+    const std::string path = temp_file("two.dump", concat(records));
+    const std::vector<PointFrame> expected = framesOf(path, PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+
+    PlaybackSession s;
+    Probe p(s);
+    s.open(QString::fromStdString(path), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    ASSERT_TRUE(waitCached(p, s));
+    syncWithWorker(s);
+    EXPECT_EQ(p.models, std::vector<int>({LIDAR_RAXO_S}));
+    ASSERT_EQ(s.frameCount(), expected.size());
+    for (uint32_t i = 0; i < s.frameCount(); ++i)
+        EXPECT_TRUE(samePoints(s.frame(i), expected[i])) << i;
+    EXPECT_EQ(p.texts(MSG_ERROR), std::vector<std::string>({"drop package last index: 10 now index:12"}));
+}
+
+// ---- a live session ----
+
+TEST(PlaybackSession, ALiveSessionUsesTheRunStateAloneAndNamesNoFile)
+{
+    const std::string path = dumpOf("live.dump", raxo_packets(6, 2, 100));
+    PlaybackSession s;
+    Probe p(s);
+    s.open(QString::fromStdString(path), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    ASSERT_TRUE(waitCached(p, s));
+    s.stop();
+    EXPECT_EQ(s.file(), QString::fromStdString(path)) << "the stop keeps the name";
+    p.clear();
+    s.setLive(true);
+    s.setRunning(true);
+    EXPECT_TRUE(s.isLive());
+    EXPECT_TRUE(s.file().isEmpty());
+    EXPECT_EQ(p.events, std::vector<std::string>({"file ", "run 1"}));
+    s.setRunning(false);
+    EXPECT_EQ(p.events.back(), "run 0");
+    s.tick();
+    EXPECT_TRUE(p.shown.empty());
+    s.stop();
+    EXPECT_FALSE(s.isLive());
+}
