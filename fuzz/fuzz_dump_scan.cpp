@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     PacketViews packets;
     size_t cut = 0;
     size_t loose = 0;
-    const int type = scan_dump_records(data, size, packets, &cut, &loose);
+    size_t zeroed = 0;
+    const int type = scan_dump_records(data, size, packets, &cut, &loose, &zeroed);
     for (const PacketView &v : packets)
         if (v.data < data || v.data + v.size > data + size)
             std::abort();
@@ -21,6 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (loose > size || cut > loose
         || (!packets.empty() && packets.back().data + packets.back().size > data + size - loose))
         std::abort();
+    // Zeros a power cut may have left end the last whole record, and the file after it holds
+    // nothing but zeros.
+    if (zeroed > 0) {
+        if (packets.empty() || cut > 0 || zeroed > packets.back().size)
+            std::abort();
+        for (const uint8_t *b = packets.back().data + packets.back().size - zeroed; b < data + size; ++b)
+            if (*b != 0)
+                std::abort();
+    }
     CheckingSink sink;
     uint8_t highest = 0;
     switch (type) {

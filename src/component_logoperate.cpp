@@ -139,9 +139,17 @@ Component_LogOperate::Component_LogOperate(QWidget *parent) : QToolBar(parent)
     connect(slider_, &QSlider::sliderMoved, this, &Component_LogOperate::recv_sliderMoved);
     // A click on the groove, the keys and the wheel move the handle without a drag: they seek as
     // a drag to the same place does, or the handle would show a place the playback is not at.
+    // With nothing to play they do nothing, without a word: a wheel turned over the bar on its
+    // way elsewhere, or an arrow key, would otherwise open a box per notch. A drag is deliberate
+    // and still says why it cannot move.
     connect(slider_, &QAbstractSlider::actionTriggered, this, [this](int action) {
-        if (action != QAbstractSlider::SliderNoAction && !slider_->isSliderDown())
-            recv_sliderMoved(slider_->sliderPosition());
+        if (action == QAbstractSlider::SliderNoAction || slider_->isSliderDown())
+            return;
+        if (!hasPlayable()) {
+            slider_->setValue(int(shownPercent_));
+            return;
+        }
+        recv_sliderMoved(slider_->sliderPosition());
     });
     addWidget(slider_);
     lb_percent_ = fixedLabel("%0", this);
@@ -231,6 +239,11 @@ void Component_LogOperate::recv_timeout()
     session_->tick();
 }
 
+bool Component_LogOperate::hasPlayable() const
+{
+    return session_->frameCount() != 0 && !lb_sourcepath_->text().isEmpty();
+}
+
 bool Component_LogOperate::canPlay()
 {
     if (session_->frameCount() == 0) {
@@ -255,9 +268,13 @@ void Component_LogOperate::recv_actionPlayCircle(bool)
 
 void Component_LogOperate::recv_sliderMoved(int postion)
 {
-    if (!canPlay()) {
-        // Nothing to move to: the handle goes back to what the label shows.
+    if (!hasPlayable()) {
+        // Nothing to move to: the handle goes back to what the label shows, and the drag ends
+        // here, before the box takes the pointer. Still held, the way back would be a move of
+        // the drag of its own, and a second box.
+        slider_->setSliderDown(false);
         slider_->setValue(int(shownPercent_));
+        canPlay();
         return;
     }
     showPercent(uint32_t(postion));

@@ -65,6 +65,8 @@ public slots:
 private:
     // False, after the warning, when there is nothing to play.
     bool canPlay();
+    // The same question without the warning.
+    bool hasPlayable() const;
     void showPercent(uint32_t percent);
     void setPlayIcon(bool playing);
     // The session's position: frame `index` of `count` on the slider and the label.

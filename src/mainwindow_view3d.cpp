@@ -119,6 +119,9 @@ void MainWindow::onClearCloud()
     // Rendered at the next tick: a box that sends cache cleans back to back must not have the
     // GUI thread render for each.
     scene_->clearUndrawn();
+    // The 2D view's frame goes too: the next tick, or a switch to the 2D view, would draw it
+    // again, and a paused display would keep it there.
+    currentFrame2D.clear();
     ui->page_2d->clearPoints();
     redrawFlag = true;
 }

@@ -3216,6 +3216,10 @@
         <translation>dump文件不含完整记录: 其%1个字节均未回放</translation>
     </message>
     <message>
+        <source>The last record of the dump file may be incomplete: its last %1 bytes are zeros, as a power cut can leave them; it is played as it is</source>
+        <translation>dump文件的最后一条记录可能不完整: 其最后%1个字节为零, 断电可能留下这样的零; 仍按原样回放</translation>
+    </message>
+    <message>
         <source>The file holds no records, only zeros: none of its %1 bytes is played</source>
         <translation>文件不含记录, 只有零: 其%1个字节均未回放</translation>
     </message>

@@ -3216,6 +3216,10 @@
         <translation>The dump file holds no whole record: none of its %1 bytes is played</translation>
     </message>
     <message>
+        <source>The last record of the dump file may be incomplete: its last %1 bytes are zeros, as a power cut can leave them; it is played as it is</source>
+        <translation>The last record of the dump file may be incomplete: its last %1 bytes are zeros, as a power cut can leave them; it is played as it is</translation>
+    </message>
+    <message>
         <source>The file holds no records, only zeros: none of its %1 bytes is played</source>
         <translation>The file holds no records, only zeros: none of its %1 bytes is played</translation>
     </message>

@@ -1,5 +1,6 @@
 #include "algorithmboxproc.h"
 
+#include "bindnotice.h"
 #include "firmware.h"
 #include "lhframe.h"
 #include "sockethelpers.h"
@@ -152,10 +153,14 @@ int AlgorithmBoxProc::replyClass(const char *text)
 void AlgorithmBoxProc::run()
 {
     const QByteArray bind_ip = bindAddress().toLocal8Bit();
-    const int sock = udp_open(kBoxPort, true, bind_ip.constData());
+    // Without address reuse: a second copy of the program that bound this port too would take
+    // every other reply of the box, and neither copy would know. The second copy is refused
+    // and says which port another program holds.
+    const int sock = udp_open(kBoxPort, false, bind_ip.constData());
     if (sock == INVALID_SOCK) {
-        emit sig_BoxMSG(boxAddr(), kSocketFailure, tr("open BOXPORT failed!"), answerClockMs());
-        udp_close(sock, true);
+        const int error = errno;
+        emit sig_BoxMSG(boxAddr(), kSocketFailure, bind_failed_notice(tr("open BOXPORT failed!"), kBoxPort, error),
+                        answerClockMs());
         return;
     }
     timeval rcv{};

@@ -679,6 +679,8 @@ void Page_Box::recv_BoxMSG(QString ip, int type, QString info, qint64 arrivedMs)
         clearGrid();
         break;
     case AlgorithmBoxProc::kSocketFailure:
+        // In the message log as well: the box closes, the log stays.
+        emit sig_log(msg_type_text(MSG_ERROR), info);
         show_network_answer(nullptr, tr("error"), info);
         proc_ = nullptr;
         break;

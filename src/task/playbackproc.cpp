@@ -477,7 +477,8 @@ bool PlaybackProc::LogReader(const char *path)
     PacketViews packets;
     size_t cut = 0;
     size_t loose = 0;
-    int type = scan_dump_records(file.bytes(), file.size, packets, &cut, &loose);
+    size_t zeroed = 0;
+    int type = scan_dump_records(file.bytes(), file.size, packets, &cut, &loose, &zeroed);
     int frames = run_parser(type, packets, sink, file);
     if (frames < 0) {
         // No parser for the records' type (or no record at all).
@@ -487,6 +488,12 @@ bool PlaybackProc::LogReader(const char *path)
     const QString damage = dump_damage(file.size, packets.size(), cut, loose);
     if (!damage.isEmpty())
         note_damage(damage);
+    if (zeroed > 0) {
+        // Read whole, so played as it is; but its zero tail may be blocks the disk never got.
+        note_damage(tr("The last record of the dump file may be incomplete: its last %1 bytes are zeros, as a "
+                       "power cut can leave them; it is played as it is")
+                        .arg(qulonglong(zeroed)));
+    }
     end_report(type, packets.size(), frames);
     return true;
 }

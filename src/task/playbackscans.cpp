@@ -3,11 +3,54 @@
 #include "lhframe.h"
 #include "logmanager.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr uint8_t kDumpMagic[7] = {'L', 'H', 'L', 'O', 'G', 'H', 0x00};
+
+// The smallest block a file system loses: every file system's blocks are whole sectors.
+constexpr size_t kSectorSize = 512;
+
+// True when the last `n` bytes of `v` are zeros (n at most its size).
+bool ends_in_zeros(const PacketView &v, size_t n)
+{
+    for (size_t i = v.size - n; i < v.size; ++i)
+        if (v.data[i] != 0)
+            return false;
+    return true;
+}
+
+// The zeros at the end of the last whole record's payload, when they look like what a power cut
+// leaves rather than like the record's own: 0 otherwise. `last` is the record's payload, from
+// `last_at` (its offset in the file); the file's trailing zeros begin at `zeros_from`;
+// `earlier` are the whole records before it.
+//
+// A file system loses whole blocks: the file keeps its length and the blocks never written read
+// back as zeros, from a block boundary to the end of the file. A record whose payload runs into
+// such a block is played with a zero tail and looks whole. Its own data can end in zeros too (a
+// point with no echo, a reserved field): the tail counts as a power cut's only when
+// - the zeros that end the file begin inside the payload and run on over its end,
+// - they reach over a sector boundary of the file before the record's end (a record that
+//   merely ends where a lost block begins is whole), and
+// - no earlier record of the same length ends in as many zeros: a device whose packets end in
+//   zeros of their own says so in every packet of that kind.
+size_t power_cut_tail(const PacketView &last, size_t last_at, size_t zeros_from, const PacketView *earlier,
+                      size_t earlier_count)
+{
+    const size_t last_end = last_at + last.size;
+    if (last.size == 0 || zeros_from >= last_end)
+        return 0;
+    const size_t tail = last_end - std::max(zeros_from, last_at);
+    const size_t boundary = (zeros_from + kSectorSize - 1) / kSectorSize * kSectorSize;
+    if (boundary >= last_end)
+        return 0;
+    for (size_t i = 0; i < earlier_count; ++i)
+        if (earlier[i].size == last.size && ends_in_zeros(earlier[i], tail))
+            return 0;
+    return tail;
+}
 
 } // namespace
 
@@ -24,9 +67,10 @@ void reserve_views(PacketViews &out, size_t size)
 } // namespace
 
 int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t *cut_tail,
-                      size_t *loose_tail)
+                      size_t *loose_tail, size_t *zeroed_tail)
 {
     reserve_views(out, size);
+    const size_t first = out.size(); // the caller's list may hold packets of its own
     int last_type = DUMP_NO_RECORD;
     size_t cut = 0;
     size_t p = 0;
@@ -86,6 +130,14 @@ int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t
         *cut_tail = cut;
     if (loose_tail != nullptr)
         *loose_tail = size - whole_end;
+    if (zeroed_tail != nullptr) {
+        *zeroed_tail = 0;
+        if (out.size() > first) {
+            const PacketView &last = out.back();
+            *zeroed_tail = power_cut_tail(last, size_t(last.data - data), zeros_from, out.data() + first,
+                                          out.size() - first - 1);
+        }
+    }
     return last_type;
 }
 

@@ -23,9 +23,13 @@ constexpr int DUMP_NO_RECORD = -1;
 // An empty record (20 bytes, length 0) that ends the file is a whole record there, although
 // the scan stops short of it and appends no payload for it. A header whose length and all that
 // follows it to the end of the file are zeros is no record but the start of those zeros (what a
-// power cut can leave): the scan stops there and its type chooses nothing.
+// power cut can leave): the scan stops there and its type chooses nothing. `zeroed_tail`, when
+// given, receives the number of zero bytes that end the payload of the last whole record when
+// they are taken for the zeros a power cut leaves (they begin inside it, run to the end of the
+// file, reach over a 512-byte boundary of the file before the record's end, and no earlier
+// record of its length ends in as many zeros), else 0: that record may be incomplete.
 int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out,
-                      size_t *cut_tail = nullptr, size_t *loose_tail = nullptr);
+                      size_t *cut_tail = nullptr, size_t *loose_tail = nullptr, size_t *zeroed_tail = nullptr);
 
 // Raw Raxo capture: point packets (byte 3 = 1) of (u16 at 16) * 10 + 45 bytes, each followed
 // by one byte; IMU (byte 3 = 4) and type-8 blocks are stepped over.

@@ -2,9 +2,6 @@
 
 #include <QObject>
 
-#include <cerrno>
-#include <cstring>
-
 QString recv_buffer_notice(int granted, int asked, int wanted)
 {
     if (granted < 0 || granted >= asked)
@@ -40,22 +37,6 @@ QString disconnect_notice()
 QString open_socket_failed_notice()
 {
     return QObject::tr("open socket failed");
-}
-
-QString bind_failed_notice(const QString &what, int port, int error)
-{
-    if (error == EADDRINUSE)
-        return QObject::tr("%1: local port %2 is already in use; another program (or another copy of "
-                           "this one) may hold it")
-            .arg(what)
-            .arg(port);
-    // Receivers say it from their own threads: the reentrant form (GNU's, which returns the text).
-    char buf[128];
-    const char *reason = strerror_r(error, buf, sizeof buf);
-    return QObject::tr("%1: local port %2 cannot be opened: %3")
-        .arg(what)
-        .arg(port)
-        .arg(QString::fromLocal8Bit(reason));
 }
 
 QString replies_left_out_notice()

@@ -2,6 +2,7 @@
 // Message-log texts that several receivers post the same way: each is written and translated
 // once, here.
 
+#include "bindnotice.h"  // bind_failed_notice
 #include "noticepacer.h" // repeated_text
 
 #include <QString>
@@ -26,12 +27,6 @@ QString disconnect_notice();
 
 // The line a receiver posts when its socket cannot be opened.
 QString open_socket_failed_notice();
-
-// What a receiver says when it cannot bind local `port`: `what` (its own words, such as
-// open_socket_failed_notice()), the port, and why: another program may hold it (EADDRINUSE), or
-// the system's reason for `error` (an errno value). Every family says it with this text, in
-// the message log and in a warning.
-QString bind_failed_notice(const QString &what, int port, int error);
 
 
 // The line a receiver posts when the device's replies come faster than the window takes them

@@ -3,6 +3,7 @@
 // end of the thread with the front end; and the window in both languages.
 
 #include "configuratorfixture.h"
+#include "userpointdata.h"
 #include "widgettexts.h"
 
 #include <algorithm>
@@ -105,16 +106,23 @@ TEST(AlgorithmBoxFrontEnd, AHeartbeatBeforeAnyShowOpensTheWindowFirst)
     EXPECT_EQ(WindowProbe(own.front->window()).listed(), QStringList({"127.0.0.2"}));
 }
 
+const QString kPortTaken = "open BOXPORT failed!: local port 6666 is already in use; another program (or "
+                           "another copy of this one) may hold it";
+
 TEST(AlgorithmBoxFrontEnd, ATakenCommandPortIsReportedOnceAndNeverRetried)
 {
     FakePeer holder("127.0.0.1", FakeBoxCommand::kPort, false);
     ASSERT_TRUE(holder.ok());
     testsupport::ModalRecorder modal;
     OwnFrontEnd own;
+    QStringList logged;
+    QObject::connect(own.front.get(), &AlgorithmBox::sig_log, own.front.get(),
+                     [&logged](QString title, QString text) { logged << title + "|" + text; });
     own.front->show();
     Page_Box *page = own.front->window();
     ASSERT_TRUE(wait_until([&] { return !modal.warnings.empty(); }));
-    EXPECT_EQ(modal.warningLines(), QStringList({"error|open BOXPORT failed!"}));
+    EXPECT_EQ(modal.warningLines(), QStringList({"error|" + kPortTaken}));
+    EXPECT_EQ(logged, QStringList({msg_type_text(MSG_ERROR) + "|" + kPortTaken}));
     ASSERT_TRUE(wait_until([&] { return own.front->commandThread() == nullptr; }))
         << "the thread has ended and deleted itself";
     EXPECT_EQ(page->proc(), nullptr);
@@ -137,6 +145,31 @@ TEST(AlgorithmBoxFrontEnd, ATakenCommandPortIsReportedOnceAndNeverRetried)
     ui.button("pb_macSet")->click();
     EXPECT_EQ(modal.warnings.size(), 1u);
     EXPECT_TRUE(fake.commands().empty());
+}
+
+// A second copy of the program opens its configurator while this one's holds the command port:
+// the second is refused the port and names it, in a warning and in the message log; this one
+// keeps hearing the box, every reply of it.
+TEST_F(ConfiguratorTest, ASecondCopyNamesTheTakenPortAndTheFirstHearsEveryReply)
+{
+    OwnFrontEnd second;
+    QStringList logged;
+    QObject::connect(second.front.get(), &AlgorithmBox::sig_log, second.front.get(),
+                     [&logged](QString title, QString text) { logged << title + "|" + text; });
+    second.front->show();
+    ASSERT_TRUE(wait_until([&] { return !modal.warnings.empty(); }));
+    EXPECT_EQ(modal.warningLines(), QStringList({"error|" + kPortTaken}));
+    EXPECT_EQ(logged, QStringList({msg_type_text(MSG_ERROR) + "|" + kPortTaken}));
+    ASSERT_TRUE(wait_until([&] { return second.front->commandThread() == nullptr; }));
+
+    heardReplies.clear();
+    QStringList sent;
+    for (int i = 0; i < 30; ++i) {
+        sent << QString("LVERSH:copy %1").arg(i);
+        fake.send_to_host(FakeBoxCommand::reply(sent.back().toStdString()));
+    }
+    ASSERT_TRUE(wait_until([&] { return heardReplies.size() >= sent.size(); })) << heardReplies.size();
+    EXPECT_EQ(heardReplies, sent);
 }
 
 TEST(AlgorithmBoxFrontEnd, DestroyingTheFrontEndEndsTheThreadAndKeepsTheWindow)

@@ -333,15 +333,57 @@ TEST_F(BoxChannel, RepliesOfAnotherSenderAreDroppedAndTakeNoCommandOver)
         EXPECT_EQ(m.ip, "127.0.0.3") << m.info.toStdString();
 }
 
+const char kPortTaken[] = "open BOXPORT failed!: local port 6666 is already in use; another program (or another "
+                         "copy of this one) may hold it";
+
+// Whatever holds the port, a plain socket or one bound with address reuse (as a copy of this
+// program that shares the port would bind it): the thread binds it without reuse, so it never
+// shares it, names it and ends.
 TEST_F(BoxChannel, PortTakenIsReportedAndTheThreadEnds)
 {
-    FakePeer holder("127.0.0.1", FakeBoxCommand::kPort, false);
-    ASSERT_TRUE(holder.ok());
-    proc->start();
-    ASSERT_TRUE(wait_until([&] { return guard.isNull(); }, 30000)) << "the thread deletes itself";
-    ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_EQ(log.messages[0].type, -1);
-    EXPECT_EQ(log.messages[0].info, "open BOXPORT failed!");
+    for (const bool reuse : {false, true}) {
+        SCOPED_TRACE(reuse ? "held with address reuse" : "held by a plain socket");
+        FakePeer holder("127.0.0.1", FakeBoxCommand::kPort, reuse);
+        ASSERT_TRUE(holder.ok());
+        auto *thread = new AlgorithmBoxProc;
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        QPointer<AlgorithmBoxProc> ended = thread;
+        MessageLog posted;
+        posted.watch(thread);
+        thread->start();
+        ASSERT_TRUE(wait_until([&] { return ended.isNull(); }, 30000)) << "the thread deletes itself";
+        ASSERT_TRUE(wait_until([&] { return !posted.messages.empty(); }));
+        ASSERT_EQ(posted.messages.size(), 1u);
+        EXPECT_EQ(posted.messages[0].type, -1);
+        EXPECT_EQ(posted.messages[0].info, kPortTaken);
+    }
+}
+
+// Two copies of the program: the second command thread is refused the port and says so; the
+// first keeps it and hears every reply of the box, none going to the second.
+TEST_F(BoxChannel, ASecondCopyIsRefusedThePortAndTheFirstHearsEveryReply)
+{
+    start_and_wait_ready();
+    auto *second = new AlgorithmBoxProc;
+    QObject::connect(second, &QThread::finished, second, &QObject::deleteLater);
+    QPointer<AlgorithmBoxProc> secondGuard = second;
+    MessageLog secondLog;
+    secondLog.watch(second);
+    second->setBoxAddr(QString::fromStdString(fake.ip()), AlgorithmBoxProc::kBoxPort);
+    second->start();
+    ASSERT_TRUE(wait_until([&] { return secondGuard.isNull(); }, 30000)) << "the second thread ends";
+    ASSERT_TRUE(wait_until([&] { return !secondLog.messages.empty(); }));
+    ASSERT_EQ(secondLog.messages.size(), 1u);
+    EXPECT_EQ(secondLog.messages[0].type, -1);
+    EXPECT_EQ(secondLog.messages[0].info, kPortTaken);
+
+    constexpr int kReplies = 40;
+    for (int i = 0; i < kReplies; ++i)
+        fake.send_to_host(text_reply("LVERSH:" + std::to_string(i)));
+    ASSERT_TRUE(wait_until([&] { return log.messages.size() >= size_t(kReplies); }))
+        << log.messages.size() << " of " << kReplies;
+    for (int i = 0; i < kReplies; ++i)
+        EXPECT_EQ(log.messages[size_t(i)].info, QString("LVERSH:%1").arg(i));
 }
 
 TEST_F(BoxChannel, StopEndsTheLoopWithItsTraceLine)

@@ -281,15 +281,74 @@ TEST(ComponentLogOperate, ClicksKeysAndWheelSeekAsADragDoes)
     }
     EXPECT_TRUE(modal.warnings.empty());
 
-    // Nothing to play: the click warns and the handle stays with the label.
+    // Nothing to play: a click, the keys and the wheel do nothing, and say nothing (a box per
+    // notch of a wheel turned over the bar on its way elsewhere); the handle stays with the label.
     b.tb.resetPlay();
     b.progressIndexes();
     QTest::mouseClick(s, Qt::LeftButton, {}, slider_point_for(s, 70));
-    EXPECT_EQ(modal.warningLines(), QStringList({"error|No data can be playeback!"}));
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_End})
+        QTest::keyClick(s, key);
+    for (const int notches : {1, 1, 3, -1}) {
+        const QPoint at = slider_point_for(s, 50);
+        QWheelEvent wheel(at, s->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(s, &wheel);
+    }
+    EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
     EXPECT_EQ(s->value(), 0);
+    EXPECT_EQ(s->sliderPosition(), 0);
     EXPECT_EQ(b.percent(), "0%");
     EXPECT_FALSE(s->isSliderDown());
     EXPECT_TRUE(b.progressIndexes().isEmpty());
+}
+
+// A drag is meant: with nothing to play it says why, once for the whole drag, and the handle
+// stays with the label. Nothing cached, or frames without a source.
+TEST(ComponentLogOperate, ADragWithNothingToPlaySaysWhyOnce)
+{
+    const struct {
+        uint32_t frames;
+        const char *source;
+        const char *warning;
+    } cases[] = {
+        {0, "/data/a.dump", "error|No data can be playeback!"},
+        {0, "", "error|No data can be playeback!"},
+        {3, "", "error|Not available Valid data sources can be playeback!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames, source '" + c.source + "'");
+        testsupport::ModalRecorder modal;
+        Bar b;
+        b.frames(int(c.frames));
+        b.tb.setSourcePath(c.source);
+        b.tb.resize(1000, b.tb.sizeHint().height());
+        b.tb.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.tb));
+        QSlider *s = b.slider();
+
+        // Wheel and keys first: silent.
+        QTest::keyClick(s, Qt::Key_Right);
+        const QPoint mid = slider_point_for(s, 50);
+        QWheelEvent wheel(mid, s->mapToGlobal(mid), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(s, &wheel);
+        EXPECT_TRUE(modal.warnings.empty());
+
+        // Pressed on the handle and dragged through three places.
+        QTest::mousePress(s, Qt::LeftButton, {}, slider_point_for(s, 0));
+        for (const int to : {30, 50, 70}) {
+            const QPoint at = slider_point_for(s, to);
+            QMouseEvent drag(QEvent::MouseMove, at, s->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(s, &drag);
+        }
+        QTest::mouseRelease(s, Qt::LeftButton, {}, slider_point_for(s, 70));
+        EXPECT_EQ(modal.warningLines(), QStringList({c.warning}));
+        EXPECT_EQ(s->value(), 0);
+        EXPECT_EQ(s->sliderPosition(), 0);
+        EXPECT_FALSE(s->isSliderDown());
+        EXPECT_TRUE(b.progressIndexes().isEmpty());
+        EXPECT_EQ(b.tb.playIndex(), 0u);
+    }
 }
 
 TEST(ComponentLogOperate, NothingToPlay)

@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -41,6 +42,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -148,6 +150,32 @@ QStringList dumpsBelow(const QString &dir)
     while (it.hasNext())
         out << it.next();
     return out;
+}
+
+// A wheel turned over the progress bar, notch by notch both ways, and the arrow and paging keys
+// on it: what a user does on the way past the bar, or to try it out.
+void wheelAndKeysOn(QSlider *s)
+{
+    const QPoint at = slider_point_for(s, 50);
+    for (const int notches : {1, 1, 1, -1, 2}) {
+        QWheelEvent wheel(at, s->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(s, &wheel);
+    }
+    s->setFocus();
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_End})
+        QTest::keyClick(s, key);
+}
+
+// The handle pressed where it stands and dragged to `to`, as the user drags it.
+void dragHandleTo(QSlider *s, int to)
+{
+    QTest::mousePress(s, Qt::LeftButton, {}, slider_point_for(s, s->value()));
+    // Delivered as it is (QTest's move goes through the X server's pointer, later on a busy one).
+    const QPoint at = slider_point_for(s, to);
+    QMouseEvent drag(QEvent::MouseMove, at, s->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s, &drag);
+    QTest::mouseRelease(s, Qt::LeftButton, {}, at);
 }
 
 class PlaybackWindowTest : public WindowSessionFixture {
@@ -661,6 +689,28 @@ TEST_F(PlaybackWindowTest, PlayWithAnEmptyCacheWarns)
     EXPECT_EQ(modal.warnings[0].title, "error");
     EXPECT_EQ(modal.warnings[0].text, "No data can be playeback!");
     EXPECT_FALSE(bar()->isPlaying());
+}
+
+// Before any file was opened nothing can be played: a wheel turned over the progress bar and
+// the keys on it do nothing and open no box; a drag says why it cannot move, once.
+TEST_F(PlaybackWindowTest, TheProgressBarWithNothingCachedTakesNoWheelOrKey)
+{
+    ASSERT_TRUE(windowfit::resize(*w, QSize(1366, 768)));
+    auto *slider = bar()->findChild<QSlider *>();
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(slider->isVisible());
+
+    wheelAndKeysOn(slider);
+    EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_EQ(slider->sliderPosition(), 0);
+    EXPECT_EQ(a->cacheIndex(), 0);
+    EXPECT_FALSE(bar()->isPlaying());
+
+    dragHandleTo(slider, 60);
+    EXPECT_EQ(modal.warningLines(), QStringList({"error|No data can be playeback!"}));
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_FALSE(slider->isSliderDown());
 }
 
 // The first file is left while it still caches: none of its frames reaches the new cache, and
@@ -1246,6 +1296,28 @@ TEST_F(LiveSessionTest, ClosedModelQuestionKeepsTheSessionRunning)
     ASSERT_NO_FATAL_FAILURE(sendFrameOf(3));
     EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), 3);
     EXPECT_EQ(fake.commands().size(), commandsBefore);
+}
+
+// A live session caches nothing: the wheel and the keys on the progress bar leave the display
+// running, without a box.
+TEST_F(LiveSessionTest, TheProgressBarTakesNoWheelOrKeyInALiveSession)
+{
+    ASSERT_NO_FATAL_FAILURE(connectRaxoE());
+    ASSERT_NO_FATAL_FAILURE(sendFrameOf(30));
+    ASSERT_TRUE(windowfit::resize(*w, QSize(1366, 768)));
+    auto *slider = bar()->findChild<QSlider *>();
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(slider->isVisible());
+    ASSERT_TRUE(a->playback()->isLive());
+
+    wheelAndKeysOn(slider);
+    EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_EQ(slider->sliderPosition(), 0);
+    EXPECT_TRUE(bar()->isPlaying());
+    EXPECT_FALSE(a->displayPaused());
+    // The display still takes the device's frames.
+    ASSERT_NO_FATAL_FAILURE(sendFrameOf(31));
 }
 
 // A live session after a file played: the toolbar names no file, the live cloud is the

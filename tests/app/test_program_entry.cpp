@@ -489,13 +489,20 @@ TEST(ProgramEntry, MissingTmpdirCountsAsUnset)
         env.insert("XAUTHORITY", "/tmp/Xauthority");
     // So is the X server's socket: a test in a network namespace of its own cannot reach the
     // server's abstract socket, only the one in /tmp/.X11-unix, which goes along into the new /tmp.
+    // And so is this program, in a checkout made below /tmp: its folder (the translations beside
+    // it too) goes along at the same place, or the child would find nothing to start.
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const QString selfDir = QFileInfo(self).path();
+    const QString selfBelowTmp = selfDir.startsWith("/tmp/") ? selfDir.mid(5) : QString();
     const ChildResult r = run_process(
         "unshare",
         isolate + QStringList{"sh", "-c",
                               "if [ -d /tmp/.X11-unix ]; then mkdir -p \"$0/.X11-unix\" && "
                               "mount --bind /tmp/.X11-unix \"$0/.X11-unix\"; fi && "
+                              "if [ -n \"$2\" ]; then mkdir -p \"$0/$2\" && "
+                              "mount --bind \"/tmp/$2\" \"$0/$2\"; fi && "
                               "mount --rbind \"$0\" /tmp && exec \"$1\" --settings-child",
-                              QString::fromStdString(tmp), QCoreApplication::applicationFilePath()},
+                              QString::fromStdString(tmp), self, selfBelowTmp},
         env);
     const std::string ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
     EXPECT_EQ(r.exit_code, 0) << ctx;

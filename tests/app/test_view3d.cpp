@@ -799,6 +799,29 @@ TEST_F(View3DTest, ClearingTheCloudEmptiesBothViews)
     EXPECT_TRUE(a->scene().frameCounts().empty());
     EXPECT_TRUE(item->points().empty());
 
+    // Paused (the play action), nothing new comes: the 2D view shown again has nothing to
+    // show, at once and after a tick.
+    w->recv_actionPlayCircle(false);
+    w->switchView(1);
+    EXPECT_TRUE(item->points().empty()) << "the switch brought the frame from before the clear back";
+    a->tick();
+    EXPECT_TRUE(item->points().empty()) << "the tick brought the frame from before the clear back";
+
+    // Cleared while the 2D view is shown: the tick the clear asks for draws nothing old.
+    w->recv_actionPlayCircle(true);
+    w->recv_framedata_2D(frameOf(5, 1.0f), LIDAR_RAXO_E);
+    a->tick();
+    ASSERT_EQ(item->points().size(), 5u);
+    a->onClearCloud();
+    w->recv_actionPlayCircle(false);
+    a->tick();
+    EXPECT_TRUE(item->points().empty());
+    w->switchView(0);
+    w->switchView(1);
+    EXPECT_TRUE(item->points().empty());
+    w->recv_actionPlayCircle(true);
+    w->switchView(0);
+
     // The next frame starts afresh.
     frame(frameOf(2));
     EXPECT_EQ(a->scene().accumulatedCloud().size(), 2u);
@@ -856,6 +879,16 @@ TEST_F(View3DTest, ResetEmptiesBothViewsAfter200Ms)
         EXPECT_EQ(a->scene().cloud()->GetNumberOfVerts(), 0);
         EXPECT_TRUE(a->scene().accumulatedCloud().empty());
         EXPECT_TRUE(a->scene().frameCounts().empty());
+
+        // The 2D view shown while the display is paused: the frame from before the reset is
+        // gone, not waiting for the switch or the tick.
+        w->recv_actionPlayCircle(false);
+        w->switchView(1);
+        EXPECT_TRUE(item->points().empty()) << "the switch brought the frame from before the reset back";
+        a->tick();
+        EXPECT_TRUE(item->points().empty()) << "the tick brought the frame from before the reset back";
+        w->switchView(0);
+        w->recv_actionPlayCircle(true);
 
         // The next frame starts a fresh accumulation.
         frame(frameOf(2, 3.0f));
@@ -991,6 +1024,8 @@ TEST_F(View3DTest, TheHidden3DViewRendersNothingAndShowsTheLatestCloudWhenShownA
 // nothing; shown, it has the latest frame at once, and after the stop message none.
 TEST_F(View3DTest, The2DViewTakesFramesOnlyWhileShown)
 {
+    // A hidden viewport never paints: what tells whether the hidden view was drawn is what its
+    // radar item was handed. The tick is where the window hands it a frame.
     struct PaintCounter : QObject {
         int paints = 0;
         bool eventFilter(QObject *, QEvent *e) override
@@ -1009,10 +1044,10 @@ TEST_F(View3DTest, The2DViewTakesFramesOnlyWhileShown)
     for (size_t n : {3, 4, 5}) {
         w->recv_framedata_2D(frameOf(n, 1.0f), LIDAR_RAXO_E);
         frame(frameOf(n, 1.0f));
+        EXPECT_TRUE(item->points().empty()) << "the hidden 2D view was handed frame " << n;
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(item->points().empty());
-    EXPECT_EQ(counter.paints, 0);
 
     w->switchView(1);
     EXPECT_EQ(item->points().size(), 5u) << "the latest frame, before any tick";

@@ -223,6 +223,32 @@ struct DamagedFile {
     const char *said; // the one line that tells the damage, a pattern
 };
 
+// The scan as a dump after `lead` bytes that start no record, the last `zeros` bytes of the last
+// packet zeros (of every packet, with `every`); the byte before them is not.
+Bytes dump_with_zero_tails(size_t lead, size_t zeros, bool every)
+{
+    std::vector<Bytes> packets = scan();
+    for (size_t k = every ? 0 : packets.size() - 1; k < packets.size(); ++k) {
+        Bytes &p = packets[k];
+        std::fill(p.end() - long(zeros), p.end(), uint8_t(0));
+        if (p[p.size() - zeros - 1] == 0)
+            p[p.size() - zeros - 1] = 1;
+    }
+    Bytes out(lead, 0xEE);
+    append(out, concat(dump_records(packets)));
+    return out;
+}
+
+// The lead that puts the first of the last packet's `zeros` zeros on a 512-byte boundary of the
+// file (`over`), where the blocks a power cut loses begin; or 200 bytes past one, so that no
+// boundary falls among them (at most 312 zeros).
+size_t lead_for(size_t zeros, bool over)
+{
+    const size_t records = concat(dump_records(scan())).size();
+    const size_t lead = (512 - (records - zeros) % 512) % 512;
+    return over ? lead : lead + 200;
+}
+
 const size_t kFrame = 42 + 45 + 20 * 10; // Ethernet, IPv4 and UDP, then a 20-point Raxo packet
 
 const DamagedFile kDamaged[] = {
@@ -291,6 +317,15 @@ const DamagedFile kDamaged[] = {
      [] { return concat(dump_records(first(scan(), 25))); },
      R"(The dump file ends in bytes that hold no record: 25 whole records read )"
      R"(\(the last 8205 bytes hold no whole record\))"},
+    // The commonest shape a power cut leaves: the file keeps its length, and the blocks from a
+    // boundary inside the last record on were never written. The record reads whole, with a
+    // zero tail, and plays so; the same records where the zeros cross no block boundary are a
+    // record that ends in zeros of its own.
+    {"dump whose last record runs into a lost block", "lostblock.dump", PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN,
+     [] { return dump_with_zero_tails(lead_for(100, true), 100, false); },
+     [] { return dump_with_zero_tails(lead_for(100, false), 100, false); },
+     R"(The last record of the dump file may be incomplete: its last 100 bytes are zeros, as a )"
+     R"(power cut can leave them; it is played as it is)"},
     // Rows without a position count among the points the file holds, not among those missing.
     {"pcd with rows without a position, cut short", "nancut.pcd", PlaybackProc::LOG_PCD, LIDAR_UNKNOWN,
      [] { return pcd_with_nan(1100, 1200, 11); }, [] { return pcd_with_nan(1100, 1100, 11); },
@@ -406,6 +441,7 @@ struct DumpTail {
     size_t cut;
     size_t loose;                 // bytes after the last whole record
     int type = LIDAR_RAXO_E;      // the type that chooses the parser
+    size_t zeroed = 0;            // zeros ending the last whole record that a power cut may have left
 };
 
 Bytes two_records()
@@ -424,6 +460,29 @@ Bytes head_of(const Bytes &b, size_t n)
     return Bytes(b.begin(), b.begin() + long(n));
 }
 
+// `n` bytes of 7 whose last `zeros` are 0.
+Bytes payload_ending_in_zeros(size_t n, size_t zeros)
+{
+    Bytes b(n, 7);
+    std::fill(b.end() - long(zeros), b.end(), uint8_t(0));
+    return b;
+}
+
+// `b` with the bytes from `from` to its end zeros.
+Bytes zeros_from(Bytes b, size_t from)
+{
+    std::fill(b.begin() + long(from), b.end(), uint8_t(0));
+    return b;
+}
+
+// Three records of a 200-byte payload each ending in `own` zeros, the last in `last`: the last
+// payload lies at 460..659 of the file, so that more than 148 zeros reach over offset 512.
+Bytes three_ending_in_zeros(size_t own, size_t last)
+{
+    const Bytes r = make_dump_record(4, payload_ending_in_zeros(200, own));
+    return concat({r, r, make_dump_record(4, payload_ending_in_zeros(200, last))});
+}
+
 const DumpTail kDumpTails[] = {
     {"whole", two_records, 2, 0, 0},
     {"stray bytes after the last record", [] { return plus(two_records(), Bytes(15, 'L')); }, 2, 0, 15},
@@ -438,7 +497,18 @@ const DumpTail kDumpTails[] = {
     {"zeros after the last record", [] { return plus(two_records(), Bytes(4096, 0)); }, 2, 0, 4096},
     {"zeros from inside a header", [] { return plus(two_records(), plus(head_of(make_dump_record(0, Bytes(9, 3)), 13), Bytes(4000, 0))); }, 2, 0, 4013},
     {"zeros from inside a header's length", [] { return plus(two_records(), plus(head_of(make_dump_record(0, Bytes(300, 3)), 18), Bytes(4000, 0))); }, 2, 0, 4018},
-    {"zeros from inside a payload", [] { return plus(two_records(), plus(head_of(make_dump_record(4, Bytes(900, 3)), 500), Bytes(4000, 0))); }, 3, 0, 3580, LIDAR_ALG_BOX},
+    {"zeros from inside a payload", [] { return plus(two_records(), plus(head_of(make_dump_record(4, Bytes(900, 3)), 500), Bytes(4000, 0))); }, 3, 0, 3580, LIDAR_ALG_BOX, 420},
+    // The last record's payload (130..629) zeros from a block boundary on, to the end of the
+    // file or on after it: what a power cut leaves.
+    {"zeros from a block boundary to the last record's end", [] { return zeros_from(plus(two_records(), make_dump_record(4, Bytes(500, 3))), 512); }, 3, 0, 0, LIDAR_ALG_BOX, 118},
+    {"zeros from a block boundary on past the last record", [] { return plus(zeros_from(plus(two_records(), make_dump_record(4, Bytes(500, 3))), 512), Bytes(1000, 0)); }, 3, 0, 1000, LIDAR_ALG_BOX, 118},
+    // A record's own zeros: short of a block boundary, ...
+    {"the last record's own zeros, short of a block boundary", [] { return zeros_from(plus(two_records(), make_dump_record(4, Bytes(500, 3))), 530); }, 3, 0, 0, LIDAR_ALG_BOX, 0},
+    // ... or as many as the file's other records of that length end in.
+    {"zeros over a block boundary that each record of its length ends in", [] { return three_ending_in_zeros(150, 150); }, 3, 0, 0, LIDAR_ALG_BOX, 0},
+    {"zeros over a block boundary, more than its kind ends in", [] { return three_ending_in_zeros(100, 150); }, 3, 0, 0, LIDAR_ALG_BOX, 150},
+    // A record that ends where the lost blocks begin is whole, its own zeros and all.
+    {"zeros from a block boundary at the last record's end", [] { return plus(make_dump_record(4, payload_ending_in_zeros(492, 10)), Bytes(1000, 0)); }, 1, 0, 1000, LIDAR_ALG_BOX, 0},
     {"zeros, then a record cut", [] { return plus(two_records(), plus(Bytes(100, 0), head_of(make_dump_record(4, Bytes(900, 3)), 500))); }, 2, 500, 600, LIDAR_ALG_BOX},
     {"an empty record followed by zeros", [] { return plus(two_records(), plus(make_dump_record(4, Bytes()), Bytes(50, 0))); }, 2, 0, 70},
     {"nothing but zeros", [] { return Bytes(5000, 0); }, 0, 0, 5000, DUMP_NO_RECORD},
@@ -459,10 +529,12 @@ TEST_P(DumpTails, CutLastRecordIsToldFromStrayBytes)
     PacketViews packets;
     size_t cut_tail = 99;
     size_t loose_tail = 99;
-    EXPECT_EQ(scan_dump_records(file.data(), file.size(), packets, &cut_tail, &loose_tail), c.type);
+    size_t zeroed_tail = 99;
+    EXPECT_EQ(scan_dump_records(file.data(), file.size(), packets, &cut_tail, &loose_tail, &zeroed_tail), c.type);
     EXPECT_EQ(packets.size(), c.records);
     EXPECT_EQ(cut_tail, c.cut);
     EXPECT_EQ(loose_tail, c.loose);
+    EXPECT_EQ(zeroed_tail, c.zeroed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DumpTails, testing::ValuesIn(kDumpTails));
@@ -539,6 +611,11 @@ const SoundFile kSoundFiles[] = {
      MSG_WARM,
      R"(The capture mixes interface snapshot lengths \(262144, then 65535 bytes\), which the )"
      R"(capture library cannot read: the 20 packets before the second are played)"},
+    // Packets of a device that all end in zeros of their own: the last one's zeros over a block
+    // boundary are no sign of a power cut.
+    {"dump whose packets all end in zeros, the last over a block boundary", "ownzeros.dump",
+     PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN, [] { return dump_with_zero_tails(lead_for(150, true), 150, true); },
+     [] { return dump_with_zero_tails(lead_for(150, false), 150, true); }, MSG_WARM, nullptr},
     // Control: two interfaces alike are read whole, every packet of both in file order.
     {"pcapng on two Ethernet interfaces", "two.pcapng", PlaybackProc::LOG_PCAPNG, LIDAR_RAXO_E,
      [] {
