@@ -14,7 +14,9 @@
 // file within 2; the peak at most 2.5 times a packet file; the replaced file's memory within
 // 100 MB of the fresh program's.
 //
-//   bench_playback_window [runs]        (default 3: each figure takes the best of its runs)
+//   bench_playback_window [runs] [folder]
+// runs: 3 by default, each figure takes the best of its runs; folder: where the files are written
+// and kept for the next time (by default a temporary folder, removed at the end).
 //
 // Every run is a process of its own (the program's first file). It builds a real window, whose
 // heartbeat listener joins the multicast group: run it inside a network namespace of its own
@@ -30,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QListWidget>
@@ -81,7 +84,8 @@ struct Window {
         // The model question of a capture: "LDS-Raxo-S".
         set_dialog_handler([](QDialog *) { return int(LIDAR_RAXO_S); });
         window = new MainWindow();
-        QTest::qWaitForWindowExposed(window);
+        if (!QTest::qWaitForWindowExposed(window))
+            std::fprintf(stderr, "the window was not shown\n");
         log = window->findChild<QListWidget *>("logList");
         // The window's start settles (its first ticks and renders) before anything is measured.
         QTest::qWait(1500);
@@ -226,13 +230,21 @@ int main(int argc, char **argv)
         return 2;
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
-    std::printf("writing the files...\n");
-    std::fflush(stdout);
-    const std::string dir = make_bench_folder("qvbench-window");
-    const RaxoTrafficFiles traffic = write_raxo_traffic(dir, kBigBytes);
-    const std::string small = write_raxo_dump(dir, kSmallBytes, "short.dump");
-    const std::string las = write_las_cloud(dir, kCloudPoints);
-    const std::string pcd = write_pcd_cloud(dir, kCloudPoints);
+    const bool keep = argc > 2;
+    const std::string dir = keep ? std::string(argv[2]) : make_bench_folder("qvbench-window");
+    RaxoTrafficFiles traffic{dir + "/raxo.pcap", dir + "/raxo.dump"};
+    const std::string small = dir + "/short.dump";
+    const std::string las = dir + "/cloud.las";
+    const std::string pcd = dir + "/cloud.pcd";
+    if (!keep || !std::ifstream(pcd).good()) {
+        std::printf("writing the files...\n");
+        std::fflush(stdout);
+        QDir().mkpath(QString::fromStdString(dir));
+        traffic = write_raxo_traffic(dir, kBigBytes);
+        write_raxo_dump(dir, kSmallBytes, "short.dump");
+        write_las_cloud(dir, kCloudPoints);
+        write_pcd_cloud(dir, kCloudPoints);
+    }
 
     struct Case {
         const char *name;
@@ -290,6 +302,7 @@ int main(int argc, char **argv)
     std::printf("(ratios and peaks: the best of %d runs, each a fresh program; times and resident memory: the "
                 "median)\n%s\n",
                 runs, met ? "every goal met" : "a goal was missed");
-    remove_folder(dir);
+    if (!keep)
+        remove_folder(dir);
     return 0;
 }

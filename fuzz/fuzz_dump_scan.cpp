@@ -1,8 +1,13 @@
-// The dump scan over any bytes, then the parser its records' type picks.
+// The dump scan over any bytes, then the parser its records' type picks; and the same bytes
+// scanned a part at a time, as playback reads a file, must give what the whole gives.
 
 #include "fuzzsupport.h"
 #include "playbackparsers.h"
 #include "playbackscans.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -30,6 +35,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const uint8_t *b = packets.back().data + packets.back().size - zeroed; b < data + size; ++b)
             if (*b != 0)
                 std::abort();
+    }
+    // In parts of a size the input's length picks, each part following what the scan was not
+    // done with, a part that gave nothing growing, as the reader of parts does.
+    {
+        DumpScanner scanner(size, trailing_zeros_start(data, size));
+        std::vector<uint8_t> buffer;
+        size_t part = 16 + size % 977, read = 0, at = 0, found = 0;
+        while (!scanner.done()) {
+            const size_t take = std::min(part - std::min(part, buffer.size()), size - read);
+            buffer.insert(buffer.end(), data + read, data + read + take);
+            read += take;
+            const bool last = read == size;
+            PacketViews views;
+            const size_t done = scanner.scan(buffer.data(), buffer.size(), at, last, views);
+            for (const PacketView &v : views) {
+                if (found >= packets.size() || v.size != packets[found].size
+                    || std::memcmp(v.data, packets[found].data, v.size) != 0)
+                    std::abort();
+                ++found;
+            }
+            if (last)
+                break;
+            if (done == 0 && buffer.size() >= part)
+                part *= 2;
+            buffer.erase(buffer.begin(), buffer.begin() + long(done));
+            at += done;
+        }
+        if (found != packets.size() || scanner.last_type() != type || scanner.cut_tail() != cut
+            || scanner.loose_tail() != loose || scanner.zeroed_tail() != zeroed)
+            std::abort();
     }
     CheckingSink sink;
     uint8_t highest = 0;

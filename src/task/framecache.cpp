@@ -1,9 +1,13 @@
 #include "framecache.h"
 
+#include "memoryhints.h"
+
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
+#include <thread>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it and the pages fault in as written
@@ -26,7 +30,7 @@ struct FrameCache::Block {
     uint8_t *base = nullptr;
     size_t size = 0;
     size_t used = 0;   // bytes ever handed out: beyond them the block is still all zero
-    size_t filled = 0; // bytes given their pages ahead of the writer
+    size_t filled = 0; // bytes given their pages ahead of the writer (the filler's lock)
     Block() = default;
     Block(const Block &) = delete;
     Block &operator=(const Block &) = delete;
@@ -37,46 +41,115 @@ struct FrameCache::Block {
     }
 };
 
+// Gives the writer's block its pages ahead of the writer, on a thread of its own. Each call for
+// a few megabytes costs a fraction of the faults page by page, and the pages are huge where the
+// kernel has them; beside the decoder, their zeroing costs the decoder nothing.
+class FrameCache::Filler {
+public:
+    ~Filler()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // Pages for `block` up to `to`, in the background.
+    void ask(const std::shared_ptr<Block> &block, size_t to)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+        block_ = block;
+        target_ = to;
+        wake_.notify_one();
+    }
+    // Asks for nothing more and waits for what is under way; returns how far `block` was
+    // given its pages.
+    size_t stop(const Block &block)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        block_.reset();
+        target_ = 0;
+        idle_.wait(lock, [this] { return !busy_; });
+        return block.filled;
+    }
+    // The writer gives a block its pages itself (the frame it moves into it): counted as filled.
+    void filled_to(Block &block, size_t to)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        block.filled = std::max(block.filled, to);
+    }
+    void set_filled(Block &block, size_t to)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        block.filled = to;
+    }
+
+private:
+    static constexpr size_t kStep = size_t(2) << 20;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return quit_ || (block_ != nullptr && block_->filled < target_); });
+            if (quit_)
+                return;
+            const std::shared_ptr<Block> b = block_;
+            const size_t from = b->filled;
+            const size_t to = std::min(target_, from + kStep);
+            busy_ = true;
+            lock.unlock();
+            ::madvise(b->base + from, to - from, MADV_POPULATE_WRITE);
+            lock.lock();
+            b->filled = std::max(b->filled, to);
+            busy_ = false;
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::shared_ptr<Block> block_;
+    size_t target_ = 0;
+    bool busy_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
 // 64 MiB: large enough that a whole file's frames take a few blocks, small enough that the
 // unused end of the last block (mapped, but never touched, so never resident) stays small beside
 // them.
-FrameCache::FrameCache(size_t block_bytes) : block_bytes_(std::max(block_bytes, kHugePage)) {}
+FrameCache::FrameCache(size_t block_bytes) : block_bytes_(std::max(block_bytes, kHugePage)), filler_(new Filler) {}
 
-FrameCache::~FrameCache() = default;
+FrameCache::~FrameCache()
+{
+    filler_.reset(); // before the blocks it may still be filling
+}
 
 std::shared_ptr<FrameCache::Block> FrameCache::map_block(size_t bytes) const
 {
-    const size_t size = round_up(std::max(bytes, block_bytes_), kHugePage);
-    // Map one huge page more than needed and cut the block out of it on a huge-page boundary:
-    // the kernel backs only aligned 2 MiB ranges with huge pages.
-    const size_t span = size + kHugePage;
-    void *raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
+    const size_t size = huge_page_size(std::max(bytes, block_bytes_));
+    uint8_t *base = map_huge_aligned(size);
+    if (base == nullptr)
         throw std::bad_alloc();
-    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = round_up(start, kHugePage);
-    if (aligned > start)
-        ::munmap(raw, aligned - start);
-    const uintptr_t tail = start + span - (aligned + size);
-    if (tail > 0)
-        ::munmap(reinterpret_cast<void *>(aligned + size), tail);
-    // A hint: where the kernel has no huge pages to give, the block still works with small ones.
-    ::madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
     auto b = std::make_shared<Block>();
-    b->base = reinterpret_cast<uint8_t *>(aligned);
+    b->base = base;
     b->size = size;
     return b;
 }
 
-// Each page that the writer reaches unmapped costs a fault of its own; one call for a few
-// megabytes ahead costs a fraction of that, and the pages are huge where the kernel has them.
-void FrameCache::fill_ahead(Block &b, size_t end)
+void FrameCache::fill_ahead(size_t end)
 {
-    if (end <= b.filled)
-        return;
-    const size_t to = std::min(b.size, round_up(end + kAheadBytes, kHugePage));
-    ::madvise(b.base + b.filled, to - b.filled, MADV_POPULATE_WRITE);
-    b.filled = to;
+
+    if (end + kAheadBytes / 2 <= asked_)
+        return; // asked far enough ahead already: no lock per packet
+    asked_ = std::min(cur_->size, round_up(end + kAheadBytes, kHugePage));
+    filler_->ask(cur_, asked_);
 }
 
 size_t FrameCache::size() const
@@ -133,7 +206,9 @@ uint64_t FrameCache::begin_write()
         cur_.reset();
         cur_index_ = 0;
         cur_offset_ = 0;
+        asked_ = 0;
     } else if (cur_ != blocks_.back()) {
+        asked_ = 0;
         // Goes on after the last frame committed (a writer of frames one by one).
         cur_ = blocks_.back();
         cur_index_ = blocks_.size() - 1;
@@ -150,14 +225,17 @@ void FrameCache::end_write()
     pending_ = 0;
     if (cur_ == nullptr)
         return;
-    // What was filled ahead and not written goes back at once: the next file may be smaller.
+    // What was given pages ahead and not written goes back at once: the next file may be
+    // smaller, and a live session needs none of it.
     Block &b = *cur_;
+    const size_t filled = std::max(filler_->stop(b), round_up(b.used, kPage));
     const size_t keep = round_up(cur_offset_, kPage);
-    if (b.filled > keep) {
-        ::madvise(b.base + keep, b.filled - keep, MADV_DONTNEED);
-        b.filled = keep;
+    if (filled > keep) {
+        ::madvise(b.base + keep, filled - keep, MADV_DONTNEED);
+        filler_->set_filled(b, keep);
         b.used = std::min(b.used, keep);
     }
+    asked_ = keep;
     std::lock_guard<std::mutex> lock(mutex_);
     if (write_generation_ != generation_)
         cur_.reset(); // cleared meanwhile: the block goes once nothing else holds it
@@ -170,11 +248,12 @@ void FrameCache::move_pending(size_t need_points)
     const std::shared_ptr<Block> old = cur_;
     const uint8_t *from = pending_ > 0 ? old->base + cur_offset_ : nullptr;
     std::shared_ptr<Block> fresh = map_block(need);
-    fill_ahead(*fresh, pending_ * kPoint);
     if (from != nullptr) {
         std::memcpy(fresh->base, from, pending_ * kPoint);
         fresh->used = pending_ * kPoint;
+        filler_->filled_to(*fresh, round_up(fresh->used, kPage));
     }
+    asked_ = 0;
     std::lock_guard<std::mutex> lock(mutex_);
     if (write_generation_ == generation_) {
         // A frame that filled a block of its own from the start takes a bigger one in its
@@ -207,7 +286,7 @@ UserPointData *FrameCache::grow(size_t n)
     if (begin < b.used)
         std::memset(room, 0, std::min(end, b.used) - begin);
     b.used = std::max(b.used, end);
-    fill_ahead(b, end);
+    fill_ahead(end);
     pending_ += n;
     return reinterpret_cast<UserPointData *>(room);
 }
@@ -241,7 +320,10 @@ uint64_t FrameCache::restart(uint64_t generation)
     blocks_.clear();
     total_points_ = 0;
     write_generation_ = ++generation_;
+    if (cur_ != nullptr)
+        filler_->stop(*cur_);
     cur_.reset();
+    asked_ = 0;
     cur_index_ = 0;
     cur_offset_ = 0;
     pending_ = 0;

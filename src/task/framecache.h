@@ -34,7 +34,7 @@ public:
     explicit FrameCache(size_t block_bytes = kBlockBytes);
     ~FrameCache();
     static constexpr size_t kBlockBytes = size_t(64) << 20;
-    // How far ahead of the writer a block is filled with pages.
+    // How far ahead of the writer a block is given its pages.
     static constexpr size_t kAheadBytes = size_t(8) << 20;
     FrameCache(const FrameCache &) = delete;
     FrameCache &operator=(const FrameCache &) = delete;
@@ -93,8 +93,9 @@ private:
     // Room for `need_points` at the start of a block after the current one (or a fresh one in
     // its place when it is too small), with the frame under way moved there.
     void move_pending(size_t need_points);
-    // Pages for the block's bytes up to `end`, a stretch ahead at a time.
-    void fill_ahead(Block &b, size_t end);
+    // The writer has reached `end` of its block: the pages ahead of it are asked for.
+    void fill_ahead(size_t end);
+    class Filler;
 
     const size_t block_bytes_;
     mutable std::mutex mutex_;
@@ -110,4 +111,7 @@ private:
     size_t cur_offset_ = 0; // where the frame under way starts in it
     size_t pending_ = 0;
     uint64_t write_generation_ = 0;
+    size_t asked_ = 0; // how far the current block's pages are asked for
+
+    std::unique_ptr<Filler> filler_;
 };

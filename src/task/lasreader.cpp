@@ -56,8 +56,23 @@ bool LasReader::has_laszip_vlr() const
 
 bool LasReader::open(const uint8_t *data, size_t size)
 {
+    return open(data, size, size);
+}
+
+uint64_t LasReader::head_bytes(const uint8_t *data, size_t size)
+{
+    if (size < kLegacyHeader || std::memcmp(data, "LASF", 4) != 0)
+        return 0;
+    return std::max<uint64_t>(rd_u32(data + 96), rd_u16(data + 94));
+}
+
+bool LasReader::open(const uint8_t *data, size_t in_memory, uint64_t file_size)
+{
+    // What is not in memory counts as not there for the header and its records.
+    const size_t size = size_t(std::min<uint64_t>(in_memory, file_size));
     data_ = data;
     size_ = size;
+    file_size_ = file_size;
     header_ = LasHeader();
     available_ = 0;
     error_ = LasError::None;
@@ -91,12 +106,12 @@ bool LasReader::open(const uint8_t *data, size_t size)
         return fail(LasError::PointFormat);
     if (h.record_length < kMinRecord[h.point_format])
         return fail(LasError::RecordLength);
-    if (h.point_offset < h.header_size || h.point_offset > size)
+    if (h.point_offset < h.header_size || h.point_offset > file_size)
         return fail(LasError::PointOffset);
     if (h.point_count == 0 && h.version_minor >= 4 && h.header_size >= kCount64Offset + 8)
         h.point_count = rd_u64(data + kCount64Offset);
     // Never trust the count beyond what the file holds.
-    const uint64_t room = (size - h.point_offset) / h.record_length;
+    const uint64_t room = (file_size - h.point_offset) / h.record_length;
     available_ = std::min<uint64_t>(h.point_count, room);
     return true;
 }
@@ -105,10 +120,17 @@ bool LasReader::read_point(uint64_t i, LasPoint *out) const
 {
     if (i >= available_)
         return false;
-    const uint8_t *p = data_ + header_.point_offset + i * header_.record_length;
+    const uint64_t at = header_.point_offset + i * header_.record_length;
+    if (at + header_.record_length > size_)
+        return false; // not in memory
+    decode_point(data_ + at, out);
+    return true;
+}
+
+void LasReader::decode_point(const uint8_t *p, LasPoint *out)
+{
     out->X = int32_t(rd_u32(p));
     out->Y = int32_t(rd_u32(p + 4));
     out->Z = int32_t(rd_u32(p + 8));
     out->intensity = rd_u16(p + 12);
-    return true;
 }

@@ -45,6 +45,13 @@ class LasReader {
 public:
     // Reads the header of a LAS file held in memory (the bytes must outlive the reader).
     bool open(const uint8_t *data, size_t size);
+    // The same for a file of `file_size` bytes of which only the first `size` are in memory:
+    // they must reach the point data (head_bytes()) for the header and its records to be read.
+    bool open(const uint8_t *data, size_t size, uint64_t file_size);
+    // The bytes open() needs in memory: the header and its variable-length records, up to the
+    // point data; from the first 375 bytes of a file (fewer when the file is shorter). 0 when
+    // those bytes are not a LAS header.
+    static uint64_t head_bytes(const uint8_t *data, size_t size);
 
     LasError error() const { return error_; }
     std::string error_text() const;
@@ -53,8 +60,10 @@ public:
     // Points the file really holds: the header's count, cut to the whole records present.
     uint64_t available_points() const { return available_; }
 
-    // Point i (< available_points()); false past the end.
+    // Point i (< available_points()); false past the end. Only for a file wholly in memory.
     bool read_point(uint64_t i, LasPoint *out) const;
+    // The point of a record read from the file (record_length bytes).
+    static void decode_point(const uint8_t *record, LasPoint *out);
 
 private:
     bool fail(LasError e)
@@ -65,7 +74,8 @@ private:
     bool has_laszip_vlr() const;
 
     const uint8_t *data_ = nullptr;
-    size_t size_ = 0;
+    size_t size_ = 0;      // bytes in memory
+    uint64_t file_size_ = 0;
     LasHeader header_;
     uint64_t available_ = 0;
     LasError error_ = LasError::None;

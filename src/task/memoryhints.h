@@ -20,6 +20,35 @@ inline void advise_huge_pages(void *data, size_t size)
         ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+// Anonymous memory of at least `size` bytes (rounded up to whole huge pages) that starts on a
+// huge-page boundary, with the huge-page hint: the kernel backs only aligned 2 MiB ranges with
+// huge pages, and only whole ones can be given back without splitting them first. Null when the
+// system has no memory to map; give it back with munmap(p, huge_page_size(size)).
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+inline size_t huge_page_size(size_t size)
+{
+    return (size + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+}
+inline uint8_t *map_huge_aligned(size_t size)
+{
+    const size_t rounded = huge_page_size(size > 0 ? size : 1);
+    // One huge page more than needed, cut on a huge-page boundary.
+    const size_t span = rounded + kHugePageBytes;
+    void *raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kHugePageBytes - 1) & ~(uintptr_t(kHugePageBytes) - 1);
+    if (aligned > start)
+        ::munmap(raw, aligned - start);
+    const uintptr_t tail = start + span - (aligned + rounded);
+    if (tail > 0)
+        ::munmap(reinterpret_cast<void *>(aligned + rounded), tail);
+    // A hint: where the kernel has no huge pages to give, the memory works with small ones.
+    ::madvise(reinterpret_cast<void *>(aligned), rounded, MADV_HUGEPAGE);
+    return reinterpret_cast<uint8_t *>(aligned);
+}
+
 // A large buffer whose contents are no longer needed, kept for the next fill: the kernel may
 // take its pages back whenever it is short of memory, and until it does, the next fill writes
 // into memory that is already there (no fault, no zeroing). A hint only, like the one above.

@@ -109,12 +109,20 @@ private:
     PointFrame &out_;
 };
 
+} // namespace
+
+bool PcdReader::read(const char *data, size_t size, PointFrame &out)
+{
+    FrameOut frame(out);
+    return read(data, size, frame);
+}
+
 // Points are written into room taken a batch at a time; a batch is cut to the points kept when
 // it is full and at the end.
-class BatchOut {
+class PcdReader::Batch {
 public:
-    BatchOut(PlaybackSink &sink, float limit) : sink_(sink), limit_(limit) {}
-    ~BatchOut() { close(); }
+    Batch(PlaybackSink &sink, float limit) : sink_(sink), limit_(limit) {}
+    ~Batch() { close(); }
     void put(const UserPointData &p)
     {
         if (filled_ == taken_) {
@@ -142,132 +150,162 @@ private:
     size_t filled_ = 0;
 };
 
-} // namespace
 
-bool PcdReader::read(const char *data, size_t size, PointFrame &out)
-{
-    FrameOut frame(out);
-    return read(data, size, frame);
-}
+PcdReader::PcdReader() = default;
+
+PcdReader::~PcdReader() = default;
 
 bool PcdReader::read(const char *data, size_t size, PlaybackSink &sink, float view_limit)
+{
+    begin(sink, view_limit, size);
+    feed(data, size, true);
+    return finish();
+}
+
+void PcdReader::begin(PlaybackSink &out, float view_limit, uint64_t file_size)
 {
     error_ = Error::None;
     bad_lines_ = 0;
     promised_ = 0;
     no_position_ = 0;
     rows_ = 0;
-    std::vector<Column> columns;
-    int points = -1;
+    stage_ = Stage::Header;
+    columns_.clear();
+    points_ = -1;
+    file_size_ = file_size;
+    seen_ = 0;
+    sink_ = &out;
+    view_limit_ = view_limit;
+    batch_.reset();
+}
+
+size_t PcdReader::feed(const char *data, size_t size, bool last)
+{
     size_t pos = 0;
-    bool have_data = false;
-
-    auto next_line = [&](std::string_view *line) {
-        if (pos >= size)
-            return false;
+    while (pos < size && !done()) {
         const void *nl = std::memchr(data + pos, '\n', size - pos);
+        if (nl == nullptr && !last)
+            break; // the line goes on in the next part
         const size_t end = nl != nullptr ? size_t(static_cast<const char *>(nl) - data) : size;
-        *line = std::string_view(data + pos, end - pos);
-        pos = end + 1;
-        return true;
-    };
-
-    std::string_view line;
-    while (next_line(&line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (line.find("DATA") != std::string_view::npos) {
-            if (line.find("ascii") == std::string_view::npos) {
-                error_ = Error::NotAscii;
-                return false;
-            }
-            have_data = true;
-            break;
-        }
-        Tokens tokens(line);
-        std::string_view key;
-        if (!tokens.next(&key))
-            continue;
-        if (key == "FIELDS") {
-            columns.clear();
-            std::string_view name;
-            while (tokens.next(&name))
-                columns.push_back(name == "x"           ? kX
-                                  : name == "y"         ? kY
-                                  : name == "z"         ? kZ
-                                  : name == "intensity" ? kIntensity
-                                                        : kOther);
-        } else if (key == "POINTS") {
-            std::string_view count;
-            if (!tokens.next(&count) || !parse_int(count, &points))
-                points = -1;
-        }
+        const std::string_view line(data + pos, end - pos);
+        pos = nl != nullptr ? end + 1 : size;
+        seen_ += line.size() + (nl != nullptr ? 1 : 0);
+        if (stage_ == Stage::Header)
+            header_line(line);
+        else
+            data_line(line);
     }
-    if (!have_data || points < 1) {
-        error_ = Error::InvalidHeader;
-        return false;
-    }
-    promised_ = size_t(points);
+    return done() ? size : pos;
+}
 
-    // A point's line holds at least one character and a separator per column: never reserve
-    // more points than the rest of the file can hold.
-    const size_t per_line = 2 * std::max<size_t>(1, columns.size());
-    sink.reserve(std::min<size_t>(size_t(points), (size - std::min(pos, size)) / per_line + 1));
-    const size_t wanted = size_t(points);
-    BatchOut out(sink, view_limit);
-    // Rows read, with a position or without: what the POINTS count is counted against.
-    size_t rows = 0;
-    while (rows < wanted && next_line(&line)) {
-        if (blank(line))
-            continue;
-        UserPointData p;
-        Tokens tokens(line);
-        bool ok = true;
-        bool placed = true;         // no nan in x, y or z
-        bool nan_intensity = false; // only a point without a position may have one
-        for (const Column c : columns) {
-            std::string_view t;
-            float f = 0.0f;
-            double d = 0.0;
-            if (!tokens.next(&t)) {
-                ok = false;
-            } else if (c == kIntensity) {
-                // Some writers store intensity as a float: take its integer part, clamped.
-                ok = parse_number(t, &d, true);
-                if (ok && std::isnan(d))
-                    nan_intensity = true;
-                else if (ok)
-                    p.intensity = uint16_t(std::clamp(std::trunc(d), 0.0, 65535.0));
-            } else {
-                ok = parse_number(t, &f, true);
-                if (ok && c != kOther && std::isnan(f))
-                    placed = false;
-                if (c == kX)
-                    p.x = f;
-                else if (c == kY)
-                    p.y = f;
-                else if (c == kZ)
-                    p.z = f;
-            }
-            if (!ok)
-                break;
+void PcdReader::header_line(std::string_view line)
+{
+    if (line.empty() || line[0] == '#')
+        return;
+    if (line.find("DATA") != std::string_view::npos) {
+        if (line.find("ascii") == std::string_view::npos) {
+            error_ = Error::NotAscii;
+            stage_ = Stage::Failed;
+            return;
         }
-        if (ok && placed && nan_intensity)
+        if (points_ < 1) {
+            error_ = Error::InvalidHeader;
+            stage_ = Stage::Failed;
+            return;
+        }
+        promised_ = size_t(points_);
+        // A point's line holds at least one character and a separator per column: never
+        // reserve more points than the rest of the file can hold.
+        const size_t per_line = 2 * std::max<size_t>(1, columns_.size());
+        const uint64_t rest = file_size_ > seen_ ? file_size_ - seen_ : 0;
+        sink_->reserve(size_t(std::min<uint64_t>(promised_, rest / per_line + 1)));
+        batch_.reset(new Batch(*sink_, view_limit_));
+        stage_ = Stage::Data;
+        return;
+    }
+    Tokens tokens(line);
+    std::string_view key;
+    if (!tokens.next(&key))
+        return;
+    if (key == "FIELDS") {
+        columns_.clear();
+        std::string_view name;
+        while (tokens.next(&name))
+            columns_.push_back(name == "x"           ? kX
+                               : name == "y"         ? kY
+                               : name == "z"         ? kZ
+                               : name == "intensity" ? kIntensity
+                                                     : kOther);
+    } else if (key == "POINTS") {
+        std::string_view count;
+        if (!tokens.next(&count) || !parse_int(count, &points_))
+            points_ = -1;
+    }
+}
+
+void PcdReader::data_line(std::string_view line)
+{
+    if (blank(line))
+        return;
+    UserPointData p;
+    Tokens tokens(line);
+    bool ok = true;
+    bool placed = true;         // no nan in x, y or z
+    bool nan_intensity = false; // only a point without a position may have one
+    for (const int c : columns_) {
+        std::string_view t;
+        float f = 0.0f;
+        double d = 0.0;
+        if (!tokens.next(&t)) {
             ok = false;
-        if (!ok) {
-            ++bad_lines_;
-            if (on_bad_line)
-                on_bad_line(std::string(line));
-            continue;
+        } else if (c == kIntensity) {
+            // Some writers store intensity as a float: take its integer part, clamped.
+            ok = parse_number(t, &d, true);
+            if (ok && std::isnan(d))
+                nan_intensity = true;
+            else if (ok)
+                p.intensity = uint16_t(std::clamp(std::trunc(d), 0.0, 65535.0));
+        } else {
+            ok = parse_number(t, &f, true);
+            if (ok && c != kOther && std::isnan(f))
+                placed = false;
+            if (c == kX)
+                p.x = f;
+            else if (c == kY)
+                p.y = f;
+            else if (c == kZ)
+                p.z = f;
         }
-        ++rows;
-        if (!placed) {
-            ++no_position_;
-            continue;
-        }
-        out.put(p);
+        if (!ok)
+            break;
     }
-    out.close();
-    rows_ = rows;
-    return true;
+    if (ok && placed && nan_intensity)
+        ok = false;
+    if (!ok) {
+        ++bad_lines_;
+        if (on_bad_line)
+            on_bad_line(std::string(line));
+        return;
+    }
+    // Rows read, with a position or without: what the POINTS count is counted against.
+    ++rows_;
+    if (!placed)
+        ++no_position_;
+    else
+        batch_->put(p);
+    if (rows_ >= promised_)
+        stage_ = Stage::Done;
+}
+
+bool PcdReader::finish()
+{
+    if (batch_ != nullptr)
+        batch_->close();
+    batch_.reset();
+    if (stage_ == Stage::Header) {
+        // The file ended before its DATA line.
+        error_ = Error::InvalidHeader;
+        stage_ = Stage::Failed;
+    }
+    return stage_ != Stage::Failed;
 }

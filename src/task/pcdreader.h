@@ -8,8 +8,12 @@
 #include "userpointdata.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class PcdReader {
 public:
@@ -29,6 +33,17 @@ public:
     // only the points whose coordinates lie within `view_limit` metres when it is above 0.
     bool read(const char *data, size_t size, PlaybackSink &out, float view_limit = 0.0f);
 
+    // The same for a file of `file_size` bytes read part by part: begin(), then feed() with
+    // the bytes in memory (`last` once they reach the end of the file), which returns how many
+    // of them it is done with (whole lines; the caller keeps the rest and feeds it again with
+    // what follows), until done(); then finish(), which says what read() says.
+    PcdReader();
+    ~PcdReader();
+    void begin(PlaybackSink &out, float view_limit, uint64_t file_size);
+    size_t feed(const char *data, size_t size, bool last);
+    bool done() const { return stage_ == Stage::Done || stage_ == Stage::Failed; }
+    bool finish();
+
     Error error() const { return error_; }
     const char *error_text() const;
     size_t bad_lines() const { return bad_lines_; }
@@ -44,6 +59,19 @@ public:
     std::function<void(const std::string &line)> on_bad_line;
 
 private:
+    enum class Stage { Header, Data, Done, Failed };
+    class Batch;
+    void header_line(std::string_view line);
+    void data_line(std::string_view line);
+
+    Stage stage_ = Stage::Header;
+    std::vector<int> columns_;
+    int points_ = -1;
+    uint64_t file_size_ = 0;
+    uint64_t seen_ = 0; // bytes of the file done with
+    PlaybackSink *sink_ = nullptr;
+    float view_limit_ = 0.0f;
+    std::unique_ptr<Batch> batch_;
     Error error_ = Error::None;
     size_t bad_lines_ = 0;
     size_t promised_ = 0;

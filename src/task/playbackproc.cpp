@@ -95,10 +95,7 @@ public:
                 Deferred d;
                 d.packet = packet_;
                 d.frame = true;
-                if (cache_ != nullptr)
-                    cache_->commit(generation_);
-                else
-                    d.points.swap(buffer_); // the buffer starts the next frame empty
+                cache_->commit(generation_);
                 deferred_.push_back(std::move(d));
                 return;
             }
@@ -126,12 +123,21 @@ public:
     }
     bool stopped() const override { return owner_->abandoned(); }
 
-    // A capture is parsed as libpcap reads it, but a frame's progress is the place of its
-    // packet among all the capture's packets, known only at its end: until then the frames
-    // (kept in the cache, or as copies) and everything the parsers report wait here in their
-    // order, and release() tells them with the number of packets. The final frame (progress
-    // 100) releases them itself, before it is told.
+    // A capture is parsed into the cache as libpcap reads it, but a frame's progress is the
+    // place of its packet among all the capture's packets, known only at its end: until then
+    // the frames (kept in the cache already) and everything the parsers report wait here in
+    // their order, and are told with the number of packets. The final frame (progress 100)
+    // tells them, before it is told itself.
     void defer() { deferring_ = true; }
+    // Forgets every frame kept and everything waiting: the file is read again from its start,
+    // and what comes then is told as it comes.
+    void restart()
+    {
+        if (cache_ != nullptr)
+            generation_ = cache_->restart(generation_);
+        deferred_.clear();
+        deferring_ = false;
+    }
     void at_packet(size_t i) { packet_ = i; }
     void set_packet_count(size_t n) { packet_count_ = n; }
 
@@ -163,8 +169,7 @@ private:
     struct Deferred {
         size_t packet = 0; // the packet that closed the frame
         bool frame = false;
-        PointFrame points; // without a cache
-        int type = 0;      // a report
+        int type = 0; // a report
         QByteArray text;
     };
     void release()
@@ -176,7 +181,7 @@ private:
             if (!d.frame)
                 emit owner_->sig_data(d.type, d.text);
             else
-                emit owner_->sig_CacheData(d.points, playback_progress(d.packet, packet_count_));
+                emit owner_->sig_CacheData(PointFrame(), playback_progress(d.packet, packet_count_));
         }
         deferred_.clear();
     }
@@ -225,10 +230,11 @@ struct PlaybackProc::FileBytes {
     // Gives back the pages that lie wholly before `p`, a few megabytes at a time.
     void release_before(const uint8_t *p)
     {
-        constexpr size_t kStep = size_t(4) << 20;
+        constexpr size_t kStep = size_t(8) << 20;
         if (map == nullptr || p < map || p > map + map_size)
             return;
-        const size_t upto = size_t(p - map) & ~size_t(4095);
+        // Whole huge pages only: a part of one would be split into small pages first.
+        const size_t upto = size_t(p - map) & ~((size_t(2) << 20) - 1);
         if (upto < released + kStep)
             return;
         ::madvise(map + released, upto - released, MADV_DONTNEED);
@@ -249,14 +255,12 @@ bool PlaybackProc::read_whole_file(const char *path, FileBytes &out)
         return false;
     }
     const size_t want = size_t(st.st_size);
-    out.map_size = std::max<size_t>(want, 1);
-    void *map = ::mmap(nullptr, out.map_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (map == MAP_FAILED) {
+    out.map_size = huge_page_size(std::max<size_t>(want, 1));
+    out.map = map_huge_aligned(out.map_size);
+    if (out.map == nullptr) {
         ::close(fd);
         return false;
     }
-    out.map = static_cast<uint8_t *>(map);
-    advise_huge_pages(out.map, out.map_size);
     size_t got = 0;
     while (got < want) {
         const ssize_t r = ::read(fd, out.map + got, want - got);
@@ -463,10 +467,106 @@ QString dump_damage(uint64_t file_size, size_t records, uint64_t cut, uint64_t l
 
 } // namespace
 
+bool PlaybackProc::LogReader(const char *path)
+{
+    if (cache_.load() != nullptr) {
+        const Streamed streamed = streamDump(path);
+        if (streamed != Streamed::Mixed)
+            return streamed == Streamed::Done;
+        QV_TRACE() << "the dump's records name more than one model: read whole";
+    }
+    return readWholeDump(path);
+}
+
+// The records go to the parser of the first record's model as the file is read, a part at a
+// time, into the cache; their frames are told at the end, when their progress is known. Nearly
+// every dump holds one model's records; one that holds more is played by its last record's
+// model, known only at its end: then what was kept is forgotten and the file is read whole.
+PlaybackProc::Streamed PlaybackProc::streamDump(const char *path)
+{
+    Sink sink(this);
+    FileChunks &in = chunks_;
+    if (!in.open(path)) {
+        post(MSG_LOG, tr("The playback file is open failed!"));
+        return Streamed::Failed;
+    }
+    DumpScanner scanner(in.size(), in.trailing_zeros_start());
+    sink.defer();
+    std::unique_ptr<PacketParser> parser;
+    bool parserChosen = false;
+    size_t records = 0;
+    PacketViews views;
+    views.reserve(FileChunks::kPartBytes / 256 + 16);
+    size_t done = 0;
+    bool failed = false;
+    while (!scanner.done() && !sink.stopped()) {
+        if (!in.next(done)) {
+            failed = true;
+            break;
+        }
+        views.clear();
+        const bool last = in.last();
+        done = scanner.scan(in.data(), in.length(), in.at(), last, views);
+        if (!scanner.one_type())
+            break;
+        if (!parserChosen && !views.empty()) {
+            parserChosen = true;
+            const DeviceModel &model = device_model(scanner.last_type());
+            if (model.makeParser != nullptr)
+                parser = model.makeParser(sink, &highest_plane_type_);
+        }
+        for (const PacketView &v : views) {
+            if (parser == nullptr || sink.stopped())
+                break;
+            sink.at_packet(records++);
+            parser->packet(v.data, v.size, 0.0f);
+        }
+        if (parser == nullptr)
+            records += views.size();
+        if (last)
+            break;
+    }
+    const uint64_t size = in.size();
+    in.close();
+    if (failed) {
+        sink.restart();
+        post(MSG_LOG, tr("The playback file is open failed!"));
+        return Streamed::Failed;
+    }
+    if (!scanner.one_type()) {
+        sink.restart();
+        return Streamed::Mixed;
+    }
+    int type = scanner.last_type();
+    if (!parserChosen) {
+        const DeviceModel &model = device_model(type);
+        if (model.makeParser != nullptr)
+            parser = model.makeParser(sink, &highest_plane_type_);
+    }
+    sink.set_packet_count(records);
+    int frames = parser != nullptr ? parser->finish() : -1;
+    if (frames < 0) {
+        // No parser for the records' type (or no record at all).
+        type = LIDAR_UNKNOWN;
+        frames = 0;
+    }
+    const QString damage = dump_damage(size, records, scanner.cut_tail(), scanner.loose_tail());
+    if (!damage.isEmpty())
+        note_damage(damage);
+    if (scanner.zeroed_tail() > 0) {
+        // Played as it is; but its zero tail may be blocks the disk never got.
+        note_damage(tr("The last record of the dump file may be incomplete: its last %1 bytes are zeros, as a "
+                       "power cut can leave them; it is played as it is")
+                        .arg(qulonglong(scanner.zeroed_tail())));
+    }
+    end_report(type, records, frames);
+    return Streamed::Done;
+}
+
 // The whole file is read before its records are parsed (the last record's type chooses the
 // parser); the pages of the records parsed go back as the parser moves on, so the file and its
 // frames are not in memory together.
-bool PlaybackProc::LogReader(const char *path)
+bool PlaybackProc::readWholeDump(const char *path)
 {
     Sink sink(this);
     FileBytes file;
@@ -532,22 +632,43 @@ bool PlaybackProc::RawReader(const char *path, int lidartype)
 bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype)
 {
     // libpcap tells pcap from pcapng by the file's content; the suffix only chose the log type.
-    // Each payload goes to the parser as libpcap reads it: nothing of the capture is kept.
     Sink sink(this);
     CaptureReader &capture = capture_;
     const DeviceModel &model = device_model(lidartype);
-    const std::unique_ptr<PacketParser> parser =
-        model.makeParser != nullptr ? model.makeParser(sink, &highest_plane_type_) : nullptr;
-    sink.defer();
-    size_t index = 0;
-    const bool read = capture.read_file(path, [&](const uint8_t *data, size_t size, float) {
-        if (sink.stopped())
-            return false;
-        sink.at_packet(index++);
-        if (parser != nullptr)
-            parser->packet(data, size, 0.0f);
-        return true;
-    });
+    bool read = false;
+    size_t packets = 0;
+    int frames = -1;
+    if (cache_.load() != nullptr) {
+        // Each payload goes to the parser as libpcap reads it, into the cache: nothing of the
+        // capture is kept. The frames are told at its end, when their progress is known.
+        const std::unique_ptr<PacketParser> parser =
+            model.makeParser != nullptr ? model.makeParser(sink, &highest_plane_type_) : nullptr;
+        sink.defer();
+        size_t index = 0;
+        read = capture.read_file(path, [&](const uint8_t *data, size_t size, float) {
+            if (sink.stopped())
+                return false;
+            sink.at_packet(index++);
+            if (parser != nullptr)
+                parser->packet(data, size, 0.0f);
+            return true;
+        });
+        packets = capture.payloads_read();
+        sink.set_packet_count(packets);
+        if (read && parser != nullptr)
+            frames = parser->finish();
+    } else {
+        // Frames handed on by value: the capture is read whole first, so that each frame goes
+        // out as it is parsed.
+        read = capture.read_file(path);
+        if (read) {
+            const PacketViews payloads = capture.payloads();
+            packets = payloads.size();
+            FileBytes none;
+            frames = run_parser(lidartype, payloads, sink, none);
+            capture.release_payloads();
+        }
+    }
     if (!read) {
         QV_TRACE() << "can not open capture file:" << path << (pcapng ? "pcapng" : "pcap")
                      << QString::fromStdString(capture.error());
@@ -558,10 +679,7 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
                                 .arg(QString::fromStdString(capture.error())));
         return false;
     }
-    const size_t packets = capture.payloads_read();
     QV_TRACE() << "lidar type:" << lidartype << "packets:" << capture.packets_read() << "ipv4:" << packets;
-    sink.set_packet_count(packets);
-    const int frames = parser != nullptr ? parser->finish() : -1;
     if (capture.interface_mix() != CaptureReader::Mix::None && !abandoned()) {
         // A sound capture libpcap reads only in part: not damage, a limit said as such.
         QV_TRACE() << "capture mixes interfaces:" << QString::fromStdString(capture.error());
@@ -611,16 +729,51 @@ bool PlaybackProc::MarivexReader(const char *path, int lidartype)
     return true;
 }
 
+namespace {
+
+// Reads up to `size` bytes at `offset`; how many came (fewer at the end of the file or on an
+// error).
+size_t read_at(int fd, uint8_t *to, size_t size, uint64_t offset)
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t r = ::pread(fd, to + got, size - got, off_t(offset + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += size_t(r);
+    }
+    return got;
+}
+
+} // namespace
+
+// The points are read a batch of records at a time and decoded straight into the frame that
+// keeps them: the file itself is never in memory whole beside its frame.
 bool PlaybackProc::LASReader(const char *path)
 {
     Sink sink(this);
-    FileBytes file;
-    LasReader las;
-    if (!read_whole_file(path, file)) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= PlaybackProc::kMaxBytes) {
         QV_TRACE() << "can not open las file: " << path;
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
-    if (!las.open(file.bytes(), file.size)) {
+    const uint64_t size = uint64_t(st.st_size);
+    // The header, then all of it up to the point data (its variable-length records).
+    std::vector<uint8_t> head(std::min<uint64_t>(size, 375));
+    head.resize(read_at(fd, head.data(), head.size(), 0));
+    const uint64_t wanted = std::min<uint64_t>(LasReader::head_bytes(head.data(), head.size()), size);
+    if (wanted > head.size()) {
+        head.resize(size_t(wanted));
+        head.resize(read_at(fd, head.data(), head.size(), 0));
+    }
+    LasReader las;
+    if (!las.open(head.data(), head.size(), size)) {
+        ::close(fd);
         QV_TRACE() << "can not open las file: " << path << "-"
                      << QString::fromStdString(las.error_text());
         // Said in the message log as well: a LAZ file or a broken header would otherwise
@@ -632,29 +785,39 @@ bool PlaybackProc::LASReader(const char *path)
     const LasHeader &h = las.header();
     QV_TRACE() << "point num:" << h.point_count;
     QV_TRACE() << "geometry X: [minx:" << h.min[0] << ", maxx:" << h.max[0] << "]";
-    const uint64_t available = las.available_points();
-    const bool short_of_points = available < h.point_count;
-    if (short_of_points)
+    uint64_t available = las.available_points();
+    if (available < h.point_count)
         QV_TRACE() << "the file holds" << available << "points only";
-    // Decoded a batch at a time straight into the frame that keeps the points. The coordinates
-    // are scaled integers as another program wrote them: those no view can place go first.
+    // The coordinates are scaled integers as another program wrote them: those no view can
+    // place go first.
     sink.reserve(size_t(available));
-    constexpr uint64_t kBatch = 16384;
+    const size_t batch = std::max<size_t>(1, kReadPart / h.record_length);
+    if (part_.size() < batch * h.record_length)
+        part_.resize(batch * h.record_length);
     LasPoint p;
-    for (uint64_t i = 0; i < available && !sink.stopped();) {
-        const size_t n = size_t(std::min(kBatch, available - i));
-        UserPointData *out = sink.grow(n);
-        for (size_t j = 0; j < n && las.read_point(i, &p); ++j, ++i) {
+    uint64_t i = 0;
+    while (i < available && !sink.stopped()) {
+        const size_t n = size_t(std::min<uint64_t>(batch, available - i));
+        const size_t got = read_at(fd, part_.data(), n * h.record_length, h.point_offset + i * h.record_length)
+                           / h.record_length;
+        UserPointData *out = sink.grow(got);
+        for (size_t j = 0; j < got; ++j) {
+            LasReader::decode_point(part_.data() + j * h.record_length, &p);
             UserPointData &pt = out[j];
             pt.x = float(double(p.X) * h.scale[0] + h.offset[0]);
             pt.y = float(double(p.Y) * h.scale[1] + h.offset[1]);
             pt.z = float(double(p.Z) * h.scale[2] + h.offset[2]);
             pt.intensity = p.intensity;
         }
-        sink.shrink(n - keep_points_in_view(out, n, FILE_COORD_LIMIT_M));
-        file.release_before(file.bytes() + h.point_offset + i * h.record_length);
+        sink.shrink(got - keep_points_in_view(out, got, FILE_COORD_LIMIT_M));
+        i += got;
+        if (got < n) {
+            available = i; // the file has shrunk, or cannot be read on: what came is played
+            break;
+        }
     }
-    if (short_of_points)
+    ::close(fd);
+    if (available < h.point_count)
         note_damage(tr("The LAS file holds fewer points than its header says: %1 of %2 points "
                        "read")
                         .arg(qulonglong(available))
@@ -663,11 +826,13 @@ bool PlaybackProc::LASReader(const char *path)
     return true;
 }
 
+// Read a part at a time, each line parsed straight into the frame that keeps the points: the
+// file itself is never in memory whole beside its frame.
 bool PlaybackProc::PCDReader(const char *path)
 {
     Sink sink(this);
-    FileBytes file;
-    if (!read_whole_file(path, file)) {
+    FileChunks &in = chunks_;
+    if (!in.open(path)) {
         QV_TRACE() << "can not open pcd file:" << path;
         return false;
     }
@@ -678,9 +843,21 @@ bool PlaybackProc::PCDReader(const char *path)
         if (pcd.bad_lines() <= kTracedLines)
             QV_TRACE() << "data format error: " << QString::fromStdString(line);
     };
-    // Read straight into the frame that keeps the points; the numbers are floats as another
-    // program wrote them: those no view can place go first.
-    if (!pcd.read(reinterpret_cast<const char *>(file.bytes()), file.size, sink, FILE_COORD_LIMIT_M)) {
+    // The numbers are floats as another program wrote them: those no view can place go first.
+    pcd.begin(sink, FILE_COORD_LIMIT_M, in.size());
+    size_t done = 0;
+    while (!pcd.done() && !sink.stopped()) {
+        if (!in.next(done)) {
+            QV_TRACE() << "pcd file cannot be read on:" << path; // what was read is played
+            break;
+        }
+        const bool last = in.last();
+        done = pcd.feed(reinterpret_cast<const char *>(in.data()), in.length(), last);
+        if (last)
+            break;
+    }
+    in.close();
+    if (!pcd.finish()) {
         QV_TRACE() << path << QString::fromStdString(pcd.error_text());
         post(MSG_ERROR, tr("can not open pcd file: %1").arg(QString::fromStdString(pcd.error_text())));
         return false;

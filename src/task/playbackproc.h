@@ -4,6 +4,7 @@
 // and PCD writers are called directly from the GUI thread and touch no member.
 
 #include "capturereader.h"
+#include "filechunks.h"
 #include "lpdecoder.h"
 #include "playbacksink.h"
 #include "userpointdata.h"
@@ -137,9 +138,20 @@ private:
     // memory back behind them as it goes; -1 when the type has none.
     int run_parser(int lidartype, const PacketViews &packets, Sink &sink, FileBytes &file);
 
+    // A dump read a part at a time into the frame cache. Done: the file played (or could not be
+    // read, which it has said); Mixed: its records name more than one model, and nothing of it
+    // was kept or said: the reader of the whole file plays it by its last record's model.
+    enum class Streamed { Done, Failed, Mixed };
+    Streamed streamDump(const char *path);
+    bool readWholeDump(const char *path);
+
     uint8_t highest_plane_type_ = 0;
     std::atomic<int> abandonMarks_{0};
     std::atomic<FrameCache *> cache_{nullptr};
 
     CaptureReader capture_;
+    FileChunks chunks_;
+    // A part of a file read at a time (the records of a LAS file), kept for the next file.
+    static constexpr size_t kReadPart = size_t(2) << 20;
+    std::vector<uint8_t> part_;
 };

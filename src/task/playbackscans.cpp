@@ -13,45 +13,6 @@ constexpr uint8_t kDumpMagic[7] = {'L', 'H', 'L', 'O', 'G', 'H', 0x00};
 // The smallest block a file system loses: every file system's blocks are whole sectors.
 constexpr size_t kSectorSize = 512;
 
-// True when the last `n` bytes of `v` are zeros (n at most its size).
-bool ends_in_zeros(const PacketView &v, size_t n)
-{
-    for (size_t i = v.size - n; i < v.size; ++i)
-        if (v.data[i] != 0)
-            return false;
-    return true;
-}
-
-// The zeros at the end of the last whole record's payload, when they look like what a power cut
-// leaves rather than like the record's own: 0 otherwise. `last` is the record's payload, from
-// `last_at` (its offset in the file); the file's trailing zeros begin at `zeros_from`;
-// `earlier` are the whole records before it.
-//
-// A file system loses whole blocks: the file keeps its length and the blocks never written read
-// back as zeros, from a block boundary to the end of the file. A record whose payload runs into
-// such a block is played with a zero tail and looks whole. Its own data can end in zeros too (a
-// point with no echo, a reserved field): the tail counts as a power cut's only when
-// - the zeros that end the file begin inside the payload and run on over its end,
-// - they reach over a sector boundary of the file before the record's end (a record that
-//   merely ends where a lost block begins is whole), and
-// - no earlier record of the same length ends in as many zeros: a device whose packets end in
-//   zeros of their own says so in every packet of that kind.
-size_t power_cut_tail(const PacketView &last, size_t last_at, size_t zeros_from, const PacketView *earlier,
-                      size_t earlier_count)
-{
-    const size_t last_end = last_at + last.size;
-    if (last.size == 0 || zeros_from >= last_end)
-        return 0;
-    const size_t tail = last_end - std::max(zeros_from, last_at);
-    const size_t boundary = (zeros_from + kSectorSize - 1) / kSectorSize * kSectorSize;
-    if (boundary >= last_end)
-        return 0;
-    for (size_t i = 0; i < earlier_count; ++i)
-        if (earlier[i].size == last.size && ends_in_zeros(earlier[i], tail))
-            return 0;
-    return tail;
-}
-
 } // namespace
 
 namespace {
@@ -66,19 +27,23 @@ void reserve_views(PacketViews &out, size_t size)
 
 } // namespace
 
-int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t *cut_tail,
-                      size_t *loose_tail, size_t *zeroed_tail)
+size_t trailing_zeros_start(const uint8_t *data, size_t size)
 {
-    reserve_views(out, size);
-    const size_t first = out.size(); // the caller's list may hold packets of its own
-    int last_type = DUMP_NO_RECORD;
-    size_t cut = 0;
+    size_t from = size;
+    while (from > 0 && data[from - 1] == 0)
+        --from;
+    return from;
+}
+
+DumpScanner::DumpScanner(uint64_t file_size, uint64_t zeros_from) : size_(file_size), zeros_from_(zeros_from) {}
+
+DumpScanner::~DumpScanner() = default;
+
+size_t DumpScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out)
+{
+    if (done_)
+        return size;
     size_t p = 0;
-    size_t whole_end = 0; // where the last whole record ends
-    // Where the run of zeros that ends the file begins (size when the last byte is not 0).
-    size_t zeros_from = size;
-    while (zeros_from > 0 && data[zeros_from - 1] == 0)
-        --zeros_from;
     while (p + DUMP_HEADER_SIZE < size) {
         if (data[p] != 'L') {
             // Resynchronise quickly: only an "L" can start a record.
@@ -92,53 +57,120 @@ int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t
             continue;
         }
         const uint64_t length = rd_u16(data + p + 18);
-        if (length == 0 && p + 18 >= zeros_from) {
+        if (length == 0 && at + p + 18 >= zeros_from_) {
             // A header whose length, and all after it, is zeros: the zeros a power cut leaves
             // in blocks the file system never wrote, begun inside this header. Taken for an
             // empty record, its zeroed type would choose the parser of the whole file; an
             // empty record that the zeros merely follow would hold nothing to play either.
-            break;
+            tail(data, size, at, p);
+            return size;
         }
-        last_type = rd_u16(data + p + 16);
-        if (uint64_t(p) + h + length > size) {
-            cut = size - p;
-            break;
+        const bool cut = uint64_t(p) + h + length > size;
+        if (cut && !last)
+            return p; // the record goes on in the next part
+        const int type = rd_u16(data + p + 16);
+        if (last_type_ != DUMP_NO_RECORD && type != last_type_)
+            one_type_ = false;
+        last_type_ = type;
+        if (cut) {
+            cut_ = size - p;
+            done_ = true;
+            return size;
         }
         out.push_back({data + p + h, size_t(length)});
+        whole_record(data + p + h, size_t(length), at + p + h);
         p += h + size_t(length);
-        whole_end = p;
+        whole_end_ = at + p;
     }
-    if (cut == 0 && p < size) {
-        // The loop leaves a tail of up to one header unexamined: a record begun there and cut
-        // off by the end of the file (a copy or a disk that ran out mid-record) is told apart
-        // from stray bytes by its marker.
-        const void *found = memmem(data + p, size - p, kDumpMagic, sizeof(kDumpMagic));
-        if (found != nullptr) {
-            const size_t q = size_t(static_cast<const uint8_t *>(found) - data);
-            const size_t left = size - q;
-            const bool header_whole = left >= DUMP_HEADER_SIZE;
-            const uint8_t h = left > 7 ? data[q + 7] : DUMP_HEADER_SIZE;
-            if (h >= DUMP_HEADER_SIZE) {
-                if (!header_whole || uint64_t(h) + rd_u16(data + q + 18) > left)
-                    cut = left;
-                else if (uint64_t(h) + rd_u16(data + q + 18) == left)
-                    whole_end = size; // an empty record closes the file
-            }
-        }
+    if (!last)
+        return p;
+    tail(data, size, at, p);
+    return size;
+}
+
+void DumpScanner::whole_record(const uint8_t *payload, size_t length, uint64_t at)
+{
+    if (has_last_) {
+        if (zeros_by_length_ == nullptr)
+            zeros_by_length_.reset(new uint32_t[65536]());
+        uint32_t &most = zeros_by_length_[last_length_];
+        most = std::max(most, uint32_t(last_zeros_));
     }
+    size_t zeros = 0;
+    while (zeros < length && payload[length - 1 - zeros] == 0)
+        ++zeros;
+    has_last_ = true;
+    last_at_ = at;
+    last_length_ = length;
+    last_zeros_ = zeros;
+}
+
+void DumpScanner::tail(const uint8_t *data, size_t size, uint64_t at, size_t p)
+{
+    done_ = true;
+    if (cut_ != 0 || p >= size)
+        return;
+    // The loop leaves a tail of up to one header unexamined, or stops at the zeros: a record
+    // begun there and cut off by the end of the file (a copy or a disk that ran out mid-record)
+    // is told apart from stray bytes by its marker.
+    const void *found = memmem(data + p, size - p, kDumpMagic, sizeof(kDumpMagic));
+    if (found == nullptr)
+        return;
+    const size_t q = size_t(static_cast<const uint8_t *>(found) - data);
+    const uint64_t left = size_ > at + q ? size_ - (at + q) : 0; // bytes of the file from the marker on
+    if (size - q < std::min<uint64_t>(left, DUMP_HEADER_SIZE))
+        return; // the file has shrunk since its size was taken: its end is not what it was
+    const bool header_whole = left >= DUMP_HEADER_SIZE;
+    const uint8_t h = left > 7 ? data[q + 7] : DUMP_HEADER_SIZE;
+    if (h < DUMP_HEADER_SIZE)
+        return;
+    if (!header_whole || uint64_t(h) + rd_u16(data + q + 18) > left)
+        cut_ = left;
+    else if (uint64_t(h) + rd_u16(data + q + 18) == left)
+        whole_end_ = size_; // an empty record closes the file
+}
+
+// The zeros at the end of the last whole record's payload, when they look like what a power cut
+// leaves rather than like the record's own: 0 otherwise.
+//
+// A file system loses whole blocks: the file keeps its length and the blocks never written read
+// back as zeros, from a block boundary to the end of the file. A record whose payload runs into
+// such a block is played with a zero tail and looks whole. Its own data can end in zeros too (a
+// point with no echo, a reserved field): the tail counts as a power cut's only when
+// - the zeros that end the file begin inside the payload and run on over its end,
+// - they reach over a sector boundary of the file before the record's end (a record that
+//   merely ends where a lost block begins is whole), and
+// - no earlier record of the same length ends in as many zeros: a device whose packets end in
+//   zeros of their own says so in every packet of that kind.
+uint64_t DumpScanner::zeroed_tail() const
+{
+    if (!has_last_ || last_length_ == 0)
+        return 0;
+    const uint64_t last_end = last_at_ + last_length_;
+    if (zeros_from_ >= last_end)
+        return 0;
+    const uint64_t tail = last_end - std::max(zeros_from_, last_at_);
+    const uint64_t boundary = (zeros_from_ + kSectorSize - 1) / kSectorSize * kSectorSize;
+    if (boundary >= last_end)
+        return 0;
+    if (zeros_by_length_ != nullptr && zeros_by_length_[last_length_] >= tail)
+        return 0;
+    return tail;
+}
+
+int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t *cut_tail,
+                      size_t *loose_tail, size_t *zeroed_tail)
+{
+    reserve_views(out, size);
+    DumpScanner scanner(size, trailing_zeros_start(data, size));
+    scanner.scan(data, size, 0, true, out);
     if (cut_tail != nullptr)
-        *cut_tail = cut;
+        *cut_tail = size_t(scanner.cut_tail());
     if (loose_tail != nullptr)
-        *loose_tail = size - whole_end;
-    if (zeroed_tail != nullptr) {
-        *zeroed_tail = 0;
-        if (out.size() > first) {
-            const PacketView &last = out.back();
-            *zeroed_tail = power_cut_tail(last, size_t(last.data - data), zeros_from, out.data() + first,
-                                          out.size() - first - 1);
-        }
-    }
-    return last_type;
+        *loose_tail = size_t(scanner.loose_tail());
+    if (zeroed_tail != nullptr)
+        *zeroed_tail = size_t(scanner.zeroed_tail());
+    return scanner.last_type();
 }
 
 void scan_raw_raxo(const uint8_t *data, size_t size, PacketViews &out)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 constexpr int DUMP_NO_RECORD = -1;
 
@@ -30,6 +31,60 @@ constexpr int DUMP_NO_RECORD = -1;
 // record of its length ends in as many zeros), else 0: that record may be incomplete.
 int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out,
                       size_t *cut_tail = nullptr, size_t *loose_tail = nullptr, size_t *zeroed_tail = nullptr);
+
+// Where the run of zero bytes that ends `data` begins (`size` when its last byte is not 0).
+size_t trailing_zeros_start(const uint8_t *data, size_t size);
+
+// The same scan over a file that is read part by part (scan_dump_records is one call of it over
+// the whole file): a file of 95 MB is never in memory whole. Each call takes the bytes of the
+// file from offset `at` that are in memory, appends the payloads of the whole records among them
+// (views into `data`) and returns how many of the bytes it is done with; the caller keeps the
+// rest and calls again with them followed by what comes next in the file, `last` once they reach
+// the end of the file. A record is never longer than 65,790 bytes, so a part of a few megabytes
+// always holds one.
+class DumpScanner {
+public:
+    // `zeros_from`: where the run of zeros that ends the file begins (the file's size when it
+    // does not end in 0).
+    DumpScanner(uint64_t file_size, uint64_t zeros_from);
+    ~DumpScanner();
+    DumpScanner(const DumpScanner &) = delete;
+    DumpScanner &operator=(const DumpScanner &) = delete;
+
+    size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out);
+    // True once the scan has found its end: nothing more of the file is needed.
+    bool done() const { return done_; }
+    // Type of the last record header examined, DUMP_NO_RECORD before any.
+    int last_type() const { return last_type_; }
+    // True while every record header examined named the same type.
+    bool one_type() const { return one_type_; }
+    // As scan_dump_records gives them, once done().
+    uint64_t cut_tail() const { return cut_; }
+    uint64_t loose_tail() const { return size_ - whole_end_; }
+    uint64_t zeroed_tail() const;
+
+private:
+    // A whole record's payload at file offset `at`.
+    void whole_record(const uint8_t *payload, size_t length, uint64_t at);
+    // The end of the file, from offset `at + p` of the bytes in memory: a record cut off there,
+    // or an empty record that closes it.
+    void tail(const uint8_t *data, size_t size, uint64_t at, size_t p);
+
+    uint64_t size_;
+    uint64_t zeros_from_;
+    int last_type_ = DUMP_NO_RECORD;
+    bool one_type_ = true;
+    uint64_t cut_ = 0;
+    uint64_t whole_end_ = 0; // where the last whole record ends
+    bool done_ = false;
+    // The last whole record (payload offset and length, the zeros it ends in), and of the
+    // records before it the most zeros that one of each length ends in.
+    bool has_last_ = false;
+    uint64_t last_at_ = 0;
+    size_t last_length_ = 0;
+    size_t last_zeros_ = 0;
+    std::unique_ptr<uint32_t[]> zeros_by_length_; // 65536 entries, made at the first record
+};
 
 // Raw Raxo capture: point packets (byte 3 = 1) of (u16 at 16) * 10 + 45 bytes, each followed
 // by one byte; IMU (byte 3 = 4) and type-8 blocks are stepped over.

@@ -1,5 +1,7 @@
 #include "playbacktestutil.h"
 
+#include <cstring>
+
 #include "testsupport.h"
 
 #include <QCoreApplication>
@@ -78,10 +80,11 @@ void PlaybackRecorder::clear()
 }
 
 bool run_on_playback_thread(PlaybackRecorder &rec, const std::string &path, int log_type,
-                            int lidar_type, int wait_ms)
+                            int lidar_type, int wait_ms, FrameCache *cache)
 {
     QThread thread;
     auto *proc = new PlaybackProc;
+    proc->setFrameCache(cache);
     proc->moveToThread(&thread);
     QObject::connect(&thread, &QThread::finished, proc, &QObject::deleteLater);
     QObject receiver;
@@ -99,6 +102,34 @@ bool run_on_playback_thread(PlaybackRecorder &rec, const std::string &path, int 
     thread.quit();
     thread.wait();
     return ended;
+}
+
+void expect_same_through_the_cache(const std::string &path, int log_type, int lidar_type,
+                                   const PlaybackRecorder &plain)
+{
+    SCOPED_TRACE("through the frame cache");
+    FrameCache cache;
+    PlaybackRecorder cached;
+    ASSERT_TRUE(run_on_playback_thread(cached, path, log_type, lidar_type, 20000, &cache));
+    ASSERT_EQ(cached.frames.size(), plain.frames.size());
+    size_t k = 0;
+    for (size_t i = 0; i < plain.frames.size(); ++i) {
+        EXPECT_TRUE(cached.frames[i].points.empty()) << "frame " << i;
+        EXPECT_EQ(cached.frames[i].progress, plain.frames[i].progress) << "frame " << i;
+        const PointFrame &want = plain.frames[i].points;
+        if (want.empty())
+            continue;
+        ASSERT_LT(k, cache.size()) << "frame " << i;
+        const FrameRef got = cache.frame(k++);
+        ASSERT_EQ(got.size(), want.size()) << "frame " << i;
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(UserPointData)), 0) << "frame " << i;
+    }
+    EXPECT_EQ(cache.size(), k);
+    ASSERT_EQ(cached.messages.size(), plain.messages.size());
+    for (size_t i = 0; i < plain.messages.size(); ++i) {
+        EXPECT_EQ(cached.messages[i].type, plain.messages[i].type) << i;
+        EXPECT_EQ(cached.messages[i].text, plain.messages[i].text) << i;
+    }
 }
 
 std::string data_path(const std::string &relative)

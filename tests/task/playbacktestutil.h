@@ -2,6 +2,7 @@
 // Shared by the playback tests: a recorder of everything a PlaybackProc emits, and files.
 
 #include "capturefiles.h"
+#include "framecache.h"
 #include "playbackproc.h"
 
 #include <QByteArray>
@@ -48,10 +49,17 @@ private:
 };
 
 // Runs one request as the main window does: recv_playback queued to a worker that lives on a
-// playback thread of its own, what the worker emits recorded into `rec` on this thread. True
+// playback thread of its own, what the worker emits recorded into `rec` on this thread, its
+// frames decoded into `cache` when one is given (the signals then carry empty frames). True
 // when finished came within `wait_ms`; the worker and its thread are gone on return.
 bool run_on_playback_thread(PlaybackRecorder &rec, const std::string &path, int log_type,
-                            int lidar_type, int wait_ms);
+                            int lidar_type, int wait_ms, FrameCache *cache = nullptr);
+
+// Plays `path` through a frame cache as the playback session does and checks it against `plain`,
+// the same file played without one: the same signals at the same progress, the same messages,
+// and the cache holding, in order, the frames that have points.
+void expect_same_through_the_cache(const std::string &path, int log_type, int lidar_type,
+                                   const PlaybackRecorder &plain);
 
 // Path of a file in the project's test data.
 std::string data_path(const std::string &relative);

@@ -165,8 +165,10 @@ void expect_plays_as(const char *file_name, int log_type, int lidar_type, const 
     ASSERT_TRUE(run_on_playback_thread(expected, temp_file(file_name, whole), log_type,
                                        lidar_type, 20000));
     PlaybackRecorder got;
-    ASSERT_TRUE(run_on_playback_thread(got, temp_file(file_name, file), log_type, lidar_type,
-                                       20000));
+    const std::string damaged = temp_file(file_name, file);
+    ASSERT_TRUE(run_on_playback_thread(got, damaged, log_type, lidar_type, 20000));
+    // As the session plays it: read a part at a time into its cache where the kind allows.
+    expect_same_through_the_cache(damaged, log_type, lidar_type, got);
 
     // The whole part is a sound file: it says nothing of damage.
     EXPECT_TRUE(expected.texts(MSG_WARM).empty());

@@ -1,0 +1,304 @@
+// Files read a part at a time: the dump scan and the PCD reader must find in parts exactly what
+// they find in the whole file, however the parts cut the records and lines, and the reader of
+// parts must hand them over as it says.
+
+#include "capturefiles.h"
+#include "filechunks.h"
+#include "pcdreader.h"
+#include "playbackscans.h"
+#include "playbacktestutil.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Hands `bytes` to `consume(data, size, at, last)`, which returns how many it is done with, a
+// part of `part` bytes at a time as FileChunks does: what it is not done with comes again in
+// front of the next part, and a part that it could use none of grows.
+template <typename Consume> void in_parts(const Bytes &bytes, size_t part, Consume consume)
+{
+    std::vector<uint8_t> buffer;
+    size_t read = 0;
+    uint64_t at = 0;
+    size_t capacity = part;
+    for (;;) {
+        const size_t take = std::min(capacity - std::min(capacity, buffer.size()), bytes.size() - read);
+        buffer.insert(buffer.end(), bytes.begin() + long(read), bytes.begin() + long(read + take));
+        read += take;
+        const bool last = read == bytes.size();
+        const size_t done = consume(buffer.data(), buffer.size(), at, last);
+        if (last)
+            return;
+        if (done == 0 && buffer.size() >= capacity)
+            capacity *= 2;
+        buffer.erase(buffer.begin(), buffer.begin() + long(done));
+        at += done;
+    }
+}
+
+struct DumpScan {
+    std::vector<Bytes> payloads;
+    int type = DUMP_NO_RECORD;
+    size_t cut = 0, loose = 0, zeroed = 0;
+    bool operator==(const DumpScan &o) const
+    {
+        return payloads == o.payloads && type == o.type && cut == o.cut && loose == o.loose && zeroed == o.zeroed;
+    }
+};
+
+DumpScan whole_scan(const Bytes &file)
+{
+    DumpScan s;
+    PacketViews views;
+    s.type = scan_dump_records(file.data(), file.size(), views, &s.cut, &s.loose, &s.zeroed);
+    for (const PacketView &v : views)
+        s.payloads.emplace_back(v.data, v.data + v.size);
+    return s;
+}
+
+DumpScan scan_in_parts(const Bytes &file, size_t part)
+{
+    DumpScan s;
+    DumpScanner scanner(file.size(), trailing_zeros_start(file.data(), file.size()));
+    in_parts(file, part, [&](const uint8_t *data, size_t size, uint64_t at, bool last) {
+        if (scanner.done())
+            return size;
+        PacketViews views;
+        const size_t done = scanner.scan(data, size, at, last, views);
+        for (const PacketView &v : views)
+            s.payloads.emplace_back(v.data, v.data + v.size);
+        return done;
+    });
+    s.type = scanner.last_type();
+    s.cut = size_t(scanner.cut_tail());
+    s.loose = size_t(scanner.loose_tail());
+    s.zeroed = size_t(scanner.zeroed_tail());
+    return s;
+}
+
+Bytes dump_of(const std::vector<Bytes> &packets, uint16_t type = LIDAR_RAXO_E)
+{
+    std::vector<Bytes> records;
+    for (const Bytes &p : packets)
+        records.push_back(make_dump_record(type, p));
+    return concat(records);
+}
+
+struct DumpCase {
+    const char *name;
+    Bytes file;
+};
+
+std::vector<DumpCase> dump_cases()
+{
+    const std::vector<Bytes> packets = raxo_packets(40, 4, 30);
+    const Bytes clean = dump_of(packets);
+    std::vector<DumpCase> out;
+    out.push_back({"clean", clean});
+    Bytes stray = {'x', 'L', 'H', 'L', 'O', 'G', 'L', 0, 0x14, 9};
+    append(stray, clean);
+    out.push_back({"stray bytes first", stray});
+    out.push_back({"cut in a payload", Bytes(clean.begin(), clean.end() - 100)});
+    out.push_back({"cut in a header", Bytes(clean.begin(), clean.end() - long(packets.back().size()) - 9)});
+    Bytes zeros = clean;
+    zeros.resize(zeros.size() + 70000, 0);
+    out.push_back({"zeros after the records", zeros});
+    Bytes zeroHeader = Bytes(clean.begin(), clean.end() - long(packets.back().size()) - 2);
+    zeroHeader.resize(zeroHeader.size() + 5000, 0);
+    out.push_back({"zeros begun in a header", zeroHeader});
+    Bytes lostBlock = clean;
+    const size_t from = (lostBlock.size() - 200) / 512 * 512;
+    std::fill(lostBlock.begin() + long(from), lostBlock.end(), 0);
+    out.push_back({"last record runs into a lost block", lostBlock});
+    Bytes emptyLast = clean;
+    append(emptyLast, make_dump_record(LIDAR_RAXO_E, {}));
+    out.push_back({"an empty record closes it", emptyLast});
+    Bytes twoModels = clean;
+    append(twoModels, make_dump_record(LIDAR_VIMO_E, packets[0]));
+    out.push_back({"two models", twoModels});
+    out.push_back({"no record", Bytes(9000, 'L')});
+    return out;
+}
+
+} // namespace
+
+TEST(DumpScanner, InPartsFindsWhatTheWholeFileHolds)
+{
+    for (const DumpCase &c : dump_cases()) {
+        const DumpScan whole = whole_scan(c.file);
+        for (const size_t part : {size_t(21), size_t(333), size_t(1000), size_t(4096), c.file.size()}) {
+            SCOPED_TRACE(std::string(c.name) + ", parts of " + std::to_string(part));
+            const DumpScan parts = scan_in_parts(c.file, part);
+            EXPECT_EQ(parts.payloads.size(), whole.payloads.size());
+            EXPECT_EQ(parts.type, whole.type);
+            EXPECT_EQ(parts.cut, whole.cut);
+            EXPECT_EQ(parts.loose, whole.loose);
+            EXPECT_EQ(parts.zeroed, whole.zeroed);
+            EXPECT_TRUE(parts == whole);
+        }
+    }
+    // The cases mean what they say.
+    const std::vector<DumpCase> cases = dump_cases();
+    EXPECT_GT(whole_scan(cases[2].file).cut, 0u);
+    EXPECT_GT(whole_scan(cases[6].file).zeroed, 0u);
+}
+
+TEST(DumpScanner, KnowsWhenTheRecordsNameMoreThanOneModel)
+{
+    for (const DumpCase &c : dump_cases()) {
+        SCOPED_TRACE(c.name);
+        DumpScanner scanner(c.file.size(), trailing_zeros_start(c.file.data(), c.file.size()));
+        PacketViews views;
+        scanner.scan(c.file.data(), c.file.size(), 0, true, views);
+        EXPECT_EQ(scanner.one_type(), std::string(c.name) != "two models");
+        EXPECT_TRUE(scanner.done());
+    }
+}
+
+namespace {
+
+struct PcdRead {
+    bool ok = false;
+    PointFrame points;
+    size_t rows = 0, bad = 0, no_position = 0, promised = 0;
+};
+
+PcdRead pcd_whole(const std::string &text)
+{
+    PcdRead r;
+    PcdReader reader;
+    r.ok = reader.read(text.data(), text.size(), r.points);
+    r.rows = reader.rows();
+    r.bad = reader.bad_lines();
+    r.no_position = reader.no_position();
+    r.promised = reader.points_promised();
+    return r;
+}
+
+class FrameSink : public PlaybackSink {
+public:
+    PointFrame &frame() { return buffer_; }
+};
+
+PcdRead pcd_in_parts(const std::string &text, size_t part)
+{
+    PcdRead r;
+    PcdReader reader;
+    FrameSink sink;
+    reader.begin(sink, 0.0f, text.size());
+    const Bytes bytes(text.begin(), text.end());
+    in_parts(bytes, part, [&](const uint8_t *data, size_t size, uint64_t, bool last) {
+        if (reader.done())
+            return size;
+        return reader.feed(reinterpret_cast<const char *>(data), size, last);
+    });
+    r.ok = reader.finish();
+    r.points = sink.frame();
+    r.rows = reader.rows();
+    r.bad = reader.bad_lines();
+    r.no_position = reader.no_position();
+    r.promised = reader.points_promised();
+    return r;
+}
+
+std::string pcd_text(size_t lines, size_t count, const char *eol = "\n")
+{
+    std::string s = std::string("# a comment") + eol + "VERSION 0.7" + eol + "FIELDS x y z intensity" + eol +
+                    "POINTS " + std::to_string(count) + eol + "DATA ascii" + eol;
+    for (size_t i = 0; i < lines; ++i) {
+        if (i % 17 == 5)
+            s += std::string("nan nan nan 3") + eol;
+        else if (i % 23 == 7)
+            s += std::string("1.5 what 2 3") + eol;
+        else if (i % 31 == 9)
+            s += eol;
+        else
+            s += std::to_string(i) + ".25 " + std::to_string(int(i) - 50) + " 0.5 " + std::to_string(i % 200) + eol;
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(PcdReader, InPartsReadsWhatTheWholeFileHolds)
+{
+    std::string noFinalNewline = pcd_text(120, 120);
+    noFinalNewline.pop_back();
+    std::string longLine = "FIELDS x y z intensity\nPOINTS 2\nDATA ascii\n1 2 3 4\n" + std::string(5000, ' ') + "5 6 7 8\n";
+    const struct {
+        const char *name;
+        std::string text;
+    } cases[] = {
+        {"sound", pcd_text(300, 280)},
+        {"short of lines", pcd_text(100, 400)},
+        {"crlf", pcd_text(150, 150, "\r\n")},
+        {"no final newline", noFinalNewline},
+        {"a line longer than a part", longLine},
+        {"binary", "FIELDS x y z\nPOINTS 3\nDATA binary\n\x01\x02\x03"},
+        {"no data line", "FIELDS x y z\nPOINTS 3\n"},
+        {"no points", "FIELDS x y z\nDATA ascii\n1 2 3\n"},
+    };
+    for (const auto &c : cases) {
+        const PcdRead whole = pcd_whole(c.text);
+        for (const size_t part : {size_t(1), size_t(13), size_t(256), c.text.size()}) {
+            SCOPED_TRACE(std::string(c.name) + ", parts of " + std::to_string(part));
+            const PcdRead parts = pcd_in_parts(c.text, part);
+            EXPECT_EQ(parts.ok, whole.ok);
+            EXPECT_EQ(parts.rows, whole.rows);
+            EXPECT_EQ(parts.bad, whole.bad);
+            EXPECT_EQ(parts.no_position, whole.no_position);
+            EXPECT_EQ(parts.promised, whole.promised);
+            ASSERT_EQ(parts.points.size(), whole.points.size());
+            EXPECT_EQ(std::memcmp(parts.points.data(), whole.points.data(), whole.points.size() * sizeof(UserPointData)),
+                      0);
+        }
+    }
+}
+
+TEST(FileChunks, HandsOverThePartsAndTheZerosAtTheEnd)
+{
+    Bytes file(10000);
+    for (size_t i = 0; i < file.size(); ++i)
+        file[i] = uint8_t(i % 251 + 1);
+    std::fill(file.end() - 1234, file.end(), 0);
+    const std::string path = temp_file("parts.bin", file);
+
+    FileChunks in(1000);
+    ASSERT_TRUE(in.open(path.c_str()));
+    EXPECT_EQ(in.size(), file.size());
+    EXPECT_EQ(in.trailing_zeros_start(), file.size() - 1234);
+    // Done with 300 of each part; none of one once: that part grows.
+    Bytes got;
+    size_t done = 0;
+    int rounds = 0;
+    for (;; ++rounds) {
+        ASSERT_TRUE(in.next(done));
+        ASSERT_EQ(in.at(), got.size());
+        ASSERT_EQ(std::memcmp(in.data(), file.data() + in.at(), in.length()), 0);
+        if (in.last()) {
+            got.insert(got.end(), in.data(), in.data() + in.length());
+            break;
+        }
+        done = rounds == 3 ? 0 : 300;
+        if (rounds == 3)
+            EXPECT_EQ(in.length(), 1000u);
+        if (rounds == 4)
+            EXPECT_EQ(in.length(), 2000u) << "a part none of which was used grows";
+        got.insert(got.end(), in.data(), in.data() + done);
+    }
+    EXPECT_EQ(got, file);
+
+    const std::string zeros = temp_file("zeros.bin", Bytes(5000, 0));
+    ASSERT_TRUE(in.open(zeros.c_str()));
+    EXPECT_EQ(in.trailing_zeros_start(), 0u);
+    const std::string none = temp_file("none.bin", Bytes(5000, 7));
+    ASSERT_TRUE(in.open(none.c_str()));
+    EXPECT_EQ(in.trailing_zeros_start(), 5000u);
+    EXPECT_FALSE(in.open(testsupport::temp_dir().c_str())) << "a folder is no file";
+}
