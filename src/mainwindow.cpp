@@ -35,10 +35,10 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QPersistentModelIndex>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>

@@ -11,7 +11,7 @@
 #include <QTabBar>
 
 // Watches the whole application, since the wheel and the focus it gives are decided per widget
-// and a page may add controls at any time (the point table's row buttons): every widget is
+// and a page may add controls at any time (the point table's block buttons): every widget is
 // polished before it is first shown, and every wheel passes here on its way to a widget.
 class SideScrollArea::WheelGuard : public QObject {
 public:

@@ -33,10 +33,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // A control that would take a wheel turned over it: combo boxes, spin boxes, sliders (not
-    // scroll bars) and tab bars.
-    static bool takesWheel(const QWidget *w);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -48,6 +44,9 @@ private:
     int besideWidth() const;
     // `w` lies on one of the pages of this area, in the window itself (not in a popup).
     bool holds(const QWidget *w) const;
+    // A control that would take a wheel turned over it: combo boxes, spin boxes, sliders (not
+    // scroll bars) and tab bars.
+    static bool takesWheel(const QWidget *w);
     // The wheel alone no longer gives `w` the focus.
     static void keepFocusFromWheel(QWidget *w);
 

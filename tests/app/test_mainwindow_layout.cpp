@@ -13,7 +13,6 @@
 #include "dialog_alldata.h"
 #include "mainwindowaccess.h"
 #include "modalrecorder.h"
-#include "page_box_v0.h"
 #include "page_raxo_e.h"
 #include "realwheel.h"
 #include "testsupport.h"
@@ -121,7 +120,7 @@ public:
             }
         }
     }
-    // What was sent since the last call, with the first text argument (a command's note).
+    // What was sent since the last call, each signal with its arguments (a frame in hex).
     QStringList taken()
     {
         QStringList out;
@@ -319,7 +318,11 @@ TEST_P(LayoutTest, WheelScrollsTheSidePagesAndChangesNoSetting)
                         focused << name;
                     const bool room = notches < 0 ? from < bar->maximum() : from > 0;
                     if (room && bar->value() == from)
-                        unscrolled << QString("%1 (notch %2) at %3 of %4").arg(name).arg(notches).arg(from).arg(bar->maximum());
+                        unscrolled << QString("%1 (notch %2) at %3 of %4")
+                                          .arg(name)
+                                          .arg(notches)
+                                          .arg(from)
+                                          .arg(bar->maximum());
                     else if (room)
                         ++scrolls;
                 }
@@ -412,8 +415,12 @@ TEST_P(LayoutTest, ATabScrollsNoFurtherThanItReaches)
                 if (tab < 0)
                     continue;
                 ASSERT_NO_FATAL_FAILURE(showSide(page, tab));
-                const std::string where =
-                    QString("%1x%2 page %3 tab %4").arg(size.width()).arg(size.height()).arg(page).arg(tab).toStdString();
+                const std::string where = QString("%1x%2 page %3 tab %4")
+                                              .arg(size.width())
+                                              .arg(size.height())
+                                              .arg(page)
+                                              .arg(tab)
+                                              .toStdString();
                 bar->setValue(bar->maximum());
                 settle();
                 QWidget *shown = sideStack()->widget(page)->findChild<QTabWidget *>()->currentWidget();

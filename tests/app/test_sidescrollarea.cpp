@@ -113,7 +113,8 @@ struct Control {
 std::vector<Control> controls()
 {
     return {
-        {"combo box", [](Side &s) { return s.combo; }, [](Side &s) { return QString::number(s.combo->currentIndex()); }},
+        {"combo box", [](Side &s) { return s.combo; },
+         [](Side &s) { return QString::number(s.combo->currentIndex()); }},
         {"spin box", [](Side &s) { return s.spin; }, [](Side &s) { return s.spin->text(); }},
         {"double spin box", [](Side &s) { return s.fraction; }, [](Side &s) { return s.fraction->text(); }},
         {"slider", [](Side &s) { return s.slider; }, [](Side &s) { return QString::number(s.slider->value()); }},
