@@ -1,5 +1,5 @@
-# Sourced by run.sh and test.sh: installs the Debian packages the build and the tests need,
-# only when one is missing (so a second run costs nothing).
+# Sourced by run.sh, test.sh and package.sh: installs the Debian packages the build, the tests
+# and the package need, only when one is missing (so a second run costs nothing).
 QV_PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
     qtbase5-dev qttools5-dev qttools5-dev-tools
@@ -10,6 +10,7 @@ QV_PACKAGES=(
     fonts-liberation fonts-wqy-zenhei iputils-ping iproute2 util-linux
     qttranslations5-l10n
     clang
+    dpkg-dev desktop-file-utils appstream lintian
 )
 
 qv_install_deps() {

@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -175,6 +176,37 @@ void Dialog_AllData::fillRow(int row, qint64 position)
     if (model->tablePlanes) {
         put(ColDepth, QString::number(p.depth));
         put(ColDeepField, QString::number(p.deep_field));
+    }
+}
+
+// On a low window (a laptop's screen) the page scrolls in the main window's side area, and the
+// block buttons above the table would leave no more than its header in view: the page is shown,
+// and kept when its height changes (the buttons come with the first frame, the window is made
+// lower), with the table's rows in view and as many buttons as fit above them. A place the user
+// scrolls to stays as it is.
+void Dialog_AllData::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // After the area has taken the page's new height and set its own scroll position.
+    QMetaObject::invokeMethod(this, &Dialog_AllData::keepTableInView, Qt::QueuedConnection);
+}
+
+void Dialog_AllData::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        QMetaObject::invokeMethod(this, &Dialog_AllData::keepTableInView, Qt::QueuedConnection);
+}
+
+void Dialog_AllData::keepTableInView()
+{
+    if (!isVisible())
+        return;
+    for (QWidget *p = parentWidget(); p != nullptr && !p->isWindow(); p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(p)) {
+            area->ensureWidgetVisible(ui->tableView, 0, 0);
+            return;
+        }
     }
 }
 

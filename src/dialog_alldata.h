@@ -48,6 +48,10 @@ public:
 signals:
     void sig_data(int type, QByteArray info);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private slots:
     void clickItem(int id);
     void on_tableView_pressed(const QModelIndex &index);
@@ -65,6 +69,8 @@ private:
     qint64 firstShown() const;
     // Adds `count` positions from `first` to the picked ones; the caller holds the lock.
     void addSelected(int first, int count);
+    // Scrolls the area the page lies in (when it lies in one) so that the table is in view.
+    void keepTableInView();
 
     Ui::Dialog_AllData *ui;
     QStandardItemModel *m_model;

@@ -3,10 +3,12 @@
 #include "dirhelpers.h"
 #include "inisettings.h"
 #include "messagebox.h"
+#include "programpaths.h"
 #include "settingsdocument.h"
 #include "ui_dialog_config.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -16,6 +18,18 @@ bool folder_is_writable(const QString &folder)
         return false;
     QTemporaryFile probe(folder + "/XXXXXX");
     return probe.open();
+}
+
+QString default_log_folder(const QString &programFolder, const QString &home)
+{
+    if (!runs_installed(programFolder) && folder_is_writable(programFolder))
+        return programFolder;
+    return QDir(home).filePath("QuorvelView3D");
+}
+
+QString default_log_folder()
+{
+    return default_log_folder(QCoreApplication::applicationDirPath(), QDir::homePath());
 }
 
 namespace {
@@ -78,7 +92,7 @@ Dialog_Config::Dialog_Config(QWidget *parent)
     setWindowTitle(tr("Config"));
 
     const std::string stored = IniSettings::instance()->get_value("Standard", "Logpath", "", kSettingsDoc);
-    logpath = stored.empty() ? QCoreApplication::applicationDirPath() : QString::fromStdString(stored);
+    logpath = stored.empty() ? default_log_folder() : QString::fromStdString(stored);
     ui->lb_logsavepath->setText(logpath);
 }
 

@@ -30,6 +30,13 @@ private:
 // as it is for everyone else. The recorder and the snapshot ask the same before they write.
 bool folder_is_writable(const QString &folder);
 
+// The folder recordings go to while no "Logpath" is set, and what the dialog shows then: the
+// program's own folder, as in its build folder; but an installed program, or one whose folder
+// cannot be written, records into "QuorvelView3D" in the user's home, made by the first recording.
+QString default_log_folder();
+// The same choice for a program in `programFolder` and the home folder `home`.
+QString default_log_folder(const QString &programFolder, const QString &home);
+
 // Why a chosen log folder cannot take recordings: it does not exist, it is a file, or it is not
 // writable; empty when it can (the Config dialog and the recording ask it alike).
 QString log_folder_refusal(const QString &folder);

@@ -37,9 +37,13 @@
 #include <QMenuBar>
 #include <QPersistentModelIndex>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
+#include <cerrno>
 #include <cstring>
 
 #include <vtkGenericOpenGLRenderWindow.h>
@@ -64,6 +68,8 @@ QString error_text(int error)
 constexpr int kViewIconSize = 20;
 // Rows of the message log that stay in view however low the window is.
 constexpr int kLogRowsShown = 6;
+// Width the view keeps beside the side pages in a window restored from maximised.
+constexpr int kRestoredViewWidth = 320;
 
 // One action of the view toolbar, in toolbar order.
 struct ToolAction {
@@ -133,7 +139,27 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     LogManager::instance()->set_event_handler([this](const RecorderEvent &e) {
         QMetaObject::invokeMethod(this, [this, e] { recordingEvent(e); }, Qt::QueuedConnection);
     });
+    // A window never resized would be restored from maximised at its least size, the view a
+    // strip beside the side pages.
+    setGeometry(restoredGeometry(screen()->availableGeometry()));
     showMaximized();
+}
+
+// Three quarters of the screen, centred, but wide enough that the view keeps a useful width
+// beside the side pages (which keep theirs) and high enough for the whole view toolbar; never
+// more than the screen, never less than the window's least size.
+QRect MainWindow::restoredGeometry(const QRect &available) const
+{
+    const int besideView = sizeHint().width() - ui->stackedWidget->sizeHint().width();
+    // The view toolbar stands beside the central widget, below the menu and the playback toolbar.
+    const auto *viewBar = findChild<QToolBar *>("toolBar");
+    const int toolbarHeight = menuBar()->sizeHint().height() + logOperate->sizeHint().height()
+                              + (viewBar != nullptr ? viewBar->sizeHint().height() : 0)
+                              + statusBar()->sizeHint().height();
+    QSize size(available.width() * 3 / 4, available.height() * 3 / 4);
+    size = size.expandedTo(QSize(besideView + kRestoredViewWidth, toolbarHeight));
+    size = size.boundedTo(available.size()).expandedTo(minimumSizeHint().expandedTo(minimumSize()));
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available);
 }
 
 MainWindow::~MainWindow()
@@ -486,7 +512,24 @@ void MainWindow::storeLanguage(const char *entry, const char *language, const QS
     QV_TRACE() << name;
     if (name != QLatin1String(entry))
         return;
-    IniSettings::instance()->set_value("Standard", "Language", language, kSettingsDoc);
+    // The choice takes effect only at the next start: one the file cannot keep is lost with this
+    // run, so the general warning (the change holds until the program ends) and the restart
+    // advice would both be wrong. This write says for itself why it failed.
+    IniSettings *settings = IniSettings::instance();
+    std::string failedFile = settings->path(kSettingsDoc);
+    int failure = ENOENT; // a settings document that was never loaded has no file to keep it
+    SettingsFailureHandler general = settings->set_failure_handler([&](const std::string &path, int error) {
+        failedFile = path;
+        failure = error;
+    });
+    const bool kept = settings->set_value("Standard", "Language", language, kSettingsDoc);
+    settings->set_failure_handler(std::move(general));
+    if (!kept) {
+        show_warning(nullptr, tr("error"),
+                     tr("The settings file %1 cannot be written (%2): the language choice cannot be kept.")
+                         .arg(settings_file_text(failedFile), error_text(failure)));
+        return;
+    }
     show_warning(nullptr, title, tr("The Language configuration must be rebooted to take effect"));
 }
 

@@ -217,6 +217,9 @@ private:
     void runStateChanged(bool running);
     // Wires the session's signals to the window, the pages and the views, once.
     void connectSession();
+    // Where the window stands when it is restored from maximised on a screen with `available`
+    // room (its normal geometry).
+    QRect restoredGeometry(const QRect &available) const;
 
     void storeLanguage(const char *entry, const char *language, const QString &title);
     // A setting the user changed could not be saved: one warning per file and reason for

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -189,8 +190,10 @@ void MainWindow::recordRawData(bool on)
         show_warning(this, tr("error"), text);
     };
     QString folder = storedText("Logpath");
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath();
+    if (folder.isEmpty()) {
+        folder = default_log_folder();
+        QDir().mkpath(folder); // the one in the home folder comes with the first recording
+    }
     // A folder that is missing, a file, or not writable: each said as what it is.
     const QString refusal = log_folder_refusal(folder);
     if (!refusal.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "logmanager.h"
 #include "mainwindow.h"
 #include "messagebox.h"
+#include "programpaths.h"
 #include "settingsdocument.h"
 #include "tempfolder.h"
 
@@ -113,8 +114,8 @@ void loadLanguage(const QString &name, QTranslator &translator)
 {
     QApplication::setFont(QFont("Arial", name == "English" ? 8 : 10));
     // A missing translation leaves the texts untranslated; that is not an error.
-    (void)translator.load(QString("%1/translations/%2.qm")
-                              .arg(QCoreApplication::applicationDirPath(), name));
+    (void)translator.load(QString("%1/%2.qm")
+                              .arg(translations_folder(QCoreApplication::applicationDirPath()), name));
     QCoreApplication::installTranslator(&translator);
 }
 

@@ -12,8 +12,9 @@ int program_main(int argc, char **argv);
 // English; any other language warns and falls back to English); any other value is the name.
 QString resolve_language(const std::string &stored);
 
-// Application font for the language, then "<application folder>/translations/<name>.qm" into
-// the translator, which is installed even when the file is missing.
+// Application font for the language, then "<name>.qm" from the program's translations (beside it
+// in the build folder, under the install prefix once installed) into the translator, which is
+// installed even when the file is missing.
 void loadLanguage(const QString &name, QTranslator &translator);
 
 // Qt's own catalogue for the language (its file and colour choosers, standard buttons) from

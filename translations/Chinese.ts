@@ -1299,6 +1299,10 @@
         <source>The settings file %1 cannot be written (%2): changed settings hold until the program ends.</source>
         <translation>设置文件 %1 无法写入(%2):更改的设置只在程序结束前有效。</translation>
     </message>
+    <message>
+        <source>The settings file %1 cannot be written (%2): the language choice cannot be kept.</source>
+        <translation>设置文件 %1 无法写入(%2):语言选择无法保存。</translation>
+    </message>
 </context>
 <context>
     <name>MultiSelectComboBox</name>

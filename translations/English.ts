@@ -1299,6 +1299,10 @@
         <source>The settings file %1 cannot be written (%2): changed settings hold until the program ends.</source>
         <translation>The settings file %1 cannot be written (%2): changed settings hold until the program ends.</translation>
     </message>
+    <message>
+        <source>The settings file %1 cannot be written (%2): the language choice cannot be kept.</source>
+        <translation>The settings file %1 cannot be written (%2): the language choice cannot be kept.</translation>
+    </message>
 </context>
 <context>
     <name>MultiSelectComboBox</name>

@@ -103,6 +103,8 @@ struct MainWindowTestAccess {
         }
         return n;
     }
+    // The window's normal geometry on a screen with `available` room.
+    QRect restoredGeometry(const QRect &available) const { return w.restoredGeometry(available); }
     // The tick: draws when asked to and writes the queued lines.
     void tick() { w.recv_timeout(); }
 };

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -60,6 +61,7 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <fstream>
@@ -901,6 +903,38 @@ TEST_F(MainWindowTest, LanguageChoiceIsStored)
     QFile ini(QString::fromStdString(load_test_settings()));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains("Language = English")) << "the file is rewritten at once";
+}
+
+// With a settings file that cannot be written the language chosen would be lost with this run,
+// and a language takes effect only at the next start: each choice says that it cannot be kept,
+// once, naming the file and why, and gives no advice to restart; the file stays as it was.
+// Read-only counts for root too (who could write there anyway), so this holds whoever runs it.
+TEST_F(MainWindowTest, LanguageChoiceThatCannotBeKeptSaysSo)
+{
+    const std::string ini = load_test_settings();
+    struct stat was {};
+    ASSERT_EQ(::stat(ini.c_str(), &was), 0);
+    // Whatever fails below, the next test finds its settings writable again.
+    struct Unlock {
+        std::string path;
+        mode_t mode;
+        ~Unlock() { ::chmod(path.c_str(), mode); }
+    } unlock{ini, mode_t(was.st_mode & 07777)};
+    ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+    const std::vector<uint8_t> before = testsupport::read_file(ini);
+    const QString unkept = QString("error|The settings file %1 cannot be written (%2): the language choice cannot "
+                                   "be kept.")
+                               .arg(QDir::cleanPath(QString::fromStdString(ini)),
+                                    QString::fromLocal8Bit(std::strerror(EACCES)));
+    for (const char *entry : {"action_CN", "action_EN"}) {
+        SCOPED_TRACE(entry);
+        // Each choice is a user's action of its own, in a turn of the event loop of its own.
+        QCoreApplication::processEvents();
+        modal.clear();
+        w->findChild<QAction *>(entry)->trigger();
+        EXPECT_EQ(modal.warningLines(), QStringList({unkept}));
+    }
+    EXPECT_EQ(testsupport::read_file(ini), before);
 }
 
 TEST_F(MainWindowTest, DialogsOfTheToolAndHelpMenus)

@@ -13,6 +13,7 @@
 #include "mainwindowaccess.h"
 #include "messagebox.h"
 #include "programentry.h"
+#include "programpaths.h"
 #include "testsupport.h"
 #include "userpointdata.h"
 
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -387,6 +389,36 @@ TEST(ProgramEntry, LanguageResolution)
             EXPECT_TRUE(r.has("WARN=error|System language is not support!")) << ctx;
         }
     }
+}
+
+// The translations of a program in its build folder lie beside it; installed, below its prefix.
+TEST(ProgramEntry, TranslationsFolder)
+{
+    const QString base = QString::fromStdString(testsupport::make_temp_subdir("layout"));
+    ASSERT_TRUE(QDir().mkpath(base + "/build/translations"));
+    ASSERT_TRUE(QDir().mkpath(base + "/usr/bin"));
+    ASSERT_TRUE(QDir().mkpath(base + "/usr/share/quorvelview3d/translations"));
+    ASSERT_TRUE(QDir().mkpath(base + "/both/bin/translations"));
+    ASSERT_TRUE(QDir().mkpath(base + "/both/share/quorvelview3d/translations"));
+    ASSERT_TRUE(QDir().mkpath(base + "/plain"));
+    const struct {
+        const char *name;
+        QString program;
+        QString folder;
+        bool installed;
+    } cases[] = {
+        {"build folder", base + "/build", base + "/build/translations", false},
+        {"installed", base + "/usr/bin", base + "/usr/share/quorvelview3d/translations", true},
+        {"both: beside it wins", base + "/both/bin", base + "/both/bin/translations", false},
+        {"neither: beside it, where nothing loads", base + "/plain", base + "/plain/translations", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(translations_folder(c.program), c.folder);
+        EXPECT_EQ(runs_installed(c.program), c.installed);
+    }
+    EXPECT_EQ(translations_folder(QCoreApplication::applicationDirPath()),
+              QCoreApplication::applicationDirPath() + "/translations");
 }
 
 // The settings file as the program finds it at start: writable, a folder standing in its place,

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -116,6 +117,48 @@ TEST(DialogConfig, ShowsAndStoresTheLogFolder)
     QTest::mouseClick(again.findChild<QPushButton *>("pb_setlogpath"), Qt::LeftButton);
     EXPECT_EQ(modal.chooserRequests.back().dir, good);
     IniSettings::instance()->set_value("Standard", "Logpath", "", kDoc);
+}
+
+// Where recordings go while no folder is chosen: the program's own folder, as in its build
+// folder, unless the program is installed below a prefix or its folder cannot be written; then a
+// folder in the home, which the dialog shows and the first recording makes.
+TEST(DialogConfig, DefaultLogFolder)
+{
+    const QString base = QString::fromStdString(testsupport::make_temp_subdir("programs"));
+    const QString home = base + "/home";
+    const QString inHome = home + "/QuorvelView3D";
+    ASSERT_TRUE(QDir().mkpath(base + "/build/translations"));
+    ASSERT_TRUE(QDir().mkpath(base + "/plain"));
+    ASSERT_TRUE(QDir().mkpath(base + "/readonly"));
+    ASSERT_EQ(::chmod((base + "/readonly").toLocal8Bit().constData(), 0555), 0);
+    ASSERT_TRUE(QDir().mkpath(base + "/prefix/bin"));
+    ASSERT_TRUE(QDir().mkpath(base + "/prefix/share/quorvelview3d/translations"));
+    ASSERT_TRUE(QDir().mkpath(base + "/both/bin/translations"));
+    ASSERT_TRUE(QDir().mkpath(base + "/both/share/quorvelview3d/translations"));
+    const struct {
+        const char *name;
+        QString program;
+        QString expected;
+    } cases[] = {
+        {"build folder", base + "/build", base + "/build"},
+        {"a folder of its own, no translations anywhere", base + "/plain", base + "/plain"},
+        {"a folder nobody may write (root included)", base + "/readonly", inHome},
+        {"installed below a prefix, its folder writable", base + "/prefix/bin", inHome},
+        {"translations beside it wins over the prefix's", base + "/both/bin", base + "/both/bin"},
+        {"a folder that is not there", base + "/missing", inHome},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(default_log_folder(c.program, home), c.expected);
+    }
+    EXPECT_FALSE(QFileInfo::exists(inHome)) << "choosing makes no folder";
+    EXPECT_TRUE(QDir(base + "/build").entryList(QDir::Files | QDir::Hidden).isEmpty()) << "the probe leaves nothing";
+
+    // The test program runs from the build folder: the dialog shows it, as the default says.
+    load_test_settings();
+    EXPECT_EQ(default_log_folder(), QCoreApplication::applicationDirPath());
+    Dialog_Config d;
+    EXPECT_EQ(logPathLabel(d), default_log_folder());
 }
 
 TEST(DialogQuestion, ReturnsThePressedIndexOrMinusOneWhenClosed)
