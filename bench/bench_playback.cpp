@@ -164,18 +164,7 @@ void BM_decode_dump(benchmark::State &state) { decode(state, false); }
 
 const PointFrame &export_frame()
 {
-    static const PointFrame frame = [] {
-        PointFrame f(kExportPoints);
-        std::mt19937 rng(11);
-        std::uniform_real_distribution<float> c(-60.0f, 60.0f);
-        for (UserPointData &p : f) {
-            p.x = c(rng);
-            p.y = c(rng);
-            p.z = c(rng) / 10.0f;
-            p.intensity = uint16_t(rng() & 0xFF);
-        }
-        return f;
-    }();
+    static const PointFrame frame = bench_cloud(kExportPoints, 11);
     return frame;
 }
 

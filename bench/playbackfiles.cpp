@@ -50,10 +50,12 @@ template <typename Each> void for_each_packet(Each each)
     }
 }
 
-PointFrame cloud(size_t points)
+} // namespace
+
+PointFrame bench_cloud(size_t points, unsigned seed)
 {
     PointFrame f(points);
-    std::mt19937 rng(7);
+    std::mt19937 rng(seed);
     std::uniform_real_distribution<float> c(-60.0f, 60.0f);
     for (UserPointData &p : f) {
         p.x = c(rng);
@@ -63,8 +65,6 @@ PointFrame cloud(size_t points)
     }
     return f;
 }
-
-} // namespace
 
 RaxoTrafficFiles write_raxo_traffic(const std::string &dir, size_t max_bytes, const char *stem)
 {
@@ -114,7 +114,7 @@ std::string write_raxo_dump(const std::string &dir, size_t max_bytes, const char
 std::string write_las_cloud(const std::string &dir, size_t points)
 {
     const std::string path = dir + "/cloud.las";
-    if (!LasWriter().write(path.c_str(), cloud(points)))
+    if (!LasWriter().write(path.c_str(), bench_cloud(points)))
         std::abort();
     return path;
 }
@@ -122,7 +122,7 @@ std::string write_las_cloud(const std::string &dir, size_t points)
 std::string write_pcd_cloud(const std::string &dir, size_t points)
 {
     const std::string path = dir + "/cloud.pcd";
-    if (!PcdWriter().write(path.c_str(), cloud(points)))
+    if (!PcdWriter().write(path.c_str(), bench_cloud(points)))
         std::abort();
     return path;
 }

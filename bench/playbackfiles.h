@@ -3,11 +3,14 @@
 // (so that writing them costs no memory), and the floors they are measured against: a bare read
 // of the same bytes, a bare libpcap loop, a bare parse of a PCD file's numbers.
 
+#include "userpointdata.h"
+
 #include <cstddef>
 #include <string>
 
-// Raxo-S traffic at 20 scans a second: type-14 packets of 120 points, 450 to a scan, the
-// indices running on from scan to scan as the sensor counts them; as a pcap capture on Ethernet
+// Raxo-S traffic at 20 scans a second: type-14 packets of 120 points, 450 to a scan, counted
+// from 1 in each scan as the sensor counts them, a person walking through the room from scan to
+// scan; as a pcap capture on Ethernet
 // and as a dump of the same packets, each of at most `max_bytes`.
 struct RaxoTrafficFiles {
     std::string pcap;
@@ -19,6 +22,9 @@ RaxoTrafficFiles write_raxo_traffic(const std::string &dir, size_t max_bytes, co
 
 // A dump of the same traffic of at most `max_bytes` (a short recording).
 std::string write_raxo_dump(const std::string &dir, size_t max_bytes, const char *name);
+
+// A cloud of `points` points spread over 120 m, the same for the same seed.
+PointFrame bench_cloud(size_t points, unsigned seed = 7);
 
 // A LAS 1.2 file of `points` points (point format 3, as the snapshot writes it) and an ASCII
 // PCD file with fields x y z intensity, both of a cloud spread over 120 m.

@@ -172,21 +172,16 @@ bool CaptureReader::read_stream(void *file, size_t size_hint, const PayloadHandl
     pcap_pkthdr *header = nullptr;
     const u_char *packet = nullptr;
     int got = 0;
-    // Where the packet lies in the file, near enough for a progress: its record header and
-    // bytes counted as a pcap file holds them.
-    uint64_t position = 24;
     while ((got = pcap_next_ex(pcap, &header, &packet)) == 1) {
         ++packets_read_;
         const size_t caplen = header->caplen;
         const long offset = ipv4_payload_offset(link_type_, packet, caplen);
-        position += 16 + caplen;
         if (offset < 0)
             continue;
         const size_t from = size_t(offset) < caplen ? size_t(offset) : caplen;
         ++payloads_read_;
         if (each != nullptr) {
-            const float progress = size_hint > 0 ? playback_progress(size_t(position), size_hint) : 0.0f;
-            if (!(*each)(packet + from, caplen - from, progress))
+            if (!(*each)(packet + from, caplen - from))
                 break;
             continue;
         }

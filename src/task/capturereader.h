@@ -28,10 +28,10 @@ public:
     bool read_file(const char *path);
     bool read_memory(const uint8_t *data, size_t size);
 
-    // Hands each payload on as it is read instead of keeping it (valid during the call only),
-    // with how far into the file it lies (0 to below 100); a false from `each` stops the read
-    // there, as if the file ended. Nothing of the capture stays in memory.
-    using PayloadHandler = std::function<bool(const uint8_t *data, size_t size, float progress)>;
+    // Hands each payload on as it is read instead of keeping it (valid during the call only); a
+    // false from `each` stops the read there, as if the file ended. Nothing of the capture stays
+    // in memory.
+    using PayloadHandler = std::function<bool(const uint8_t *data, size_t size)>;
     bool read_file(const char *path, const PayloadHandler &each);
     // Payloads handed on by the last streamed read.
     size_t payloads_read() const { return payloads_read_; }

@@ -27,18 +27,12 @@ size_t round_up(size_t v, size_t to)
 } // namespace
 
 struct FrameCache::Block {
-    uint8_t *base = nullptr;
-    size_t size = 0;
+    explicit Block(size_t bytes) : memory(bytes), base(memory.data()), size(memory.size()) {}
+    HugeMapping memory;
+    uint8_t *const base;
+    const size_t size;
     size_t used = 0;   // bytes ever handed out: beyond them the block is still all zero
     size_t filled = 0; // bytes given their pages ahead of the writer (the filler's lock)
-    Block() = default;
-    Block(const Block &) = delete;
-    Block &operator=(const Block &) = delete;
-    ~Block()
-    {
-        if (base != nullptr)
-            ::munmap(base, size);
-    }
 };
 
 // Gives the writer's block its pages ahead of the writer, on a thread of its own. Each call for
@@ -133,13 +127,9 @@ FrameCache::~FrameCache()
 
 std::shared_ptr<FrameCache::Block> FrameCache::map_block(size_t bytes) const
 {
-    const size_t size = huge_page_size(std::max(bytes, block_bytes_));
-    uint8_t *base = map_huge_aligned(size);
-    if (base == nullptr)
+    auto b = std::make_shared<Block>(std::max(bytes, block_bytes_));
+    if (b->base == nullptr)
         throw std::bad_alloc();
-    auto b = std::make_shared<Block>();
-    b->base = base;
-    b->size = size;
     return b;
 }
 

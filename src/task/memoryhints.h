@@ -49,6 +49,27 @@ inline uint8_t *map_huge_aligned(size_t size)
     return reinterpret_cast<uint8_t *>(aligned);
 }
 
+// Memory of map_huge_aligned, given back when it goes.
+class HugeMapping {
+public:
+    HugeMapping() = default;
+    explicit HugeMapping(size_t size) : size_(huge_page_size(size > 0 ? size : 1)), base_(map_huge_aligned(size_)) {}
+    ~HugeMapping()
+    {
+        if (base_ != nullptr)
+            ::munmap(base_, size_);
+    }
+    HugeMapping(const HugeMapping &) = delete;
+    HugeMapping &operator=(const HugeMapping &) = delete;
+    // Null when the system had no memory to map.
+    uint8_t *data() const { return base_; }
+    size_t size() const { return size_; }
+
+private:
+    size_t size_ = 0;
+    uint8_t *base_ = nullptr;
+};
+
 // A large buffer whose contents are no longer needed, kept for the next fill: the kernel may
 // take its pages back whenever it is short of memory, and until it does, the next fill writes
 // into memory that is already there (no fault, no zeroing). A hint only, like the one above.

@@ -215,23 +215,15 @@ PlaybackProc::PlaybackProc() : QObject(nullptr) {}
 struct PlaybackProc::FileBytes {
     const uint8_t *data = nullptr;
     size_t size = 0;
-    uint8_t *map = nullptr;
-    size_t map_size = 0;
+    std::unique_ptr<HugeMapping> memory;
     size_t released = 0; // bytes from the start already given back
     const uint8_t *bytes() const { return data; }
-    FileBytes() = default;
-    FileBytes(const FileBytes &) = delete;
-    FileBytes &operator=(const FileBytes &) = delete;
-    ~FileBytes()
-    {
-        if (map != nullptr)
-            ::munmap(map, map_size);
-    }
     // Gives back the pages that lie wholly before `p`, a few megabytes at a time.
     void release_before(const uint8_t *p)
     {
         constexpr size_t kStep = size_t(8) << 20;
-        if (map == nullptr || p < map || p > map + map_size)
+        uint8_t *const map = memory != nullptr ? memory->data() : nullptr;
+        if (map == nullptr || p < map || p > map + memory->size())
             return;
         // Whole huge pages only: a part of one would be split into small pages first.
         const size_t upto = size_t(p - map) & ~((size_t(2) << 20) - 1);
@@ -255,15 +247,15 @@ bool PlaybackProc::read_whole_file(const char *path, FileBytes &out)
         return false;
     }
     const size_t want = size_t(st.st_size);
-    out.map_size = huge_page_size(std::max<size_t>(want, 1));
-    out.map = map_huge_aligned(out.map_size);
-    if (out.map == nullptr) {
+    out.memory.reset(new HugeMapping(want));
+    uint8_t *const map = out.memory->data();
+    if (map == nullptr) {
         ::close(fd);
         return false;
     }
     size_t got = 0;
     while (got < want) {
-        const ssize_t r = ::read(fd, out.map + got, want - got);
+        const ssize_t r = ::read(fd, map + got, want - got);
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0) {
@@ -275,7 +267,7 @@ bool PlaybackProc::read_whole_file(const char *path, FileBytes &out)
         got += size_t(r);
     }
     ::close(fd);
-    out.data = out.map;
+    out.data = map;
     out.size = got;
     return true;
 }
@@ -645,7 +637,7 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
             model.makeParser != nullptr ? model.makeParser(sink, &highest_plane_type_) : nullptr;
         sink.defer();
         size_t index = 0;
-        read = capture.read_file(path, [&](const uint8_t *data, size_t size, float) {
+        read = capture.read_file(path, [&](const uint8_t *data, size_t size) {
             if (sink.stopped())
                 return false;
             sink.at_packet(index++);

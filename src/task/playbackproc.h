@@ -48,7 +48,9 @@ public:
     // without points are not kept. A cache cleared while a request runs receives none of that
     // request's later frames. Null (the default) sends every frame in sig_CacheData. Any
     // thread; takes effect at the next request. The cache must outlive the requests that fill
-    // it.
+    // it. With a cache, captures and dumps are parsed as they are read, a part at a time, and
+    // their frames (whose progress is their place among all the file's packets) are told at
+    // the file's end.
     void setFrameCache(FrameCache *cache);
 
     // Abandons the request under way and every request sent before this call: any thread. The
