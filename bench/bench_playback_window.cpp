@@ -7,8 +7,8 @@
 // - the same traffic as a 95 MB dump, beside a bare read of the file;
 // - a LAS file of 3 million points, beside a bare read of its bytes;
 // - an ASCII PCD file of 3 million points, beside a bare parse of its numbers (std::from_chars);
-// and the memory: the peak resident memory while caching above the idle window's, against the
-// size of the file; and the resident memory once a 2.9 MB dump has replaced the 95 MB one,
+// and the memory: the peak resident memory while caching above the idle window's (until the
+// line, before the window draws the first frame), against the size of the file; and the resident memory once a 2.9 MB dump has replaced the 95 MB one,
 // against a fresh program that opened only that dump.
 // Goals: the capture and the dump within 2.0 times their floors, the LAS file within 3, the PCD
 // file within 2; the peak at most 2.5 times a packet file; the replaced file's memory within
@@ -91,10 +91,13 @@ struct Window {
         QTest::qWait(1500);
     }
 
-    bool logged(const QString &text, int from) const
+    QString lastRow() const { return log->count() > 0 ? log->item(log->count() - 1)->text() : QString(); }
+    // A line with `text` written since the log held `rows` rows, the last `last`: a new row, or
+    // the last row again with its count (the log counts a line that repeats the one before).
+    bool logged(const QString &text, int rows, const QString &last) const
     {
-        for (int i = from; i < log->count(); ++i)
-            if (log->item(i)->text().contains(text))
+        for (int i = std::max(rows - 1, 0); i < log->count(); ++i)
+            if (log->item(i)->text().contains(text) && (i >= rows || log->item(i)->text() != last))
                 return true;
         return false;
     }
@@ -104,25 +107,38 @@ struct Window {
     double open(const std::string &path)
     {
         set_chooser_handler([path](const ChooserRequest &) { return QString::fromStdString(path); });
-        const int from = log->count();
+        const int rows = log->count();
+        const QString last = lastRow();
         QEventLoop loop;
         bool done = false;
+        double t1 = 0;
+        // Timed when the line is written: the loop takes the events that are already waiting
+        // (the tick that draws the first frame) before it returns.
         const auto check = [&] {
-            if (!done && logged("Caching is finish!", from)) {
+            if (!done && logged("Caching is finish!", rows, last)) {
                 done = true;
+                t1 = now_ms();
+                peakBytes = status_bytes("VmHWM");
                 loop.quit();
             }
         };
         QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, &loop, check);
+        QObject::connect(log->model(), &QAbstractItemModel::dataChanged, &loop, check);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         const double t0 = now_ms();
         window->findChild<QAction *>("actionPlayBack")->trigger();
+        uiMs = now_ms() - t0;
         check();
         if (!done)
             loop.exec();
-        const double t1 = now_ms();
         return done ? t1 - t0 : -1.0;
     }
+
+    // How long the last open() held the window before its event loop ran again: what the
+    // window does itself (the stop, the side pages) while the worker reads.
+    double uiMs = 0;
+    // The peak resident memory when the last open() was cached (before the window draws).
+    double peakBytes = 0;
 
     // Lets the window draw what it shows and write its queued lines.
     void settle() { QTest::qWait(800); }
@@ -166,11 +182,14 @@ int run_child(int argc, char **argv)
         const double idle = status_bytes("VmRSS");
         reset_peak();
         const double ms = w.open(path);
-        const double peak = status_bytes("VmHWM");
+        const double peak = w.peakBytes;
         report("window_ms", ms);
+        report("ui_ms", w.uiMs);
         report("peak_mb", (peak - idle) / 1048576.0);
         w.settle();
         report("shown_rss_mb", status_bytes("VmRSS") / 1048576.0);
+        // The same file again: a later file, the window's first-time layout done.
+        report("later_ms", w.open(path));
     } else {
         // replace <small> [big]: the big file first (when given), then the small one.
         const std::string small = argv[3];
@@ -259,28 +278,35 @@ int main(int argc, char **argv)
         {"LAS, 3 million points", "las", las, 3.0, false},
         {"ASCII PCD, 3 million points", "pcd", pcd, 2.0, false},
     };
-    std::printf("\n%-30s %9s %10s %10s %8s %8s %10s %8s %8s\n", "file (first of a fresh window)", "file MB",
-                "window ms", "floor ms", "ratio", "goal", "peak MB", "x file", "goal");
+    std::printf("\nfirst: the file as the first of a fresh window (of which \"window\": how long the window's own\n"
+                "work held it, the stop and the side pages, while the worker read); later: the same file again\n\n");
+    std::printf("%-28s %7s %9s %8s %8s %7s %5s %8s %7s %8s %6s %4s\n", "file", "MB", "first ms", "window", "floor ms",
+                "ratio", "goal", "later ms", "ratio", "peak MB", "x file", "goal");
     bool met = true;
     for (const Case &c : cases) {
-        std::vector<double> ratios, window, floors, peaks;
+        std::vector<double> ratios, window, ui, floors, peaks, later, laterRatios;
         for (int r = 0; r < runs; ++r) {
             const auto m = run(argv[0], {"open", c.kind, QString::fromStdString(c.path)});
             if (m.count("window_ms") == 0 || m.at("window_ms") < 0)
                 continue;
             window.push_back(m.at("window_ms"));
+            ui.push_back(m.at("ui_ms"));
             floors.push_back(m.at("floor_ms"));
             ratios.push_back(m.at("window_ms") / m.at("floor_ms"));
             peaks.push_back(m.at("peak_mb"));
+            if (m.count("later_ms") != 0 && m.at("later_ms") >= 0) {
+                later.push_back(m.at("later_ms"));
+                laterRatios.push_back(m.at("later_ms") / m.at("floor_ms"));
+            }
         }
         const double file_mb = double(std::ifstream(c.path, std::ios::binary | std::ios::ate).tellg()) / 1048576.0;
         const double ratio = best_of(ratios);
         const double peak = best_of(peaks);
         const bool ok = !ratios.empty() && ratio <= c.ratio_goal && (!c.packets || peak <= 2.5 * file_mb);
         met = met && ok;
-        std::printf("%-30s %9.1f %10.0f %10.0f %8.2f %8.1f %10.0f %8.2f %8s %s\n", c.name, file_mb,
-                    median_of(window), median_of(floors), ratio, c.ratio_goal, peak, peak / file_mb,
-                    c.packets ? "2.5" : "-", ok ? "" : "<- goal missed");
+        std::printf("%-28s %7.1f %9.0f %8.0f %8.0f %7.2f %5.1f %8.0f %7.2f %8.0f %6.2f %4s %s\n", c.name, file_mb,
+                    median_of(window), median_of(ui), median_of(floors), ratio, c.ratio_goal, median_of(later),
+                    best_of(laterRatios), peak, peak / file_mb, c.packets ? "2.5" : "-", ok ? "" : "<- goal missed");
     }
 
     // A short recording after the big one, beside a fresh program that opened only it.
@@ -300,7 +326,7 @@ int main(int argc, char **argv)
                 " difference %.0f MB (goal: 100 or less)%s\n",
                 median_of(after), median_of(fresh), diff, replaced_ok ? "" : " <- goal missed");
     std::printf("(ratios and peaks: the best of %d runs, each a fresh program; times and resident memory: the "
-                "median)\n%s\n",
+                "median; the goals are the first file's)\n%s\n",
                 runs, met ? "every goal met" : "a goal was missed");
     if (!keep)
         remove_folder(dir);

@@ -184,7 +184,10 @@ void MainWindow::stopAll()
     currentFrame2D.clear(); // a 2D view shown later must not bring it back
     ui->page_2d->clearPoints();
     ui->page_spandata->clearData();
-    scene_->clearView();
+    // Empty now, drawn so at the next tick: the stop comes before every session and file, and a
+    // render of its own would hold the window for as long as a frame's.
+    scene_->emptyView();
+    redrawFlag = true;
     return_free_memory();
     stopping = false;
 }

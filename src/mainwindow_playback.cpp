@@ -107,13 +107,13 @@ void MainWindow::recv_actionPlayBack(bool)
     }
 
     recv_data(MSG_STOP, QByteArray());
+    // The session opens the file (and names it on the toolbar), paused until its last frame is
+    // in. The worker reads it on its own thread meanwhile the side pages change below.
+    emit sig_playback(path, logtype, lidartype);
+    scene_->setFramesKept(1);
     // A file plays without a session: the side shows what it shows with none.
     updateModelUi(LIDAR_UNKNOWN);
     ui->frame_view->hide();
-    scene_->setFramesKept(1);
-    // The session opens the file (and names it on the toolbar), paused until its last frame is
-    // in.
-    emit sig_playback(path, logtype, lidartype);
 }
 
 // ---- what the session shows ----

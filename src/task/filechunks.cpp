@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+FileChunks::FileChunks(size_t part_bytes) : part_(part_bytes) {}
+
 FileChunks::~FileChunks()
 {
     close();
@@ -21,56 +23,176 @@ bool FileChunks::open(const char *path)
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = S_ISREG(st.st_mode) ? errno : ENODEV;
-        close();
+        ::close(fd_);
+        fd_ = -1;
         errno = error;
         return false;
     }
     size_ = uint64_t(st.st_size);
-    read_ = 0;
-    at_ = 0;
+    if (slots_.empty()) {
+        slots_.resize(kSlots);
+        for (Slot &s : slots_)
+            s.memory.reset(new uint8_t[kFront + part_]);
+    }
+    for (Slot &s : slots_) {
+        s.length = 0;
+        s.full = false;
+        s.end = false;
+        s.error = 0;
+    }
+    produce_ = 0;
+    consume_ = 0;
+    held_ = -1;
+    stop_ = false;
+    data_ = nullptr;
     length_ = 0;
+    at_ = 0;
+    last_ = false;
+    spill_.clear();
+    reader_ = std::thread([this] { readAhead(); });
     return true;
 }
 
 void FileChunks::close()
 {
+    if (reader_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        reader_.join();
+    }
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
 }
 
+// Reads the file into the slots in turn, each as soon as the reader has given it back. What the
+// file held when it was opened is read: a file that grows meanwhile (a recording still being
+// written) is read as it was.
+void FileChunks::readAhead()
+{
+    uint64_t done = 0;
+    for (;;) {
+        int i = 0;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return stop_ || (!slots_[produce_].full && produce_ != held_); });
+            if (stop_)
+                return;
+            i = produce_;
+        }
+        Slot &s = slots_[size_t(i)];
+        uint8_t *to = s.memory.get() + kFront;
+        size_t got = 0;
+        int error = 0;
+        bool end = false;
+        while (got < part_) {
+            if (done + got >= size_) {
+                end = true;
+                break;
+            }
+            const ssize_t r = ::read(fd_, to + got, size_t(std::min<uint64_t>(part_ - got, size_ - done - got)));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0) {
+                error = errno;
+                break;
+            }
+            if (r == 0) {
+                end = true; // the file has shrunk since it was opened: it ends here
+                break;
+            }
+            got += size_t(r);
+        }
+        done += got;
+        end = end || done >= size_;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            s.length = got;
+            s.end = end;
+            s.error = error;
+            s.full = true;
+            produce_ = (i + 1) % kSlots;
+        }
+        changed_.notify_all();
+        if (end || error != 0)
+            return;
+    }
+}
+
+bool FileChunks::take(Slot **slot)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return stop_ || slots_[consume_].full; });
+    Slot &s = slots_[size_t(consume_)];
+    if (!s.full || s.error != 0) {
+        errno = s.full ? s.error : EINTR;
+        return false;
+    }
+    *slot = &s;
+    return true;
+}
+
 bool FileChunks::next(size_t done)
 {
     done = std::min(done, length_);
-    const bool stuck = done == 0 && capacity_ > 0 && length_ == capacity_;
-    if (done > 0) {
-        std::memmove(buffer_.get(), buffer_.get() + done, length_ - done);
+    if (last_) {
+        // Nothing follows: the reader only moves on.
+        data_ += done;
         length_ -= done;
         at_ += done;
+        return true;
     }
-    const size_t want = std::max(part_, stuck ? 2 * capacity_ : capacity_);
-    if (want > capacity_) {
-        std::unique_ptr<uint8_t[]> bigger(new uint8_t[want]);
-        if (length_ > 0)
-            std::memcpy(bigger.get(), buffer_.get(), length_);
-        buffer_ = std::move(bigger);
-        capacity_ = want;
+    const uint8_t *kept = data_ + done;
+    const size_t keep = length_ - done;
+    Slot *s = nullptr;
+    if (!take(&s))
+        return false;
+    uint8_t *front = s->memory.get() + kFront;
+    if (keep <= kFront) {
+        // What was kept goes in front of the part, which follows it without a copy.
+        if (keep > 0)
+            std::memcpy(front - keep, kept, keep);
+        spill_.clear();
+        data_ = front - keep;
+        length_ = keep + s->length;
+    } else {
+        // More than the room in front (a line or record longer than it): the two are joined.
+        std::vector<uint8_t> joined;
+        joined.reserve(keep + s->length);
+        joined.insert(joined.end(), kept, kept + keep);
+        joined.insert(joined.end(), front, front + s->length);
+        spill_.swap(joined);
+        data_ = spill_.data();
+        length_ = spill_.size();
     }
-    while (length_ < capacity_ && read_ < size_) {
-        const size_t room = size_t(std::min<uint64_t>(capacity_ - length_, size_ - read_));
-        const ssize_t r = ::read(fd_, buffer_.get() + length_, room);
+    at_ += done;
+    last_ = s->end;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (held_ >= 0)
+            slots_[size_t(held_)].full = false; // back to the thread
+        held_ = consume_;
+        consume_ = (consume_ + 1) % kSlots;
+    }
+    changed_.notify_all();
+    return true;
+}
+
+size_t FileChunks::read_at(uint8_t *to, size_t size, uint64_t offset) const
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t r = ::pread(fd_, to + got, size - got, off_t(offset + got));
         if (r < 0 && errno == EINTR)
             continue;
-        if (r < 0)
-            return false;
-        if (r == 0) {
-            size_ = read_; // the file has shrunk since it was opened: it ends here
+        if (r <= 0)
             break;
-        }
-        length_ += size_t(r);
-        read_ += uint64_t(r);
+        got += size_t(r);
     }
-    return true;
+    return got;
 }
 
 uint64_t FileChunks::trailing_zeros_start()

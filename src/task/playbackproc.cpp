@@ -721,51 +721,30 @@ bool PlaybackProc::MarivexReader(const char *path, int lidartype)
     return true;
 }
 
-namespace {
-
-// Reads up to `size` bytes at `offset`; how many came (fewer at the end of the file or on an
-// error).
-size_t read_at(int fd, uint8_t *to, size_t size, uint64_t offset)
-{
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t r = ::pread(fd, to + got, size - got, off_t(offset + got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        got += size_t(r);
-    }
-    return got;
-}
-
-} // namespace
 
 // The points are read a batch of records at a time and decoded straight into the frame that
 // keeps them: the file itself is never in memory whole beside its frame.
 bool PlaybackProc::LASReader(const char *path)
 {
     Sink sink(this);
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= PlaybackProc::kMaxBytes) {
+    FileChunks &in = chunks_;
+    if (!in.open(path) || in.size() >= uint64_t(PlaybackProc::kMaxBytes)) {
         QV_TRACE() << "can not open las file: " << path;
-        if (fd >= 0)
-            ::close(fd);
+        in.close();
         return false;
     }
-    const uint64_t size = uint64_t(st.st_size);
+    const uint64_t size = in.size();
     // The header, then all of it up to the point data (its variable-length records).
     std::vector<uint8_t> head(std::min<uint64_t>(size, 375));
-    head.resize(read_at(fd, head.data(), head.size(), 0));
+    head.resize(in.read_at(head.data(), head.size(), 0));
     const uint64_t wanted = std::min<uint64_t>(LasReader::head_bytes(head.data(), head.size()), size);
     if (wanted > head.size()) {
         head.resize(size_t(wanted));
-        head.resize(read_at(fd, head.data(), head.size(), 0));
+        head.resize(in.read_at(head.data(), head.size(), 0));
     }
     LasReader las;
     if (!las.open(head.data(), head.size(), size)) {
-        ::close(fd);
+        in.close();
         QV_TRACE() << "can not open las file: " << path << "-"
                      << QString::fromStdString(las.error_text());
         // Said in the message log as well: a LAZ file or a broken header would otherwise
@@ -783,32 +762,38 @@ bool PlaybackProc::LASReader(const char *path)
     // The coordinates are scaled integers as another program wrote them: those no view can
     // place go first.
     sink.reserve(size_t(available));
-    const size_t batch = std::max<size_t>(1, kReadPart / h.record_length);
-    if (part_.size() < batch * h.record_length)
-        part_.resize(batch * h.record_length);
-    LasPoint p;
     uint64_t i = 0;
-    while (i < available && !sink.stopped()) {
-        const size_t n = size_t(std::min<uint64_t>(batch, available - i));
-        const size_t got = read_at(fd, part_.data(), n * h.record_length, h.point_offset + i * h.record_length)
-                           / h.record_length;
-        UserPointData *out = sink.grow(got);
-        for (size_t j = 0; j < got; ++j) {
-            LasReader::decode_point(part_.data() + j * h.record_length, &p);
+    bool readable = true;
+    uint64_t skip = h.point_offset; // the header and its records, read already
+    size_t done = 0;
+    LasPoint p;
+    while (readable && i < available && !sink.stopped()) {
+        if (!in.next(done)) {
+            readable = false;
+            break;
+        }
+        done = size_t(std::min<uint64_t>(skip, in.length()));
+        skip -= done;
+        const size_t n = size_t(std::min<uint64_t>((in.length() - done) / h.record_length, available - i));
+        UserPointData *out = sink.grow(n);
+        const uint8_t *record = in.data() + done;
+        for (size_t j = 0; j < n; ++j, record += h.record_length) {
+            LasReader::decode_point(record, &p);
             UserPointData &pt = out[j];
             pt.x = float(double(p.X) * h.scale[0] + h.offset[0]);
             pt.y = float(double(p.Y) * h.scale[1] + h.offset[1]);
             pt.z = float(double(p.Z) * h.scale[2] + h.offset[2]);
             pt.intensity = p.intensity;
         }
-        sink.shrink(got - keep_points_in_view(out, got, FILE_COORD_LIMIT_M));
-        i += got;
-        if (got < n) {
-            available = i; // the file has shrunk, or cannot be read on: what came is played
+        sink.shrink(n - keep_points_in_view(out, n, FILE_COORD_LIMIT_M));
+        i += n;
+        done += n * h.record_length;
+        if (in.last())
             break;
-        }
     }
-    ::close(fd);
+    in.close();
+    // A file that has shrunk, or cannot be read on: what came is played.
+    available = std::min(available, i);
     if (available < h.point_count)
         note_damage(tr("The LAS file holds fewer points than its header says: %1 of %2 points "
                        "read")

@@ -152,8 +152,6 @@ private:
     std::atomic<FrameCache *> cache_{nullptr};
 
     CaptureReader capture_;
+    // Dumps, LAS and PCD files are read through it a part at a time.
     FileChunks chunks_;
-    // A part of a file read at a time (the records of a LAS file), kept for the next file.
-    static constexpr size_t kReadPart = size_t(2) << 20;
-    std::vector<uint8_t> part_;
 };

@@ -273,32 +273,57 @@ TEST(FileChunks, HandsOverThePartsAndTheZerosAtTheEnd)
     ASSERT_TRUE(in.open(path.c_str()));
     EXPECT_EQ(in.size(), file.size());
     EXPECT_EQ(in.trailing_zeros_start(), file.size() - 1234);
-    // Done with 300 of each part; none of one once: that part grows.
+    // Done with 300 of each part; with none of one once: the next is that part and another.
     Bytes got;
     size_t done = 0;
-    int rounds = 0;
-    for (;; ++rounds) {
+    size_t before = 0;
+    for (int round = 0;; ++round) {
         ASSERT_TRUE(in.next(done));
         ASSERT_EQ(in.at(), got.size());
-        ASSERT_EQ(std::memcmp(in.data(), file.data() + in.at(), in.length()), 0);
+        ASSERT_LE(in.at() + in.length(), file.size());
+        ASSERT_EQ(std::memcmp(in.data(), file.data() + in.at(), in.length()), 0) << round;
+        if (round == 4) {
+            EXPECT_EQ(in.length(), before + 1000) << "a part none of which was used is followed by the next";
+        }
         if (in.last()) {
+            EXPECT_EQ(in.at() + in.length(), file.size());
             got.insert(got.end(), in.data(), in.data() + in.length());
             break;
         }
-        done = rounds == 3 ? 0 : 300;
-        if (rounds == 3)
-            EXPECT_EQ(in.length(), 1000u);
-        if (rounds == 4)
-            EXPECT_EQ(in.length(), 2000u) << "a part none of which was used grows";
+        done = round == 3 ? 0 : std::min<size_t>(300, in.length());
+        before = in.length();
         got.insert(got.end(), in.data(), in.data() + done);
     }
     EXPECT_EQ(got, file);
 
+    // Closed half-way, with parts read ahead: then opened on another file.
+    ASSERT_TRUE(in.open(path.c_str()));
+    ASSERT_TRUE(in.next(0));
+    in.close();
     const std::string zeros = temp_file("zeros.bin", Bytes(5000, 0));
     ASSERT_TRUE(in.open(zeros.c_str()));
     EXPECT_EQ(in.trailing_zeros_start(), 0u);
+    ASSERT_TRUE(in.next(0));
+    EXPECT_EQ(in.at(), 0u);
+    EXPECT_EQ(in.data()[0], 0);
     const std::string none = temp_file("none.bin", Bytes(5000, 7));
     ASSERT_TRUE(in.open(none.c_str()));
     EXPECT_EQ(in.trailing_zeros_start(), 5000u);
     EXPECT_FALSE(in.open(testsupport::temp_dir().c_str())) << "a folder is no file";
+}
+
+// Parts longer than the room in front of the next part (a very long line) are joined.
+TEST(FileChunks, KeepsMoreThanARoomsWorth)
+{
+    Bytes file(3 << 20);
+    for (size_t i = 0; i < file.size(); ++i)
+        file[i] = uint8_t(i * 7 + i / 1000);
+    const std::string path = temp_file("long.bin", file);
+    FileChunks in(100000);
+    ASSERT_TRUE(in.open(path.c_str()));
+    ASSERT_TRUE(in.next(0));
+    while (!in.last())
+        ASSERT_TRUE(in.next(0)); // nothing is ever done with: all of it piles up
+    ASSERT_EQ(in.length(), file.size());
+    EXPECT_EQ(std::memcmp(in.data(), file.data(), file.size()), 0);
 }

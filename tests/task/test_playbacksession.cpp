@@ -508,3 +508,4 @@ TEST(PlaybackSession, ALiveSessionUsesTheRunStateAloneAndNamesNoFile)
     s.stop();
     EXPECT_FALSE(s.isLive());
 }
+
