@@ -1,9 +1,11 @@
 #include "capturereader.h"
 
+#include "filechunks.h"
 #include "memoryhints.h"
 
 #include <pcap/pcap.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -128,11 +130,71 @@ bool CaptureReader::read_file(const char *path)
     return open_file(path, &f, &size) && read_stream(f, size, nullptr);
 }
 
-bool CaptureReader::read_file(const char *path, const PayloadHandler &each)
+namespace {
+
+// A stream whose bytes are the parts a FileChunks reads ahead: what libpcap reads from it is
+// copied out of memory the reading thread has filled, not out of the system's file cache.
+struct AheadStream {
+    FileChunks *in;
+    size_t pos = 0; // in the part in hand
+};
+
+ssize_t read_ahead(void *cookie, char *to, size_t size)
 {
-    void *f = nullptr;
-    size_t size = 0;
-    return open_file(path, &f, &size) && read_stream(f, size, &each);
+    auto *s = static_cast<AheadStream *>(cookie);
+    size_t got = 0;
+    while (got < size) {
+        if (s->pos == s->in->length()) {
+            if (s->in->last())
+                break;
+            if (!s->in->next(s->pos))
+                return got > 0 ? ssize_t(got) : -1;
+            s->pos = 0;
+            continue;
+        }
+        const size_t n = std::min(size - got, s->in->length() - s->pos);
+        std::memcpy(to + got, s->in->data() + s->pos, n);
+        s->pos += n;
+        got += n;
+    }
+    return ssize_t(got);
+}
+
+int close_ahead(void *cookie)
+{
+    auto *s = static_cast<AheadStream *>(cookie);
+    s->in->close();
+    delete s;
+    return 0;
+}
+
+} // namespace
+
+bool CaptureReader::read_file(const char *path, const PayloadHandler &each, FileChunks *ahead)
+{
+    if (ahead == nullptr) {
+        void *f = nullptr;
+        size_t size = 0;
+        return open_file(path, &f, &size) && read_stream(f, size, &each);
+    }
+    start();
+    if (!ahead->open(path)) {
+        error_ = std::string("cannot open ") + path + ": " + std::strerror(errno);
+        return false;
+    }
+    auto *stream = new AheadStream{ahead};
+    cookie_io_functions_t io{};
+    io.read = read_ahead;
+    io.close = close_ahead;
+    FILE *f = ::fopencookie(stream, "r", io);
+    if (f == nullptr) {
+        error_ = std::string("cannot read ") + path;
+        close_ahead(stream);
+        return false;
+    }
+    // Larger reads than stdio's own: fewer calls, each a copy of memory that is at hand.
+    std::setvbuf(f, nullptr, _IOFBF, size_t(64) << 10);
+    return read_stream(f, size_t(ahead->size()), &each);
 }
 
 bool CaptureReader::read_memory(const uint8_t *data, size_t size)

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class FileChunks;
+
 class CaptureReader {
 public:
     // Reads every packet of the file or buffer; false when it cannot be opened as a capture
@@ -31,8 +33,10 @@ public:
     // Hands each payload on as it is read instead of keeping it (valid during the call only); a
     // false from `each` stops the read there, as if the file ended. Nothing of the capture stays
     // in memory.
+    // With `ahead`, the file's bytes come through it: read on its own thread while libpcap and
+    // `each` work on what came before.
     using PayloadHandler = std::function<bool(const uint8_t *data, size_t size)>;
-    bool read_file(const char *path, const PayloadHandler &each);
+    bool read_file(const char *path, const PayloadHandler &each, FileChunks *ahead = nullptr);
     // Payloads handed on by the last streamed read.
     size_t payloads_read() const { return payloads_read_; }
 

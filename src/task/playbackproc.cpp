@@ -637,14 +637,17 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
             model.makeParser != nullptr ? model.makeParser(sink, &highest_plane_type_) : nullptr;
         sink.defer();
         size_t index = 0;
-        read = capture.read_file(path, [&](const uint8_t *data, size_t size) {
-            if (sink.stopped())
-                return false;
-            sink.at_packet(index++);
-            if (parser != nullptr)
-                parser->packet(data, size, 0.0f);
-            return true;
-        });
+        read = capture.read_file(
+            path,
+            [&](const uint8_t *data, size_t size) {
+                if (sink.stopped())
+                    return false;
+                sink.at_packet(index++);
+                if (parser != nullptr)
+                    parser->packet(data, size, 0.0f);
+                return true;
+            },
+            &chunks_);
         packets = capture.payloads_read();
         sink.set_packet_count(packets);
         if (read && parser != nullptr)
