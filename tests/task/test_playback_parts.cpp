@@ -255,8 +255,11 @@ TEST(PcdReader, InPartsReadsWhatTheWholeFileHolds)
             EXPECT_EQ(parts.no_position, whole.no_position);
             EXPECT_EQ(parts.promised, whole.promised);
             ASSERT_EQ(parts.points.size(), whole.points.size());
-            EXPECT_EQ(std::memcmp(parts.points.data(), whole.points.data(), whole.points.size() * sizeof(UserPointData)),
-                      0);
+            if (!whole.points.empty()) {
+                EXPECT_EQ(std::memcmp(parts.points.data(), whole.points.data(),
+                                      whole.points.size() * sizeof(UserPointData)),
+                          0);
+            }
         }
     }
 }
