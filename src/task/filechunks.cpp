@@ -17,7 +17,10 @@ FileChunks::~FileChunks()
 bool FileChunks::open(const char *path)
 {
     close();
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Without waiting: a named pipe or a device in the file's place (swapped in since it was
+    // chosen) would hold the reader in open() until someone writes to it. A regular file reads
+    // the same either way.
+    fd_ = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
         return false;
     struct stat st {};
@@ -201,11 +204,7 @@ uint64_t FileChunks::trailing_zeros_start()
     uint64_t end = size_;
     while (end > 0) {
         const size_t n = size_t(std::min<uint64_t>(sizeof(block), end));
-        ssize_t r;
-        do
-            r = ::pread(fd_, block, n, off_t(end - n));
-        while (r < 0 && errno == EINTR);
-        if (r != ssize_t(n))
+        if (read_at(block, n, end - n) != n)
             return size_;
         size_t k = n;
         while (k > 0 && block[k - 1] == 0)
