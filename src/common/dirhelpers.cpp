@@ -165,6 +165,23 @@ bool create_new_file(const std::string &path, const void *data, size_t size)
     return open_and_write(path, O_CREAT | O_EXCL, 0600, data, size);
 }
 
+int open_regular_file(const char *path, uint64_t *size)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISREG(st.st_mode) ? errno : ENODEV;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    if (size != nullptr)
+        *size = uint64_t(st.st_size);
+    return fd;
+}
+
 bool read_file_bounded(const std::string &path, size_t limit, std::string &out)
 {
     out.clear();

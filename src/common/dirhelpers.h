@@ -2,6 +2,7 @@
 // Directory creation, renaming and listing for the recorder's dump folders.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ std::string join_path(const std::string &a, const std::string &b);
 
 // Writes all `n` bytes to the descriptor, retrying short and interrupted writes.
 bool write_all_fd(int fd, const void *data, size_t n);
+
+// Opens `path` for reading when it is a regular file, without waiting: a named pipe or a device
+// in its place would hold the caller in open() until someone writes to it. -1 with errno ENODEV
+// for anything but a regular file, or the open's errno; `size`, when given, receives the file's
+// size.
+int open_regular_file(const char *path, uint64_t *size = nullptr);
 
 // True when something (file, folder or link) stands at `path`.
 bool path_exists(const std::string &path);

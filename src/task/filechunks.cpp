@@ -1,5 +1,7 @@
 #include "filechunks.h"
 
+#include "dirhelpers.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,21 +19,10 @@ FileChunks::~FileChunks()
 bool FileChunks::open(const char *path)
 {
     close();
-    // Without waiting: a named pipe or a device in the file's place (swapped in since it was
-    // chosen) would hold the reader in open() until someone writes to it. A regular file reads
-    // the same either way.
-    fd_ = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A pipe swapped in for the file since it was chosen would hold the reader in open().
+    fd_ = open_regular_file(path, &size_);
     if (fd_ < 0)
         return false;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISREG(st.st_mode) ? errno : ENODEV;
-        ::close(fd_);
-        fd_ = -1;
-        errno = error;
-        return false;
-    }
-    size_ = uint64_t(st.st_size);
     if (slots_.empty()) {
         slots_.resize(kSlots);
         for (Slot &s : slots_)

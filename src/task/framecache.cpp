@@ -70,12 +70,8 @@ public:
         idle_.wait(lock, [this] { return !busy_; });
         return block.filled;
     }
-    // The writer gives a block its pages itself (the frame it moves into it): counted as filled.
-    void filled_to(Block &block, size_t to)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        block.filled = std::max(block.filled, to);
-    }
+    // How far the writer knows a block to have its pages: what it gave back, or what it wrote
+    // itself (the frame it moved into a fresh block).
     void set_filled(Block &block, size_t to)
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -135,7 +131,6 @@ std::shared_ptr<FrameCache::Block> FrameCache::map_block(size_t bytes) const
 
 void FrameCache::fill_ahead(size_t end)
 {
-
     if (end + kAheadBytes / 2 <= asked_)
         return; // asked far enough ahead already: no lock per packet
     asked_ = std::min(cur_->size, round_up(end + kAheadBytes, kHugePage));
@@ -202,10 +197,11 @@ uint64_t FrameCache::begin_write()
         // Goes on after the last frame committed (a writer of frames one by one).
         cur_ = blocks_.back();
         cur_index_ = blocks_.size() - 1;
-        cur_offset_ = 0;
-        for (const Entry &e : frames_)
-            if (e.block == cur_index_)
-                cur_offset_ = size_t(reinterpret_cast<const uint8_t *>(e.data + e.points) - cur_->base);
+        // Frames are kept in order: the last one ends where the block is filled to.
+        const bool inBlock = !frames_.empty() && frames_.back().block == cur_index_;
+        cur_offset_ = inBlock
+                          ? size_t(reinterpret_cast<const uint8_t *>(frames_.back().data + frames_.back().points) - cur_->base)
+                          : 0;
     }
     return write_generation_;
 }
@@ -241,7 +237,7 @@ void FrameCache::move_pending(size_t need_points)
     if (from != nullptr) {
         std::memcpy(fresh->base, from, pending_ * kPoint);
         fresh->used = pending_ * kPoint;
-        filler_->filled_to(*fresh, round_up(fresh->used, kPage));
+        filler_->set_filled(*fresh, round_up(fresh->used, kPage));
     }
     asked_ = 0;
     std::lock_guard<std::mutex> lock(mutex_);

@@ -2,6 +2,7 @@
 
 #include "capturereader.h"
 #include "devicemodels.h"
+#include "dirhelpers.h"
 #include "framecache.h"
 #include "lasreader.h"
 #include "laswriter.h"
@@ -63,8 +64,6 @@ public:
     }
     Sink(const Sink &) = delete;
     Sink &operator=(const Sink &) = delete;
-
-    bool caching() const { return cache_ != nullptr; }
 
     UserPointData *grow(size_t n) override
     {
@@ -238,15 +237,15 @@ struct PlaybackProc::FileBytes {
 // playback bound (the request refuses those before any reader runs).
 bool PlaybackProc::read_whole_file(const char *path, FileBytes &out)
 {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    uint64_t size = 0;
+    const int fd = open_regular_file(path, &size);
     if (fd < 0)
         return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= PlaybackProc::kMaxBytes) {
+    if (size >= uint64_t(PlaybackProc::kMaxBytes)) {
         ::close(fd);
         return false;
     }
-    const size_t want = size_t(st.st_size);
+    const size_t want = size_t(size);
     out.memory.reset(new HugeMapping(want));
     uint8_t *const map = out.memory->data();
     if (map == nullptr) {
@@ -302,30 +301,10 @@ void PlaybackProc::note_damage(const QString &text)
         post(MSG_WARM, text);
 }
 
-namespace {
-
-// Opens `path` for reading when it is a regular file: -1 (errno ENODEV) for anything else. A
-// named pipe or a device would hold the caller in open() or read() until someone writes to it,
-// and the chooser runs on the GUI thread.
-int open_regular(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = ENODEV;
-        return -1;
-    }
-    return fd;
-}
-
-} // namespace
-
+// Only a regular file: the chooser runs on the GUI thread, which a pipe would hold.
 int PlaybackProc::openForPlayback(const QString &path, int type)
 {
-    const int fd = open_regular(path);
+    const int fd = open_regular_file(QFile::encodeName(path).constData());
     if (fd < 0 && errno == ENODEV)
         post(type, tr("The playback file is not a regular file: %1").arg(path));
     else if (fd < 0)
@@ -434,30 +413,32 @@ void PlaybackProc::end_report(int lidartype, size_t packets, int frames)
                       .arg(frames));
 }
 
-namespace {
-
 // What the end of a dump holds instead of records (a record cut off, zeros a power cut left
-// behind, stray bytes), told by its size: the frames cannot show it.
-QString dump_damage(uint64_t file_size, size_t records, uint64_t cut, uint64_t loose)
+// behind, stray bytes) is told by its size: the frames cannot show it. A last record that runs
+// into zeros is played as it is, but its zero tail may be blocks the disk never got.
+void PlaybackProc::dumpEnd(uint64_t file_size, size_t records, uint64_t cut, uint64_t loose, uint64_t zeroed)
 {
-    if (loose == 0)
-        return QString();
-    QV_TRACE() << "the last" << loose << "bytes hold no whole record; a record cut off after" << cut << "bytes";
-    if (records == 0)
-        return PlaybackProc::tr("The dump file holds no whole record: none of its %1 bytes is played")
-            .arg(qulonglong(file_size));
-    if (cut > 0)
-        return PlaybackProc::tr("The dump file ends inside a record: %1 whole records read, the last "
-                                "record is cut off (the last %2 bytes hold no whole record)")
-            .arg(qulonglong(records))
-            .arg(qulonglong(loose));
-    return PlaybackProc::tr("The dump file ends in bytes that hold no record: %1 whole records "
-                            "read (the last %2 bytes hold no whole record)")
-        .arg(qulonglong(records))
-        .arg(qulonglong(loose));
+    if (loose > 0) {
+        QV_TRACE() << "the last" << loose << "bytes hold no whole record; a record cut off after" << cut << "bytes";
+        if (records == 0)
+            note_damage(tr("The dump file holds no whole record: none of its %1 bytes is played")
+                            .arg(qulonglong(file_size)));
+        else if (cut > 0)
+            note_damage(tr("The dump file ends inside a record: %1 whole records read, the last "
+                           "record is cut off (the last %2 bytes hold no whole record)")
+                            .arg(qulonglong(records))
+                            .arg(qulonglong(loose)));
+        else
+            note_damage(tr("The dump file ends in bytes that hold no record: %1 whole records "
+                           "read (the last %2 bytes hold no whole record)")
+                            .arg(qulonglong(records))
+                            .arg(qulonglong(loose)));
+    }
+    if (zeroed > 0)
+        note_damage(tr("The last record of the dump file may be incomplete: its last %1 bytes are zeros, as a "
+                       "power cut can leave them; it is played as it is")
+                        .arg(qulonglong(zeroed)));
 }
-
-} // namespace
 
 bool PlaybackProc::LogReader(const char *path)
 {
@@ -542,15 +523,7 @@ PlaybackProc::Streamed PlaybackProc::streamDump(const char *path)
         type = LIDAR_UNKNOWN;
         frames = 0;
     }
-    const QString damage = dump_damage(size, records, scanner.cut_tail(), scanner.loose_tail());
-    if (!damage.isEmpty())
-        note_damage(damage);
-    if (scanner.zeroed_tail() > 0) {
-        // Played as it is; but its zero tail may be blocks the disk never got.
-        note_damage(tr("The last record of the dump file may be incomplete: its last %1 bytes are zeros, as a "
-                       "power cut can leave them; it is played as it is")
-                        .arg(qulonglong(scanner.zeroed_tail())));
-    }
+    dumpEnd(size, records, scanner.cut_tail(), scanner.loose_tail(), scanner.zeroed_tail());
     end_report(type, records, frames);
     return Streamed::Done;
 }
@@ -577,15 +550,7 @@ bool PlaybackProc::readWholeDump(const char *path)
         type = LIDAR_UNKNOWN;
         frames = 0;
     }
-    const QString damage = dump_damage(file.size, packets.size(), cut, loose);
-    if (!damage.isEmpty())
-        note_damage(damage);
-    if (zeroed > 0) {
-        // Read whole, so played as it is; but its zero tail may be blocks the disk never got.
-        note_damage(tr("The last record of the dump file may be incomplete: its last %1 bytes are zeros, as a "
-                       "power cut can leave them; it is played as it is")
-                        .arg(qulonglong(zeroed)));
-    }
+    dumpEnd(file.size, packets.size(), cut, loose, zeroed);
     end_report(type, packets.size(), frames);
     return true;
 }

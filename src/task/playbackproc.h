@@ -146,6 +146,8 @@ private:
     enum class Streamed { Done, Failed, Mixed };
     Streamed streamDump(const char *path);
     bool readWholeDump(const char *path);
+    // What a dump's end holds instead of whole records, said in the message log.
+    void dumpEnd(uint64_t file_size, size_t records, uint64_t cut, uint64_t loose, uint64_t zeroed);
 
     uint8_t highest_plane_type_ = 0;
     std::atomic<int> abandonMarks_{0};

@@ -180,44 +180,34 @@ void PlaybackSession::setIndex(uint32_t k)
         moveTo(k);
 }
 
-void PlaybackSession::first()
+void PlaybackSession::step(bool moves, uint32_t k)
 {
     if (count_ == 0)
         return;
-    if (index_ > 0)
-        moveTo(0);
+    if (moves)
+        moveTo(k);
     else
-        emit frameShown(index_);
+        emit frameShown(index_); // shown again, where it is
+}
+
+void PlaybackSession::first()
+{
+    step(index_ > 0, 0);
 }
 
 void PlaybackSession::previous()
 {
-    if (count_ == 0)
-        return;
-    if (index_ > 0)
-        moveTo(index_ - 1);
-    else
-        emit frameShown(index_);
+    step(index_ > 0, index_ - 1);
 }
 
 void PlaybackSession::next()
 {
-    if (count_ == 0)
-        return;
-    if (index_ + 1 < count_)
-        moveTo(index_ + 1);
-    else
-        emit frameShown(index_);
+    step(index_ + 1 < count_, index_ + 1);
 }
 
 void PlaybackSession::last()
 {
-    if (count_ == 0)
-        return;
-    if (index_ + 1 < count_)
-        moveTo(count_ - 1);
-    else
-        emit frameShown(index_);
+    step(index_ + 1 < count_, count_ - 1);
 }
 
 void PlaybackSession::seek(int percent)

@@ -128,6 +128,8 @@ private:
     // Moves to frame k as the toolbar's index does (the run ends at the last frame) and shows
     // it.
     void moveTo(uint32_t k);
+    // A step: to frame k when it `moves`, else the frame shown again.
+    void step(bool moves, uint32_t k);
     void end();
 
     QThread thread_;
