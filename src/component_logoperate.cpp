@@ -152,7 +152,11 @@ Component_LogOperate::Component_LogOperate(QWidget *parent) : QToolBar(parent)
         recv_sliderMoved(slider_->sliderPosition());
     });
     addWidget(slider_);
-    lb_percent_ = fixedLabel("%0", this);
+    // As wide as its widest text from the start: otherwise the play rate after it steps aside
+    // under the user's hand at 10% and 100%, and the toolbar is laid out again on those ticks.
+    lb_percent_ = fixedLabel("100%", this);
+    lb_percent_->setMinimumWidth(lb_percent_->sizeHint().width());
+    lb_percent_->setText("%0");
     addWidget(lb_percent_);
     addSeparator();
 

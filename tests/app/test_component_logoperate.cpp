@@ -415,6 +415,27 @@ TEST(ComponentLogOperate, LongPathGivesWayToTheControls)
     EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance("/data/a.dump"));
 }
 
+// The percentage runs from 0% to 100% while a file plays: the controls after it (the play rate)
+// keep their place under the user's hand instead of stepping aside at 10% and 100%.
+TEST(ComponentLogOperate, ControlsAfterThePercentageStayPutWhilePlaying)
+{
+    Bar b;
+    b.tb.setSourcePath("/data/a.dump");
+    b.frames(11);
+    b.tb.resize(1000, b.tb.sizeHint().height());
+    b.tb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.tb));
+    b.tb.setPlayState(true);
+    QApplication::processEvents();
+    const QPoint start = b.rate()->pos();
+    for (int tick = 0; tick < 11; ++tick) {
+        b.tb.recv_timeout();
+        QApplication::processEvents();
+        EXPECT_EQ(b.rate()->pos(), start) << b.percent().toStdString();
+    }
+    EXPECT_EQ(b.percent(), "100%");
+}
+
 TEST(ComponentLogOperate, RateCountsAtTheNextStartAndResetClearsAll)
 {
     Bar b;
