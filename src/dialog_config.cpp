@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
+
 bool folder_is_writable(const QString &folder)
 {
     if (folder_write_error(folder.toLocal8Bit().toStdString()) != 0)
@@ -76,6 +79,16 @@ QString log_folder_refusal(const QString &folder)
 {
     return folder_refusal(folder, QT_TRANSLATE_NOOP("Dialog_Config", "The log save path is not exist!"),
                           QT_TRANSLATE_NOOP("Dialog_Config", "The log save path is a file, not a folder: %1"));
+}
+
+QString make_log_folder(const QString &folder)
+{
+    if (make_dirs(folder.toLocal8Bit().toStdString()))
+        return QString();
+    const int error = errno;
+    return QCoreApplication::translate("Dialog_Config", "%1: the folder %2 cannot be made (%3)")
+        .arg(QCoreApplication::translate("Dialog_Config", "The log save path is not exist!"), folder,
+             QString::fromLocal8Bit(std::strerror(error)));
 }
 
 QString snapshot_folder_refusal(const QString &folder)

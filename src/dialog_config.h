@@ -37,6 +37,11 @@ QString default_log_folder();
 // The same choice for a program in `programFolder` and the home folder `home`.
 QString default_log_folder(const QString &programFolder, const QString &home);
 
+// Makes `folder` (the default one, which comes with the first recording) and what is missing
+// above it. Empty when it stands afterwards; else the refusal of a missing log folder, followed
+// by the folder and why it could not be made.
+QString make_log_folder(const QString &folder);
+
 // Why a chosen log folder cannot take recordings: it does not exist, it is a file, or it is not
 // writable; empty when it can (the Config dialog and the recording ask it alike).
 QString log_folder_refusal(const QString &folder);

@@ -3,7 +3,7 @@
 #include "inisettings.h"
 #include "messagebox.h"
 #include "settingsdocument.h"
-#include "tempfolder.h"
+#include "programfiles.h"
 #include "ui_dialog_traindata.h"
 
 #include <QDateTime>
@@ -97,9 +97,18 @@ Dialog_TrainData::~Dialog_TrainData()
     delete ui;
 }
 
-QString Dialog_TrainData::sensorModelPath()
+QString Dialog_TrainData::sensorModelPath(QString *refusal)
 {
-    return program_temp_folder() + "/" + "alg_model.bin";
+    return scratch_file_path("alg_model.bin", refusal);
+}
+
+QString Dialog_TrainData::usableSensorModelPath()
+{
+    QString refusal;
+    const QString path = sensorModelPath(&refusal);
+    if (path.isEmpty())
+        show_warning(this, tr("error"), refusal);
+    return path;
 }
 
 void Dialog_TrainData::log(const QString &line)
@@ -330,7 +339,9 @@ void Dialog_TrainData::on_pb_extport_clicked()
 
 void Dialog_TrainData::on_pb_loadCache_clicked()
 {
-    const QString path = sensorModelPath();
+    const QString path = usableSensorModelPath();
+    if (path.isEmpty())
+        return;
     if (!loadModelFile(path))
         log(tr("load model file failed: %1").arg(path));
 }
@@ -347,7 +358,9 @@ void Dialog_TrainData::on_pb_writelidar_clicked()
         show_warning(nullptr, tr("error"), tr("The maximum number of models is 8"), QMessageBox::Ok);
         return;
     }
-    const QString path = sensorModelPath();
+    const QString path = usableSensorModelPath();
+    if (path.isEmpty())
+        return;
     if (!d->SaveModels(path.toLocal8Bit().toStdString())) {
         log(tr("export file failed: %1").arg(path));
         return;

@@ -46,9 +46,10 @@ public:
     // The list the table was last filled from.
     const std::vector<ModelInfo> &shownModels() const { return m_models; }
     bool isRunning() const { return m_run != 0; }
-    // The temporary folder's "alg_model.bin", where the sensor's models come back and where
-    // the dialog saves them for a sensor.
-    static QString sensorModelPath();
+    // "alg_model.bin" in the user's private scratch folder, where the sensor's models come back
+    // and where the dialog saves them for a sensor; empty, with `refusal` saying why, when that
+    // folder may not be used.
+    static QString sensorModelPath(QString *refusal = nullptr);
 
 signals:
     // Kept for the main window's connection; the dialog never emits it: no model file is
@@ -70,6 +71,8 @@ private slots:
     void on_pb_import_abnormal_model_clicked();
 
 private:
+    // sensorModelPath(), or empty after a warning that says why the folder may not be used.
+    QString usableSensorModelPath();
     // Feeds the file at `path` to the detector (started with the fields' configuration);
     // false when nothing could be fed.
     bool runFile(const QString &path, bool train);

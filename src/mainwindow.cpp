@@ -475,6 +475,10 @@ void MainWindow::connectSession()
     // Raised by the user's own connect (or upload), not by the network: shown each time.
     connect(s, &DeviceSession::cannotBind, this,
             [this](QString text) { show_warning(this, tr("error"), text); });
+    connect(s, &DeviceSession::transferRefused, this, [this](QString text) {
+        appendLog(msg_type_text(MSG_ERROR), text);
+        show_warning(this, tr("error"), text);
+    });
     // The device moves to another address: the session ends as a stop message ends it.
     connect(s, &DeviceSession::mustEnd, this, [this] { recv_data(MSG_STOP, QByteArray()); });
     s->setMotorTemperature([this] { return dialogConnect != nullptr ? dialogConnect->motortemp : -1.0f; });

@@ -192,7 +192,13 @@ void MainWindow::recordRawData(bool on)
     QString folder = storedText("Logpath");
     if (folder.isEmpty()) {
         folder = default_log_folder();
-        QDir().mkpath(folder); // the one in the home folder comes with the first recording
+        // The one in the home folder comes with the first recording; a home that takes no
+        // folder (a kiosk account's) is named with the reason.
+        const QString unmade = make_log_folder(folder);
+        if (!unmade.isEmpty()) {
+            refuse(unmade);
+            return;
+        }
     }
     // A folder that is missing, a file, or not writable: each said as what it is.
     const QString refusal = log_folder_refusal(folder);

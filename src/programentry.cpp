@@ -6,8 +6,9 @@
 #include "mainwindow.h"
 #include "messagebox.h"
 #include "programpaths.h"
+#include "programfiles.h"
 #include "settingsdocument.h"
-#include "tempfolder.h"
+#include "userfolders.h"
 
 #include <QApplication>
 #include <QFont>
@@ -20,6 +21,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -70,7 +72,56 @@ void quit_on_signals(QCoreApplication &app)
 
 QString settings_directory()
 {
-    return program_temp_folder();
+    return settings_folder_text();
+}
+
+ProgramFiles prepare_program_files()
+{
+    ProgramFiles files;
+    const std::string settings = settings_folder();
+    files.settingsFolderError = make_private_dirs(settings);
+    if (files.settingsFolderError == 0)
+        files.settings = carry_over_earlier(kSettingsFile + 1, join_path(settings, kSettingsFile + 1));
+    const std::string data = data_folder();
+    if (make_private_dirs(data) == 0)
+        files.history = carry_over_earlier("QuorvelViewLog.txt", history_file_path().toLocal8Bit().toStdString());
+    return files;
+}
+
+namespace {
+
+QString error_text(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// One line for the message log of what became of an earlier version's file; none when there
+// was none of the user's.
+void note_carry_over(QList<QPair<int, QString>> &lines, const CarriedOver &c, const char *carried,
+                     const char *failed)
+{
+    const QString from = QString::fromLocal8Bit(c.from.c_str());
+    if (c.result == CarryOver::Copied)
+        lines.append({MSG_LOG, QCoreApplication::translate("ProgramEntry", carried).arg(from)});
+    else if (c.result == CarryOver::Failed)
+        lines.append({MSG_ERROR, QCoreApplication::translate("ProgramEntry", failed).arg(from, error_text(c.error))});
+}
+
+} // namespace
+
+QList<QPair<int, QString>> program_files_notes(const ProgramFiles &files)
+{
+    QList<QPair<int, QString>> lines;
+    if (files.settingsFolderError != 0)
+        lines.append({MSG_ERROR, QCoreApplication::translate("ProgramEntry", "The settings folder %1 cannot be made (%2)")
+                                     .arg(settings_directory(), error_text(files.settingsFolderError))});
+    note_carry_over(lines, files.settings,
+                    QT_TRANSLATE_NOOP("ProgramEntry", "The settings of an earlier version were carried over from %1"),
+                    QT_TRANSLATE_NOOP("ProgramEntry", "The settings of an earlier version in %1 cannot be carried over (%2)"));
+    note_carry_over(lines, files.history,
+                    QT_TRANSLATE_NOOP("ProgramEntry", "The box history of an earlier version was carried over from %1"),
+                    QT_TRANSLATE_NOOP("ProgramEntry", "The box history of an earlier version in %1 cannot be carried over (%2)"));
+    return lines;
 }
 
 QString resolve_language(const std::string &stored)
@@ -126,10 +177,11 @@ int program_main(int argc, char **argv)
     QApplication app(argc, argv);
     quit_on_signals(app);
 
+    const ProgramFiles files = prepare_program_files();
     const QString dir = settings_directory();
     const std::string dirPath = dir.toLocal8Bit().toStdString();
-    // Created without following a link someone may have planted in the shared temp folder, and
-    // only where the user may write: root gets no file in a read-only folder either.
+    // Created without following a link, and only where the user may write: root gets no file
+    // in a read-only folder either.
     if (folder_write_error(dirPath) == 0)
         create_empty_file((dir + kSettingsFile).toLocal8Bit().toStdString());
     IniSettings::instance()->load(dirPath, kSettingsFile, kSettingsDoc);
@@ -146,6 +198,8 @@ int program_main(int argc, char **argv)
     w->show();
     w->setWindowTitle("QuorvelView3D");
     w->logSettingsFile();
+    for (const auto &line : program_files_notes(files))
+        w->appendLog(msg_type_text(line.first), line.second);
     const int rc = app.exec();
     // The window stays, but its session and the recording end here, in that order: once the
     // receiver has stopped, every record it took is in the recorder's hands, and the wait

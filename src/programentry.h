@@ -1,5 +1,9 @@
 #pragma once
 
+#include "userfolders.h"
+
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <string>
 
@@ -22,6 +26,20 @@ void loadLanguage(const QString &name, QTranslator &translator);
 // False when there is nothing to load.
 bool loadQtTranslation(const QString &name, QTranslator &qtTranslator);
 
-// "<temporary folder>/QuorvelView3D.ini"'s folder as main loads it (the file's name and the
-// document's are in settingsdocument.h).
+// The folder of "QuorvelView3D.ini" as main loads it: the user's configuration folder (the
+// file's name and the document's are in settingsdocument.h).
 QString settings_directory();
+
+// What the start made of the program's folders: the settings folder made (0700), or why not;
+// the settings and the box history of an earlier version, which kept them in the temporary
+// folder, carried over once.
+struct ProgramFiles {
+    int settingsFolderError = 0;
+    CarriedOver settings;
+    CarriedOver history;
+};
+ProgramFiles prepare_program_files();
+
+// The message log's lines (MsgType, text) of what prepare_program_files did, in the window's
+// language: none when there was nothing to carry over and the folder stands.
+QList<QPair<int, QString>> program_files_notes(const ProgramFiles &files);

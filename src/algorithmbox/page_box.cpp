@@ -7,7 +7,8 @@
 #include "pinghelper.h"
 #include "settingsdocument.h"
 #include "sockethelpers.h"
-#include "tempfolder.h"
+#include "programfiles.h"
+#include "userfolders.h"
 #include "tracelog.h"
 #include "ui_page_box.h"
 #include "userpointdata.h"
@@ -23,6 +24,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -113,7 +115,7 @@ Page_Box::Page_Box(QWidget *parent)
             unaskedTimer_->stop();
     });
 
-    history_path = program_temp_folder() + "/QuorvelViewLog.txt";
+    history_path = history_file_path();
 
     const QString upgrade = QString::fromStdString(
         IniSettings::instance()->get_value("Standard", "UpgradePath", "", kSettingsDoc));
@@ -534,7 +536,7 @@ void Page_Box::on_pb_macSet_clicked()
     }
     send(QString("LSMAC:%1H").arg(mac));
     const QString time = QDateTime::fromMSecsSinceEpoch(now()).toString("yyyy-MM-dd hh:mm:ss");
-    writeHistory(history_path, QString("%1 MAC set %2 ").arg(time, mac));
+    writeHistory(QString("%1 MAC set %2 ").arg(time, mac));
 }
 
 void Page_Box::on_pb_snSet_clicked()
@@ -544,7 +546,7 @@ void Page_Box::on_pb_snSet_clicked()
     const QString sn = ui->le_snValue->text();
     send(QString("LQUUID:%1H").arg(sn));
     const QString time = QDateTime::fromMSecsSinceEpoch(now()).toString("yyyy-MM-dd hh:mm:ss");
-    writeHistory(history_path, QString("%1 SN set %2 ").arg(time, sn));
+    writeHistory(QString("%1 SN set %2 ").arg(time, sn));
 }
 
 void Page_Box::on_pb_choose_clicked()
@@ -594,10 +596,21 @@ void Page_Box::on_pb_history_clicked()
                  tr("No available history files, please modify your Mac and try again!"));
 }
 
-void Page_Box::writeHistory(const QString &path, const QString &line)
+bool Page_Box::writeHistory(const QString &line)
 {
     const QByteArray bytes = (line + "\n").toLocal8Bit();
-    append_file_nofollow(path.toLocal8Bit().toStdString(), bytes.constData(), size_t(bytes.size()));
+    const std::string path = history_path.toLocal8Bit().toStdString();
+    // The user's data folder, made at start; made again should it have gone since.
+    const size_t slash = path.find_last_of('/');
+    int error = slash == std::string::npos ? 0 : make_private_dirs(path.substr(0, slash));
+    if (error == 0 && append_file_nofollow(path, bytes.constData(), size_t(bytes.size())))
+        return true;
+    if (error == 0)
+        error = errno;
+    // The record of the addresses written is what a service engineer keeps on purpose.
+    show_warning(nullptr, tr("error"),
+                 tr("The history file %1 cannot be written (%2)").arg(history_path, QString::fromLocal8Bit(std::strerror(error))));
+    return false;
 }
 
 void Page_Box::recv_BoxMSG(QString ip, int type, QString info, qint64 arrivedMs)
@@ -647,7 +660,7 @@ void Page_Box::recv_BoxMSG(QString ip, int type, QString info, qint64 arrivedMs)
         if (secondField(info) == "NG") {
             show_network_answer(nullptr, tr("error"), info);
         } else {
-            writeHistory(history_path, "MAC set ok");
+            writeHistory("MAC set ok");
             show_network_answer(nullptr, tr("warm"), tr("MAC set ok!"));
         }
         break;
@@ -671,7 +684,7 @@ void Page_Box::recv_BoxMSG(QString ip, int type, QString info, qint64 arrivedMs)
             show_network_answer(nullptr, tr("error"), info);
         } else {
             show_network_answer(nullptr, tr("warm"), tr("SN set ok"));
-            writeHistory(history_path, "SN set ok");
+            writeHistory("SN set ok");
         }
         break;
     case AlgorithmBoxProc::kFirmwareResult:

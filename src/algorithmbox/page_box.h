@@ -55,8 +55,9 @@ public:
     // as "LSADD:" (add) or "LSDEL:" (not add) for IO port `io`.
     void setLidarINI(QStandardItemModel *model, const QStringList &reported, int io, bool add);
 
-    // Appends one line to the history file, refusing a symlink planted in the temp folder.
-    static void writeHistory(const QString &path, const QString &line);
+    // Appends one line to the history file (never through a symlink); a line that cannot be
+    // written says so in a warning that names the file.
+    bool writeHistory(const QString &line);
     QString historyPath() const;
 
     // Test seams: the wall clock of the heartbeat check and the history lines (ms since 1970)

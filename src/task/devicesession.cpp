@@ -2,6 +2,7 @@
 
 #include "fenkprotocol.h"
 #include "lhframe.h"
+#include "programfiles.h"
 #include "raxoprotocol.h"
 #include "recvboxdataproc.h"
 #include "recvdataproc.h"
@@ -295,8 +296,14 @@ void DeviceSession::readerWiring()
         // sending with its address) would keep the receiver downloading.
         if (algQueriesAsked_ > 0) {
             --algQueriesAsked_;
-            if (auto *raxo = receiverAs<RecvDataProc2>())
+            QString refusal;
+            if (scratch_file_path("alg_model.bin", &refusal).isEmpty()) {
+                // Raised by a reply: a network warning's box, one at a time.
+                emit logLine(msg_type_text(MSG_ERROR), tr("detect model load %1").arg("NG") + ": " + refusal);
+                emit warning(tr("error"), refusal);
+            } else if (auto *raxo = receiverAs<RecvDataProc2>()) {
                 raxo->PushCmd(RecvDataProc2::WORK_MODEL_READ);
+            }
         }
         // The answer to a start query finds no note of its kind, or that of a like query the
         // user sent meanwhile, which asked for what it brings.
@@ -381,6 +388,15 @@ bool DeviceSession::hasVoxelFilter() const
 
 void DeviceSession::zoneCommand(int flag, zones data)
 {
-    if (receiver_ != nullptr && device_model(model_).zones)
-        receiver_->recv_zoneCmd(flag, data);
+    if (receiver_ == nullptr || !device_model(model_).zones)
+        return;
+    // A Raxo sensor takes and gives its zones as a file; the box's come in pieces.
+    if (receiverAs<RecvDataProc2>() != nullptr) {
+        QString refusal;
+        if (scratch_file_path("zone_cfg.bin", &refusal).isEmpty()) {
+            emit transferRefused(refusal);
+            return;
+        }
+    }
+    receiver_->recv_zoneCmd(flag, data);
 }

@@ -127,6 +127,9 @@ signals:
     // The receiver could not bind a local port (bind_failed_notice, one line per port): the
     // user's connect or upload did not happen. Its log lines come through message() as well.
     void cannotBind(QString text);
+    // The user's zone write or read of a Raxo sensor did not happen: the folder its file goes
+    // through may not be used (`text` names it and says why).
+    void transferRefused(QString text);
 
 private:
     friend struct DeviceSessionTestAccess;

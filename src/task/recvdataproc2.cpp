@@ -7,7 +7,7 @@
 #include "ownerthreadtimer.h"
 #include "receivernotices.h"
 #include "sockethelpers.h"
-#include "tempfolder.h"
+#include "programfiles.h"
 #include "tilt.h"
 #include "tracelog.h"
 #include "udpbatch.h"
@@ -104,7 +104,6 @@ void RecvDataProc2::init(int dataPort, QString ip, int cmdPort)
     uint32_t device = 0;
     if (ipv4_from_canonical_text(ipText_.constData(), &device))
         transfer_.set_peer(device);
-    buildTransferPaths();
     if (!zone_) {
         register_zone_meta_types();
         zone_ = std::make_unique<ZONEALARM::ZoneAlarm>();
@@ -127,11 +126,15 @@ void RecvDataProc2::setBindAddress(const QString &ip)
     bindIp_ = ip.toLatin1();
 }
 
-void RecvDataProc2::buildTransferPaths()
+QString RecvDataProc2::transferFile(const QString &name, const QString &failure)
 {
-    const QString temp = program_temp_folder();
-    zoneFile_ = temp + "/" + "zone_cfg.bin";
-    modelFile_ = temp + "/" + "alg_model.bin";
+    // Looked up for each job: the folder is made again should it have gone meanwhile, and one
+    // that another account has taken over since is refused rather than written into.
+    QString refusal;
+    const QString path = scratch_file_path(name, &refusal);
+    if (path.isEmpty())
+        postText(MSG_ERROR, failure + ": " + refusal);
+    return path;
 }
 
 void RecvDataProc2::stop()
@@ -594,14 +597,15 @@ void RecvDataProc2::doZoneWrite()
         std::lock_guard<std::mutex> lock(mutex_);
         table = zoneTable_;
     }
-    if (zoneFile_.isEmpty())
-        buildTransferPaths();
-    if (!zone_->writeZoneFile(table, zoneFile_)) {
+    const QString zoneFile = transferFile("zone_cfg.bin", tr("zone write error"));
+    if (zoneFile.isEmpty())
+        return;
+    if (!zone_->writeZoneFile(table, zoneFile)) {
         postText(MSG_ERROR, tr("zone write error"));
         return;
     }
     QString text;
-    if (updateFile(zoneFile_, text))
+    if (updateFile(zoneFile, text))
         postText(MSG_WARM, tr("zone write %1").arg("OK"));
     else
         postText(MSG_ERROR, tr("zone write %1").arg("NG"));
@@ -609,11 +613,12 @@ void RecvDataProc2::doZoneWrite()
 
 void RecvDataProc2::doZoneRead()
 {
-    if (zoneFile_.isEmpty())
-        buildTransferPaths();
+    const QString zoneFile = transferFile("zone_cfg.bin", tr("zone read %1").arg("NG"));
+    if (zoneFile.isEmpty())
+        return;
     // An image the engine refuses is a failed read: the editor keeps its zones rather than
     // receiving an empty table.
-    if (RecvFile(zoneFile_, "zone_cfg.bin") != 0 || !zone_->readZoneFile(zoneFile_)) {
+    if (RecvFile(zoneFile, "zone_cfg.bin") != 0 || !zone_->readZoneFile(zoneFile)) {
         postText(MSG_ERROR, tr("zone read %1").arg("NG"));
         return;
     }
@@ -629,11 +634,12 @@ void RecvDataProc2::doZoneRead()
 void RecvDataProc2::doModelRead()
 {
     modelReadWaiting_.store(false);
-    if (modelFile_.isEmpty())
-        buildTransferPaths();
-    if (RecvFile(modelFile_, "alg_model.bin") == 0) {
-        QV_TRACE() << "model file received" << modelFile_;
-        emit sig_modelData(modelFile_);
+    const QString modelFile = transferFile("alg_model.bin", tr("detect model load %1").arg("NG"));
+    if (modelFile.isEmpty())
+        return;
+    if (RecvFile(modelFile, "alg_model.bin") == 0) {
+        QV_TRACE() << "model file received" << modelFile;
+        emit sig_modelData(modelFile);
         postText(MSG_WARM, tr("detect model load %1").arg("OK"));
     } else {
         postText(MSG_ERROR, tr("detect model load %1").arg("NG"));
@@ -784,7 +790,6 @@ void RecvDataProc2::recvDataFormPointCloudV1()
         transferSock_ = cmd;
         transferIsTcp_ = false;
     }
-    buildTransferPaths();
 
     // Data datagrams are read up to 16 at a time.
     UdpBatch datagrams(16, kDataBufferSize);

@@ -170,7 +170,9 @@ private:
     void doModelRead();
     void doZoneWrite();
     void doZoneRead();
-    void buildTransferPaths();
+    // The transfer file `name` in the user's private scratch folder; empty, with `failure` and
+    // the reason posted as an error, when that folder may not be used.
+    QString transferFile(const QString &name, const QString &failure);
     int connectFallback();
 
     std::atomic<uint8_t> running_{1};
@@ -219,8 +221,6 @@ private:
     std::atomic<int64_t> longestBatchNs_{0};
     std::atomic<long> loopFaults_{-1};
     bool overflowing_ = false; // frames are being dropped for size; said once per run of them
-    QString zoneFile_;
-    QString modelFile_;
 
     moodycamel::ConcurrentQueue<int> work_;
     // A model read waits in the queue.

@@ -24,6 +24,8 @@
 #include <memory>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -726,7 +728,7 @@ TEST_F(ConfiguratorTest, MacAndSerialNumberWriteTheHistoryBeforeAndAfterTheReply
     selectFakeBox();
     QTest::mouseClick(ui->button("pb_details"), Qt::LeftButton);
     const QString history = page->historyPath();
-    EXPECT_EQ(history, QString::fromStdString(testsupport::temp_dir()) + "/QuorvelViewLog.txt");
+    EXPECT_EQ(history, qEnvironmentVariable("XDG_DATA_HOME") + "/QuorvelView3D/QuorvelViewLog.txt");
     QFile::remove(history);
     const QString at = timeText("yyyy-MM-dd hh:mm:ss");
 
@@ -794,17 +796,42 @@ TEST_F(ConfiguratorTest, HistoryMissingOrPlantedAsALink)
               QStringList({"error|No available history files, please modify your Mac and try again!"}));
     EXPECT_TRUE(modal.openedUrls.empty());
 
-    // Another user plants a link in the shared temp folder: the history never writes through it.
+    // A link in its place is never written through; the lines that cannot be kept are said in
+    // warnings that name the file, before the box's answer.
+    const QString file = QString::fromStdString(history);
     const std::string victim = testsupport::make_temp_subdir("victim") + "/precious";
     std::ofstream(victim) << "keep";
+    fs::create_directories(fs::path(history).parent_path());
     fs::create_symlink(victim, history);
+    modal.clear();
     ui->get<QLineEdit>("le_macValue")->setText("00:11:22:33:44:55");
     QTest::mouseClick(ui->button("pb_macSet"), Qt::LeftButton);
-    ASSERT_TRUE(wait_until([&] { return modal.warnings.size() == 2; }));
-    EXPECT_EQ(modal.warningLines().last(), "warm|MAC set ok!");
+    ASSERT_TRUE(wait_until([&] { return modal.warnings.size() == 3; }));
+    const QString unkept = "error|The history file " + file + " cannot be written (Too many levels of symbolic links)";
+    EXPECT_EQ(modal.warningLines(), QStringList({unkept, unkept, "warm|MAC set ok!"}));
     EXPECT_TRUE(fs::is_symlink(history));
     EXPECT_EQ(testsupport::read_file(victim).size(), 4u);
     fs::remove(history);
+
+    // Its folder gone since the start: made again, the lines are kept.
+    fs::remove_all(fs::path(history).parent_path());
+    modal.clear();
+    QTest::mouseClick(ui->button("pb_macSet"), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return modal.warnings.size() == 1; }));
+    EXPECT_EQ(modal.warningLines(), QStringList({"warm|MAC set ok!"}));
+    EXPECT_EQ(file_lines(file).size(), 2);
+    struct stat st {};
+    ASSERT_EQ(::stat(fs::path(history).parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A folder that cannot be made: the warning says why.
+    fs::remove_all(fs::path(history).parent_path());
+    testsupport::write_file(fs::path(history).parent_path().string(), {1});
+    modal.clear();
+    QTest::mouseClick(ui->button("pb_macSet"), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return modal.warnings.size() == 3; }));
+    EXPECT_EQ(modal.warningLines().first(), "error|The history file " + file + " cannot be written (Not a directory)");
+    fs::remove(fs::path(history).parent_path());
 }
 
 class ConfiguratorFirmware : public ConfiguratorTest {

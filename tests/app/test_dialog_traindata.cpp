@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
@@ -34,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -574,7 +575,7 @@ TEST_F(TrainDialog, ImportExportAndTheSensorCache)
 
     // The file a Raxo sensor sent back.
     const QString cache = Dialog_TrainData::sensorModelPath();
-    EXPECT_EQ(cache, QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/alg_model.bin");
+    EXPECT_EQ(cache, qEnvironmentVariable("XDG_RUNTIME_DIR") + "/QuorvelView3D/alg_model.bin");
     testsupport::write_file(cache.toStdString(), Bytes(models.begin(), models.end()));
     t.click("pb_loadCache");
     ASSERT_EQ(t.rows(), 2);
@@ -611,6 +612,31 @@ TEST_F(TrainDialog, WritingForTheSensorSavesWithinTheLimitAndSendsNothing)
               "Uploading models to a sensor is not available; the model file was saved to " + cache);
     EXPECT_EQ(t.upgrades, 0);
     EXPECT_EQ(stored("upgrade_path"), "/firmware.bin");
+}
+
+// The sensor's model file lies in a folder only the user can enter: with another user's folder
+// in its place, neither button touches it, and a warning says which folder and why.
+TEST_F(TrainDialog, ModelFileButtonsRefuseAScratchFolderOthersCanEnter)
+{
+    clear_models();
+    ASSERT_TRUE(detector().AddModel("kept"));
+    const std::string folder = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString() + "/QuorvelView3D";
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    testsupport::ModalRecorder modal;
+    Dialog t;
+    ASSERT_EQ(t.rows(), 1);
+    t.click("pb_writelidar");
+    t.click("pb_loadCache");
+    const QString refusal = QString("error|The folder %1 for the files exchanged with the sensor cannot be used: "
+                                    "other users have access to it (mode 0777)")
+                                .arg(QString::fromStdString(folder));
+    EXPECT_EQ(modal.warningLines(), QStringList({refusal, refusal}));
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing written or made there";
+    EXPECT_EQ(t.rows(), 1) << "the models shown stay";
+    EXPECT_TRUE(t.log().isEmpty());
+    ::chmod(folder.c_str(), 0700);
 }
 
 TEST_F(TrainDialog, TestRunRunsUntilEnded)

@@ -57,6 +57,8 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -67,6 +69,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -524,6 +527,39 @@ TEST_F(RaxoWindow, ZonesWrittenToARaxoSAndReadBackIntoTheEditor)
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ(back.shapes[i].param[j], written.shapes[i].param[j]) << i << " " << j;
     }
+}
+
+// The zone file goes through a folder only the user can enter: one that another account could
+// reach refuses the editor's write and read in a warning that names the folder and why, the
+// message log says it too, and nothing goes to the sensor.
+TEST_F(RaxoWindow, ZonesAreNotMovedThroughAScratchFolderOthersCanEnter)
+{
+    start("actionRaxo_S");
+    auto *raxoPage = a->find<Page_Raxo_E>("page_raxo_e");
+    auto *editor = raxoPage->getDrawZone();
+    auto *tabs = child<QTabWidget>(raxoPage, "tabWidget");
+    for (int i = 0; i < tabs->count(); ++i)
+        tabs->setTabEnabled(i, true);
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/QuorvelView3D";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0755), 0);
+    const QString refusal =
+        "The folder " + folder + " for the files exchanged with the sensor cannot be used: other users have access to it (mode 0755)";
+    click(editor, "pb_rect");
+    click(editor, "pb_setzone");
+    click(editor, "pb_readzone");
+    EXPECT_EQ(modal.warningLines(), QStringList({"error|" + refusal, "error|" + refusal}));
+    EXPECT_TRUE(logs(refusal)) << "said in the message log too";
+    EXPECT_EQ(fake.upload().info_messages, 0) << "nothing is sent";
+    EXPECT_EQ(linesWith("zone write"), 0);
+    EXPECT_EQ(editor->table().count, 1) << "the editor keeps its zones";
+
+    // Once it is the user's alone again, the zones go.
+    ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0700), 0);
+    click(editor, "pb_setzone");
+    ASSERT_TRUE(fake.wait_upload_end(kWaitMs));
+    ASSERT_TRUE(logs("zone write OK"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/zone_cfg.bin"));
 }
 
 // ---- Vimo-E and Fenk-U ----

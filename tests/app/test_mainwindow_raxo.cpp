@@ -28,6 +28,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -478,6 +480,27 @@ TEST_F(RaxoSWindow, ModelReadBackFillsTheClassSelectors)
     EXPECT_EQ(linesEqual("[ Info ] 4 channel out SET OK"), 1);
 }
 
+// The models come back through a folder only the user can enter: where a link stands in its
+// place, the read-back after the algorithm reply is refused with the folder and why, in the
+// message log and in one network warning, and nothing is read.
+TEST_F(RaxoSWindow, ModelReadBackRefusesALinkInPlaceOfTheScratchFolder)
+{
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/QuorvelView3D";
+    const QString elsewhere = QString::fromStdString(testsupport::make_temp_subdir("elsewhere"));
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+    fake.serve_file("alg_model.bin", modelFile({"car", "person", "bike"}));
+    startSession();
+    const QString refusal =
+        "The folder " + folder + " for the files exchanged with the sensor cannot be used: it is a symbolic link";
+    ASSERT_TRUE(logs("[ error infomation ] detect model load NG: " + refusal));
+    EXPECT_TRUE(testsupport::wait_until([&] { return modal.warningLines() == QStringList({"error|" + refusal}); }, kWaitMs))
+        << modal.warningLines().join("\n").toStdString();
+    EXPECT_EQ(linesEqual("[ warm infomation ] detect model load OK"), 0);
+    EXPECT_EQ(field<MultiSelectComboBox>("cb_bind_idx1")->count(), 1) << "no class names";
+    EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "nothing lands where the link points";
+    EXPECT_EQ(fake.upload().info_messages, 0);
+}
+
 // During a Raxo-S session the training dialog's "写入在线雷达" saves the models for the user and
 // tells where; nothing reaches the sensor, and the pages' firmware path stays as it was.
 TEST_F(RaxoSWindow, TrainingDialogWritesNothingToTheSensor)
@@ -500,7 +523,7 @@ TEST_F(RaxoSWindow, TrainingDialogWritesNothingToTheSensor)
     };
     trigger("action_Train");
     ASSERT_EQ(modal.dialogTitles, QStringList({"Dialog|Dialog_TrainData"}));
-    const QString saved = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/alg_model.bin";
+    const QString saved = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/QuorvelView3D/alg_model.bin";
     EXPECT_TRUE(log.contains("Uploading models to a sensor is not available; the model file was saved to " + saved))
         << log.toStdString();
     std::vector<ModelInfo> infos;

@@ -110,8 +110,9 @@ void settings_child_step()
         return;
     }
     for (const QString &line : a->logLines())
-        if (line.contains("settings"))
+        if (line.contains("settings") || line.contains("history"))
             report("LOG=" + line);
+    report("TR=" + msg_type_text(MSG_RUN_STATE));
     const QString logdir = qEnvironmentVariable("QV_TEST_LOGDIR");
     set_chooser_handler([logdir](const ChooserRequest &) { return logdir; });
     set_dialog_handler([](QDialog *d) {
@@ -275,10 +276,28 @@ struct ChildResult {
 
 // Runs the program in a child with its own temp folder and LANG; `ini` is written first when set.
 // With a signal, the child is sent it once it has printed "READY".
-// The environment of a child: TMPDIR and LANG as given, no other language settings.
+// The user's folders of a child whose TMPDIR is `tmpdir`: "config", "data" and "runtime" in it.
+std::string child_config(const std::string &tmpdir)
+{
+    return tmpdir + "/config";
+}
+
+// Where such a child keeps its settings.
+std::string child_ini(const std::string &tmpdir)
+{
+    return child_config(tmpdir) + "/QuorvelView3D/QuorvelView3D.ini";
+}
+
+// The environment of a child: TMPDIR and LANG as given, no other language settings, and the
+// user's folders of its own below `tmpdir` (made, 0700, as a login makes its runtime folder).
 QProcessEnvironment child_environment(const std::string &tmpdir, const std::string &lang)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *folder : {"config", "data", "runtime"})
+        ::mkdir((tmpdir + "/" + folder).c_str(), 0700);
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(child_config(tmpdir)));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(tmpdir + "/data"));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(tmpdir + "/runtime"));
     env.insert("TMPDIR", QString::fromStdString(tmpdir));
     env.insert("LANG", QString::fromStdString(lang));
     env.remove("LC_ALL");
@@ -294,9 +313,12 @@ ChildResult run_child(const std::string &lang, const char *ini, const QStringLis
                       int signal = 0)
 {
     const std::string tmp = testsupport::make_temp_subdir("entry");
-    if (ini != nullptr)
-        std::ofstream(tmp + "/QuorvelView3D.ini") << ini;
-    return run_process(QCoreApplication::applicationFilePath(), args, child_environment(tmp, lang), signal);
+    const QProcessEnvironment env = child_environment(tmp, lang);
+    if (ini != nullptr) {
+        std::filesystem::create_directories(std::filesystem::path(child_ini(tmp)).parent_path());
+        std::ofstream(child_ini(tmp)) << ini;
+    }
+    return run_process(QCoreApplication::applicationFilePath(), args, env, signal);
 }
 
 // Runs `program` with `args` and `env`; with a signal, sends it once the child has printed
@@ -438,7 +460,11 @@ TEST(ProgramEntry, SettingsThatCannotBeKeptAreUsedForThisRunAndSaidSo)
         SCOPED_TRACE(c.name);
         const std::string tmp = std::filesystem::canonical(testsupport::make_temp_subdir("settings")).string();
         const std::string logdir = testsupport::make_temp_subdir("chosen");
-        const std::string ini = tmp + "/QuorvelView3D.ini";
+        QProcessEnvironment env = child_environment(tmp, "en_US.UTF-8");
+        env.insert("QV_TEST_LOGDIR", QString::fromStdString(logdir));
+        const std::string ini = child_ini(tmp);
+        const std::string folder = std::filesystem::path(ini).parent_path().string();
+        std::filesystem::create_directories(folder);
         const std::string stored = "[Standard]\nLanguage = English\n";
         const std::string name = c.name;
         if (name == "a folder in its place")
@@ -449,15 +475,11 @@ TEST(ProgramEntry, SettingsThatCannotBeKeptAreUsedForThisRunAndSaidSo)
             ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
         }
         if (name == "read-only folder") {
-            ASSERT_EQ(::chmod(tmp.c_str(), 0555), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
         }
 
-        QProcessEnvironment env = child_environment(tmp, "en_US.UTF-8");
-        env.insert("QV_TEST_LOGDIR", QString::fromStdString(logdir));
-        // Qt makes its own runtime folder in the temp folder when there is none: elsewhere.
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(testsupport::make_temp_subdir("runtime")));
         const ChildResult r = run_process(QCoreApplication::applicationFilePath(), {"--settings-child"}, env);
-        ::chmod(tmp.c_str(), 0700);
+        ::chmod(folder.c_str(), 0700);
         const std::string ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
         EXPECT_EQ(r.exit_code, 0) << ctx;
 
@@ -495,29 +517,26 @@ TEST(ProgramEntry, SettingsThatCannotBeKeptAreUsedForThisRunAndSaidSo)
                 EXPECT_EQ(text, stored) << "read, not replaced";
         }
         QStringList beside;
-        for (const auto &e : std::filesystem::directory_iterator(tmp))
+        for (const auto &e : std::filesystem::directory_iterator(folder))
             if (e.path().filename() != "QuorvelView3D.ini")
                 beside << QString::fromStdString(e.path().filename().string());
         EXPECT_EQ(beside, QStringList()) << "nothing else is written beside it";
     }
 }
 
-// A TMPDIR that names no folder counts as unset: the settings go to /tmp, as the README says,
-// and the message log says so; nothing is written at the root of the file system. The child
-// runs in a mount namespace of its own, in which this test's folder is /tmp.
-TEST(ProgramEntry, MissingTmpdirCountsAsUnset)
+// Runs the settings child in a mount namespace of its own, in which `tmp` is /tmp: what the
+// program does with /tmp is then seen in `tmp`. False (the test skips) where no mount namespace
+// can be made.
+bool run_with_own_tmp(const std::string &tmp, QProcessEnvironment env, ChildResult *r)
 {
     const QStringList isolate = {"--mount", "--propagation", "private"};
     if (QProcess::execute("unshare", isolate + QStringList{"true"}) != 0)
-        GTEST_SKIP() << "no mount namespace can be made here";
-    const std::string tmp = std::filesystem::canonical(testsupport::make_temp_subdir("roottmp")).string();
-    std::filesystem::create_directory(tmp + "/logs");
-    const bool rootIniBefore = std::filesystem::exists("/QuorvelView3D.ini");
-    QProcessEnvironment env = child_environment(tmp + "/missing", "en_US.UTF-8");
-    env.insert("QV_TEST_LOGDIR", "/tmp/logs");
+        return false;
     // The X server's cookie file lies below the real /tmp: the child reads a copy in its own.
     const QString xauth = qEnvironmentVariable("XAUTHORITY");
-    if (!xauth.isEmpty() && QFile::copy(xauth, QString::fromStdString(tmp + "/Xauthority")))
+    const QString cookie = QString::fromStdString(tmp + "/Xauthority");
+    QFile::remove(cookie); // a copy of an earlier run
+    if (!xauth.isEmpty() && QFile::copy(xauth, cookie))
         env.insert("XAUTHORITY", "/tmp/Xauthority");
     // So is the X server's socket: a test in a network namespace of its own cannot reach the
     // server's abstract socket, only the one in /tmp/.X11-unix, which goes along into the new /tmp.
@@ -526,28 +545,148 @@ TEST(ProgramEntry, MissingTmpdirCountsAsUnset)
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     const QString selfDir = QFileInfo(self).path();
     const QString selfBelowTmp = selfDir.startsWith("/tmp/") ? selfDir.mid(5) : QString();
-    const ChildResult r = run_process(
-        "unshare",
-        isolate + QStringList{"sh", "-c",
-                              "if [ -d /tmp/.X11-unix ]; then mkdir -p \"$0/.X11-unix\" && "
-                              "mount --bind /tmp/.X11-unix \"$0/.X11-unix\"; fi && "
-                              "if [ -n \"$2\" ]; then mkdir -p \"$0/$2\" && "
-                              "mount --bind \"/tmp/$2\" \"$0/$2\"; fi && "
-                              "mount --rbind \"$0\" /tmp && exec \"$1\" --settings-child",
-                              QString::fromStdString(tmp), self, selfBelowTmp},
-        env);
+    *r = run_process("unshare",
+                     isolate + QStringList{"sh", "-c",
+                                           "if [ -d /tmp/.X11-unix ]; then mkdir -p \"$0/.X11-unix\" && "
+                                           "mount --bind /tmp/.X11-unix \"$0/.X11-unix\"; fi && "
+                                           "if [ -n \"$2\" ]; then mkdir -p \"$0/$2\" && "
+                                           "mount --bind \"/tmp/$2\" \"$0/$2\"; fi && "
+                                           "mount --rbind \"$0\" /tmp && exec \"$1\" --settings-child",
+                                           QString::fromStdString(tmp), self, selfBelowTmp},
+                     env);
+    return true;
+}
+
+// The settings and the box history of an earlier version, which kept them in the temporary
+// folder, are carried over to the user's own folders once and the message log says from where;
+// the earlier files stay as they were, and a later start takes nothing from them. TMPDIR's
+// come first; with TMPDIR naming no folder, /tmp's (the child runs with a /tmp of its own).
+TEST(ProgramEntry, SettingsAndHistoryOfAnEarlierVersionAreCarriedOverOnce)
+{
+    struct Case {
+        const char *name;
+        bool ownTmp; // the earlier files in /tmp, TMPDIR naming no folder
+    } cases[] = {{"from TMPDIR", false}, {"from /tmp", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tmp = std::filesystem::canonical(testsupport::make_temp_subdir("earlier")).string();
+        // The user's folders and the chosen log folder; in a /tmp of its own, the child reaches
+        // them in it, as "/tmp/user" and "/tmp/logs".
+        std::string home = tmp + "/user", seen = "/tmp/user", logdir = "/tmp/logs";
+        if (c.ownTmp) {
+            std::filesystem::create_directory(home);
+            std::filesystem::create_directory(tmp + "/logs");
+        } else {
+            home = seen = testsupport::make_temp_subdir("user");
+            logdir = testsupport::make_temp_subdir("chosen");
+        }
+        QProcessEnvironment env = child_environment(home, "zh_CN.UTF-8");
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(child_config(seen)));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(seen + "/data"));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(seen + "/runtime"));
+        env.insert("TMPDIR", QString::fromStdString(c.ownTmp ? tmp + "/missing" : tmp));
+        env.insert("QV_TEST_LOGDIR", QString::fromStdString(logdir));
+        const QString earlierFolder = c.ownTmp ? "/tmp" : QString::fromStdString(tmp);
+        const std::string earlierIni = "[Standard]\nLanguage = English\nPointSize = 3\n";
+        const std::string earlierHistory = "2026-01-02 03:04:05 MAC set 00-11-22-33-44-55 \nMAC set ok\n";
+        std::ofstream(tmp + "/QuorvelView3D.ini") << earlierIni;
+        std::ofstream(tmp + "/QuorvelViewLog.txt") << earlierHistory;
+
+        ChildResult r;
+        if (c.ownTmp) {
+            if (!run_with_own_tmp(tmp, env, &r))
+                GTEST_SKIP() << "no mount namespace can be made here";
+        } else {
+            r = run_process(QCoreApplication::applicationFilePath(), {"--settings-child"}, env);
+        }
+        std::string ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
+        EXPECT_EQ(r.exit_code, 0) << ctx;
+        const QString ini = QString::fromStdString(child_ini(seen));
+        EXPECT_EQ(r.lines.filter(QRegularExpression("^LOG=")),
+                  QStringList({"LOG=[ log infomation ] settings file: " + ini,
+                               "LOG=[ log infomation ] The settings of an earlier version were carried over from " +
+                                   earlierFolder + "/QuorvelView3D.ini",
+                               "LOG=[ log infomation ] The box history of an earlier version was carried over from " +
+                                   earlierFolder + "/QuorvelViewLog.txt"}))
+            << ctx;
+        EXPECT_TRUE(r.has("TR=run state")) << "the carried language holds at once\n" << ctx;
+        EXPECT_EQ(r.count_prefix("WARN="), 0) << ctx;
+        const std::vector<uint8_t> kept = testsupport::read_file(child_ini(home));
+        EXPECT_EQ(std::string(kept.begin(), kept.end()).find("PointSize = 3") != std::string::npos, true);
+        const std::vector<uint8_t> history = testsupport::read_file(home + "/data/QuorvelView3D/QuorvelViewLog.txt");
+        EXPECT_EQ(std::string(history.begin(), history.end()), earlierHistory);
+        for (const char *made : {"/config/QuorvelView3D", "/data/QuorvelView3D"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat((home + made).c_str(), &st), 0) << made;
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+        }
+        // The earlier files are left as they were, and nothing else lands beside them.
+        const std::vector<uint8_t> earlier = testsupport::read_file(tmp + "/QuorvelView3D.ini");
+        EXPECT_EQ(std::string(earlier.begin(), earlier.end()), earlierIni);
+        // Of what stands there (the X server's socket and cookie go along into a /tmp of its own),
+        // none is the program's: no scratch folder, no settings, no runtime folder of Qt's.
+        QStringList there;
+        for (const auto &e : std::filesystem::directory_iterator(tmp))
+            there << QString::fromStdString(e.path().filename().string());
+        there.sort();
+        EXPECT_EQ(there.filter(QRegularExpression("Quorvel|runtime")),
+                  QStringList({"QuorvelView3D.ini", "QuorvelViewLog.txt"}))
+            << "nothing written into the temporary folder: " << there.join(" ").toStdString();
+
+        // Once only: a later start takes nothing from an earlier file changed since.
+        std::ofstream(tmp + "/QuorvelView3D.ini") << "[Standard]\nLanguage = Chinese\n";
+        if (c.ownTmp)
+            run_with_own_tmp(tmp, env, &r);
+        else
+            r = run_process(QCoreApplication::applicationFilePath(), {"--settings-child"}, env);
+        ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
+        EXPECT_EQ(r.lines.filter(QRegularExpression("^LOG=")), QStringList({"LOG=[ log infomation ] settings file: " + ini}))
+            << ctx;
+        EXPECT_TRUE(r.has("TR=run state")) << ctx;
+    }
+}
+
+// An earlier settings or history file of another user (the shared /tmp holds the files of
+// whoever started first) is neither read nor changed: this user starts afresh.
+TEST(ProgramEntry, AnotherUsersEarlierFilesAreNeitherReadNorChanged)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    const std::string tmp = std::filesystem::canonical(testsupport::make_temp_subdir("foreign")).string();
+    const std::string home = testsupport::make_temp_subdir("user");
+    QProcessEnvironment env = child_environment(home, "en_US.UTF-8");
+    env.insert("TMPDIR", QString::fromStdString(tmp));
+    env.insert("QV_TEST_LOGDIR", QString::fromStdString(testsupport::make_temp_subdir("chosen")));
+    const std::string ini = tmp + "/QuorvelView3D.ini", history = tmp + "/QuorvelViewLog.txt";
+    std::ofstream(ini) << "[Standard]\nLanguage = Chinese\n";
+    std::ofstream(history) << "MAC set ok\n";
+    struct stat before[2] {};
+    int i = 0;
+    for (const std::string &f : {ini, history}) {
+        ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(f.c_str(), 0644), 0); // readable by anyone: still not this user's
+        ASSERT_EQ(::stat(f.c_str(), &before[i++]), 0);
+    }
+
+    const ChildResult r = run_process(QCoreApplication::applicationFilePath(), {"--settings-child"}, env);
     const std::string ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
     EXPECT_EQ(r.exit_code, 0) << ctx;
     EXPECT_EQ(r.lines.filter(QRegularExpression("^LOG=")),
-              QStringList({"LOG=[ log infomation ] settings file: /tmp/QuorvelView3D.ini"}))
+              QStringList({"LOG=[ log infomation ] settings file: " + QString::fromStdString(child_ini(home))}))
         << ctx;
-    EXPECT_EQ(r.count_prefix("WARN="), 0) << ctx;
-    EXPECT_TRUE(r.has("LABEL=/tmp/logs")) << ctx;
-    const std::vector<uint8_t> bytes = testsupport::read_file(tmp + "/QuorvelView3D.ini");
-    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Logpath = /tmp/logs"), std::string::npos)
-        << "kept in /tmp";
-    if (!rootIniBefore) {
-        EXPECT_FALSE(std::filesystem::exists("/QuorvelView3D.ini"));
+    EXPECT_TRUE(r.has("TR=run state")) << "the other user's language is not taken\n" << ctx;
+    EXPECT_FALSE(std::filesystem::exists(home + "/data/QuorvelView3D/QuorvelViewLog.txt"));
+    i = 0;
+    for (const std::string &f : {ini, history}) {
+        struct stat after {};
+        ASSERT_EQ(::stat(f.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, 65534u) << f;
+        EXPECT_EQ(after.st_mode, before[i].st_mode) << f;
+        EXPECT_EQ(after.st_size, before[i].st_size) << f;
+        EXPECT_EQ(after.st_mtim.tv_sec, before[i].st_mtim.tv_sec) << f;
+        EXPECT_EQ(after.st_mtim.tv_nsec, before[i].st_mtim.tv_nsec) << f;
+        EXPECT_EQ(after.st_atim.tv_nsec, before[i].st_atim.tv_nsec) << f << ": not even read";
+        ++i;
     }
 }
 

@@ -161,6 +161,19 @@ TEST(DialogConfig, DefaultLogFolder)
     EXPECT_EQ(logPathLabel(d), default_log_folder());
 }
 
+// The default folder comes with the first recording; one that cannot be made is named with the
+// reason after the words of a missing log folder (a kiosk account's home takes no folder).
+TEST(DialogConfig, MakingTheLogFolderSaysWhyItFailed)
+{
+    const QString base = QString::fromStdString(testsupport::make_temp_subdir("makelog"));
+    testsupport::write_file((base + "/file").toStdString(), {1});
+    EXPECT_EQ(make_log_folder(base + "/home/QuorvelView3D"), QString());
+    EXPECT_TRUE(QFileInfo(base + "/home/QuorvelView3D").isDir());
+    EXPECT_EQ(make_log_folder(base + "/home/QuorvelView3D"), QString()) << "one that stands is fine";
+    EXPECT_EQ(make_log_folder(base + "/file/QuorvelView3D"),
+              "The log save path is not exist!: the folder " + base + "/file/QuorvelView3D cannot be made (Not a directory)");
+}
+
 TEST(DialogQuestion, ReturnsThePressedIndexOrMinusOneWhenClosed)
 {
     const QStringList labels = {"LDS-Fenk-U", "LDS-Raxo-E", "LDS-Raxo-S", "LDS-Vimo-E", "Algorithm Box"};

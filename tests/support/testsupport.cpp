@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -22,6 +24,16 @@ std::string setup_private_tmpdir()
     if (::mkdtemp(tmpl.data()) == nullptr)
         std::abort();
     ::setenv("TMPDIR", tmpl.c_str(), 1);
+    // The program's own files live in the user's folders: each test process has its own, as it
+    // has its own TMPDIR, so that no test reads or writes a user's settings or another test's.
+    for (const auto &[variable, folder] : {std::pair<const char *, const char *>{"XDG_CONFIG_HOME", "/config"},
+                                           {"XDG_DATA_HOME", "/data"},
+                                           {"XDG_RUNTIME_DIR", "/runtime"}}) {
+        const std::string path = tmpl + folder;
+        if (::mkdir(path.c_str(), 0700) != 0)
+            std::abort();
+        ::setenv(variable, path.c_str(), 1);
+    }
     return tmpl;
 }
 

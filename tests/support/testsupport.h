@@ -13,7 +13,9 @@
 
 namespace testsupport {
 
-// Makes a fresh folder under $TMPDIR (or /tmp) and points TMPDIR at it; returns it.
+// Makes a fresh folder under $TMPDIR (or /tmp) and points TMPDIR at it, and XDG_CONFIG_HOME,
+// XDG_DATA_HOME and XDG_RUNTIME_DIR at the folders "config", "data" and "runtime" (0700) in it;
+// returns it.
 std::string setup_private_tmpdir();
 
 // Removes that folder unless QV_KEEP_TMP is set.

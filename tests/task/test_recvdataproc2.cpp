@@ -14,7 +14,6 @@
 #include "zonealarm.h"
 
 #include <QCoreApplication>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,6 +21,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -241,8 +243,8 @@ TEST_F(RaxoSession, ModelReadBackAndDiscardedModelUpload)
     fake.serve_file("alg_model.bin", model);
     rx->PushCmd(RecvDataProc2::WORK_MODEL_READ);
     ASSERT_TRUE(wait([&] { return posted.models.size() == 1; }));
-    const QString expected =
-        QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/alg_model.bin";
+    // In the user's private scratch folder, made for it.
+    const QString expected = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/QuorvelView3D/alg_model.bin";
     EXPECT_EQ(posted.models[0], expected);
     EXPECT_EQ(testsupport::read_file(expected.toStdString()), model);
     ASSERT_TRUE(wait([&] { return posted.count(MSG_WARM, "detect model load OK") == 1; }));
@@ -283,7 +285,7 @@ TEST_F(RaxoSession, ZoneTableWrittenAsTheImageFileAndReadBack)
     EXPECT_EQ(fake.upload().name, "zone_cfg.bin");
     // The sensor gets the local file whole; its header carries the time it was built, the
     // definitions and polar tables are the table's own.
-    const std::string file = ZONEALARM::ZoneAlarm::zoneFilePath().toStdString();
+    const std::string file = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString() + "/QuorvelView3D/zone_cfg.bin";
     const std::vector<uint8_t> sent = fake.upload().data;
     EXPECT_EQ(testsupport::read_file(file), sent);
     ASSERT_EQ(sent.size(), image.size());
@@ -316,6 +318,61 @@ TEST_F(RaxoSession, ZoneTableWrittenAsTheImageFileAndReadBack)
     fake.set_silent(true);
     rx->recv_zoneCmd(RecvDataProc2::WORK_ZONE_WRITE, table);
     ASSERT_TRUE(wait([&] { return posted.count(MSG_ERROR, "zone write NG") == 1; }, 15000));
+}
+
+// The transfer files go through a folder only the user can enter. One that another account
+// could reach, or has put in its place, is refused for each job: nothing is written, read or
+// sent, and the job's failure names the folder and why.
+TEST_F(RaxoSession, TransferJobsRefuseAScratchFolderOthersCouldReach)
+{
+    start();
+    const std::string folder = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString() + "/QuorvelView3D";
+    const std::string elsewhere = testsupport::make_temp_subdir("elsewhere");
+    ::chmod(elsewhere.c_str(), 0700);
+    struct Case {
+        const char *name;
+        std::function<void()> plant;
+        const char *why;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a folder of the user's", [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), folder.c_str()), 0); },
+         "it is a symbolic link"},
+        {"open to others", [&] { ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0); ASSERT_EQ(::chmod(folder.c_str(), 0755), 0); },
+         "other users have access to it (mode 0755)"},
+        {"a file in its place", [&] { testsupport::write_file(folder, {1}); },
+         "something other than a folder stands there"},
+        {"another user's", [&] {
+             ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+             ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+         },
+         "it belongs to another user"},
+    };
+    const std::vector<uint8_t> model = pattern(300, 5);
+    fake.serve_file("alg_model.bin", model);
+    fake.serve_file("zone_cfg.bin", std::vector<uint8_t>(ZONEALARM::ZoneAlarm::IMAGE_SIZE, 0));
+    zones table;
+    table.shapes[table.count++] = ZONEALARM::make_default_shape(ZONEALARM::ZONE_SECTOR, 3, 2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "another user's" && ::geteuid() != 0)
+            continue; // only root can give a folder away
+        std::filesystem::remove_all(folder);
+        c.plant();
+        const QString refusal = QString("The folder %1 for the files exchanged with the sensor cannot be used: %2")
+                                    .arg(QString::fromStdString(folder), c.why);
+        const int errors = posted.count(MSG_ERROR);
+        rx->recv_zoneCmd(RecvDataProc2::WORK_ZONE_WRITE, table);
+        rx->recv_zoneCmd(RecvDataProc2::WORK_ZONE_READ, zones());
+        rx->PushCmd(RecvDataProc2::WORK_MODEL_READ);
+        ASSERT_TRUE(wait([&] { return posted.count(MSG_ERROR) == errors + 3; }));
+        for (const QString words : {"zone write error", "zone read NG", "detect model load NG"}) {
+            EXPECT_EQ(posted.count(MSG_ERROR, (words + ": " + refusal).toLocal8Bit().constData()), 1) << words.toStdString();
+        }
+        EXPECT_TRUE(posted.models.empty());
+        EXPECT_TRUE(posted.zoneTables.empty());
+        EXPECT_EQ(fake.upload().info_messages, 0) << "nothing is sent";
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "nothing lands where the link points";
+    }
 }
 
 TEST_F(RaxoSession, FailedSendFallsBackToTcpAndEndsTheLoop)

@@ -3,7 +3,6 @@
 #include "checksum.h"
 #include "dirhelpers.h"
 #include "lhframe.h"
-#include "tempfolder.h"
 #include "tracelog.h"
 
 #include <QDebug>
@@ -438,11 +437,6 @@ void ZoneAlarm::exchangeTimeout()
 }
 
 // --- Raxo hand-over -----------------------------------------------------------------------------
-
-QString ZoneAlarm::zoneFilePath()
-{
-    return program_temp_folder() + "/zone_cfg.bin";
-}
 
 bool ZoneAlarm::writeZoneFile(const zones &table, const QString &path)
 {

@@ -96,8 +96,7 @@ public:
     // any) ends with a negative report.
     void exchangeTimeout();
 
-    // Raxo hand-over: "zone_cfg.bin" in the user's temporary folder.
-    static QString zoneFilePath();
+    // Raxo hand-over: the file "zone_cfg.bin" in the user's private scratch folder.
     // Builds the image from `table` and writes it whole to `path` (a fresh file renamed into
     // place). False when the file cannot be written.
     bool writeZoneFile(const zones &table, const QString &path);

@@ -33,15 +33,9 @@ zones sample_table()
 
 } // namespace
 
-TEST(ZoneFile, PathIsInTheTemporaryFolder)
-{
-    EXPECT_EQ(ZoneAlarm::zoneFilePath().toStdString(), QDir::tempPath().toStdString() + "/zone_cfg.bin");
-    EXPECT_EQ(ZoneAlarm::zoneFilePath().toStdString(), testsupport::temp_dir() + "/zone_cfg.bin");
-}
-
 TEST(ZoneFile, WrittenFileIsTheImageAndReadsBack)
 {
-    const QString path = ZoneAlarm::zoneFilePath();
+    const QString path = QString::fromStdString(testsupport::make_temp_subdir("zonefile") + "/zone_cfg.bin");
     ZoneAlarm w;
     ASSERT_TRUE(w.writeZoneFile(sample_table(), path));
     const std::vector<uint8_t> file = testsupport::read_file(path.toStdString());

@@ -1,0 +1,74 @@
+#include "programfiles.h"
+
+#include "dirhelpers.h"
+#include "userfolders.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
+
+namespace {
+
+QString local_text(const std::string &s)
+{
+    return QString::fromLocal8Bit(s.c_str());
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ProgramFiles", text);
+}
+
+} // namespace
+
+QString settings_folder_text()
+{
+    return local_text(settings_folder());
+}
+
+QString history_file_path()
+{
+    return local_text(join_path(data_folder(), "QuorvelViewLog.txt"));
+}
+
+QString scratch_folder_refusal(const QString &folder, const PrivateFolderCheck &check)
+{
+    QString why;
+    switch (check.fault) {
+    case PrivateFolderFault::None:
+        return QString();
+    case PrivateFolderFault::CannotMake: {
+        // Said from a receiver's thread too: the reentrant form (GNU's, which returns the text).
+        char buf[128];
+        why = tr("it cannot be made (%1)").arg(QString::fromLocal8Bit(strerror_r(check.error, buf, sizeof buf)));
+        break;
+    }
+    case PrivateFolderFault::NotAFolder:
+        why = tr("something other than a folder stands there");
+        break;
+    case PrivateFolderFault::Link:
+        why = tr("it is a symbolic link");
+        break;
+    case PrivateFolderFault::NotOwned:
+        why = tr("it belongs to another user");
+        break;
+    case PrivateFolderFault::OpenToOthers:
+        why = tr("other users have access to it (mode %1)").arg(check.mode, 4, 8, QChar('0'));
+        break;
+    }
+    return tr("The folder %1 for the files exchanged with the sensor cannot be used: %2").arg(folder, why);
+}
+
+QString scratch_file_path(const QString &name, QString *refusal)
+{
+    const std::string folder = scratch_folder();
+    const PrivateFolderCheck check = prepare_private_folder(folder);
+    if (!check.usable()) {
+        if (refusal != nullptr)
+            *refusal = scratch_folder_refusal(local_text(folder), check);
+        return QString();
+    }
+    if (refusal != nullptr)
+        refusal->clear();
+    return local_text(folder) + "/" + name;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The program's own files as Qt text: the settings' folder, the box history and the files moved
+// to and from a sensor (userfolders.h says where each lives, and why there).
+
+#include <QString>
+
+struct PrivateFolderCheck;
+
+// The folder of the settings file "QuorvelView3D.ini": the user's configuration folder's.
+QString settings_folder_text();
+
+// The box configurator's history "QuorvelViewLog.txt" in the user's data folder.
+QString history_file_path();
+
+// The transfer file `name` ("zone_cfg.bin", "alg_model.bin") in the scratch folder, which is
+// made (0700) and checked first. Empty when that folder may not be used: `refusal` then says
+// which folder and why, for a warning. Safe on any thread.
+QString scratch_file_path(const QString &name, QString *refusal);
+
+// Why `folder` may not hold the transfer files, in the user's words; empty when it may.
+QString scratch_folder_refusal(const QString &folder, const PrivateFolderCheck &check);

@@ -1,0 +1,76 @@
+#pragma once
+// Where the program keeps its own files, the way Linux keeps a user's files: the settings in the
+// user's configuration folder, the box history in the user's data folder (both after the XDG
+// base directories), and the files moved to and from a sensor in a folder no other account can
+// enter. Earlier versions kept all of them in the temporary folder, which on Linux every account
+// shares and the system empties at boot; what they left there is carried over once
+// (carry_over_file).
+
+#include <string>
+
+// The name of the program's folder in each of the user's folders.
+constexpr const char *kProgramFolderName = "QuorvelView3D";
+
+// The user's home: $HOME when it is an absolute path, else the user's entry in the password
+// database; empty when neither gives one.
+std::string home_folder();
+
+// $XDG_CONFIG_HOME/QuorvelView3D, or <home>/.config/QuorvelView3D when XDG_CONFIG_HOME is unset
+// or not an absolute path (a relative one is to be ignored).
+std::string settings_folder();
+
+// $XDG_DATA_HOME/QuorvelView3D, or <home>/.local/share/QuorvelView3D, likewise.
+std::string data_folder();
+
+// $XDG_RUNTIME_DIR/QuorvelView3D when XDG_RUNTIME_DIR is an absolute path, else
+// <temporary folder>/QuorvelView3D-<uid> (temp_folder() in dirhelpers.h).
+std::string scratch_folder();
+
+// Makes `path` and every missing folder above it with mode 0700 (what exists is left as it is).
+// 0 when the folder exists afterwards, else the errno of what failed (ENOTDIR when something
+// other than a folder stands on the way).
+int make_private_dirs(const std::string &path);
+
+// What keeps a folder from holding files that only its user may see.
+enum class PrivateFolderFault {
+    None,         // usable
+    CannotMake,   // missing and could not be made: `error` says why
+    NotAFolder,   // something else stands at its path
+    Link,         // a symbolic link stands at its path (whatever it points to)
+    NotOwned,     // it belongs to another user
+    OpenToOthers, // its group or other users have permissions on it: `mode` says which
+};
+
+struct PrivateFolderCheck {
+    PrivateFolderFault fault = PrivateFolderFault::None;
+    int error = 0;     // with CannotMake: an errno value
+    unsigned mode = 0; // the folder's permission bits, where it was found
+    bool usable() const { return fault == PrivateFolderFault::None; }
+};
+
+// Makes `folder` (make_private_dirs) when it is missing, then checks that it is a real folder,
+// not a link, owned by this process's user, with no permission for anyone else.
+PrivateFolderCheck prepare_private_folder(const std::string &folder);
+
+// What carry_over_file did.
+enum class CarryOver {
+    Nothing, // `to` exists already, or no file of this user's stands at `from`
+    Copied,  // `from`'s bytes are now in `to` (made with mode 0600); `from` is left as it was
+    Failed,  // `from` is the user's, but it could not be read or `to` could not be written
+};
+
+// Carries a file that an earlier version kept at `from` over to `to`, once: only while `to` does
+// not exist, and only when `from` is a regular file owned by this process's user (opened without
+// following a link; a file of another user is neither read nor changed). `to`'s folder must
+// exist. On Failed, `error` (when given) receives the errno.
+CarryOver carry_over_file(const std::string &from, const std::string &to, int *error = nullptr);
+
+struct CarriedOver {
+    CarryOver result = CarryOver::Nothing;
+    std::string from; // the earlier file, with Copied and Failed
+    int error = 0;    // with Failed: an errno value
+};
+
+// Carries over the file `name` of an earlier version, which kept it in the temporary folder
+// (temp_folder(): TMPDIR, or /tmp when TMPDIR names no folder), to `to` (carry_over_file).
+CarriedOver carry_over_earlier(const std::string &name, const std::string &to);

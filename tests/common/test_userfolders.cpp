@@ -1,0 +1,281 @@
+// Where the program keeps its own files: the user's configuration, data and private scratch
+// folders after the XDG variables, the checks a scratch folder passes before a file goes into
+// it, and the carry-over of what an earlier version left in the temporary folder.
+
+#include "programfiles.h"
+#include "testsupport.h"
+#include "userfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets (or, with nullopt, unsets) environment variables for the length of a scope.
+class EnvScope {
+public:
+    explicit EnvScope(const std::map<std::string, std::optional<std::string>> &values)
+    {
+        for (const auto &[name, value] : values) {
+            const char *old = std::getenv(name.c_str());
+            saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+            set(name, value);
+        }
+    }
+    ~EnvScope()
+    {
+        for (const auto &[name, value] : saved_)
+            set(name, value);
+    }
+
+private:
+    static void set(const std::string &name, const std::optional<std::string> &value)
+    {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+unsigned mode_of(const std::string &path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+std::string text_of(const std::string &path)
+{
+    const std::vector<uint8_t> bytes = testsupport::read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+// Each folder after its variable; an unset, empty or relative one falls back to the home's
+// folder of that kind, and an unusable HOME to the password database's home.
+TEST(UserFolders, FoldersFollowTheXdgVariables)
+{
+    const std::string tmp = testsupport::temp_dir();
+    const std::string uid = std::to_string(::geteuid());
+    const struct {
+        const char *name;
+        std::optional<std::string> xdg; // each of the three variables
+        std::string config, data, scratch;
+    } cases[] = {
+        {"set", std::string("/x/y"), "/x/y/QuorvelView3D", "/x/y/QuorvelView3D", "/x/y/QuorvelView3D"},
+        {"unset", std::nullopt, "/home/u/.config/QuorvelView3D", "/home/u/.local/share/QuorvelView3D",
+         tmp + "/QuorvelView3D-" + uid},
+        {"empty", std::string(""), "/home/u/.config/QuorvelView3D", "/home/u/.local/share/QuorvelView3D",
+         tmp + "/QuorvelView3D-" + uid},
+        {"relative: ignored", std::string("rel/dir"), "/home/u/.config/QuorvelView3D",
+         "/home/u/.local/share/QuorvelView3D", tmp + "/QuorvelView3D-" + uid},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvScope env({{"HOME", "/home/u"},
+                      {"XDG_CONFIG_HOME", c.xdg},
+                      {"XDG_DATA_HOME", c.xdg},
+                      {"XDG_RUNTIME_DIR", c.xdg}});
+        EXPECT_EQ(settings_folder(), c.config);
+        EXPECT_EQ(data_folder(), c.data);
+        EXPECT_EQ(scratch_folder(), c.scratch);
+        EXPECT_EQ(settings_folder_text().toStdString(), c.config);
+        EXPECT_EQ(history_file_path().toStdString(), c.data + "/QuorvelViewLog.txt");
+    }
+    {
+        // A HOME that is no absolute path: the user's home from the password database.
+        EnvScope env({{"HOME", std::string("relative")}, {"XDG_CONFIG_HOME", std::nullopt}});
+        EXPECT_EQ(home_folder().front(), '/');
+        EXPECT_EQ(settings_folder(), home_folder() + "/.config/QuorvelView3D");
+    }
+    {
+        // TMPDIR naming no folder counts as unset for the scratch folder, as everywhere.
+        EnvScope env({{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", tmp + "/no/such"}});
+        EXPECT_EQ(scratch_folder(), "/tmp/QuorvelView3D-" + uid);
+    }
+}
+
+// Folders made for the user's files are the user's alone; what already stands keeps its mode.
+TEST(UserFolders, PrivateFoldersAreMadeForTheUserAlone)
+{
+    const std::string base = testsupport::make_temp_subdir("private");
+    ASSERT_EQ(make_private_dirs(base + "/a/b/c"), 0);
+    for (const char *made : {"/a", "/a/b", "/a/b/c"}) {
+        EXPECT_EQ(mode_of(base + made), 0700u) << made;
+    }
+    ASSERT_EQ(::chmod((base + "/a").c_str(), 0755), 0);
+    EXPECT_EQ(make_private_dirs(base + "/a/b/c"), 0) << "all there";
+    EXPECT_EQ(mode_of(base + "/a"), 0755u) << "what stands is left as it is";
+
+    testsupport::write_file(base + "/file", {1});
+    EXPECT_EQ(make_private_dirs(base + "/file/sub"), ENOTDIR);
+    EXPECT_EQ(make_private_dirs(base + "/file"), ENOTDIR);
+    EXPECT_EQ(make_private_dirs(""), ENOENT);
+}
+
+// A scratch folder is used only when it is a real folder of the user's that no one else can
+// enter; the refusal names the folder and why, in the words a warning shows.
+TEST(UserFolders, ScratchFolderOthersCouldReachIsRefused)
+{
+    const std::string base = testsupport::make_temp_subdir("scratch");
+    const std::string runtime = base + "/runtime";
+    const std::string folder = runtime + "/QuorvelView3D";
+    const std::string target = base + "/target";
+    ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    EnvScope env({{"XDG_RUNTIME_DIR", runtime}});
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char *name;
+        std::function<void()> plant;
+        PrivateFolderFault fault;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"missing: made", [] {}, PrivateFolderFault::None, ""},
+        {"the user's, 0700", [&] { ::mkdir(folder.c_str(), 0700); }, PrivateFolderFault::None, ""},
+        {"a link to a folder of the user's", [&] { ASSERT_EQ(::symlink(target.c_str(), folder.c_str()), 0); },
+         PrivateFolderFault::Link, "it is a symbolic link"},
+        {"a dangling link", [&] { ASSERT_EQ(::symlink((base + "/nothing").c_str(), folder.c_str()), 0); },
+         PrivateFolderFault::Link, "it is a symbolic link"},
+        {"open to others", [&] { ::mkdir(folder.c_str(), 0700); ::chmod(folder.c_str(), 0755); },
+         PrivateFolderFault::OpenToOthers, "other users have access to it (mode 0755)"},
+        {"open to its group only", [&] { ::mkdir(folder.c_str(), 0700); ::chmod(folder.c_str(), 0710); },
+         PrivateFolderFault::OpenToOthers, "other users have access to it (mode 0710)"},
+        {"sticky and open to all", [&] { ::mkdir(folder.c_str(), 0700); ::chmod(folder.c_str(), 01777); },
+         PrivateFolderFault::OpenToOthers, "other users have access to it (mode 1777)"},
+        {"a file in its place", [&] { testsupport::write_file(folder, {1}); }, PrivateFolderFault::NotAFolder,
+         "something other than a folder stands there"},
+        {"another user's", [&] { ::mkdir(folder.c_str(), 0700); ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0); },
+         PrivateFolderFault::NotOwned, "it belongs to another user"},
+        {"its parent a file", [&] { fs::remove_all(runtime); testsupport::write_file(runtime, {1}); },
+         PrivateFolderFault::CannotMake, "it cannot be made (Not a directory)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fault == PrivateFolderFault::NotOwned && !root)
+            continue; // only root can give a folder away
+        fs::remove_all(runtime);
+        ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+        c.plant();
+        const PrivateFolderCheck check = prepare_private_folder(folder);
+        EXPECT_EQ(check.fault, c.fault);
+        QString refusal = "unchanged";
+        const QString path = scratch_file_path("zone_cfg.bin", &refusal);
+        if (c.fault == PrivateFolderFault::None) {
+            EXPECT_EQ(path.toStdString(), folder + "/zone_cfg.bin");
+            EXPECT_TRUE(refusal.isEmpty());
+            EXPECT_EQ(mode_of(folder), 0700u);
+        } else {
+            EXPECT_TRUE(path.isEmpty());
+            EXPECT_EQ(refusal.toStdString(),
+                      "The folder " + folder + " for the files exchanged with the sensor cannot be used: " + c.why);
+        }
+        EXPECT_TRUE(fs::is_empty(target)) << "nothing lands where a link points";
+    }
+}
+
+// What an earlier version left in the temporary folder is carried over once: only a regular
+// file of the user's, never through a link, never over a file that exists.
+TEST(UserFolders, CarryOverTakesOnlyTheUsersOwnFileOnce)
+{
+    const std::string base = testsupport::make_temp_subdir("carry");
+    const std::string from = base + "/QuorvelView3D.ini", to = base + "/new/QuorvelView3D.ini";
+    ASSERT_EQ(::mkdir((base + "/new").c_str(), 0700), 0);
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char *name;
+        std::function<void()> plant;
+        CarryOver result;
+    };
+    const std::vector<Case> cases = {
+        {"nothing there", [] {}, CarryOver::Nothing},
+        {"the user's file", [&] { testsupport::write_file(from, {'a', '=', '1'}); }, CarryOver::Copied},
+        {"an empty file of the user's", [&] { testsupport::write_file(from, {}); }, CarryOver::Copied},
+        {"the new file exists", [&] {
+             testsupport::write_file(from, {'a', '=', '1'});
+             testsupport::write_file(to, {'b'});
+         },
+         CarryOver::Nothing},
+        {"a link to a file of the user's", [&] {
+             testsupport::write_file(base + "/real", {'a'});
+             ASSERT_EQ(::symlink((base + "/real").c_str(), from.c_str()), 0);
+         },
+         CarryOver::Nothing},
+        {"a folder", [&] { ::mkdir(from.c_str(), 0700); }, CarryOver::Nothing},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(from.c_str(), 0600), 0); }, CarryOver::Nothing},
+        {"another user's file, readable by all", [&] {
+             testsupport::write_file(from, {'a', '=', '1'});
+             ::chmod(from.c_str(), 0644);
+             ASSERT_EQ(::chown(from.c_str(), 65534, 65534), 0);
+         },
+         CarryOver::Nothing},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name).find("another user") != std::string::npos && !root)
+            continue;
+        fs::remove_all(from);
+        fs::remove(base + "/real");
+        fs::remove(to);
+        c.plant();
+        const bool toBefore = fs::exists(to);
+        const std::string toText = toBefore ? text_of(to) : std::string();
+        const bool fromRegular = fs::is_regular_file(fs::symlink_status(from));
+        const std::string fromText = fromRegular ? text_of(from) : std::string();
+        struct stat fromBefore {};
+        ::lstat(from.c_str(), &fromBefore);
+
+        EXPECT_EQ(carry_over_file(from, to), c.result);
+        if (c.result == CarryOver::Copied) {
+            EXPECT_EQ(text_of(to), fromText);
+            EXPECT_EQ(mode_of(to), 0600u);
+        } else if (toBefore) {
+            EXPECT_EQ(text_of(to), toText) << "an existing file is kept";
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(to)));
+        }
+        if (fromRegular) {
+            struct stat fromAfter {};
+            ASSERT_EQ(::lstat(from.c_str(), &fromAfter), 0);
+            EXPECT_EQ(text_of(from), fromText) << "the earlier file is left as it was";
+            EXPECT_EQ(fromAfter.st_uid, fromBefore.st_uid);
+            EXPECT_EQ(fromAfter.st_mode, fromBefore.st_mode);
+        }
+    }
+    fs::remove_all(from);
+    fs::remove(to);
+
+    // A new file that cannot be written fails, says why and leaves no part of a copy.
+    testsupport::write_file(from, {'a'});
+    int error = 0;
+    EXPECT_EQ(carry_over_file(from, base + "/no/such/QuorvelView3D.ini", &error), CarryOver::Failed);
+    EXPECT_EQ(error, ENOENT);
+}
+
+// The earlier version kept its files in the temporary folder: TMPDIR's is carried over, once.
+TEST(UserFolders, CarryOverTakesTheTemporaryFoldersFile)
+{
+    const std::string tmp = testsupport::make_temp_subdir("earliertmp");
+    const std::string to = testsupport::make_temp_subdir("newhome") + "/QuorvelViewLog.txt";
+    testsupport::write_file(tmp + "/QuorvelViewLog.txt", {'M', 'A', 'C', '\n'});
+    EnvScope env({{"TMPDIR", tmp}});
+    const CarriedOver c = carry_over_earlier("QuorvelViewLog.txt", to);
+    EXPECT_EQ(c.result, CarryOver::Copied);
+    EXPECT_EQ(c.from, fs::canonical(tmp).string() + "/QuorvelViewLog.txt");
+    EXPECT_EQ(text_of(to), "MAC\n");
+    EXPECT_EQ(carry_over_earlier("QuorvelViewLog.txt", to).result, CarryOver::Nothing) << "once";
+}
