@@ -2,7 +2,7 @@
 # and the package need, only when one is missing (so a second run costs nothing).
 QV_PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
-    qtbase5-dev qttools5-dev qttools5-dev-tools
+    qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev
     libvtk9-dev libvtk9-qt-dev
     libpcap-dev libspdlog-dev libsimpleini-dev libconcurrentqueue-dev libeigen3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -10,7 +10,7 @@ QV_PACKAGES=(
     fonts-liberation fonts-wqy-zenhei iputils-ping iproute2 util-linux
     qttranslations5-l10n
     clang
-    dpkg-dev desktop-file-utils appstream lintian
+    dpkg-dev desktop-file-utils appstream lintian man-db
 )
 
 qv_install_deps() {

@@ -17,5 +17,5 @@ debs=(build-package/deb/*.deb)
 cp "${debs[0]}" .
 deb="$(basename "${debs[0]}")"
 echo "lintian:"
-lintian --fail-on error "$deb"
+lintian --fail-on error,warning "$deb"
 echo "Package: $PWD/$deb ($(du -k "$deb" | cut -f1) kB)"

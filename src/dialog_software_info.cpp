@@ -7,6 +7,9 @@
 #include <QPixmap>
 #include <QUrl>
 
+// The build passes the project's version.
+const char *const Dialog_Software_Info::kVersion = "V" QV_VERSION;
+
 Dialog_Software_Info::Dialog_Software_Info(QWidget *parent)
     : QDialog(parent), ui(new Ui::Dialog_Software_Info)
 {

@@ -14,7 +14,8 @@ public:
     explicit Dialog_Software_Info(QWidget *parent = nullptr);
     ~Dialog_Software_Info() override;
 
-    static constexpr const char *kVersion = "V2.0.6.0";
+    // "V" and the project's version, the one the package and its AppStream data carry.
+    static const char *const kVersion;
     static constexpr int kRelease = 2026010801;
     static constexpr const char *kWebSite = "https://www.example.com";
 

@@ -1,5 +1,6 @@
 #include "programentry.h"
 
+#include "appresources.h"
 #include "dirhelpers.h"
 #include "inisettings.h"
 #include "logmanager.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
@@ -176,6 +178,10 @@ int program_main(int argc, char **argv)
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
     QApplication app(argc, argv);
     quit_on_signals(app);
+    // Every window carries the program's icon, and the desktop matches them to the menu entry
+    // (the desktop file's name), so that a task bar shows the entry's icon.
+    QApplication::setWindowIcon(app_icon());
+    QGuiApplication::setDesktopFileName(QStringLiteral(QV_APP_ID));
 
     const ProgramFiles files = prepare_program_files();
     const QString dir = settings_directory();

@@ -238,6 +238,10 @@
         <source>This is a file, not a folder: %1</source>
         <translation>这是文件,不是文件夹: %1</translation>
     </message>
+    <message>
+        <source>%1: the folder %2 cannot be made (%3)</source>
+        <translation>%1：无法创建文件夹 %2（%3）</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_Connect</name>
@@ -1583,6 +1587,10 @@
     <message>
         <source>a reply of the box that no command waits for: %1</source>
         <translation>没有命令在等待的盒子回复：%1</translation>
+    </message>
+    <message>
+        <source>The history file %1 cannot be written (%2)</source>
+        <translation>历史记录文件 %1 无法写入（%2）</translation>
     </message>
 </context>
 <context>
@@ -3843,6 +3851,60 @@
     <message>
         <source>error</source>
         <translation>错误</translation>
+    </message>
+    <message>
+        <source>detect model load %1</source>
+        <translation>检测模型加载 %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramEntry</name>
+    <message>
+        <source>The settings folder %1 cannot be made (%2)</source>
+        <translation>无法创建设置文件夹 %1（%2）</translation>
+    </message>
+    <message>
+        <source>The settings of an earlier version were carried over from %1</source>
+        <translation>已从 %1 沿用旧版本的设置</translation>
+    </message>
+    <message>
+        <source>The settings of an earlier version in %1 cannot be carried over (%2)</source>
+        <translation>无法沿用 %1 中旧版本的设置（%2）</translation>
+    </message>
+    <message>
+        <source>The box history of an earlier version was carried over from %1</source>
+        <translation>已从 %1 沿用旧版本的算法盒历史记录</translation>
+    </message>
+    <message>
+        <source>The box history of an earlier version in %1 cannot be carried over (%2)</source>
+        <translation>无法沿用 %1 中旧版本的算法盒历史记录（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramFiles</name>
+    <message>
+        <source>The folder %1 for the files exchanged with the sensor cannot be used: %2</source>
+        <translation>用于与传感器交换文件的文件夹 %1 无法使用：%2</translation>
+    </message>
+    <message>
+        <source>it cannot be made (%1)</source>
+        <translation>无法创建它（%1）</translation>
+    </message>
+    <message>
+        <source>something other than a folder stands there</source>
+        <translation>该位置上不是文件夹</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>它是一个符号链接</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>它属于其他用户</translation>
+    </message>
+    <message>
+        <source>other users have access to it (mode %1)</source>
+        <translation>其他用户可以访问它（权限 %1）</translation>
     </message>
 </context>
 </TS>

@@ -238,6 +238,10 @@
         <source>This is a file, not a folder: %1</source>
         <translation>This is a file, not a folder: %1</translation>
     </message>
+    <message>
+        <source>%1: the folder %2 cannot be made (%3)</source>
+        <translation>%1: the folder %2 cannot be made (%3)</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_Connect</name>
@@ -1583,6 +1587,10 @@
     <message>
         <source>a reply of the box that no command waits for: %1</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The history file %1 cannot be written (%2)</source>
+        <translation>The history file %1 cannot be written (%2)</translation>
     </message>
 </context>
 <context>
@@ -3843,6 +3851,60 @@
     <message>
         <source>error</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>detect model load %1</source>
+        <translation>detect model load %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramEntry</name>
+    <message>
+        <source>The settings folder %1 cannot be made (%2)</source>
+        <translation>The settings folder %1 cannot be made (%2)</translation>
+    </message>
+    <message>
+        <source>The settings of an earlier version were carried over from %1</source>
+        <translation>The settings of an earlier version were carried over from %1</translation>
+    </message>
+    <message>
+        <source>The settings of an earlier version in %1 cannot be carried over (%2)</source>
+        <translation>The settings of an earlier version in %1 cannot be carried over (%2)</translation>
+    </message>
+    <message>
+        <source>The box history of an earlier version was carried over from %1</source>
+        <translation>The box history of an earlier version was carried over from %1</translation>
+    </message>
+    <message>
+        <source>The box history of an earlier version in %1 cannot be carried over (%2)</source>
+        <translation>The box history of an earlier version in %1 cannot be carried over (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramFiles</name>
+    <message>
+        <source>The folder %1 for the files exchanged with the sensor cannot be used: %2</source>
+        <translation>The folder %1 for the files exchanged with the sensor cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>it cannot be made (%1)</source>
+        <translation>it cannot be made (%1)</translation>
+    </message>
+    <message>
+        <source>something other than a folder stands there</source>
+        <translation>something other than a folder stands there</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>it is a symbolic link</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>it belongs to another user</translation>
+    </message>
+    <message>
+        <source>other users have access to it (mode %1)</source>
+        <translation>other users have access to it (mode %1)</translation>
     </message>
 </context>
 </TS>

@@ -548,7 +548,7 @@ bool LogManager::Recording::write_run(Stream &s, const uint8_t *data, const uint
     while (k < count && whole + lengths[k] <= done)
         whole += lengths[k++];
     if (whole < done)
-        (void)::ftruncate(s.fd, off_t(s.bytes + whole));
+        (void)!::ftruncate(s.fd, off_t(s.bytes + whole));
     s.bytes += whole;
     written_.fetch_add(k, std::memory_order_relaxed);
     fail(s.path, err);

@@ -14,10 +14,6 @@ QString local_text(const std::string &s)
     return QString::fromLocal8Bit(s.c_str());
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ProgramFiles", text);
-}
 
 } // namespace
 
@@ -40,23 +36,23 @@ QString scratch_folder_refusal(const QString &folder, const PrivateFolderCheck &
     case PrivateFolderFault::CannotMake: {
         // Said from a receiver's thread too: the reentrant form (GNU's, which returns the text).
         char buf[128];
-        why = tr("it cannot be made (%1)").arg(QString::fromLocal8Bit(strerror_r(check.error, buf, sizeof buf)));
+        why = QCoreApplication::translate("ProgramFiles", "it cannot be made (%1)").arg(QString::fromLocal8Bit(strerror_r(check.error, buf, sizeof buf)));
         break;
     }
     case PrivateFolderFault::NotAFolder:
-        why = tr("something other than a folder stands there");
+        why = QCoreApplication::translate("ProgramFiles", "something other than a folder stands there");
         break;
     case PrivateFolderFault::Link:
-        why = tr("it is a symbolic link");
+        why = QCoreApplication::translate("ProgramFiles", "it is a symbolic link");
         break;
     case PrivateFolderFault::NotOwned:
-        why = tr("it belongs to another user");
+        why = QCoreApplication::translate("ProgramFiles", "it belongs to another user");
         break;
     case PrivateFolderFault::OpenToOthers:
-        why = tr("other users have access to it (mode %1)").arg(check.mode, 4, 8, QChar('0'));
+        why = QCoreApplication::translate("ProgramFiles", "other users have access to it (mode %1)").arg(check.mode, 4, 8, QChar('0'));
         break;
     }
-    return tr("The folder %1 for the files exchanged with the sensor cannot be used: %2").arg(folder, why);
+    return QCoreApplication::translate("ProgramFiles", "The folder %1 for the files exchanged with the sensor cannot be used: %2").arg(folder, why);
 }
 
 QString scratch_file_path(const QString &name, QString *refusal)

@@ -2,23 +2,29 @@
 // one that runs, unchanged. It waits for the main window, then reports on stdout what a user
 // would read and do: the window's title, its menus, the label of the message log, the folder the
 // "log config" dialog shows, and the message log's line of a recording started and stopped with
-// the playback toolbar's record button; then it closes the window as a user would. A message box
-// that opens meanwhile is reported and closed. It knows the program only by the object names of
-// its forms and Qt's own classes.
+// the playback toolbar's record button, the window's icon, the About box's version and the
+// message log's lines on the settings and history files; with QV_PROBE_PICK it also picks that
+// menu entry. Then it closes the window as a user would. A message box that opens meanwhile is
+// reported and closed. It knows the program only by the object names of its forms and Qt's own
+// classes.
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStringList>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -52,6 +58,10 @@ void watchModals()
         } else if (modal->objectName() == "Dialog_Config") {
             if (auto *label = modal->findChild<QLabel *>("lb_logsavepath"))
                 report("LOGDIR=" + label->text());
+            qobject_cast<QDialog *>(modal)->reject();
+        } else if (modal->objectName() == "Dialog_Software_Info") {
+            if (auto *label = modal->findChild<QLabel *>("lb_softwareversion"))
+                report("VERSION=" + label->text());
             qobject_cast<QDialog *>(modal)->reject();
         }
     });
@@ -98,8 +108,28 @@ void probe()
         for (QLabel *l : w->findChildren<QLabel *>())
             if (l->buddy() != nullptr && l->buddy()->objectName() == "logList")
                 report("LOGLABEL=" + l->text());
+        // The icon the window and the desktop get: its sizes, and the desktop entry it belongs to.
+        QList<int> widths;
+        for (const QSize &size : w->windowIcon().availableSizes())
+            widths << size.width();
+        std::sort(widths.begin(), widths.end());
+        QStringList sizes;
+        for (const int width : widths)
+            sizes << QString::number(width);
+        report("ICON=" + sizes.join(","));
+        report("DESKTOPFILE=" + QGuiApplication::desktopFileName());
         if (auto *config = w->findChild<QAction *>("action_Config"))
             config->trigger(); // modal: the watcher reads and closes it
+        if (auto *about = w->findChild<QAction *>("actionabout"))
+            about->trigger(); // likewise
+        // A menu entry the user picks, when the test names one (QV_PROBE_PICK).
+        const QString pick = qEnvironmentVariable("QV_PROBE_PICK");
+        if (!pick.isEmpty()) {
+            if (auto *entry = w->findChild<QAction *>(pick))
+                entry->trigger();
+            else
+                report("PICK=no entry " + pick);
+        }
         QAction *record = recordAction(w);
         if (record == nullptr) {
             report("RECORD=no record button");
@@ -121,6 +151,10 @@ void probe()
             report("RECORD=" + l);
         if (recordAction(w)->isChecked())
             recordAction(w)->trigger();
+        // What the message log says of the program's own files.
+        for (const QString &l : logLines(w))
+            if (l.contains("settings") || l.contains("history") || l.contains("设置") || l.contains("历史"))
+                report("LOG=" + QString(l).remove(QRegularExpression("^\\[[^]]*\\]\\s*"))); // without its time
         w->close();
     }
 }
