@@ -541,6 +541,7 @@ TEST_F(RaxoWindow, ZonesAreNotMovedThroughAScratchFolderOthersCanEnter)
     for (int i = 0; i < tabs->count(); ++i)
         tabs->setTabEnabled(i, true);
     const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/QuorvelView3D";
+    QDir(folder).removeRecursively(); // what an earlier test of this process made
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0755), 0);
     const QString refusal =

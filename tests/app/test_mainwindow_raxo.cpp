@@ -487,6 +487,7 @@ TEST_F(RaxoSWindow, ModelReadBackRefusesALinkInPlaceOfTheScratchFolder)
 {
     const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/QuorvelView3D";
     const QString elsewhere = QString::fromStdString(testsupport::make_temp_subdir("elsewhere"));
+    QDir(folder).removeRecursively(); // what an earlier test of this process made
     ASSERT_TRUE(QFile::link(elsewhere, folder));
     fake.serve_file("alg_model.bin", modelFile({"car", "person", "bike"}));
     startSession();
@@ -499,6 +500,7 @@ TEST_F(RaxoSWindow, ModelReadBackRefusesALinkInPlaceOfTheScratchFolder)
     EXPECT_EQ(field<MultiSelectComboBox>("cb_bind_idx1")->count(), 1) << "no class names";
     EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "nothing lands where the link points";
     EXPECT_EQ(fake.upload().info_messages, 0);
+    QFile::remove(folder); // the next test of this process gets a folder of its own again
 }
 
 // During a Raxo-S session the training dialog's "写入在线雷达" saves the models for the user and

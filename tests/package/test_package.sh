@@ -144,10 +144,12 @@ start)
     (cd "$root" && find . | sort) >"$work/before"
     for lang in zh_CN.UTF-8 en_US.UTF-8; do
         run="$work/run-$lang"
-        mkdir -p "$run/home" "$run/tmp"
-        # As a user starts it: a home of its own, the settings in its temporary folder, in a
-        # network namespace of its own, under the suite's X server.
-        env -u LC_ALL -u LANGUAGE -u LC_MESSAGES HOME="$run/home" TMPDIR="$run/tmp" LANG="$lang" \
+        mkdir -p "$run/home" "$run/tmp" "$run/runtime"
+        chmod 700 "$run/runtime"
+        # As a user starts it: a home of its own with the settings in it, a temporary and a
+        # runtime folder of its own, in a network namespace of its own, under the suite's X server.
+        env -u LC_ALL -u LANGUAGE -u LC_MESSAGES -u XDG_CONFIG_HOME -u XDG_DATA_HOME \
+            HOME="$run/home" TMPDIR="$run/tmp" XDG_RUNTIME_DIR="$run/runtime" LANG="$lang" \
             sh "$netns" env LD_PRELOAD="$probe" "$program" >"$run/out" 2>"$run/err" ||
             { cat "$run/out" "$run/err"; fail "$lang: the program ended with an error"; }
         cat "$run/out"
@@ -171,6 +173,8 @@ start)
         expect "ICON=16,22,24,32,48,64,128,256"
         expect "DESKTOPFILE=$app_id"
         expect "VERSION=V$(dpkg-deb -f "$work/package.deb" Version)"
+        expect "LOG=[ $([ "$lang" = zh_CN.UTF-8 ] && echo 日志信息 || echo "log infomation") ] $([ "$lang" = zh_CN.UTF-8 ] && echo 设置文件 || echo "settings file"): $run/home/.config/QuorvelView3D/QuorvelView3D.ini"
+        [ -z "$(ls -A "$run/tmp")" ] || fail "$lang: the program wrote into its temporary folder: $(ls -A "$run/tmp")"
         grep -q "^RECORD=.*$run/home/QuorvelView3D/logdata/" "$run/out" || fail "$lang: no recording in the home folder"
         ls -d "$run"/home/QuorvelView3D/logdata/*/ >/dev/null 2>&1 || fail "$lang: no recording folder on disk"
     done

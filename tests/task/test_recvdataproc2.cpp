@@ -373,6 +373,7 @@ TEST_F(RaxoSession, TransferJobsRefuseAScratchFolderOthersCouldReach)
         EXPECT_EQ(fake.upload().info_messages, 0) << "nothing is sent";
         EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "nothing lands where the link points";
     }
+    std::filesystem::remove_all(folder); // the next test of this process makes its own again
 }
 
 TEST_F(RaxoSession, FailedSendFallsBackToTcpAndEndsTheLoop)
