@@ -323,6 +323,16 @@ protected:
         ASSERT_TRUE(logs("get lidar parameters  OK"));
         fake.set_host("127.0.0.1", local);
     }
+    // The Raxo page's zone editor, every tab of the page open, so that the test drives the
+    // editor's own buttons into the session's receiver.
+    Page_DrawZone *zoneEditor()
+    {
+        auto *raxoPage = a->find<Page_Raxo_E>("page_raxo_e");
+        auto *tabs = child<QTabWidget>(raxoPage, "tabWidget");
+        for (int i = 0; i < tabs->count(); ++i)
+            tabs->setTabEnabled(i, true);
+        return raxoPage->getDrawZone();
+    }
     FakeRaxo fake;
     int local = 0;
 };
@@ -495,14 +505,7 @@ TEST_F(RaxoWindow, RaxoSObjectListFillsTheShownObjectTable)
 TEST_F(RaxoWindow, ZonesWrittenToARaxoSAndReadBackIntoTheEditor)
 {
     start("actionRaxo_S");
-    auto *raxoPage = a->find<Page_Raxo_E>("page_raxo_e");
-    auto *editor = raxoPage->getDrawZone();
-    // No window path reaches the editor in a box session (the Raxo page, whose Raxo-S tabs hold
-    // it, is hidden and those tabs stay disabled), so the test opens them to drive the editor's
-    // own buttons into the box receiver.
-    auto *tabs = child<QTabWidget>(raxoPage, "tabWidget");
-    for (int i = 0; i < tabs->count(); ++i)
-        tabs->setTabEnabled(i, true);
+    Page_DrawZone *editor = zoneEditor();
     click(editor, "pb_rect");
     click(editor, "pb_span");
     const zones written = editor->table();
@@ -535,11 +538,7 @@ TEST_F(RaxoWindow, ZonesWrittenToARaxoSAndReadBackIntoTheEditor)
 TEST_F(RaxoWindow, ZonesAreNotMovedThroughAScratchFolderOthersCanEnter)
 {
     start("actionRaxo_S");
-    auto *raxoPage = a->find<Page_Raxo_E>("page_raxo_e");
-    auto *editor = raxoPage->getDrawZone();
-    auto *tabs = child<QTabWidget>(raxoPage, "tabWidget");
-    for (int i = 0; i < tabs->count(); ++i)
-        tabs->setTabEnabled(i, true);
+    Page_DrawZone *editor = zoneEditor();
     const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/QuorvelView3D";
     QDir(folder).removeRecursively(); // what an earlier test of this process made
     ASSERT_TRUE(QDir().mkpath(folder));
