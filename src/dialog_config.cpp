@@ -83,7 +83,8 @@ QString log_folder_refusal(const QString &folder)
 
 QString make_log_folder(const QString &folder)
 {
-    if (make_dirs(folder.toLocal8Bit().toStdString()))
+    // Something in its place is the refusal's to name (log_folder_refusal).
+    if (QFileInfo::exists(folder) || make_dirs(folder.toLocal8Bit().toStdString()))
         return QString();
     const int error = errno;
     return QCoreApplication::translate("Dialog_Config", "%1: the folder %2 cannot be made (%3)")

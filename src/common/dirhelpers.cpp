@@ -10,25 +10,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool make_dirs(const std::string &path)
+int make_folders(const std::string &path, mode_t mode)
 {
     if (path.empty())
-        return false;
+        return ENOENT;
     std::string p = path;
     if (p.back() != '/')
         p += '/';
-    for (size_t pos = p.find('/'); pos != std::string::npos; pos = p.find('/', pos + 1)) {
-        // A leading "/" gives an empty prefix: the root, which always exists.
-        if (pos == 0)
-            continue;
+    // From the first name on: a leading "/" is the root, which always exists.
+    for (size_t pos = p.find('/', 1); pos != std::string::npos; pos = p.find('/', pos + 1)) {
         const std::string prefix = p.substr(0, pos);
         struct stat st {};
-        if (::stat(prefix.c_str(), &st) == 0)
+        if (::mkdir(prefix.c_str(), mode) == 0 || errno == EEXIST) {
+            if (::stat(prefix.c_str(), &st) != 0)
+                return errno;
+            if (!S_ISDIR(st.st_mode))
+                return ENOTDIR;
             continue;
-        if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
+        }
+        // A folder that exists but may not be looked into answers EACCES to mkdir; it is only
+        // a failure when the folder is not there.
+        const int err = errno;
+        if (::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        return err;
     }
-    return true;
+    return 0;
+}
+
+bool make_dirs(const std::string &path)
+{
+    const int err = make_folders(path, 0755);
+    errno = err;
+    return err == 0;
 }
 
 bool rename_path(const std::string &from, const std::string &to)

@@ -3,11 +3,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
-// Creates every missing folder along `path` (absolute or relative; "/" separated). False for an
-// empty path or when a creation fails; true when everything exists afterwards.
+// Creates every missing folder along `path` (absolute or relative; "/" separated) with `mode`
+// (less the umask); what exists is left as it is. 0 when every folder exists afterwards, else
+// the errno of what failed: ENOENT for an empty path, ENOTDIR where something other than a
+// folder stands on the way.
+int make_folders(const std::string &path, mode_t mode);
+
+// make_folders with mode 0755: true when every folder exists afterwards, else false with errno
+// saying why.
 bool make_dirs(const std::string &path);
 
 // True when the rename succeeds.

@@ -70,30 +70,7 @@ std::string scratch_folder()
 
 int make_private_dirs(const std::string &path)
 {
-    if (path.empty())
-        return ENOENT;
-    std::string p = path;
-    if (p.back() != '/')
-        p += '/';
-    for (size_t pos = p.find('/', 1); pos != std::string::npos; pos = p.find('/', pos + 1)) {
-        const std::string prefix = p.substr(0, pos);
-        if (::mkdir(prefix.c_str(), 0700) == 0 || errno == EEXIST) {
-            struct stat st {};
-            if (::stat(prefix.c_str(), &st) != 0)
-                return errno;
-            if (!S_ISDIR(st.st_mode))
-                return ENOTDIR;
-            continue;
-        }
-        // A folder that exists but may not be looked into answers EACCES to mkdir; it is only
-        // a failure when the folder is not there.
-        const int err = errno;
-        struct stat st {};
-        if (::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            continue;
-        return err;
-    }
-    return 0;
+    return make_folders(path, 0700);
 }
 
 PrivateFolderCheck prepare_private_folder(const std::string &folder)
