@@ -82,11 +82,13 @@ ProgramFiles prepare_program_files()
     ProgramFiles files;
     const std::string settings = settings_folder();
     files.settingsFolderError = make_private_dirs(settings);
-    if (files.settingsFolderError == 0)
-        files.settings = carry_over_earlier(kSettingsFile + 1, join_path(settings, kSettingsFile + 1));
+    if (files.settingsFolderError == 0) {
+        const char *name = kSettingsFile + 1; // the file's name, without the "/" it is joined with
+        files.settings = carry_over_earlier(name, join_path(settings, name));
+    }
     const std::string data = data_folder();
     if (make_private_dirs(data) == 0)
-        files.history = carry_over_earlier("QuorvelViewLog.txt", history_file_path().toLocal8Bit().toStdString());
+        files.history = carry_over_earlier(kHistoryFileName, join_path(data, kHistoryFileName));
     return files;
 }
 

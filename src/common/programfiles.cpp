@@ -24,7 +24,7 @@ QString settings_folder_text()
 
 QString history_file_path()
 {
-    return local_text(join_path(data_folder(), "QuorvelViewLog.txt"));
+    return local_text(join_path(data_folder(), kHistoryFileName));
 }
 
 QString scratch_folder_refusal(const QString &folder, const PrivateFolderCheck &check)

@@ -29,8 +29,8 @@ std::string xdg_folder(const char *variable, const char *fallback)
     return join_path(base, kProgramFolderName);
 }
 
-// Larger settings or history files are not what the program writes: such a file is not
-// carried over whole, and nothing is carried over.
+// No settings or history file the program writes comes near this: a larger one is not carried
+// over (EFBIG), rather than read into memory whole.
 constexpr size_t kCarryOverLimit = 64u << 20;
 
 } // namespace

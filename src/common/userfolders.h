@@ -10,6 +10,8 @@
 
 // The name of the program's folder in each of the user's folders.
 constexpr const char *kProgramFolderName = "QuorvelView3D";
+// The box configurator's history file, in the user's data folder.
+constexpr const char *kHistoryFileName = "QuorvelViewLog.txt";
 
 // The user's home: $HOME when it is an absolute path, else the user's entry in the password
 // database; empty when neither gives one.
