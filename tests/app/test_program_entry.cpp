@@ -105,12 +105,12 @@ void settings_child_step()
         access = std::make_unique<MainWindowTestAccess>(*w);
         a = access.get();
     }
-    if (a == nullptr || a->logLines().filter("settings file:").isEmpty()) {
+    if (a == nullptr || a->logLines().filter(QRegularExpression("settings file:|设置文件:")).isEmpty()) {
         QTimer::singleShot(20, settings_child_step);
         return;
     }
     for (const QString &line : a->logLines())
-        if (line.contains("settings") || line.contains("history"))
+        if (line.contains("settings") || line.contains("history") || line.contains("设置") || line.contains("历史"))
             report("LOG=" + line);
     report("TR=" + msg_type_text(MSG_RUN_STATE));
     const QString logdir = qEnvironmentVariable("QV_TEST_LOGDIR");
@@ -565,8 +565,9 @@ TEST(ProgramEntry, SettingsAndHistoryOfAnEarlierVersionAreCarriedOverOnce)
 {
     struct Case {
         const char *name;
-        bool ownTmp; // the earlier files in /tmp, TMPDIR naming no folder
-    } cases[] = {{"from TMPDIR", false}, {"from /tmp", true}};
+        bool ownTmp;  // the earlier files in /tmp, TMPDIR naming no folder
+        bool chinese; // the earlier settings choose no language, the system's is Chinese
+    } cases[] = {{"from TMPDIR", false, false}, {"from /tmp", true, false}, {"in Chinese", false, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string tmp = std::filesystem::canonical(testsupport::make_temp_subdir("earlier")).string();
@@ -587,7 +588,8 @@ TEST(ProgramEntry, SettingsAndHistoryOfAnEarlierVersionAreCarriedOverOnce)
         env.insert("TMPDIR", QString::fromStdString(c.ownTmp ? tmp + "/missing" : tmp));
         env.insert("QV_TEST_LOGDIR", QString::fromStdString(logdir));
         const QString earlierFolder = c.ownTmp ? "/tmp" : QString::fromStdString(tmp);
-        const std::string earlierIni = "[Standard]\nLanguage = English\nPointSize = 3\n";
+        const std::string earlierIni =
+            c.chinese ? "[Standard]\nPointSize = 3\n" : "[Standard]\nLanguage = English\nPointSize = 3\n";
         const std::string earlierHistory = "2026-01-02 03:04:05 MAC set 00-11-22-33-44-55 \nMAC set ok\n";
         std::ofstream(tmp + "/QuorvelView3D.ini") << earlierIni;
         std::ofstream(tmp + "/QuorvelViewLog.txt") << earlierHistory;
@@ -602,14 +604,17 @@ TEST(ProgramEntry, SettingsAndHistoryOfAnEarlierVersionAreCarriedOverOnce)
         std::string ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
         EXPECT_EQ(r.exit_code, 0) << ctx;
         const QString ini = QString::fromStdString(child_ini(seen));
-        EXPECT_EQ(r.lines.filter(QRegularExpression("^LOG=")),
-                  QStringList({"LOG=[ log infomation ] settings file: " + ini,
-                               "LOG=[ log infomation ] The settings of an earlier version were carried over from " +
-                                   earlierFolder + "/QuorvelView3D.ini",
-                               "LOG=[ log infomation ] The box history of an earlier version was carried over from " +
-                                   earlierFolder + "/QuorvelViewLog.txt"}))
-            << ctx;
-        EXPECT_TRUE(r.has("TR=run state")) << "the carried language holds at once\n" << ctx;
+        const QString earlierSettings = earlierFolder + "/QuorvelView3D.ini";
+        const QString earlierLog = earlierFolder + "/QuorvelViewLog.txt";
+        const QStringList said =
+            c.chinese ? QStringList({"LOG=[ 日志信息 ] 设置文件: " + ini, "LOG=[ 日志信息 ] 已从 " + earlierSettings + " 沿用旧版本的设置",
+                                     "LOG=[ 日志信息 ] 已从 " + earlierLog + " 沿用旧版本的算法盒历史记录"})
+                      : QStringList({"LOG=[ log infomation ] settings file: " + ini,
+                                     "LOG=[ log infomation ] The settings of an earlier version were carried over from " + earlierSettings,
+                                     "LOG=[ log infomation ] The box history of an earlier version was carried over from " + earlierLog});
+        EXPECT_EQ(r.lines.filter(QRegularExpression("^LOG=")), said) << ctx;
+        EXPECT_TRUE(r.has(c.chinese ? QString("TR=运行状态") : QString("TR=run state")))
+            << "the carried language holds at once\n" << ctx;
         EXPECT_EQ(r.count_prefix("WARN="), 0) << ctx;
         const std::vector<uint8_t> kept = testsupport::read_file(child_ini(home));
         EXPECT_EQ(std::string(kept.begin(), kept.end()).find("PointSize = 3") != std::string::npos, true);
@@ -634,15 +639,14 @@ TEST(ProgramEntry, SettingsAndHistoryOfAnEarlierVersionAreCarriedOverOnce)
             << "nothing written into the temporary folder: " << there.join(" ").toStdString();
 
         // Once only: a later start takes nothing from an earlier file changed since.
-        std::ofstream(tmp + "/QuorvelView3D.ini") << "[Standard]\nLanguage = Chinese\n";
+        std::ofstream(tmp + "/QuorvelView3D.ini") << (c.chinese ? "[Standard]\nLanguage = English\n" : "[Standard]\nLanguage = Chinese\n");
         if (c.ownTmp)
             run_with_own_tmp(tmp, env, &r);
         else
             r = run_process(QCoreApplication::applicationFilePath(), {"--settings-child"}, env);
         ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
-        EXPECT_EQ(r.lines.filter(QRegularExpression("^LOG=")), QStringList({"LOG=[ log infomation ] settings file: " + ini}))
-            << ctx;
-        EXPECT_TRUE(r.has("TR=run state")) << ctx;
+        EXPECT_EQ(r.lines.filter(QRegularExpression("^LOG=")), said.mid(0, 1)) << ctx;
+        EXPECT_TRUE(r.has(c.chinese ? QString("TR=运行状态") : QString("TR=run state"))) << ctx;
     }
 }
 
