@@ -3462,6 +3462,10 @@
         <source>open cmd socket failed</source>
         <translation>打开命令套接字失败</translation>
     </message>
+    <message>
+        <source>%1 cannot be written (%2)</source>
+        <translation>%1 无法写入（%2）</translation>
+    </message>
 </context>
 <context>
     <name>RecvDataProc3</name>

@@ -3462,6 +3462,10 @@
         <source>open cmd socket failed</source>
         <translation>open cmd socket failed</translation>
     </message>
+    <message>
+        <source>%1 cannot be written (%2)</source>
+        <translation>%1 cannot be written (%2)</translation>
+    </message>
 </context>
 <context>
     <name>RecvDataProc3</name>

@@ -601,7 +601,10 @@ void RecvDataProc2::doZoneWrite()
     if (zoneFile.isEmpty())
         return;
     if (!zone_->writeZoneFile(table, zoneFile)) {
-        postText(MSG_ERROR, tr("zone write error"));
+        // Said from this thread: the reentrant form (GNU's, which returns the text).
+        char buf[128];
+        const QString reason = QString::fromLocal8Bit(strerror_r(errno, buf, sizeof buf));
+        postText(MSG_ERROR, tr("zone write error") + ": " + tr("%1 cannot be written (%2)").arg(zoneFile, reason));
         return;
     }
     QString text;

@@ -373,6 +373,16 @@ TEST_F(RaxoSession, TransferJobsRefuseAScratchFolderOthersCouldReach)
         EXPECT_EQ(fake.upload().info_messages, 0) << "nothing is sent";
         EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "nothing lands where the link points";
     }
+    // A usable folder, but the file cannot be written: the failure names it and why.
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((folder + "/zone_cfg.bin").c_str(), 0700), 0);
+    const int errors = posted.count(MSG_ERROR);
+    rx->recv_zoneCmd(RecvDataProc2::WORK_ZONE_WRITE, table);
+    ASSERT_TRUE(wait([&] { return posted.count(MSG_ERROR) == errors + 1; }));
+    EXPECT_EQ(posted.last(MSG_ERROR).toStdString(),
+              "zone write error: " + folder + "/zone_cfg.bin cannot be written (Is a directory)");
+    EXPECT_EQ(fake.upload().info_messages, 0) << "nothing is sent";
     std::filesystem::remove_all(folder); // the next test of this process makes its own again
 }
 
