@@ -183,8 +183,9 @@ start)
     ;;
 users)
     work="$2" probe="$3" netns="$4"
-    if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
-        echo "SKIP: starting the program as two users needs root and setpriv"
+    if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null ||
+        ! unshare --mount --propagation private true 2>/dev/null; then
+        echo "SKIP: starting the program as two users needs root, setpriv and a mount namespace"
         exit 77
     fi
     [ -n "${DISPLAY:-}" ] || fail "no X server"
