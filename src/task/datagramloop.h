@@ -63,10 +63,12 @@ public:
     // without address reuse. Every one is tried; the lines of those that could not be bound
     // (bind_failed_notice, in order) are returned, and then none is left open. Empty: all open.
     QStringList open(const QString &bind_ip, const std::vector<Listen> &listens);
-    // Reads and hands over until stop() or until a socket is closed (closeSocket()) or breaks.
-    // A turn reads each socket once (the first turn without waiting); after a turn in which
-    // no batch came back full, the next one first waits for a socket, the wake event or
-    // `idle_ms` (-1: no time-out). On the thread that opened the sockets.
+    // Reads and hands over until stop(), until a socket is closed (closeSocket()) or until one
+    // breaks. The first turn, and every turn after a batch came back full, reads a batch from
+    // every socket at once; any other turn first waits for a socket, the wake event or
+    // `idle_ms` (-1: no time-out) and reads the sockets that have something. The handler's
+    // between() ends every turn. open(), run() and close() follow each other, on the session's
+    // thread (or on threads that hand over to each other in turn).
     void run(Handler &handler, int idle_ms = kIdleWaitMs);
     // Closes every socket (under the lock) and gives the read buffers back.
     void close();

@@ -63,8 +63,8 @@ public:
     // creates the 200 ms re-send timer.
     void init(int localPort, QString ip, int port);
 
-    // Ends the loop and reports the disconnection, on every call (once the session has run or
-    // before it ran; not after it could not bind its port).
+    // Ends the loop and reports the disconnection, on every call; a session that could not bind
+    // its port never ran, and its stop says nothing.
     void stop() override;
 
     // Sends a command frame unchanged to the box. Refused (false) when neither byte 0 is "L"

@@ -185,7 +185,8 @@ TEST_F(LoopTest, APortTakenIsNamedAndNoSocketIsKept)
                             .arg(refusals[i])
                             .arg(ports[i]);
         }
-        EXPECT_EQ(expected.first(), bind_failed_notice(refusals[taken[0] ? 0 : 1], ports[taken[0] ? 0 : 1], EADDRINUSE))
+        const int firstTaken = taken[0] ? 0 : 1;
+        EXPECT_EQ(expected.first(), bind_failed_notice(refusals[firstTaken], ports[firstTaken], EADDRINUSE))
             << "bind_failed_notice's words";
 
         DatagramLoop refused;
