@@ -112,6 +112,8 @@ void DatagramLoop::closeSocket(int index)
 
 void DatagramLoop::run(Handler &handler, int idle_ms)
 {
+    if (!wake_)
+        return; // nothing open
     const long faultsBefore = thread_page_faults();
     const size_t n = socks_.size();
     // The sockets, then the wake event.

@@ -44,7 +44,8 @@ protected:
     virtual void starting() {}
     // One datagram from the device's address (it may be empty).
     virtual void datagram(int socket, const uint8_t *data, size_t size) = 0;
-    // After each batch read and each wait (the loop's turn): handed-over work, paced notices.
+    // After each turn of the loop (a batch read, or a wait that timed out or was woken), once
+    // the paced notices are out: the work other threads handed over.
     virtual void between() {}
     // Once the loop has ended, before the sockets close: the frames still on their way.
     virtual void finish() {}
