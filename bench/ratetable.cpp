@@ -3,6 +3,8 @@
 #include "sockethelpers.h"
 #include "udpbatch.h"
 
+#include <QCoreApplication>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -272,6 +274,9 @@ bool wait_for_start(const std::function<bool()> &up, const std::function<bool()>
         if (failed() || std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A receiver's messages (its start among them) reach the thread that made it through
+        // that thread's event loop.
+        QCoreApplication::processEvents();
     }
     return !failed();
 }

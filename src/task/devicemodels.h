@@ -4,7 +4,9 @@
 // when its receiver starts, how its replies are read and which of its settings end or refresh
 // it; playback reads its parsers. What the window shows of a model (its side page and buttons,
 // the point table's columns) is the window's own table, keyed by the same model
-// (modellayout.h). A new model is a row here and one there, with its receiver, page and parsers.
+// (modellayout.h). A new model is a row here and one there, with its receiver (a
+// DatagramReceiver: its sockets and what it does with the device's datagrams, no loop of its
+// own), page and parsers.
 //
 // Beside the two tables, the model is named where a thing belongs to one model by what it is:
 // the connect action of each sensor (one menu entry and slot each), the algorithm box's start

@@ -7,7 +7,6 @@
 #include "receivernotices.h"
 #include "sockethelpers.h"
 #include "tracelog.h"
-#include "udpbatch.h"
 #include "zonealarm.h"
 
 #include <QCoreApplication>
@@ -16,12 +15,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <netinet/in.h>
-#include <sys/select.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -46,7 +41,7 @@ QByteArray payload_hex(const PendingCmd &c)
 
 } // namespace
 
-RecvBoxDataProc::RecvBoxDataProc(QObject *parent) : SensorReceiver(parent) {}
+RecvBoxDataProc::RecvBoxDataProc(QObject *parent) : DatagramReceiver(parent) {}
 
 RecvBoxDataProc::~RecvBoxDataProc()
 {
@@ -56,8 +51,7 @@ RecvBoxDataProc::~RecvBoxDataProc()
 void RecvBoxDataProc::init(int localPort, QString ip, int port)
 {
     local_port_ = localPort;
-    ip_ = ip;
-    port_ = uint16_t(port);
+    loop().setDevice(ip, uint16_t(port));
     QV_TRACE() << localPort << ip << port;
     if (timer_ == nullptr) {
         timer_ = new QTimer(this);
@@ -75,11 +69,6 @@ void RecvBoxDataProc::init(int localPort, QString ip, int port)
     }
 }
 
-void RecvBoxDataProc::setBindAddress(const QString &ip)
-{
-    bind_ip_ = ip;
-}
-
 void RecvBoxDataProc::setClock(std::function<qint64()> clock)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -93,8 +82,8 @@ qint64 RecvBoxDataProc::now() const
 
 void RecvBoxDataProc::stop()
 {
-    running_.store(0);
-    if (!bindFailed_.load())
+    DatagramReceiver::stop();
+    if (!refused())
         post(MSG_WARM, tr("Disconnect lidar connection successful").toLocal8Bit());
 }
 
@@ -109,9 +98,7 @@ bool RecvBoxDataProc::SendCmd(const char *cmd, int len)
         return false;
     if (!lh_command_allowed(cmd, size_t(len)))
         return false;
-    const QByteArray ip = ip_.toLatin1();
-    std::lock_guard<std::mutex> lock(sock_mutex_);
-    udp_send_to(sock_, ip.constData(), port_, cmd, size_t(len));
+    loop().sendTo(0, cmd, size_t(len));
     return true;
 }
 
@@ -121,10 +108,9 @@ bool RecvBoxDataProc::sendFrame(int mode, int sn, const uint8_t *payload, int le
         lh_make_crc_frame(uint16_t(mode), uint16_t(sn), payload, size_t(len));
     if (frame.empty())
         return false;
-    const QByteArray ip = ip_.toLatin1();
-    std::lock_guard<std::mutex> lock(sock_mutex_);
-    return udp_send_to(sock_, ip.constData(), port_, frame.data(), frame.size())
-           == int(frame.size());
+    int sent = -1;
+    loop().sendTo(0, frame.data(), frame.size(), &sent);
+    return sent == int(frame.size());
 }
 
 void RecvBoxDataProc::send_cmd_net(int mode, int sn, int len0, QByteArray snd_buf, bool isrepeat)
@@ -288,9 +274,7 @@ void RecvBoxDataProc::handleReply(const uint8_t *data, size_t length)
         size_t n = rd_u16(data + 6);
         if (n > room)
             n = room;
-        if (!post(MSG_CMD_INFO, QByteArray(reinterpret_cast<const char *>(data + LH_CRC_HEADER), int(n)),
-                  kRepliesWaiting))
-            notices_.offer(0, MSG_WARM, replies_left_out_notice);
+        postReply(MSG_CMD_INFO, QByteArray(reinterpret_cast<const char *>(data + LH_CRC_HEADER), int(n)));
     } else if (cmd == kZoneReadReply || cmd == kZoneWriteReply) {
         const int result = feedZoneEngine(cmd, data, length);
         if (result != -2 && result != -1 && result != 0)
@@ -407,74 +391,37 @@ void RecvBoxDataProc::handleZoneMonitor(const uint8_t *data, size_t length)
     post(MSG_ZONE_MONITOR, QByteArray(reinterpret_cast<const char *>(data), int(length)), kRecordsWaiting);
 }
 
-void RecvBoxDataProc::run()
+std::vector<DatagramReceiver::Listen> RecvBoxDataProc::sockets() const
 {
-    const QByteArray bind = bind_ip_.toLatin1();
-    const int s = udp_open(local_port_, false, bind.isEmpty() ? nullptr : bind.constData());
-    if (s == INVALID_SOCK) {
-        const int error = errno; // before any other call can change it
-        // The session never ran: its stop says nothing of a disconnection.
-        bindFailed_.store(true);
-        postBindFailures({bind_failed_notice(open_socket_failed_notice(), local_port_, error)});
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(sock_mutex_);
-        sock_ = s;
-    }
-    const QByteArray ip = ip_.toLatin1();
-    udp_send_to(s, ip.constData(), port_, "hello", 5);
-    const QString notice =
-        recv_buffer_notice(udp_recv_buffer_granted(s), UDP_RECV_BUFFER, UDP_RECV_BUFFER);
-    if (!notice.isEmpty())
-        post(MSG_WARM, notice.toLocal8Bit());
+    return {{local_port_, open_socket_failed_notice(), kRecvBuffer}};
+}
 
-    // Datagrams are accepted only from the box's address text.
-    uint32_t box = 0;
-    const bool box_ok = ipv4_from_canonical_text(ip.constData(), &box);
+void RecvBoxDataProc::starting()
+{
+    loop().sendTo(0, "hello", 5);
+}
 
-    // What is waiting is read up to 16 datagrams at a time before the loop waits again.
-    UdpBatch datagrams(16, kRecvBuffer);
-    while (running_.load(std::memory_order_relaxed)) {
-        const int n = datagrams.receive(s);
-        if (n < 0)
-            break; // a broken socket would otherwise spin here until stopped
-        if (n == 0) {
-            fd_set rd;
-            FD_ZERO(&rd);
-            FD_SET(s, &rd);
-            timeval tv{1, 0};
-            const int rc = ::select(s + 1, &rd, nullptr, nullptr, &tv);
-            if (rc < 0 && errno != EINTR)
-                break;
-            if (rc <= 0)
-                takeZoneGiveUp();
-            notices_.flush();
-            continue;
-        }
-        for (int i = 0; i < n; ++i) {
-            if (!box_ok || datagrams.source(i) != box)
-                continue;
-            ParseDatagram(datagrams.data(i), datagrams.size(i));
-            takeZoneGiveUp();
-            startPendingZoneCommand();
-            // Events posted to this thread (queued calls, nothing else: the thread has no
-            // timers or socket notifiers). A full processEvents pass per datagram would cost
-            // more than the datagram itself and halve the rate the loop keeps up with.
-            QCoreApplication::sendPostedEvents();
-        }
-        notices_.flush();
-    }
-    notices_.flush(true);
+void RecvBoxDataProc::datagram(int, const uint8_t *data, size_t size)
+{
+    ParseDatagram(data, size);
+    takeZoneGiveUp();
+    startPendingZoneCommand();
+    // Events posted to this thread (queued calls, nothing else: the thread has no timers or
+    // socket notifiers). A full processEvents pass per datagram would cost more than the
+    // datagram itself and halve the rate the loop keeps up with.
+    QCoreApplication::sendPostedEvents();
+}
 
+void RecvBoxDataProc::between()
+{
+    takeZoneGiveUp();
+}
+
+void RecvBoxDataProc::finish()
+{
     if (zone_ != nullptr) {
         zone_->disconnect();
         zone_->deleteLater();
         zone_ = nullptr;
-    }
-    {
-        std::lock_guard<std::mutex> lock(sock_mutex_);
-        udp_close(s);
-        sock_ = INVALID_SOCK;
     }
 }

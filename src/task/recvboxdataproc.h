@@ -5,8 +5,7 @@
 // Command frames of the zone exchange stay in a re-send queue until the box answers them.
 
 #include "boxprotocol.h"
-#include "noticepacer.h"
-#include "sensorreceiver.h"
+#include "datagramreceiver.h"
 #include "userpointdata.h"
 #include "zonetable.h"
 
@@ -39,7 +38,7 @@ namespace ZONEALARM {
 class ZoneAlarm;
 }
 
-class RecvBoxDataProc : public SensorReceiver {
+class RecvBoxDataProc : public DatagramReceiver {
     Q_OBJECT
 public:
     static constexpr uint16_t kZoneWrite = BOX_ZONE_WRITE;
@@ -64,7 +63,8 @@ public:
     // creates the 200 ms re-send timer.
     void init(int localPort, QString ip, int port);
 
-    // Clears the running flag and reports the disconnection, on every call.
+    // Ends the loop and reports the disconnection, on every call; a session that could not bind
+    // its port never ran, and its stop says nothing.
     void stop() override;
 
     // Sends a command frame unchanged to the box. Refused (false) when neither byte 0 is "L"
@@ -74,12 +74,9 @@ public:
     // Post the object list instead of the point list at each frame end.
     void SetShowObjects(bool on);
 
-    // Handles one datagram accepted from the box, as the loop does.
+    // Handles one datagram accepted from the box, as the loop does. Tests bind the socket to
+    // 127.0.0.1 (setBindAddress) so that a fake box on 127.0.0.2 can hold the same port number.
     void ParseDatagram(const uint8_t *data, size_t length);
-
-    // Address the socket binds; empty means 0.0.0.0. Tests bind 127.0.0.1 so that a fake box on
-    // 127.0.0.2 can hold the same port number.
-    void setBindAddress(const QString &ip) override;
 
     // Milliseconds since 1970 as the re-send queue reads them (the wall clock by default).
     void setClock(std::function<qint64()> clock);
@@ -110,7 +107,18 @@ signals:
     void sig_cacheclean();
 
 protected:
-    void run() override;
+    std::vector<Listen> sockets() const override;
+    // Says "hello" to the box.
+    void starting() override;
+    // Besides the datagram itself: a zone request the re-send gave up and a zone command left
+    // by the GUI thread, and the events posted to this thread, after every datagram of the box.
+    void datagram(int socket, const uint8_t *data, size_t size) override;
+    // A zone request given up reaches the engine also while the box sends nothing.
+    void between() override;
+    // Releases the zone engine.
+    void finish() override;
+    bool postsRunState() const override { return false; }
+    bool rearmsOnRun() const override { return false; }
     // The box's own posts: its upload type and cache cleans.
     void deliver(const PostQueue::Post &p) override;
 
@@ -127,18 +135,7 @@ private:
     bool sendFrame(int mode, int sn, const uint8_t *payload, int len);
     qint64 now() const;
 
-    std::atomic<uint8_t> running_{1};
-    // run() could not bind the local port: the session never ran.
-    std::atomic<bool> bindFailed_{false};
-    QString ip_;
-    uint16_t port_ = 0;
     int local_port_ = 0;
-    QString bind_ip_;
-
-    // The loop receives on the socket while the GUI thread sends on it; the lock keeps a send
-    // from reaching a descriptor that the loop has just closed.
-    mutable std::mutex sock_mutex_;
-    int sock_ = -1;
 
     // Guards the re-send queue, the pending zone command and the stored zone table.
     mutable std::mutex mutex_;
@@ -156,8 +153,6 @@ private:
     std::vector<UserPointData> objects_;
     std::atomic<uint8_t> show_objects_{0};
     int last_upload_type_ = -1;
-    // Replies the window had no room for, counted in the log; loop thread only.
-    NoticePacer notices_{[this](int type, const QString &text) { post(type, text.toLocal8Bit()); }};
     bool overflowing_ = false; // frames are being dropped for size; said once per run of them
     std::atomic<size_t> high_water_{0};
 };

@@ -17,13 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 namespace {
-
-constexpr int kSelectTimeoutMs = 1000;
 
 // Sequence numbers of the transfer frames: one counter for the process, as only one Fenk-U
 // receiver exists at a time.
@@ -32,8 +27,7 @@ std::atomic<uint16_t> g_frameSequence{0};
 } // namespace
 
 RecvDataProc::RecvDataProc(QObject *parent)
-    : SensorReceiver(parent),
-      notices_([this](int type, const QString &text) { postText(type, text); }),
+    : DatagramReceiver(parent),
       transfer_(
           FileTransferConfig::fenku(),
           [this](int type, const void *payload, unsigned length) {
@@ -61,29 +55,17 @@ void RecvDataProc::init(QString ip, int port, int localPort)
     if (ipv4_from_canonical_text(ipText_.constData(), &device))
         transfer_.set_peer(device);
     localPort_ = localPort;
-    running_.store(1);
-}
-
-void RecvDataProc::setBindAddress(const QString &ip)
-{
-    bindIp_ = ip.toLatin1();
-}
-
-void RecvDataProc::stop()
-{
-    running_.store(0);
+    loop().setDevice(ip, port);
 }
 
 bool RecvDataProc::SendCmd(const char *cmd, int len)
 {
     if (len <= 0 || !lh_command_allowed(cmd, size_t(len)))
         return false;
-    std::lock_guard<std::mutex> lock(sockMutex_);
-    // A closed socket's number may already belong to another file: nothing is sent then.
-    if (sock_ != INVALID_SOCK) {
-        const int sent = udp_send_to(sock_, ipText_.constData(), port_, cmd, size_t(len));
-        QV_TRACE() << sock_ << ip_ << port_ << "sendto:" << sent << len;
-    }
+    // Without an open socket nothing is sent, and the command still counts as accepted.
+    int sent = -1;
+    if (loop().sendTo(0, cmd, size_t(len), &sent))
+        QV_TRACE() << ip_ << port_ << "sendto:" << sent << len;
     return true;
 }
 
@@ -126,11 +108,6 @@ void RecvDataProc::clearReceptionFlags()
     dataOk_.store(0);
     cmdOk_.store(0);
     post(MSG_REBOOT, QByteArray(""));
-}
-
-void RecvDataProc::postText(int type, const QString &text)
-{
-    post(type, text.toLocal8Bit());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -259,8 +236,7 @@ void RecvDataProc::processDatagram(const uint8_t *buf, size_t len)
         store_.header.data_type = -1;
         store_.count = 0;
     } else if (r == PARSE_REPLY) {
-        if (!post(MSG_CMD_INFO, QByteArray(reinterpret_cast<const char *>(buf), int(len)), kRepliesWaiting))
-            notices_.offer(0, MSG_WARM, replies_left_out_notice);
+        postReply(MSG_CMD_INFO, QByteArray(reinterpret_cast<const char *>(buf), int(len)));
         if (cmdOk_.exchange(1) == 0)
             postText(MSG_RUN_STATE, cmd_reception_notice());
     }
@@ -278,12 +254,12 @@ std::array<uint8_t, RecvDataProc::kTimeSyncPayload> RecvDataProc::timeSyncPayloa
     return p;
 }
 
-void RecvDataProc::sendTimeSync(int sock)
+void RecvDataProc::sendTimeSync()
 {
     TimeSecUs now{};
     time_now_timeval(nullptr, &now);
     const auto payload = timeSyncPayload(now.sec, now.usec);
-    lh_send_sum_frame(sock, ipText_.constData(), port_, 0, uint16_t(std::rand() & 0x7FFF),
+    lh_send_sum_frame(loop().socket(0), ipText_.constData(), port_, 0, uint16_t(std::rand() & 0x7FFF),
                       kTimeSyncFrameType, payload.size(), payload.data());
 }
 
@@ -323,7 +299,8 @@ bool RecvDataProc::updateFile(QString path, QString &text)
         std::printf("upload bind failed\n");
         QV_TRACE() << "upload port out of range" << port;
     } else {
-        const char *bind = bindIp_.isEmpty() ? nullptr : bindIp_.constData();
+        const QByteArray bindIp = bindAddress().toLatin1();
+        const char *bind = bindIp.isEmpty() ? nullptr : bindIp.constData();
         uploadSock_ = udp_open(port, false, bind);
         if (uploadSock_ == INVALID_SOCK) {
             const int error = errno; // before any other call can change it
@@ -363,89 +340,49 @@ void RecvDataProc::doUpload(const QString &path, int code)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The loop
+// The session's share of the loop
 
-void RecvDataProc::run()
+std::vector<DatagramReceiver::Listen> RecvDataProc::sockets() const
 {
-    running_.store(1);
-    const char *bind = bindIp_.isEmpty() ? nullptr : bindIp_.constData();
-    const int sock = udp_open(localPort_, false, bind);
-    if (sock == INVALID_SOCK) {
-        const int error = errno; // before any other call can change it
-        postBindFailures({bind_failed_notice(open_socket_failed_notice(), localPort_, error)});
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(sockMutex_);
-        sock_ = sock;
-    }
-    post(MSG_RECV_STARTED, QByteArray(""));
-    // Said against the largest buffer the session asks for: the upload socket's.
-    const QString notice =
-        recv_buffer_notice(udp_recv_buffer_granted(sock), UDP_RECV_BUFFER, kUploadRecvBuffer);
-    if (!notice.isEmpty())
-        postText(MSG_WARM, notice);
+    return {{localPort_, open_socket_failed_notice(), size_t(kRecvBufferSize)}};
+}
 
+void RecvDataProc::starting()
+{
     TimeSecMs now{};
     time_now_timeval(&now, nullptr);
-    int64_t nextSync = int64_t(now.sec) + 1;
+    nextSync_ = int64_t(now.sec) + 1;
     store_ = FenkFrameStore();
-    std::vector<uint8_t> buf(kRecvBufferSize, 0);
-    // Datagrams are accepted only from the device's address text.
-    uint32_t device = 0;
-    const bool device_ok = ipv4_from_canonical_text(ipText_.constData(), &device);
+}
 
-    while (running_.load()) {
-        bool upload = false;
-        QString path;
-        int code = 0;
-        {
-            // Taken and cleared in one step, so a request made during an upload is kept.
-            std::lock_guard<std::mutex> lock(mutex_);
-            upload = uploadRequested_;
-            uploadRequested_ = false;
-            path = uploadPath_;
-            code = uploadCode_;
-        }
-        if (upload)
-            doUpload(path, code);
-
-        notices_.flush();
-        pollfd p{sock, POLLIN, 0};
-        const int ready = ::poll(&p, 1, kSelectTimeoutMs);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            std::printf("select error\n");
-            break;
-        }
-        if (ready == 0)
-            continue;
-
-        // Time sync only while the sensor talks: a silent sensor gets none.
-        time_now_timeval(&now, nullptr);
-        if (int64_t(now.sec) > nextSync) {
-            sendTimeSync(sock);
-            nextSync = int64_t(now.sec) + 1;
-        }
-
-        sockaddr_in from{};
-        socklen_t flen = sizeof(from);
-        const ssize_t n = ::recvfrom(sock, buf.data(), buf.size(), MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr *>(&from), &flen);
-        if (n < 1)
-            continue;
-        if (!device_ok || from.sin_addr.s_addr != device)
-            continue; // another sender: dropped, not recorded
-        log_dump_record(0, buf.data(), size_t(n), LIDAR_FENK_U);
-        processDatagram(buf.data(), size_t(n));
+void RecvDataProc::datagram(int, const uint8_t *data, size_t size)
+{
+    // Time sync only while the sensor talks: a silent sensor gets none.
+    TimeSecMs now{};
+    time_now_timeval(&now, nullptr);
+    if (int64_t(now.sec) > nextSync_) {
+        sendTimeSync();
+        nextSync_ = int64_t(now.sec) + 1;
     }
+    if (size == 0)
+        return;
+    log_dump_record(0, data, size, LIDAR_FENK_U);
+    processDatagram(data, size);
+}
 
+void RecvDataProc::between()
+{
+    bool upload = false;
+    QString path;
+    int code = 0;
     {
-        std::lock_guard<std::mutex> lock(sockMutex_);
-        udp_close(sock_);
-        sock_ = INVALID_SOCK;
+        // Taken and cleared in one step, so a request made during an upload is kept.
+        std::lock_guard<std::mutex> lock(mutex_);
+        upload = uploadRequested_;
+        uploadRequested_ = false;
+        path = uploadPath_;
+        code = uploadCode_;
     }
-    notices_.flush(true);
-    postText(MSG_RUN_STATE, disconnect_notice());
+    if (upload)
+        doUpload(path, code);
 }

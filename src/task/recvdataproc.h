@@ -5,13 +5,12 @@
 // planes); the loop reassembles them, checks every frame's CRC and, when a frame of the wanted
 // type completes, posts the newest frame of every type combined as one point frame.
 // Firmware goes up through the file transfer (frame type 9) on a socket of its own at the host
-// port + 100, inside the loop's thread.
+// port + 100, inside the loop's thread. The loop itself is the DatagramReceiver's.
 
+#include "datagramreceiver.h"
 #include "fenkprotocol.h"
 #include "filetransfer.h"
 #include "lpsubpackage.h"
-#include "noticepacer.h"
-#include "sensorreceiver.h"
 #include "userpointdata.h"
 
 #include <QByteArray>
@@ -38,7 +37,7 @@ struct FenkFrameStore {
     uint64_t expected = 0;  // offset at which the next sub-package must start
 };
 
-class RecvDataProc : public SensorReceiver {
+class RecvDataProc : public DatagramReceiver {
     Q_OBJECT
 
 public:
@@ -64,14 +63,9 @@ public:
     ~RecvDataProc() override;
 
     // Device IP text, device port (commands, time sync, transfers) and host port (data).
-    // Sets the running flag. Called on the GUI thread before start().
+    // Called on the GUI thread before start(). Both sockets (the session's and the upload's)
+    // bind to setBindAddress()'s address.
     void init(QString ip, int port, int localPort);
-
-    // Local address both sockets bind to; empty means any (0.0.0.0). Set before start().
-    void setBindAddress(const QString &ip) override;
-
-    // Clears the running flag; the caller repeats it until the thread has ended.
-    void stop() override;
 
     // Sends a command datagram unchanged to device IP : device port. Refused (false) when
     // neither byte 0 is "L" nor byte 1 is "H"; true otherwise, also when the socket is not open
@@ -114,29 +108,26 @@ public:
     static std::array<uint8_t, kTimeSyncPayload> timeSyncPayload(uint32_t sec, uint32_t usec);
 
 protected:
-    void run() override;
+    std::vector<Listen> sockets() const override;
+    void starting() override;
+    void datagram(int socket, const uint8_t *data, size_t size) override;
+    void between() override;
+    int largestRecvBuffer() const override { return kUploadRecvBuffer; }
 
 private:
     int parseSubPackage(const uint8_t *p, size_t n);
     void note(const char *format, ...) __attribute__((format(printf, 2, 3)));
     std::vector<UserPointData> buildPoints(uint32_t count) const;
-    void sendTimeSync(int sock);
+    void sendTimeSync();
     void doUpload(const QString &path, int code);
-    void postText(int type, const QString &text);
 
-    std::atomic<uint8_t> running_{0};
-    // Replies the window had no room for, counted in the log (noticepacer.h); loop thread only.
-    NoticePacer notices_;
     QString ip_;
     QByteArray ipText_; // ip_ as 8-bit text, for the socket calls
     int port_ = 0;
     int localPort_ = 0;
-    QByteArray bindIp_;
 
-    // The socket: written by the loop, read by SendCmd on the GUI thread under sockMutex_.
-    std::mutex sockMutex_;
-    int sock_ = -1;
     int uploadSock_ = -1; // loop thread only
+    int64_t nextSync_ = 0; // loop thread only: the second after which the next time sync is due
 
     // Guarded by mutex_: handed over by the GUI thread, copied by the loop each turn.
     mutable std::mutex mutex_;

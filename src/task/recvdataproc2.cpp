@@ -10,7 +10,6 @@
 #include "programfiles.h"
 #include "tilt.h"
 #include "tracelog.h"
-#include "udpbatch.h"
 
 #include <QDateTime>
 
@@ -31,7 +30,6 @@
 
 namespace {
 
-constexpr int kSelectTimeoutMs = 1000;
 constexpr int kConnectTimeoutMs = 3000;
 constexpr size_t kU16Plane = 2;
 constexpr size_t kBytePlane = 2 + size_t(RAXO_GRID_CELLS) * 2;
@@ -66,17 +64,16 @@ UserPointData rotate_with(const Eigen::Matrix3d &r, const UserPointData &p)
 } // namespace
 
 RecvDataProc2::RecvDataProc2(QObject *parent)
-    : SensorReceiver(parent),
+    : DatagramReceiver(parent),
       transfer_(
           FileTransferConfig::raxo(),
           [this](int type, const void *payload, unsigned length) {
               return SendFrame(type, payload, length);
           },
           [this] {
-              std::lock_guard<std::mutex> lock(sockMutex_);
+              std::lock_guard<std::mutex> lock(transferMutex_);
               return transferSock_;
           }),
-      notices_([this](int type, const QString &text) { postText(type, text); }),
       // Room for two scans in the 3D frame: a frame whose end packet was lost runs on into the
       // next scan, and its growth would fault memory in on the loop's thread, lose packets
       // meanwhile, and with them more frame ends.
@@ -101,6 +98,7 @@ void RecvDataProc2::init(int dataPort, QString ip, int cmdPort)
     ip_ = ip;
     ipText_ = ip.toLocal8Bit();
     cmdPort_ = cmdPort;
+    loop().setDevice(ip, cmdPort);
     uint32_t device = 0;
     if (ipv4_from_canonical_text(ipText_.constData(), &device))
         transfer_.set_peer(device);
@@ -121,11 +119,6 @@ void RecvDataProc2::recv_zoneCmd(int flag, zones data)
     PushCmd(flag);
 }
 
-void RecvDataProc2::setBindAddress(const QString &ip)
-{
-    bindIp_ = ip.toLatin1();
-}
-
 QString RecvDataProc2::transferFile(const QString &name, const QString &failure)
 {
     // Looked up for each job: the folder is made again should it have gone meanwhile, and one
@@ -137,18 +130,14 @@ QString RecvDataProc2::transferFile(const QString &name, const QString &failure)
     return path;
 }
 
-void RecvDataProc2::stop()
-{
-    running_.store(0);
-}
-
 bool RecvDataProc2::SendCmd(const char *cmd, int len)
 {
-    std::lock_guard<std::mutex> lock(sockMutex_);
-    if (cmdSock_ == INVALID_SOCK || len <= 0 || !lh_command_allowed(cmd, size_t(len)))
+    if (len <= 0 || !lh_command_allowed(cmd, size_t(len)))
         return false;
-    const int sent = udp_send_to(cmdSock_, ipText_.constData(), cmdPort_, cmd, size_t(len));
-    QV_TRACE() << cmdSock_ << ip_ << cmdPort_ << "sendto:" << sent << len;
+    int sent = -1;
+    if (!loop().sendTo(kCmdSocket, cmd, size_t(len), &sent))
+        return false;
+    QV_TRACE() << ip_ << cmdPort_ << "sendto:" << sent << len;
     return true;
 }
 
@@ -207,11 +196,6 @@ void RecvDataProc2::clearReceptionFlags()
     std::lock_guard<std::mutex> lock(mutex_);
     dataOk_ = 0;
     cmdOk_ = 0;
-}
-
-void RecvDataProc2::postText(int type, const QString &text)
-{
-    post(type, text.toLocal8Bit());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -531,8 +515,7 @@ void RecvDataProc2::processCmdDatagram(const uint8_t *buf, size_t len)
         const uint64_t expected = uint64_t(rd_u32(buf + 8)) + LH_SUM_OVERHEAD;
         QV_TRACE_LIMITED() << expected << len;
         if (expected == len) {
-            if (!post(MSG_CMD_INFO, QByteArray(reinterpret_cast<const char *>(buf), int(len)), kRepliesWaiting))
-                notices_.offer(0, MSG_WARM, replies_left_out_notice);
+            postReply(MSG_CMD_INFO, QByteArray(reinterpret_cast<const char *>(buf), int(len)));
         } else
             QV_TRACE_LIMITED() << "cmd cmd len is failed" << expected << len;
     }
@@ -709,7 +692,7 @@ int RecvDataProc2::SendFrame(int type, const void *payload, unsigned length)
     int sock;
     bool tcp;
     {
-        std::lock_guard<std::mutex> lock(sockMutex_);
+        std::lock_guard<std::mutex> lock(transferMutex_);
         sock = transferSock_;
         tcp = transferIsTcp_;
     }
@@ -723,18 +706,19 @@ int RecvDataProc2::SendFrame(int type, const void *payload, unsigned length)
 
     postText(MSG_ERROR, tr("Failed to send command,trying to reconnect..."));
     {
-        std::lock_guard<std::mutex> lock(sockMutex_);
-        udp_close(transferSock_);
-        // The transfer socket was the command socket: it is gone now, and no one may use
-        // its number again (the next socket opened would likely get it).
-        if (transferSock_ == cmdSock_)
-            cmdSock_ = INVALID_SOCK;
+        std::lock_guard<std::mutex> lock(transferMutex_);
+        if (transferIsTcp_)
+            udp_close(transferSock_);
+        else if (transferSock_ != INVALID_SOCK)
+            // The transfer socket is the command socket: the loop closes it, so that no one uses
+            // its number again (the next socket opened would likely get it), and ends.
+            loop().closeSocket(kCmdSocket);
         transferSock_ = INVALID_SOCK;
         transferIsTcp_ = false;
     }
     const int fallback = connectFallback();
     {
-        std::lock_guard<std::mutex> lock(sockMutex_);
+        std::lock_guard<std::mutex> lock(transferMutex_);
         transferSock_ = fallback;
         transferIsTcp_ = fallback != INVALID_SOCK;
     }
@@ -742,62 +726,21 @@ int RecvDataProc2::SendFrame(int type, const void *payload, unsigned length)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The loop
+// The session's share of the loop
 
-void RecvDataProc2::run()
+std::vector<DatagramReceiver::Listen> RecvDataProc2::sockets() const
 {
-    running_.store(1);
-    recvDataFormPointCloudV1();
-}
-
-void RecvDataProc2::closeSockets()
-{
-    std::lock_guard<std::mutex> lock(sockMutex_);
-    if (transferSock_ != INVALID_SOCK && transferSock_ != cmdSock_)
-        udp_close(transferSock_);
-    if (cmdSock_ != INVALID_SOCK)
-        udp_close(cmdSock_);
-    if (dataSock_ != INVALID_SOCK)
-        udp_close(dataSock_);
-    transferSock_ = INVALID_SOCK;
-    transferIsTcp_ = false;
-    cmdSock_ = INVALID_SOCK;
-    dataSock_ = INVALID_SOCK;
+    return {{dataPort_, tr("open data socket failed"), size_t(kDataBufferSize)},
+            {cmdPort_, tr("open cmd socket failed"), size_t(kCmdBufferSize)}};
 }
 
 void RecvDataProc2::recvDataFormPointCloudV1()
 {
-    const char *bind = bindIp_.isEmpty() ? nullptr : bindIp_.constData();
-    const int data = udp_open(dataPort_, false, bind);
-    const int dataError = errno;
-    const int cmd = udp_open(cmdPort_, false, bind);
-    const int cmdError = errno;
-    if (data == INVALID_SOCK || cmd == INVALID_SOCK) {
-        // The session cannot run without both: it says which local ports it could not have and
-        // ends before it reports a start, so no success line follows either.
-        QStringList lines;
-        if (data == INVALID_SOCK)
-            lines << bind_failed_notice(tr("open data socket failed"), dataPort_, dataError);
-        if (cmd == INVALID_SOCK)
-            lines << bind_failed_notice(tr("open cmd socket failed"), cmdPort_, cmdError);
-        udp_close(data);
-        udp_close(cmd);
-        running_.store(0);
-        postBindFailures(lines);
-        return;
-    }
     {
-        std::lock_guard<std::mutex> lock(sockMutex_);
-        dataSock_ = data;
-        cmdSock_ = cmd;
-        transferSock_ = cmd;
+        std::lock_guard<std::mutex> lock(transferMutex_);
+        transferSock_ = loop().socket(kCmdSocket);
         transferIsTcp_ = false;
     }
-
-    // Data datagrams are read up to 16 at a time.
-    UdpBatch datagrams(16, kDataBufferSize);
-    bool moreData = false;
-    std::vector<uint8_t> cmdBuf(kCmdBufferSize, 0);
     frame_.frames[0].clear();
     frame_.frames[1].clear();
     std::memset(frame_.bytes.data(), 0, frame_.bytes.size());
@@ -807,83 +750,39 @@ void RecvDataProc2::recvDataFormPointCloudV1()
     // says it has started: while that takes, datagrams wait in the socket's buffer.
     raxo_unit_tables();
     handoff_.start(frame_);
-    post(MSG_RECV_STARTED, QByteArray(""));
-    if (data != INVALID_SOCK) {
-        const QString notice =
-            recv_buffer_notice(udp_recv_buffer_granted(data), UDP_RECV_BUFFER, UDP_RECV_BUFFER);
-        if (!notice.isEmpty())
-            postText(MSG_WARM, notice);
+}
+
+void RecvDataProc2::datagram(int socket, const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return;
+    if (socket == kDataSocket) {
+        log_dump_record(0, data, size, lidartype);
+        processDataDatagram(data, size);
+    } else {
+        // Replies, like data, count only from the device: anyone on the network can send to
+        // this port, and a stranger's "reply" would rewrite the page or raise warnings.
+        processCmdDatagram(data, size);
     }
-    const long faultsBefore = thread_page_faults();
-    // Datagrams of both sockets are accepted only from the device's address text.
-    uint32_t device = 0;
-    const bool device_ok = ipv4_from_canonical_text(ipText_.constData(), &device);
+}
 
-    while (running_.load()) {
-        int code = 0;
-        if (work_.try_dequeue(code))
-            runWork(code);
+void RecvDataProc2::between()
+{
+    int code = 0;
+    if (work_.try_dequeue(code))
+        runWork(code);
+}
 
-        int ds;
-        int cs;
-        {
-            std::lock_guard<std::mutex> lock(sockMutex_);
-            ds = dataSock_;
-            cs = cmdSock_;
-        }
-        if (ds == INVALID_SOCK || cs == INVALID_SOCK)
-            break;
-
-        // While datagrams keep coming, the wait only looks (time-out 0) whether the command
-        // socket has something too; it waits in earnest once the data socket is drained.
-        pollfd fds[2] = {{ds, POLLIN, 0}, {cs, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, moreData ? 0 : kSelectTimeoutMs);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            std::printf("select error\n");
-            break;
-        }
-        moreData = false;
-        if (ready == 0)
-            continue;
-
-        if (fds[0].revents & (POLLIN | POLLERR)) {
-            const int n = datagrams.receive(ds);
-            const auto read = std::chrono::steady_clock::now();
-            for (int i = 0; i < n; ++i) {
-                if (datagrams.size(i) < 1 || !device_ok || datagrams.source(i) != device)
-                    continue; // another sender: dropped, not recorded
-                log_dump_record(0, datagrams.data(i), datagrams.size(i), lidartype);
-                processDataDatagram(datagrams.data(i), datagrams.size(i));
-            }
-            moreData = datagrams.full();
-            if (n > 0) {
-                const int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         std::chrono::steady_clock::now() - read)
-                                         .count();
-                if (took > longestBatchNs_.load(std::memory_order_relaxed))
-                    longestBatchNs_.store(took, std::memory_order_relaxed);
-            }
-        }
-        notices_.flush();
-        if (fds[1].revents & (POLLIN | POLLERR)) {
-            sockaddr_in from{};
-            socklen_t flen = sizeof(from);
-            const ssize_t n = ::recvfrom(cs, cmdBuf.data(), cmdBuf.size(), MSG_DONTWAIT,
-                                         reinterpret_cast<sockaddr *>(&from), &flen);
-            // Replies, like data, count only from the device: anyone on the network can send
-            // to this port, and a stranger's "reply" would rewrite the page or raise warnings.
-            if (n >= 1 && device_ok && flen >= sizeof(from) && from.sin_family == AF_INET
-                && from.sin_addr.s_addr == device)
-                processCmdDatagram(cmdBuf.data(), size_t(n));
-        }
-    }
-
-    loopFaults_.store(thread_page_faults() - faultsBefore, std::memory_order_relaxed);
+void RecvDataProc2::finish()
+{
     handoff_.stop(); // every frame is posted before the disconnection
-    notices_.flush(true);
-    closeSockets();
+    {
+        std::lock_guard<std::mutex> lock(transferMutex_);
+        if (transferIsTcp_)
+            udp_close(transferSock_);
+        transferSock_ = INVALID_SOCK;
+        transferIsTcp_ = false;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         mountingHeight_ = 0.0;
@@ -892,5 +791,4 @@ void RecvDataProc2::recvDataFormPointCloudV1()
         dataOk_ = 0;
     }
     imuSettled_ = 0;
-    postText(MSG_RUN_STATE, disconnect_notice());
 }

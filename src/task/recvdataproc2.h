@@ -2,15 +2,14 @@
 // Receiver thread of the Raxo-E and Raxo-S sensors. It owns two UDP sockets: the data socket on
 // the host port (point, IMU and "AM" zone-monitor packets) and the command socket on a local
 // port numbered like the device's listen port (commands out, replies and file transfers in).
-// run() is one socket loop without an event loop; between datagrams it does the file work
-// handed over as codes in a lock-free queue. Frames, replies and reports leave by value
-// through queued signals.
+// The thread runs the DatagramReceiver's loop over both, without an event loop; between its
+// turns it does the file work handed over as codes in a lock-free queue. Frames, replies and
+// reports leave by value through queued signals.
 
+#include "datagramreceiver.h"
 #include "filetransfer.h"
 #include "raxoprotocol.h"
-#include "sensorreceiver.h"
 #include "framehandoff.h"
-#include "noticepacer.h"
 #include "raxopacket.h"
 #include "userpointdata.h"
 #include "zonetable.h"
@@ -32,7 +31,7 @@ namespace ZONEALARM {
 class ZoneAlarm;
 }
 
-class RecvDataProc2 : public SensorReceiver {
+class RecvDataProc2 : public DatagramReceiver {
     Q_OBJECT
 
 public:
@@ -61,19 +60,13 @@ public:
     ~RecvDataProc2() override;
 
     // Stores the host port (data), the device IP text and the device's listen port (commands).
-    // Called once, before start().
+    // Called once, before start(). Both sockets bind to setBindAddress()'s address: tests bind
+    // 127.0.0.1 while a fake sensor holds the same command port on 127.0.0.2.
     void init(int dataPort, QString ip, int cmdPort);
-
-    // Local address both sockets bind to; empty means any (0.0.0.0). Tests bind 127.0.0.1
-    // while a fake sensor holds the same command port on 127.0.0.2. Set before start().
-    void setBindAddress(const QString &ip) override;
 
     // LidarType of the session (1 or 2): goes with every frame and is the record type of every
     // recorded datagram. Set by the session code after init(), before start().
     int lidartype = LIDAR_RAXO_E;
-
-    // Clears the running flag; the caller repeats it until the thread has ended.
-    void stop() override;
 
     // Sends a command datagram unchanged to device IP : command port. False when the command
     // socket is not open or when neither byte 0 is "L" nor byte 1 is "H".
@@ -135,8 +128,8 @@ public:
     // longest it spent on one read's datagrams before it could read again (time in which the
     // socket's buffer alone takes what the sensor sends), and the page faults the loop's
     // thread took after it began to read (each one a stall of microseconds to milliseconds).
-    int64_t longestBatchNs() const { return longestBatchNs_.load(std::memory_order_relaxed); }
-    long loopPageFaults() const { return loopFaults_.load(std::memory_order_relaxed); }
+    int64_t longestBatchNs() const { return loop().longestBatchNs(); }
+    long loopPageFaults() const { return loop().pageFaults(); }
     // Frames dropped because their posting fell too far behind (FrameHandoff::kMaxWaiting).
     uint64_t framesDroppedBehind() const { return handoff_.dropped(); }
 
@@ -154,9 +147,18 @@ public slots:
     void recv_zoneCmd(int flag, zones data) override;
 
 protected:
-    void run() override;
+    std::vector<Listen> sockets() const override;
+    // The Raxo loop's own preparation: the transfer on the command socket, the frame buffers,
+    // the decoding tables and the handoff.
+    void starting() override { recvDataFormPointCloudV1(); }
+    void datagram(int socket, const uint8_t *data, size_t size) override;
+    void between() override;
+    void finish() override;
 
 private:
+    // The loop's two sockets, in this order.
+    enum Socket { kDataSocket, kCmdSocket };
+
     void recvDataFormPointCloudV1();
     void handlePointPacket(const uint8_t *buf, size_t len, uint8_t mode);
     void handleImuPacket(const uint8_t *buf, size_t len);
@@ -164,8 +166,6 @@ private:
     void dropOverflowingFrame();
     void postFrames(FrameHandoff::Batch &batch);
     std::vector<UserPointData> voxelFiltered() const;
-    void closeSockets();
-    void postText(int type, const QString &text);
     void doUpload(int code);
     void doModelRead();
     void doZoneWrite();
@@ -175,18 +175,14 @@ private:
     QString transferFile(const QString &name, const QString &failure);
     int connectFallback();
 
-    std::atomic<uint8_t> running_{1};
     int dataPort_ = 0;
     QString ip_;
     QByteArray ipText_; // ip_ as 8-bit text, for the socket calls
     int cmdPort_ = 0;
-    QByteArray bindIp_;
 
-    // Socket handles: written by the loop, read by SendCmd on the GUI thread under sockMutex_.
-    std::mutex sockMutex_;
-    int dataSock_ = -1;
-    int cmdSock_ = -1;
-    int transferSock_ = -1;   // the command socket, or the TCP fallback connection
+    // The transfer's socket: the loop's command socket, or the TCP fallback connection.
+    std::mutex transferMutex_;
+    int transferSock_ = -1;
     bool transferIsTcp_ = false;
 
     QString uploadPath_;
@@ -218,16 +214,11 @@ private:
     FrameHandoff::Batch frame_;
     size_t scanPoints_ = 0;    // points of the packets since the last frame end
     std::atomic<size_t> highWater_{0};
-    std::atomic<int64_t> longestBatchNs_{0};
-    std::atomic<long> loopFaults_{-1};
     bool overflowing_ = false; // frames are being dropped for size; said once per run of them
 
     moodycamel::ConcurrentQueue<int> work_;
     // A model read waits in the queue.
     std::atomic<bool> modelReadWaiting_{false};
-
-    // Replies and records the window had no room for, counted in the log; loop thread only.
-    NoticePacer notices_;
 
     // Posts the finished frames off the loop's thread (declared last: it goes first, and its
     // thread stops before anything it posts from is destroyed).

@@ -9,27 +9,17 @@
 #include "sockethelpers.h"
 #include "tracelog.h"
 #include "timehelpers.h"
-#include "udpbatch.h"
 #include "vimopacket.h"
 #include "vimoprotocol.h"
 
-#include <cerrno>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 namespace {
 
-// As long as the other receivers wait: the loop is woken at once for a firmware request or the
-// stop, so nothing needs it to look round sooner.
-constexpr int kWaitMs = 1000;
 constexpr unsigned kFirstFrame = 1; // the session's first frame: reception is ok
 
 } // namespace
 
 RecvDataProc3::RecvDataProc3(QObject *parent)
-    : SensorReceiver(parent),
-      notices_([this](int type, const QString &text) { postText(type, text); }),
+    : DatagramReceiver(parent),
       handoff_([this](FrameHandoff::Batch &b) { postFrame(b); }, kFrameCapacity, 0, 0)
 {
 }
@@ -41,22 +31,12 @@ void RecvDataProc3::init(int localPort, QString ip, int port)
     local_port_ = localPort;
     ip_ = ip;
     port_ = port;
-}
-
-void RecvDataProc3::setBindAddress(const QString &ip)
-{
-    bind_ip_ = ip;
+    loop().setDevice(ip, port);
 }
 
 void RecvDataProc3::setReportAgainDelay(int ms)
 {
     report_again_ms_ = ms;
-}
-
-void RecvDataProc3::stop()
-{
-    running_.store(0);
-    wake_.notify();
 }
 
 bool RecvDataProc3::FileUpdate(QString path, int type)
@@ -67,7 +47,7 @@ bool RecvDataProc3::FileUpdate(QString path, int type)
         update_type_ = uint8_t(type);
     }
     update_request_.store(1);
-    wake_.notify();
+    loop().wake();
     return true;
 }
 
@@ -78,28 +58,13 @@ void RecvDataProc3::IgnoreErr(int seconds)
 
 bool RecvDataProc3::SendCmd(const char *cmd, int length)
 {
-    if (cmd == nullptr || length < 2)
+    if (cmd == nullptr || length < 2 || !lh_command_allowed(cmd, size_t(length)))
         return false;
-    std::lock_guard<std::mutex> lock(sock_mutex_);
-    if (sock_ == INVALID_SOCK)
+    int sent = -1;
+    if (!loop().sendTo(0, cmd, size_t(length), &sent))
         return false;
-    if (!lh_command_allowed(cmd, size_t(length)))
-        return false;
-    const QByteArray ip = ip_.toLatin1();
-    const int sent = udp_send_to(sock_, ip.constData(), port_, cmd, size_t(length));
-    QV_TRACE() << sock_ << ip_ << port_ << "sendto:" << length << sent;
+    QV_TRACE() << ip_ << port_ << "sendto:" << length << sent;
     return true;
-}
-
-void RecvDataProc3::postText(int type, const QString &text)
-{
-    post(type, text.toLocal8Bit());
-}
-
-void RecvDataProc3::postReply(int type, const QByteArray &reply)
-{
-    if (!post(type, reply, kRepliesWaiting))
-        notices_.offer(kRepliesLeftOut, MSG_WARM, replies_left_out_notice);
 }
 
 void RecvDataProc3::ParseDatagram(const uint8_t *data, size_t length)
@@ -124,7 +89,7 @@ void RecvDataProc3::handlePointPacket(const uint8_t *data, size_t length)
 
     const uint64_t expected = vimo_packet_length(h.count);
     if (length != expected)
-        notices_.offer(kLengthError, MSG_ERROR, [length, expected] {
+        notices().offer(kLengthError, MSG_ERROR, [length, expected] {
             return tr("pointcloud packet length error:%1 %2").arg(qulonglong(length)).arg(qulonglong(expected));
         });
 
@@ -132,11 +97,11 @@ void RecvDataProc3::handlePointPacket(const uint8_t *data, size_t length)
         && time_now_sec_ms(nullptr, true) > ignore_until_ms_.load()) {
         if (h.status & VIMO_STATUS_MIRROR) {
             const uint16_t mirror = h.mirror;
-            notices_.offer(kMirror, MSG_ERROR, [mirror] { return tr(" mirror :%1").arg(mirror); });
+            notices().offer(kMirror, MSG_ERROR, [mirror] { return tr(" mirror :%1").arg(mirror); });
         }
         if (h.status & VIMO_STATUS_MOTOR) {
             const double motor = h.motor / 10.0;
-            notices_.offer(kMotor, MSG_ERROR, [motor] { return tr(" main motor:%1 ").arg(QString::number(motor)); });
+            notices().offer(kMotor, MSG_ERROR, [motor] { return tr(" main motor:%1 ").arg(QString::number(motor)); });
             motor_fault_reported_ = true;
         }
     }
@@ -211,22 +176,13 @@ void RecvDataProc3::runFirmwareRequest()
     update_request_.store(0);
 }
 
-void RecvDataProc3::run()
+std::vector<DatagramReceiver::Listen> RecvDataProc3::sockets() const
 {
-    running_.store(1);
-    const QByteArray bind = bind_ip_.toLatin1();
-    const int s = udp_open(local_port_, false, bind.isEmpty() ? nullptr : bind.constData());
-    if (s == INVALID_SOCK) {
-        const int error = errno; // before any other call can change it
-        postBindFailures({bind_failed_notice(tr("listen port open failed"), local_port_, error)});
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(sock_mutex_);
-        sock_ = s;
-    }
-    QV_TRACE() << "socket" << s;
+    return {{local_port_, tr("listen port open failed"), kRecvBuffer}};
+}
 
+void RecvDataProc3::starting()
+{
     // Tables and frame buffers are ready before the session says it has started: while they
     // are made, datagrams wait in the socket's buffer.
     vimo_prepare_tables();
@@ -234,55 +190,26 @@ void RecvDataProc3::run()
     frame_.flags = 0;
     motor_fault_reported_ = false;
     handoff_.start(frame_);
+}
 
-    post(MSG_RECV_STARTED, QByteArray());
-    {
-        const QString notice =
-            recv_buffer_notice(udp_recv_buffer_granted(s), UDP_RECV_BUFFER, UDP_RECV_BUFFER);
-        if (!notice.isEmpty())
-            postText(MSG_WARM, notice);
-    }
+void RecvDataProc3::datagram(int, const uint8_t *data, size_t size)
+{
+    log_dump_record(0, data, size, LIDAR_VIMO_E);
+    ParseDatagram(data, size);
+}
 
-    // Datagrams are accepted only from the device's address text.
-    uint32_t device = 0;
-    const bool device_ok = ipv4_from_canonical_text(ip_.toLatin1().constData(), &device);
+void RecvDataProc3::between()
+{
+    if (update_request_.load(std::memory_order_relaxed))
+        runFirmwareRequest();
+}
 
-    // What is waiting is read up to 16 datagrams at a time before the loop waits again.
-    UdpBatch datagrams(16, kRecvBuffer);
-    while (running_.load(std::memory_order_relaxed)) {
-        const int n = datagrams.receive(s);
-        if (n < 0)
-            break; // a broken socket would otherwise spin here until stopped
-        if (n == 0) {
-            pollfd fds[2] = {{s, POLLIN, 0}, {wake_.fd(), POLLIN, 0}};
-            const int rc = ::poll(fds, wake_.fd() >= 0 ? 2 : 1, kWaitMs);
-            if (rc < 0 && errno != EINTR)
-                break;
-            if (rc > 0 && (fds[1].revents & POLLIN))
-                wake_.clear();
-        }
-        for (int i = 0; i < n; ++i) {
-            if (!device_ok || datagrams.source(i) != device)
-                continue; // another sender: dropped, not recorded
-            log_dump_record(0, datagrams.data(i), datagrams.size(i), LIDAR_VIMO_E);
-            ParseDatagram(datagrams.data(i), datagrams.size(i));
-        }
-        notices_.flush();
-        if (update_request_.load(std::memory_order_relaxed))
-            runFirmwareRequest();
-    }
-
-    handoff_.stop(); // every frame is posted before the disconnection
-    notices_.flush(true);
+void RecvDataProc3::finish()
+{
+    handoff_.stop();
     QV_TRACE() << "point packets" << point_packets_.load() << "0xFA88 packets"
                << fa88_packets_.load();
     QV_TRACE() << "thread end";
-    {
-        std::lock_guard<std::mutex> lock(sock_mutex_);
-        udp_close(s);
-        sock_ = INVALID_SOCK;
-    }
-    postText(MSG_RUN_STATE, disconnect_notice());
 }
 
 void RecvDataProc3::setIapOptions(const IapOptions &options)
@@ -314,18 +241,14 @@ bool RecvDataProc3::UpdateFirmware(QString ip, int port, QString path)
         }
     };
     IapOptions options = iap_options_;
-    options.bind_ip = bind_ip_.toStdString();
+    options.bind_ip = bindAddress().toStdString();
     const QByteArray device = ip.toLatin1();
     const std::string image = path.toStdString();
 
     // The exchange talks from the device's port number. When that is the port this receiver
     // already holds, a second socket cannot bind it (the receive socket has no address reuse);
     // the loop is paused for the upgrade, so its own socket carries the exchange instead.
-    int own = INVALID_SOCK;
-    {
-        std::lock_guard<std::mutex> lock(sock_mutex_);
-        own = sock_;
-    }
+    const int own = loop().socket(0);
     if (own != INVALID_SOCK && port == local_port_) {
         IapEvent start;
         start.step = IapStep::Start;

@@ -2,15 +2,13 @@
 // Receiver thread of a Vimo-E session (LidarType 3). One UDP socket carries the sensor's point
 // packets and its "LH" replies; the same socket sends the configuration page's commands. Point
 // packets become frames of at least 23040 points, the sensor's mirror and motor faults are
-// reported, and a firmware upgrade runs inside the loop when one is requested.
+// reported, and a firmware upgrade runs between the loop's turns when one is requested.
 
+#include "datagramreceiver.h"
 #include "firmware.h"
 #include "framehandoff.h"
-#include "noticepacer.h"
-#include "sensorreceiver.h"
 #include "userpointdata.h"
 #include "vimopacket.h"
-#include "wakeevent.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +20,7 @@
 #include <mutex>
 #include <vector>
 
-class RecvDataProc3 : public SensorReceiver {
+class RecvDataProc3 : public DatagramReceiver {
     Q_OBJECT
 public:
     explicit RecvDataProc3(QObject *parent = nullptr);
@@ -30,9 +28,6 @@ public:
 
     // Host port where data arrives, device address, device command port. Before start().
     void init(int localPort, QString ip, int port);
-
-    // Clears the running flag; the loop ends within one pass (it is woken at once).
-    void stop() override;
 
     // Asks the loop to upgrade the firmware with the image at `path`; the result is posted under
     // `type` (8 or 9). Always true: the request is only stored, and the loop woken to take it.
@@ -47,10 +42,6 @@ public:
 
     // Handles one datagram accepted from the device (after recording), as the loop does.
     void ParseDatagram(const uint8_t *data, size_t length);
-
-    // Address the socket binds; empty means 0.0.0.0. Tests bind 127.0.0.1 so that a fake sensor
-    // on 127.0.0.2 can hold the same port number.
-    void setBindAddress(const QString &ip) override;
 
     // Timing of the firmware exchange (the devices' protocol by default; tests shorten it).
     void setIapOptions(const IapOptions &options);
@@ -76,34 +67,29 @@ public slots:
     bool SendCmd(const char *cmd, int length) override;
 
 protected:
-    void run() override;
+    // The bind address (setBindAddress) is also the firmware exchange's: tests bind 127.0.0.1
+    // so that a fake sensor on 127.0.0.2 can hold the same port number.
+    std::vector<Listen> sockets() const override;
+    void starting() override;
+    void datagram(int socket, const uint8_t *data, size_t size) override;
+    void between() override;
+    void finish() override;
 
 private:
     // The lines a datagram can raise, each paced on its own (noticepacer.h).
-    enum Notice { kLengthError, kMirror, kMotor, kRepliesLeftOut };
+    enum Notice { kLengthError, kMirror, kMotor };
 
-    void postText(int type, const QString &text);
-    // Posts a reply; one the window has not room for is counted in the log instead.
-    void postReply(int type, const QByteArray &reply);
     void handlePointPacket(const uint8_t *data, size_t length);
     void handleReply(const uint8_t *data, size_t length);
     void runFirmwareRequest();
     void clearReceptionFlags();
     void postFrame(FrameHandoff::Batch &batch);
 
-    std::atomic<uint8_t> running_{1};
     QString ip_;
     int port_ = 0;
     int local_port_ = 0;
-    QString bind_ip_;
-
-    // The loop receives on the socket while the GUI thread sends on it; the lock keeps a send
-    // from reaching a descriptor that the loop has just closed.
-    std::mutex sock_mutex_;
-    int sock_ = -1;
 
     FrameHandoff::Batch frame_; // frames[0]: the frame under construction
-    WakeEvent wake_;            // wakes the loop for a firmware request or the stop
 
     std::mutex request_mutex_;
     std::atomic<uint8_t> update_request_{0};
@@ -119,8 +105,6 @@ private:
 
     std::atomic<uint64_t> point_packets_{0};
     std::atomic<uint64_t> fa88_packets_{0};
-
-    NoticePacer notices_;
 
     // Posts the finished frames off the loop's thread (last: its thread stops first).
     FrameHandoff handoff_;

@@ -2,7 +2,8 @@
 // What every session receiver is to the window: a thread that binds, is started and stopped,
 // sends the pages' command frames, uploads firmware, and posts its messages and frames. The
 // window holds the session's receiver through this face and knows the concrete kind only where
-// a family has signals or settings of its own.
+// a family has signals or settings of its own. The families' receivers run their sockets
+// through one loop (DatagramReceiver, datagramreceiver.h).
 
 #include "postqueue.h"
 #include "userpointdata.h"

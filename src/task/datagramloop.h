@@ -1,0 +1,122 @@
+#pragma once
+// The receive loop of a live session, written once for every device family: it binds the
+// session's UDP sockets (one, or two for the Raxo family) and says why a bind failed, reads
+// them a batch at a time, drops whatever does not come from the device's address before
+// anything looks at it, and hands each of the device's datagrams to the family's interpreter.
+// Between batches (and after each wait) the interpreter does its other work; the loop waits only
+// once a read has found the sockets drained, so a flood cannot hide the device's datagrams behind
+// a pause per datagram. Another thread can wake the wait, stop the loop, and send to the device
+// on the loop's sockets under the loop's lock, so that a send never reaches a socket the loop
+// has just closed.
+
+#include "udpbatch.h"
+#include "wakeevent.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class DatagramLoop {
+public:
+    // One socket of the session.
+    struct Listen {
+        int port = 0;   // the local port
+        QString refusal; // the words a failed bind is said with (bind_failed_notice)
+        size_t bytes = 0; // the longest datagram read; a longer one is cut to this
+    };
+
+    // What the loop hands the device's datagrams to.
+    class Handler {
+    public:
+        // One datagram from the device's address, received on socket `socket` (its place among
+        // the Listens); it may be empty.
+        virtual void datagram(int socket, const uint8_t *data, size_t size) = 0;
+        // After each turn: a batch read, a wait that timed out or was woken.
+        virtual void between() = 0;
+
+    protected:
+        ~Handler() = default;
+    };
+
+    // Datagrams read per socket and call.
+    static constexpr int kBatch = 16;
+    // The longest wait while nothing comes: a turn at least this often.
+    static constexpr int kIdleWaitMs = 1000;
+
+    DatagramLoop() = default;
+    ~DatagramLoop();
+    DatagramLoop(const DatagramLoop &) = delete;
+    DatagramLoop &operator=(const DatagramLoop &) = delete;
+
+    // The device: datagrams are taken only from this address (its canonical dotted text; any
+    // other text takes nothing), and sendTo() sends to it and `port`. Before open().
+    void setDevice(const QString &ip, int port);
+
+    // Binds one socket per Listen, in their order, on `bind_ip` (any address when empty), each
+    // without address reuse. Every one is tried; the lines of those that could not be bound
+    // (bind_failed_notice, in order) are returned, and then none is left open. Empty: all open.
+    QStringList open(const QString &bind_ip, const std::vector<Listen> &listens);
+    // Reads and hands over until stop(), until a socket is closed (closeSocket()) or until one
+    // breaks. The first turn, and every turn after a batch came back full, reads a batch from
+    // every socket at once; any other turn first waits for a socket, the wake event or
+    // `idle_ms` (-1: no time-out) and reads the sockets that have something. The handler's
+    // between() ends every turn. open(), run() and close() follow each other, on the session's
+    // thread (or on threads that hand over to each other in turn).
+    void run(Handler &handler, int idle_ms = kIdleWaitMs);
+    // Closes every socket (under the lock) and gives the read buffers back.
+    void close();
+
+    // Ends run() at its next turn (any thread); a stop before run() holds until arm().
+    void stop();
+    // Lets run() go on again after a stop.
+    void arm();
+    // Makes the current or next wait of run() end at once (any thread).
+    void wake();
+
+    // Sends one datagram on socket `index` to the device (any thread). False, sending nothing,
+    // when that socket is not open; `sent` receives what sendto returned.
+    bool sendTo(int index, const void *data, size_t size, int *sent = nullptr);
+    // The descriptor of socket `index`, -1 when it is not open. Only the loop's own thread may
+    // use it beyond the call: it is the one that closes it.
+    int socket(int index) const;
+    // Closes socket `index` under the lock, so that nothing is sent on it any more; run() ends
+    // at its next turn. On the loop's own thread (run() reads the descriptors without the lock).
+    void closeSocket(int index);
+
+    // How the loop fared (any thread; final once run() has returned): the longest it spent
+    // handing over one read's datagrams before it could read again, and the page faults its
+    // thread took while it ran (-1 before it has run).
+    int64_t longestBatchNs() const { return longestBatchNs_.load(std::memory_order_relaxed); }
+    long pageFaults() const { return pageFaults_.load(std::memory_order_relaxed); }
+    // The waits run() has begun so far.
+    uint64_t waits() const { return waits_.load(std::memory_order_relaxed); }
+
+private:
+    bool readBatch(size_t index, Handler &handler, bool *full);
+
+    // Set before the sockets open, read by the loop and by sendTo.
+    QByteArray deviceText_;
+    int devicePort_ = 0;
+    uint32_t device_ = 0;
+    bool deviceOk_ = false;
+
+    std::atomic<bool> running_{true};
+    std::atomic<bool> socketClosed_{false};
+
+    // Guards the descriptors and the wake event against their closing.
+    mutable std::mutex mutex_;
+    std::vector<int> socks_;
+    std::unique_ptr<WakeEvent> wake_; // while the sockets are open
+    std::vector<UdpBatch> batches_;   // loop thread only
+
+    std::atomic<int64_t> longestBatchNs_{0};
+    std::atomic<long> pageFaults_{-1};
+    std::atomic<uint64_t> waits_{0};
+};
