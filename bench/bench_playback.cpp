@@ -8,6 +8,9 @@
 //   (PlaybackProc::PCDWriter and PlaybackProc::LASWriter with the snapshot's cloud) beside a bare
 //   write of the same bytes; PCD export also with this thread held to one core (the writer's
 //   threads with it), beside the bare write held to the same core.
+// - a 99 MiB dump of Vimo-E traffic (the model that costs the most to decode): the time until
+//   its first frame is in the session (the user can step to it while the rest is read), and
+//   until its last, beside a bare read of the file.
 // Goals: caching the first file and export within 2x of their floors, with the cores the machine
 // has; peak resident memory while caching at most 2.5 times the file (printed as counters, in
 // MB). The one-core PCD figure is printed beside them, with no goal. bench_playback_window
@@ -52,10 +55,12 @@ namespace {
 
 constexpr size_t kFileBytes = 95u * 1024 * 1024;
 constexpr size_t kExportPoints = 1000000;
+constexpr size_t kVimoBytes = 99u * 1024 * 1024;
 
 struct Files {
     std::string dir;
     RaxoTrafficFiles traffic;
+    std::string vimo;
     ~Files() { remove_folder(dir); }
 };
 
@@ -65,6 +70,7 @@ const Files &files()
         Files out;
         out.dir = make_bench_folder("qvbench");
         out.traffic = write_raxo_traffic(out.dir, kFileBytes);
+        out.vimo = write_vimo_dump(out.dir, kVimoBytes, "vimo.dump");
         return out;
     }();
     return f;
@@ -154,6 +160,56 @@ void decode(benchmark::State &state, bool pcap)
     }
     state.SetBytesProcessed(int64_t(state.iterations() * (pcap ? f.traffic.pcap_bytes : f.traffic.dump_bytes)));
 }
+
+void BM_bare_vimo_read(benchmark::State &state)
+{
+    const Files &f = files();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare_read(f.vimo));
+    state.SetBytesProcessed(int64_t(state.iterations() * kVimoBytes));
+}
+
+// The Vimo-E dump opened in a new session each time: timed until its first frame is in
+// (`first`) or until its last.
+void vimo_dump(benchmark::State &state, bool first)
+{
+    const Files &f = files();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<PlaybackSession> session(new PlaybackSession);
+        QEventLoop loop;
+        bool framed = false;
+        bool cached = false;
+        QObject::connect(session.get(), &PlaybackSession::frameCountChanged, &loop, [&](uint32_t count) {
+            if (framed || count == 0)
+                return;
+            framed = true;
+            if (first)
+                loop.quit();
+        });
+        QObject::connect(session.get(), &PlaybackSession::cachingFinished, &loop, [&] {
+            cached = true;
+            loop.quit();
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        state.ResumeTiming();
+        session->open(QString::fromStdString(f.vimo), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+        loop.exec();
+        state.PauseTiming();
+        if (!cached)
+            loop.exec(); // the rest is read outside the time
+        session.reset();
+        if (!framed || !cached) {
+            state.SkipWithError("no frames");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * kVimoBytes));
+}
+
+void BM_first_frame_vimo_dump(benchmark::State &state) { vimo_dump(state, true); }
+void BM_cache_vimo_dump(benchmark::State &state) { vimo_dump(state, false); }
 
 void BM_cache_pcap(benchmark::State &state) { cache(state, true, false); }
 void BM_cache_pcap_first(benchmark::State &state) { cache(state, true, true); }
@@ -272,6 +328,9 @@ BENCHMARK(BM_bare_dump_read)->Unit(benchmark::kMillisecond)->UseRealTime()->MinT
 BENCHMARK(BM_cache_dump)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_cache_dump_first)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_decode_dump)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_bare_vimo_read)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_first_frame_vimo_dump)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_cache_vimo_dump)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_bare_write_pcd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_pcd_export)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_bare_write_pcd_one_core)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
@@ -295,7 +354,9 @@ int main(int argc, char **argv)
                             {"BM_cache_pcap/", "BM_bare_pcap_loop", "(a later file, no goal)"},
                             {"BM_cache_dump/", "BM_bare_dump_read", "(a later file, no goal)"},
                             {"BM_decode_pcap", "BM_bare_pcap_loop", "(nothing kept, no goal)"},
-                            {"BM_decode_dump", "BM_bare_dump_read", "(nothing kept, no goal)"}},
+                            {"BM_decode_dump", "BM_bare_dump_read", "(nothing kept, no goal)"},
+                            {"BM_first_frame_vimo_dump", "BM_bare_vimo_read", "(first frame of a Vimo-E dump, no goal)"},
+                            {"BM_cache_vimo_dump", "BM_bare_vimo_read", "(a Vimo-E dump, first file, no goal)"}},
                            "(cache_first: the first file of a new playback session; cache: a later "
                            "file of the same session; decode: frames handed on, none kept; exports: "
                            "called as the window calls them)");

@@ -111,6 +111,34 @@ std::string write_raxo_dump(const std::string &dir, size_t max_bytes, const char
     return path;
 }
 
+std::string write_vimo_dump(const std::string &dir, size_t max_bytes, const char *name)
+{
+    const std::string path = dir + "/" + name;
+    std::ofstream dump(path, std::ios::binary);
+    // One sweep of packets, repeated: the decoder's work does not depend on the values.
+    std::vector<Bytes> records;
+    for (uint32_t k = 0; k < 2000; ++k) {
+        std::vector<VimoPoint> points(128);
+        for (uint32_t j = 0; j < 128; ++j) {
+            VimoPoint &p = points[j];
+            p.range_mm = 2000 + (k * 37 + j * 11) % 30000;
+            p.elevation = 45000 + (j * 700) % 90000;
+            p.azimuth = (k * 180 + j) % 360000;
+            p.intensity = uint8_t(k + j);
+        }
+        records.push_back(make_dump_record(LIDAR_VIMO_E, make_vimo_e_packet(uint8_t(k % 2), points)));
+    }
+    size_t bytes = 0;
+    for (size_t k = 0;; ++k) {
+        const Bytes &rec = records[k % records.size()];
+        if (bytes + rec.size() > max_bytes)
+            break;
+        dump.write(reinterpret_cast<const char *>(rec.data()), long(rec.size()));
+        bytes += rec.size();
+    }
+    return path;
+}
+
 std::string write_las_cloud(const std::string &dir, size_t points)
 {
     const std::string path = dir + "/cloud.las";
