@@ -2,8 +2,11 @@
 
 #include "lhframe.h"
 #include "logmanager.h"
+#include "lpdecoder.h"
+#include "lpsubpackage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -39,10 +42,26 @@ DumpScanner::DumpScanner(uint64_t file_size, uint64_t zeros_from) : size_(file_s
 
 DumpScanner::~DumpScanner() = default;
 
+size_t PacketScanner::wait_at(uint64_t p, size_t size, uint64_t at, bool last, size_t need)
+{
+    next_ = at + p;
+    if (last) {
+        done_ = true;
+        return size;
+    }
+    want_ = need;
+    return size_t(std::min<uint64_t>(p, size));
+}
+
 size_t DumpScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out)
 {
     if (done_)
         return size;
+    if (last) {
+        // Where the file ends as read: it may have shrunk since its size was taken.
+        size_ = at + size;
+        zeros_from_ = std::min(zeros_from_, size_);
+    }
     size_t p = 0;
     while (p + DUMP_HEADER_SIZE < size) {
         if (data[p] != 'L') {
@@ -173,18 +192,33 @@ int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t
     return scanner.last_type();
 }
 
-void scan_raw_raxo(const uint8_t *data, size_t size, PacketViews &out)
+namespace {
+
+// One call of a scan over a whole buffer.
+template <typename Scanner> void scan_whole(const uint8_t *data, size_t size, PacketViews &out)
 {
     reserve_views(out, size);
-    size_t p = 0;
+    Scanner scanner;
+    PlaybackSink none;
+    scanner.scan(data, size, 0, true, out, none);
+}
+
+} // namespace
+
+size_t RawRaxoScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &)
+{
+    want_ = 0;
+    if (done_)
+        return size;
+    uint64_t p = next_ > at ? next_ - at : 0;
     while (p + 6 < size) {
         switch (data[p + 3]) {
         case 1: {
             if (p + 18 > size)
-                return;
+                return wait_at(p, size, at, last, 18);
             const size_t n = size_t(rd_u16(data + p + 16)) * 10 + 45;
             if (p + n > size)
-                return;
+                return wait_at(p, size, at, last, n);
             out.push_back({data + p, n});
             p += n + 1;
             break;
@@ -194,7 +228,7 @@ void scan_raw_raxo(const uint8_t *data, size_t size, PacketViews &out)
             break;
         case 8:
             if (p + 13 > size)
-                return;
+                return wait_at(p, size, at, last, 13);
             p += rd_u16(data + p + 11) != 0 ? 391 : 139;
             break;
         default:
@@ -202,12 +236,20 @@ void scan_raw_raxo(const uint8_t *data, size_t size, PacketViews &out)
             break;
         }
     }
+    return wait_at(p, size, at, last);
 }
 
-void scan_raw_vimo_e(const uint8_t *data, size_t size, PacketViews &out)
+void scan_raw_raxo(const uint8_t *data, size_t size, PacketViews &out)
 {
-    reserve_views(out, size);
-    size_t p = 0;
+    scan_whole<RawRaxoScanner>(data, size, out);
+}
+
+size_t RawVimoScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &)
+{
+    want_ = 0;
+    if (done_)
+        return size;
+    uint64_t p = next_ > at ? next_ - at : 0;
     while (p + 12 < size) {
         const uint8_t b0 = data[p];
         const uint8_t b1 = data[p + 1];
@@ -219,7 +261,7 @@ void scan_raw_vimo_e(const uint8_t *data, size_t size, PacketViews &out)
             const size_t n = rd_u16(data + p + 5);
             const size_t length = 10 * n + 36;
             if (p + length > size)
-                return;
+                return wait_at(p, size, at, last, length);
             if (n == 128) {
                 out.push_back({data + p, length});
                 p += length + 1;
@@ -230,12 +272,20 @@ void scan_raw_vimo_e(const uint8_t *data, size_t size, PacketViews &out)
             p += 1;
         }
     }
+    return wait_at(p, size, at, last);
 }
 
-void scan_raw_box(const uint8_t *data, size_t size, PacketViews &out)
+void scan_raw_vimo_e(const uint8_t *data, size_t size, PacketViews &out)
 {
-    reserve_views(out, size);
-    size_t p = 0;
+    scan_whole<RawVimoScanner>(data, size, out);
+}
+
+size_t RawBoxScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &)
+{
+    want_ = 0;
+    if (done_)
+        return size;
+    uint64_t p = next_ > at ? next_ - at : 0;
     while (p + 12 < size) {
         if (data[p] == 'L' && data[p + 1] == 'H') {
             p += size_t(rd_u16(data + p + 6)) + 13;
@@ -248,20 +298,28 @@ void scan_raw_box(const uint8_t *data, size_t size, PacketViews &out)
         const uint16_t marker = rd_u16(data + p);
         if (marker == 30 || marker == 60 || marker == 90) {
             if (p + 54 > size)
-                return;
+                return wait_at(p, size, at, last, 54);
             out.push_back({data + p, 54});
             p += 55;
             continue;
         }
         p += 1;
     }
+    return wait_at(p, size, at, last);
 }
 
-void scan_udpp_records(const uint8_t *data, size_t size, PacketViews &out)
+void scan_raw_box(const uint8_t *data, size_t size, PacketViews &out)
 {
-    reserve_views(out, size);
+    scan_whole<RawBoxScanner>(data, size, out);
+}
+
+size_t UdppScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &)
+{
     constexpr size_t kPacket = 1316;
-    uint64_t p = 0;
+    want_ = 0;
+    if (done_)
+        return size;
+    uint64_t p = next_ > at ? next_ - at : 0;
     while (p + 12 < size) {
         if (std::memcmp(data + p, "udpp", 4) != 0) {
             ++p;
@@ -273,8 +331,58 @@ void scan_udpp_records(const uint8_t *data, size_t size, PacketViews &out)
             continue;
         }
         if (p + 8 + kPacket > size)
-            return;
+            return wait_at(p, size, at, last, 8 + kPacket);
         out.push_back({data + p + 8, kPacket});
         p += 8 + kPacket + 1;
+    }
+    return wait_at(p, size, at, last);
+}
+
+void scan_udpp_records(const uint8_t *data, size_t size, PacketViews &out)
+{
+    scan_whole<UdppScanner>(data, size, out);
+}
+
+LpStreamScanner::LpStreamScanner(uint64_t file_size) : size_(file_size), plane_(new LpPlaneBuffer) {}
+
+LpStreamScanner::~LpStreamScanner() = default;
+
+size_t LpStreamScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out,
+                             PlaybackSink &sink)
+{
+    want_ = 0;
+    if (done_)
+        return size;
+    if (last)
+        size_ = at + size; // where the file ends as read
+    // Offsets inside the decoder are ints: a playback file is far below 2 GB.
+    const size_t s = std::min<size_t>(size, size_t(INT_MAX));
+    size_t q = next_ > at ? size_t(std::min<uint64_t>(next_ - at, s)) : 0;
+    for (;;) {
+        int consumed = 0;
+        const int r = decode_lp_packet(int(s - q), reinterpret_cast<const char *>(data + q), plane_.get(),
+                                       &consumed, nullptr);
+        if (r == LP_NO_MORE) {
+            // No tag with its 12 bytes in what is in hand: the search goes on where one may still
+            // begin.
+            return wait_at(last ? s : q + size_t(consumed), size, at, last);
+        }
+        if (r == LP_NEED_MORE && !last) {
+            // The tag found needs more than is in hand: when the file holds that much, it comes
+            // whole with the next part; what the file cannot hold is decided as at its end.
+            const size_t tag = q + size_t(consumed) - 1;
+            uint64_t need = 0;
+            if (data[tag + 1] == 'H')
+                need = lp_sum_frame_end(data, tag) - tag;
+            else
+                need = s - tag < LP_PREFIX_SIZE ? LP_PREFIX_SIZE : uint64_t(rd_u32(data + tag + 12)) + LP_OVERHEAD;
+            if (at + tag + need <= size_)
+                return wait_at(q, size, at, last, size_t(tag - q + need));
+        }
+        if ((r >= 1 && r <= 5) || r == LP_ACCEPTED)
+            out.push_back({data + q, size_t(consumed)});
+        else if (r == LP_SUM_FRAME)
+            sink.command_reply(data + q, size_t(consumed));
+        q += size_t(consumed);
     }
 }

@@ -230,7 +230,7 @@ protected:
     bool waitCached(int ms = 20000)
     {
         return testsupport::wait_until(
-            [this] { return a->cacheProgress() == 100.0f && a->playbackAbandons() == 0; }, ms);
+            [this] { return a->cacheProgress() == 100.0f && a->playbackRequestsLeft() == 0; }, ms);
     }
     std::vector<PointFrame> cached() { return a->frameCache(); }
     // A short file can play through at rate 10 before a loaded machine lets a wait see it
@@ -442,7 +442,7 @@ TEST_F(PlaybackWindowTest, ClosedModelQuestionLeavesEverythingAsItWas)
     EXPECT_EQ(setting("CallbackPath"), capture) << "the chosen file is remembered all the same";
     EXPECT_EQ(a->playbackFile(), QString::fromStdString(first));
     EXPECT_EQ(a->currentModel(), LIDAR_RAXO_E);
-    EXPECT_EQ(a->playbackAbandons(), 0) << "no stop message";
+    EXPECT_EQ(a->playbackRequestsLeft(), 0) << "no stop message";
     EXPECT_TRUE(a->displayPaused());
     EXPECT_EQ(a->playback()->frameCount(), uint32_t(before.size()));
     const std::vector<PointFrame> after = cached();
@@ -454,12 +454,12 @@ TEST_F(PlaybackWindowTest, NoFileChosenOrUnreadableFileDoesNothing)
 {
     menuAction("actionPlayBack")->trigger(); // the chooser answers "" (cancelled)
     EXPECT_EQ(modal.chooserRequests.size(), 1u);
-    EXPECT_EQ(a->playbackAbandons(), 0);
+    EXPECT_EQ(a->playbackRequestsLeft(), 0);
 
     const std::string gone = testsupport::make_temp_subdir("gone") + "/gone.dump";
     open(gone);
     a->tick();
-    EXPECT_EQ(a->playbackAbandons(), 0) << "no stop message";
+    EXPECT_EQ(a->playbackRequestsLeft(), 0) << "no stop message";
     EXPECT_TRUE(modal.dialogTitles.isEmpty());
     EXPECT_TRUE(a->logLines().contains("[ log infomation ] The playback file is open failed!"))
         << a->logLines().join("\n").toStdString();
@@ -512,7 +512,7 @@ TEST_F(PlaybackWindowTest, FilesOutsideTheSizeBoundsAreRefusedBeforeAnyQuestion)
         a->tick();
         EXPECT_EQ(a->logLines().join("\n").toStdString(), c.line);
         EXPECT_TRUE(questionLabels.isEmpty()) << "asked: " << questionLabels.join("|").toStdString();
-        EXPECT_EQ(a->playbackAbandons(), 0) << "no stop message";
+        EXPECT_EQ(a->playbackRequestsLeft(), 0) << "no stop message";
         EXPECT_EQ(a->playbackFile().toStdString(), first);
         EXPECT_EQ(cached().size(), before.size());
         EXPECT_EQ(a->cacheProgress(), 100.0f);
@@ -1288,7 +1288,7 @@ TEST_F(LiveSessionTest, ClosedModelQuestionKeepsTheSessionRunning)
     EXPECT_TRUE(a->playback()->isLive());
     EXPECT_EQ(a->find<QStackedWidget>("stackedWidget_2")->currentIndex(), sidePage);
     EXPECT_TRUE(a->playbackFile().isEmpty());
-    EXPECT_EQ(a->playbackAbandons(), 0) << "no stop message";
+    EXPECT_EQ(a->playbackRequestsLeft(), 0) << "no stop message";
     EXPECT_TRUE(a->frameCache().empty());
     EXPECT_EQ(a->playback()->frameCount(), 0u);
 

@@ -184,17 +184,18 @@ TEST(FrameCache, AFrameHeldOutlivesTheClearAndTheNextFile)
 
     // Memory handed out anew comes cleared, whatever lay there before.
     cache.clear();
-    const uint64_t generation = cache.begin_write();
-    UserPointData *room = cache.grow(10);
-    for (int i = 0; i < 10; ++i) {
-        const float x = room[i].x;
-        const uint16_t depth = room[i].depth;
-        ASSERT_EQ(x, 0.0f);
-        ASSERT_EQ(depth, 0);
-        room[i].x = float(i);
+    {
+        FrameCache::Writer writer(cache);
+        UserPointData *room = writer.grow(10);
+        for (int i = 0; i < 10; ++i) {
+            const float x = room[i].x;
+            const uint16_t depth = room[i].depth;
+            ASSERT_EQ(x, 0.0f);
+            ASSERT_EQ(depth, 0);
+            room[i].x = float(i);
+        }
+        EXPECT_TRUE(writer.commit());
     }
-    EXPECT_TRUE(cache.commit(generation));
-    cache.end_write();
     EXPECT_EQ(cache.size(), 1u);
     const float x9 = cache.frame(0)[9].x;
     EXPECT_EQ(x9, 9.0f);
@@ -205,16 +206,17 @@ TEST(FrameCache, AFrameHeldOutlivesTheClearAndTheNextFile)
     for (const bool reserved : {false, true}) {
         SCOPED_TRACE(reserved);
         cache.clear();
-        const uint64_t g = cache.begin_write();
-        if (reserved)
-            cache.reserve(250000);
-        for (int part = 0; part < 5; ++part) {
-            UserPointData *p = cache.grow(50000);
-            for (int i = 0; i < 50000; ++i)
-                p[i].intensity = uint16_t(part);
+        {
+            FrameCache::Writer writer(cache);
+            if (reserved)
+                writer.reserve(250000);
+            for (int part = 0; part < 5; ++part) {
+                UserPointData *p = writer.grow(50000);
+                for (int i = 0; i < 50000; ++i)
+                    p[i].intensity = uint16_t(part);
+            }
+            EXPECT_TRUE(writer.commit());
         }
-        EXPECT_TRUE(cache.commit(g));
-        cache.end_write();
         ASSERT_EQ(cache.size(), 1u);
         ASSERT_EQ(cache.points(0), 250000u);
         const FrameRef big = cache.frame(0);
@@ -235,23 +237,25 @@ TEST(FrameCache, AFrameHeldOutlivesTheClearAndTheNextFile)
 TEST(FrameCache, ARestartForgetsTheWritersFramesUnlessTheCacheWasCleared)
 {
     FrameCache cache(kSmallBlock);
-    uint64_t g = cache.begin_write();
-    cache.grow(5);
-    ASSERT_TRUE(cache.commit(g));
-    g = cache.restart(g);
-    EXPECT_EQ(cache.size(), 0u);
-    cache.grow(7)[0].x = 3.0f;
-    EXPECT_TRUE(cache.commit(g));
-    cache.end_write();
+    {
+        FrameCache::Writer writer(cache);
+        writer.grow(5);
+        ASSERT_TRUE(writer.commit());
+        EXPECT_TRUE(writer.restart());
+        EXPECT_EQ(cache.size(), 0u);
+        writer.grow(7)[0].x = 3.0f;
+        EXPECT_TRUE(writer.commit());
+    }
     ASSERT_EQ(cache.size(), 1u);
     EXPECT_EQ(cache.points(0), 7u);
 
-    g = cache.begin_write();
-    cache.clear();
-    EXPECT_EQ(cache.restart(g), g) << "cleared meanwhile: still the old generation";
-    cache.grow(4);
-    EXPECT_FALSE(cache.commit(g));
-    cache.end_write();
+    {
+        FrameCache::Writer writer(cache);
+        cache.clear();
+        EXPECT_FALSE(writer.restart()) << "cleared meanwhile: its frames stay dropped";
+        writer.grow(4);
+        EXPECT_FALSE(writer.commit());
+    }
     EXPECT_EQ(cache.size(), 0u);
 }
 
