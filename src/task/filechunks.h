@@ -60,6 +60,9 @@ public:
     // 0), read backwards from its end; size() when that cannot be read.
     uint64_t trailing_zeros_start();
 
+    // Bytes of memory the parts hold (mapped, not necessarily resident): none once closed.
+    size_t reserved_bytes() const { return (memory_ != nullptr ? memory_->size() : 0) + spill_.capacity(); }
+
 private:
     // A part read ahead, with room in front for what the reader kept of the part before.
     struct Slot {

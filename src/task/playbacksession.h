@@ -110,7 +110,8 @@ public:
 
 public slots:
     // A frame of the worker: decoded into the cache already, or (a frame carried in the signal)
-    // kept as a copy; progress 100 ends the caching and starts the run. Nothing while a request
+    // kept as a copy, through a writer of its own that shares nothing with the worker's
+    // (framecache.h); progress 100 ends the caching and starts the run. Nothing while a request
     // the window has left is still being passed.
     void recv_CacheData(const std::vector<UserPointData> &framedata, float progress);
 

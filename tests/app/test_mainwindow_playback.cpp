@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
@@ -783,9 +784,12 @@ TEST_F(CachedWindowTest, RunAtRateTenShowsEachFrameThenEnds)
 
 TEST_F(CachedWindowTest, StepsAndScrubsThroughTheToolbar)
 {
+    // One write of the run state per click: the toolbar's, which the window follows.
+    QSignalSpy runs(a->playback(), &PlaybackSession::runStateChanged);
     barAction("play")->trigger(); // pause
     EXPECT_FALSE(bar()->isPlaying());
     EXPECT_TRUE(a->displayPaused());
+    EXPECT_EQ(runs.count(), 1);
 
     struct Step {
         const char *action;
@@ -811,9 +815,11 @@ TEST_F(CachedWindowTest, StepsAndScrubsThroughTheToolbar)
     EXPECT_EQ(shown(), 5.0f);
     EXPECT_EQ(a->cacheIndex(), 5);
 
+    runs.clear();
     barAction("play")->trigger(); // resumes from frame 5
     EXPECT_TRUE(bar()->isPlaying());
     EXPECT_FALSE(a->displayPaused());
+    EXPECT_EQ(runs.count(), 1);
     bar()->recv_timeout();
     EXPECT_EQ(shown(), 5.0f);
     bar()->recv_timeout();

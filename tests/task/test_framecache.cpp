@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -257,6 +258,61 @@ TEST(FrameCache, ARestartForgetsTheWritersFramesUnlessTheCacheWasCleared)
         EXPECT_FALSE(writer.commit());
     }
     EXPECT_EQ(cache.size(), 0u);
+}
+
+// A frame appended as a copy (the session's by-value frame, on the GUI thread) while a writer
+// decodes into the cache on its thread: each keeps to memory of its own, every frame of both is
+// kept whole, and the writer's frames stay in their order.
+TEST(FrameCache, ACopyAppendedWhileAWriterWritesStaysApartFromIt)
+{
+    FrameCache cache(kSmallBlock);
+    constexpr int kWritten = 400;
+    constexpr int kAppended = 300;
+    std::thread writer([&cache] {
+        FrameCache::Writer w(cache);
+        for (int f = 0; f < kWritten; ++f) {
+            // A frame grown in steps, as a parser grows it packet by packet.
+            for (int step = 0; step < 4; ++step) {
+                UserPointData *p = w.grow(1000);
+                for (int i = 0; i < 1000; ++i) {
+                    p[i].x = float(f);
+                    p[i].depth = uint16_t(step);
+                }
+            }
+            ASSERT_TRUE(w.commit());
+        }
+    });
+    for (int f = 0; f < kAppended; ++f) {
+        PointFrame frame(700 + size_t(f % 5) * 100);
+        for (UserPointData &p : frame)
+            p.x = float(100000 + f);
+        cache.append(frame);
+    }
+    writer.join();
+
+    ASSERT_EQ(cache.size(), size_t(kWritten + kAppended));
+    int nextWritten = 0;
+    int nextAppended = 0;
+    for (size_t k = 0; k < cache.size(); ++k) {
+        const FrameRef f = cache.frame(k);
+        ASSERT_FALSE(f.empty());
+        const float mark = f[0].x;
+        for (size_t i = 0; i < f.size(); ++i)
+            ASSERT_EQ(f[i].x, mark) << "frame " << k << " point " << i;
+        if (mark >= 100000.0f) {
+            ASSERT_EQ(mark, float(100000 + nextAppended)) << k;
+            ASSERT_EQ(f.size(), 700 + size_t(nextAppended % 5) * 100);
+            ++nextAppended;
+        } else {
+            ASSERT_EQ(mark, float(nextWritten)) << k;
+            ASSERT_EQ(f.size(), 4000u);
+            for (size_t i = 0; i < f.size(); ++i)
+                ASSERT_EQ(f[i].depth, i / 1000) << k;
+            ++nextWritten;
+        }
+    }
+    EXPECT_EQ(nextWritten, kWritten);
+    EXPECT_EQ(nextAppended, kAppended);
 }
 
 TEST(FrameCache, OneWorkerPlaysFileAfterFileAsAFreshWorkerWould)
