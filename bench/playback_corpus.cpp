@@ -64,6 +64,14 @@ std::string frame_text(const UserPointData *points, size_t n)
     return buf;
 }
 
+// A message as text, with its length and a hash of all its bytes (replies are binary).
+std::string message_text(const QByteArray &text)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "[%d %016" PRIx64 "] ", int(text.size()), hash_bytes(text.constData(), size_t(text.size())));
+    return buf + std::string(text.constData(), std::strlen(text.constData()));
+}
+
 std::string progress_text(float progress)
 {
     char buf[48];
@@ -542,6 +550,58 @@ void add_raw(Corpus &c)
         c.add("fenk_12MB.raw", big, R, LIDAR_FENK_U);
         c.add("fenk_cut.raw", Bytes(out.begin(), out.end() - 150), R, LIDAR_FENK_U);
     }
+    // Noise of every length between a Fenk-U stream's sub-packages and replies (each is handed on
+    // with the bytes skipped before it), a sub-package cut short by noise, and one longer than a
+    // part.
+    {
+        const std::vector<Bytes> f = fenk_stream(30);
+        std::mt19937 rr(13);
+        Bytes out;
+        const size_t noise[] = {1, 11, 12, 13, 700, 5000, 70000, 3u << 20};
+        for (size_t k = 0; k < f.size(); ++k) {
+            append(out, f[k]);
+            if (k % 17 == 5) {
+                const size_t n = noise[(k / 17) % (sizeof noise / sizeof noise[0])];
+                append(out, k % 2 == 0 ? Bytes(n, 0) : random_bytes(n, rr));
+                append(out, make_command_reply(0x0105, Bytes{uint8_t(k), 7}));
+            }
+            if (k == 200) {
+                Bytes cut = make_lp_subpackage(5000, 0, Bytes(5000, 0x21));
+                cut.resize(2000);
+                append(out, cut);
+                append(out, random_bytes(4000, rr));
+                append(out, make_command_reply(0x0106, Bytes{1}));
+            }
+        }
+        append(out, make_lp_subpackage(3u << 20, 0, Bytes(3u << 20, 0x42)));
+        append(out, make_command_reply(0x0107, Bytes{2}));
+        c.add("fenk_noise.raw", out, R, LIDAR_FENK_U);
+    }
+    // Packets of the other raw captures and "udpp" records with more than a part of noise, or a
+    // skip past several parts, between them.
+    {
+        Bytes out = raw_of(raxo_stream(400, 5, 60));
+        const Bytes noise = random_bytes(5u << 20, r);
+        out.insert(out.begin() + 30000, noise.begin(), noise.end());
+        c.add("raxo_noise.raw", out, R, LIDAR_RAXO_E);
+        Bytes v = raw_of(vimo_stream(300), 0);
+        v.insert(v.begin() + 100000, (3u << 20) + 7, 0x00);
+        c.add("vimo_zeros_inside.raw", v, R, LIDAR_VIMO_E);
+        Bytes u;
+        for (const Bytes &p : vimo_stream(300)) {
+            append(u, make_udpp_record(p));
+            u.push_back(0x0A);
+        }
+        Bytes skip = {'u', 'd', 'p', 'p'};
+        const uint32_t len = (5u << 20) + 3;
+        skip.push_back(uint8_t(len));
+        skip.push_back(uint8_t(len >> 8));
+        skip.push_back(uint8_t(len >> 16));
+        skip.push_back(uint8_t(len >> 24));
+        append(skip, random_bytes(len, r));
+        u.insert(u.begin() + 50000, skip.begin(), skip.end());
+        c.add("udpp_long_skip.vimo", u, PlaybackProc::LOG_UDPP, LIDAR_VIMO_E);
+    }
     for (int t = LIDAR_FENK_U; t <= LIDAR_UNKNOWN; ++t) {
         c.add("random_" + std::to_string(t) + ".raw", random_bytes(2500000, r), R, t);
         c.add("zeros_" + std::to_string(t) + ".raw", Bytes(10000, 0), R, t);
@@ -678,7 +738,7 @@ void play_by_value(const Entry &e, std::FILE *out)
                                       frame_text(f.data(), f.size()).c_str());
                      });
     QObject::connect(&proc, &PlaybackProc::sig_data, &ctx, [&](int type, const QByteArray &text) {
-        std::fprintf(out, "    M %d %s\n", type, text.constData());
+        std::fprintf(out, "    M %d %s\n", type, message_text(text).c_str());
     });
     QObject::connect(&proc, &PlaybackProc::finished, &ctx, [&] { std::fprintf(out, "    finished\n"); });
     proc.recv_playback(QString::fromStdString(e.path), e.logtype, e.lidartype);
@@ -695,13 +755,13 @@ void play_in_session(PlaybackSession &s, const Entry &e, std::FILE *out)
                                       f.empty() ? "-" : frame_text(f.data(), f.size()).c_str());
                      });
     QObject::connect(worker, &PlaybackProc::sig_data, &ctx, [&](int type, const QByteArray &text) {
-        std::fprintf(out, "    M %d %s\n", type, text.constData());
+        std::fprintf(out, "    M %d %s\n", type, message_text(text).c_str());
     });
     QObject::connect(worker, &PlaybackProc::finished, &ctx, [&] { std::fprintf(out, "    finished\n"); });
     QObject::connect(&s, &PlaybackSession::modelFound, &ctx, [&](int t) { std::fprintf(out, "    model %d\n", t); });
     QObject::connect(&s, &PlaybackSession::cachingFinished, &ctx, [&] { std::fprintf(out, "    cached\n"); });
     QObject::connect(&s, &PlaybackSession::message, &ctx, [&](int type, const QByteArray &text) {
-        std::fprintf(out, "    S %d %s\n", type, text.constData());
+        std::fprintf(out, "    S %d %s\n", type, message_text(text).c_str());
     });
     s.open(QString::fromStdString(e.path), e.logtype, e.lidartype);
     // The worker takes requests in order: once it has run this, the file's request is done.

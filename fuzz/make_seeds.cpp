@@ -168,6 +168,13 @@ int main(int argc, char **argv)
     append(longFenk, claim);
     append(longFenk, Bytes(64, 0x5A));
     seed("raw_scans", "fenk_long.raw", longFenk);
+    // A sub-package cut short by the end of the file, then noise, then a reply: the reply comes
+    // with the noise in front of it (a scan in parts once dropped it).
+    Bytes skipped = make_lp_subpackage(3000, 0, Bytes(2400, 0x21));
+    skipped.resize(2400);
+    append(skipped, make_command_reply(0x0102, Bytes{1, 2}));
+    append(skipped, Bytes(64, 0x5A));
+    seed("raw_scans", "fenk_skipped.raw", skipped);
 
     // The LP decoder.
     seed("lp_decoder", "stream", concat(lp_measurements(3)));

@@ -363,9 +363,10 @@ size_t LpStreamScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool
         const int r = decode_lp_packet(int(s - q), reinterpret_cast<const char *>(data + q), plane_.get(),
                                        &consumed, nullptr);
         if (r == LP_NO_MORE) {
-            // No tag with its 12 bytes in what is in hand: the search goes on where one may still
-            // begin.
-            return wait_at(last ? s : q + size_t(consumed), size, at, last);
+            // No tag with its 12 bytes in what is in hand. The next sub-package or reply is handed
+            // on with every byte since the last one (the whole file's split does so): all of it
+            // is kept, and the next bytes in hand are at least twice as many.
+            return wait_at(last ? s : q, size, at, last, 2 * (s - q) + LP_SCAN_MIN);
         }
         if (r == LP_NEED_MORE && !last) {
             // The tag found needs more than is in hand: when the file holds that much, it comes

@@ -148,7 +148,8 @@ void scan_udpp_records(const uint8_t *data, size_t size, PacketViews &out);
 
 // A raw Fenk-U byte stream cut into its "LP" sub-packages, as split_lp_stream (lpdecoder.h) says;
 // `file_size`: the file's, so that a sub-package or reply claiming more than the file holds is
-// decided at once instead of waited for.
+// decided at once instead of waited for. Each sub-package and reply comes with the bytes skipped
+// before it, so a stretch without any (zeros, noise) is kept in hand until the next one.
 struct LpPlaneBuffer;
 class LpStreamScanner : public PacketScanner {
 public:

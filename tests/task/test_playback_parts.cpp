@@ -551,7 +551,10 @@ TEST(RawScanners, InPartsFindWhatTheWholeFileHolds)
     // length reaches past the file's end.
     Bytes longOne = make_lp_subpackage(9000, 0, Bytes(9000, 0x21));
     append(fenk, longOne);
+    // A reply after a long stretch of noise: it comes with all of the noise in front of it.
     append(fenk, Bytes(20000, 0x5A));
+    append(fenk, make_command_reply(0x0104, Bytes{9, 9}));
+    append(fenk, Bytes(300, 0x5A));
     Bytes claim = make_command_reply(0x0103, Bytes(8, 1));
     claim[8] = 0xFF;
     claim[9] = 0xFF;
@@ -589,6 +592,8 @@ TEST(RawScanners, InPartsFindWhatTheWholeFileHolds)
         }
     }
     // The cases mean what they say.
-    EXPECT_EQ(cut_whole(cases[4].make, cases[4].file).replies.size(), 6u);
+    const Cut fenkWhole = cut_whole(cases[4].make, cases[4].file);
+    ASSERT_EQ(fenkWhole.replies.size(), 7u);
+    EXPECT_EQ(fenkWhole.replies[6].size(), 20000u + make_command_reply(0x0104, Bytes{9, 9}).size());
     EXPECT_EQ(cut_whole(cases[1].make, cases[1].file).packets.size(), 24u);
 }
