@@ -241,6 +241,15 @@ std::vector<Bytes> repeat(const std::vector<Bytes> &packets, size_t bytes)
     return out;
 }
 
+// `bytes` repeated until there are at least `size` of them.
+Bytes repeated(const Bytes &bytes, size_t size)
+{
+    Bytes out;
+    while (out.size() < size)
+        append(out, bytes);
+    return out;
+}
+
 Bytes raw_of(const std::vector<Bytes> &packets, uint8_t sep = 0xAB)
 {
     Bytes out;
@@ -491,10 +500,7 @@ void add_raw(Corpus &c)
         c.add("raxo.bin", out, R, LIDAR_RAXO_E);
         c.add("raxo_as_s.raw", out, R, LIDAR_RAXO_S);
         c.add("raxo_as_vimo.raw", out, R, LIDAR_VIMO_E);
-        Bytes big;
-        while (big.size() < (30u << 20))
-            append(big, out);
-        c.add("raxo_30MB.raw", big, R, LIDAR_RAXO_E);
+        c.add("raxo_30MB.raw", repeated(out, 30u << 20), R, LIDAR_RAXO_E);
         c.add("raxo_cut.raw", Bytes(out.begin(), out.end() - 400), R, LIDAR_RAXO_E);
     }
     {
@@ -513,10 +519,7 @@ void add_raw(Corpus &c)
             }
         }
         c.add("vimo.raw", out, R, LIDAR_VIMO_E);
-        Bytes big;
-        while (big.size() < (25u << 20))
-            append(big, out);
-        c.add("vimo_25MB.raw", big, R, LIDAR_VIMO_E);
+        c.add("vimo_25MB.raw", repeated(out, 25u << 20), R, LIDAR_VIMO_E);
     }
     {
         Bytes out;
@@ -544,10 +547,7 @@ void add_raw(Corpus &c)
                 out.push_back(0x7E);
         }
         c.add("fenk.raw", out, R, LIDAR_FENK_U);
-        Bytes big;
-        while (big.size() < (12u << 20))
-            append(big, out);
-        c.add("fenk_12MB.raw", big, R, LIDAR_FENK_U);
+        c.add("fenk_12MB.raw", repeated(out, 12u << 20), R, LIDAR_FENK_U);
         c.add("fenk_cut.raw", Bytes(out.begin(), out.end() - 150), R, LIDAR_FENK_U);
     }
     // Noise of every length between a Fenk-U stream's sub-packages and replies (each is handed on
@@ -608,7 +608,7 @@ void add_raw(Corpus &c)
     }
     // A Raxo packet header claiming the longest packet, near the end of a part.
     {
-        Bytes out = raw_of(raxo_stream(1800, 5, 100));
+        Bytes out = raw_of(raxo_stream(2500, 5, 100)); // more than a part
         Bytes lie = make_raxo_packet(1, 5, {raxo_point(1, 1, 1, 1, 1)}, 0);
         lie[16] = 0xFF;
         lie[17] = 0xFF;
@@ -633,10 +633,7 @@ void add_udpp(Corpus &c)
     }
     c.add("vimo.vimo", out, V, LIDAR_VIMO_E);
     c.add("vimo_as_raxo.vimo", out, V, LIDAR_RAXO_E);
-    Bytes big;
-    while (big.size() < (20u << 20))
-        append(big, out);
-    c.add("vimo_20MB.vimo", big, V, LIDAR_VIMO_E);
+    c.add("vimo_20MB.vimo", repeated(out, 20u << 20), V, LIDAR_VIMO_E);
     c.add("cut.vimo", Bytes(out.begin(), out.end() - 700), V, LIDAR_VIMO_E);
     c.add("random.vimo", random_bytes(600000, r), V, LIDAR_VIMO_E);
     Bytes claim = out;

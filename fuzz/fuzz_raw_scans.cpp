@@ -86,13 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
     // The functions that cut a whole file at once are the same scans.
-    using Scan = void (*)(const uint8_t *, size_t, PacketViews &);
-    const Scan scans[] = {scan_raw_raxo, scan_raw_vimo_e, scan_raw_box, scan_udpp_records};
-    for (Scan scan : scans) {
-        PacketViews packets;
-        scan(data, size, packets);
-        check_inside(packets, data, size);
-    }
+    PacketViews udpp;
+    scan_udpp_records(data, size, udpp);
+    check_inside(udpp, data, size);
     PacketViews packets;
     CheckingSink sink;
     split_lp_stream(data, size, packets, sink);

@@ -192,65 +192,58 @@ int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t
     return scanner.last_type();
 }
 
-namespace {
 
-// One call of a scan over a whole buffer.
-template <typename Scanner> void scan_whole(const uint8_t *data, size_t size, PacketViews &out)
+// The loop of the raw scans: `step(p)` at each place with more than `Look` bytes from it in hand
+// moves p on (past the bytes in hand, for a skip), or says how many bytes from p it needs to go
+// on; the scan then waits for them with the next part, or ends at the end of the file.
+template <size_t Look, typename Step>
+size_t PacketScanner::steps(const uint8_t *data, size_t size, uint64_t at, bool last, Step step)
 {
-    reserve_views(out, size);
-    Scanner scanner;
-    PlaybackSink none;
-    scanner.scan(data, size, 0, true, out, none);
-}
-
-} // namespace
-
-size_t RawRaxoScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &)
-{
-    want_ = 0;
-    if (done_)
+    uint64_t p = 0;
+    if (!resume(at, &p))
         return size;
-    uint64_t p = next_ > at ? next_ - at : 0;
-    while (p + 6 < size) {
-        switch (data[p + 3]) {
-        case 1: {
-            if (p + 18 > size)
-                return wait_at(p, size, at, last, 18);
-            const size_t n = size_t(rd_u16(data + p + 16)) * 10 + 45;
-            if (p + n > size)
-                return wait_at(p, size, at, last, n);
-            out.push_back({data + p, n});
-            p += n + 1;
-            break;
-        }
-        case 4:
-            p += 52;
-            break;
-        case 8:
-            if (p + 13 > size)
-                return wait_at(p, size, at, last, 13);
-            p += rd_u16(data + p + 11) != 0 ? 391 : 139;
-            break;
-        default:
-            p += 1;
-            break;
-        }
+    while (p + Look < size) {
+        const size_t need = step(p);
+        if (need > 0)
+            return wait_at(p, size, at, last, need);
     }
     return wait_at(p, size, at, last);
 }
 
-void scan_raw_raxo(const uint8_t *data, size_t size, PacketViews &out)
+template <>
+size_t RawRaxoScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &)
 {
-    scan_whole<RawRaxoScanner>(data, size, out);
+    return steps<6>(data, size, at, last, [&](uint64_t &p) -> size_t {
+        switch (data[p + 3]) {
+        case 1: {
+            if (p + 18 > size)
+                return 18;
+            const size_t n = size_t(rd_u16(data + p + 16)) * 10 + 45;
+            if (p + n > size)
+                return n;
+            out.push_back({data + p, n});
+            p += n + 1;
+            return 0;
+        }
+        case 4:
+            p += 52;
+            return 0;
+        case 8:
+            if (p + 13 > size)
+                return 13;
+            p += rd_u16(data + p + 11) != 0 ? 391 : 139;
+            return 0;
+        default:
+            p += 1;
+            return 0;
+        }
+    });
 }
 
+template <>
 size_t RawVimoScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &)
 {
-    want_ = 0;
-    if (done_)
-        return size;
-    uint64_t p = next_ > at ? next_ - at : 0;
-    while (p + 12 < size) {
+    return steps<12>(data, size, at, last, [&](uint64_t &p) -> size_t {
         const uint8_t b0 = data[p];
         const uint8_t b1 = data[p + 1];
         if (b0 == 0xFA && b1 == 0x88) {
@@ -261,7 +254,7 @@ size_t RawVimoScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool 
             const size_t n = rd_u16(data + p + 5);
             const size_t length = 10 * n + 36;
             if (p + length > size)
-                return wait_at(p, size, at, last, length);
+                return length;
             if (n == 128) {
                 out.push_back({data + p, length});
                 p += length + 1;
@@ -271,76 +264,63 @@ size_t RawVimoScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool 
         } else {
             p += 1;
         }
-    }
-    return wait_at(p, size, at, last);
+        return 0;
+    });
 }
 
-void scan_raw_vimo_e(const uint8_t *data, size_t size, PacketViews &out)
-{
-    scan_whole<RawVimoScanner>(data, size, out);
-}
-
+template <>
 size_t RawBoxScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &)
 {
-    want_ = 0;
-    if (done_)
-        return size;
-    uint64_t p = next_ > at ? next_ - at : 0;
-    while (p + 12 < size) {
+    return steps<12>(data, size, at, last, [&](uint64_t &p) -> size_t {
         if (data[p] == 'L' && data[p + 1] == 'H') {
             p += size_t(rd_u16(data + p + 6)) + 13;
-            continue;
+            return 0;
         }
         if (data[p] == 'L' && data[p + 1] == 'M') {
             p += 113;
-            continue;
+            return 0;
         }
         const uint16_t marker = rd_u16(data + p);
         if (marker == 30 || marker == 60 || marker == 90) {
             if (p + 54 > size)
-                return wait_at(p, size, at, last, 54);
+                return 54;
             out.push_back({data + p, 54});
             p += 55;
-            continue;
+            return 0;
         }
         p += 1;
-    }
-    return wait_at(p, size, at, last);
+        return 0;
+    });
 }
 
-void scan_raw_box(const uint8_t *data, size_t size, PacketViews &out)
-{
-    scan_whole<RawBoxScanner>(data, size, out);
-}
-
+template <>
 size_t UdppScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &)
 {
     constexpr size_t kPacket = 1316;
-    want_ = 0;
-    if (done_)
-        return size;
-    uint64_t p = next_ > at ? next_ - at : 0;
-    while (p + 12 < size) {
+    return steps<12>(data, size, at, last, [&](uint64_t &p) -> size_t {
         if (std::memcmp(data + p, "udpp", 4) != 0) {
             ++p;
-            continue;
+            return 0;
         }
         const uint64_t c = rd_u32(data + p + 4);
         if (c != kPacket) {
             p += 8 + c + 1;
-            continue;
+            return 0;
         }
         if (p + 8 + kPacket > size)
-            return wait_at(p, size, at, last, 8 + kPacket);
+            return 8 + kPacket;
         out.push_back({data + p + 8, kPacket});
         p += 8 + kPacket + 1;
-    }
-    return wait_at(p, size, at, last);
+        return 0;
+    });
 }
 
 void scan_udpp_records(const uint8_t *data, size_t size, PacketViews &out)
 {
-    scan_whole<UdppScanner>(data, size, out);
+    reserve_views(out, size);
+    UdppScanner scanner;
+    PlaybackSink none;
+    scanner.scan(data, size, 0, true, out, none);
 }
 
 LpStreamScanner::LpStreamScanner(uint64_t file_size) : size_(file_size), plane_(new LpPlaneBuffer) {}
@@ -350,14 +330,14 @@ LpStreamScanner::~LpStreamScanner() = default;
 size_t LpStreamScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out,
                              PlaybackSink &sink)
 {
-    want_ = 0;
-    if (done_)
+    uint64_t from = 0;
+    if (!resume(at, &from))
         return size;
     if (last)
         size_ = at + size; // where the file ends as read
     // Offsets inside the decoder are ints: a playback file is far below 2 GB.
     const size_t s = std::min<size_t>(size, size_t(INT_MAX));
-    size_t q = next_ > at ? size_t(std::min<uint64_t>(next_ - at, s)) : 0;
+    size_t q = size_t(std::min<uint64_t>(from, s));
     for (;;) {
         int consumed = 0;
         const int r = decode_lp_packet(int(s - q), reinterpret_cast<const char *>(data + q), plane_.get(),

@@ -30,6 +30,16 @@ public:
 
 protected:
     PacketScanner() = default;
+    // The loop of the raw scans (playbackscans.cpp).
+    template <size_t Look, typename Step>
+    size_t steps(const uint8_t *data, size_t size, uint64_t at, bool last, Step step);
+    // Where the scan goes on in bytes from offset `at`, or false when it is done with the file.
+    bool resume(uint64_t at, uint64_t *p)
+    {
+        want_ = 0;
+        *p = next_ > at ? next_ - at : 0;
+        return !done_;
+    }
     // The scan stops at `p` of these bytes: for good at the end of the file, else to go on there
     // with the next part, which must hold `need` bytes from `p` on.
     size_t wait_at(uint64_t p, size_t size, uint64_t at, bool last, size_t need = 0);
@@ -64,12 +74,9 @@ int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out,
 size_t trailing_zeros_start(const uint8_t *data, size_t size);
 
 // The same scan over a file that is read part by part (scan_dump_records is one call of it over
-// the whole file): a file of 95 MB is never in memory whole. Each call takes the bytes of the
-// file from offset `at` that are in memory, appends the payloads of the whole records among them
-// (views into `data`) and returns how many of the bytes it is done with; the caller keeps the
-// rest and calls again with them followed by what comes next in the file, `last` once they reach
-// the end of the file. A record is never longer than 65,790 bytes, so a part of a few megabytes
-// always holds one.
+// the whole file), appending the payloads of the whole records. A record is never longer than
+// 65,790 bytes, so a part of a few megabytes always holds one. A file that has shrunk since its
+// size was taken ends where its last part ends.
 class DumpScanner : public PacketScanner {
 public:
     // `zeros_from`: where the run of zeros that ends the file begins (the file's size when it
@@ -115,35 +122,23 @@ private:
     std::unique_ptr<uint32_t[]> zeros_by_length_; // 65536 entries, made at the first record
 };
 
-// Raw Raxo capture: point packets (byte 3 = 1) of (u16 at 16) * 10 + 45 bytes, each followed
-// by one byte; IMU (byte 3 = 4) and type-8 blocks are stepped over.
-class RawRaxoScanner : public PacketScanner {
+// The scans of raw device captures and of "udpp" files, one per format:
+// - Raxo: point packets (byte 3 = 1) of (u16 at 16) * 10 + 45 bytes, each followed by one byte;
+//   IMU (byte 3 = 4) and type-8 blocks are stepped over.
+// - Vimo-E: 128-point packets (kind 0 or 1, byte 1 = 0x24) of 1316 bytes, each followed by one
+//   byte; "LH" frames and 0xFA 0x88 blocks are stepped over.
+// - Box: 54-byte packets marked by a u16 of 30, 60 or 90, each followed by one byte; "LH" frames
+//   and "LM" blocks are stepped over.
+// - Udpp: "udpp" records ("udpp", u32 length c, c bytes); the 1316-byte ones are Vimo-E packets.
+enum class RawFormat { Raxo, Vimo, Box, Udpp };
+template <RawFormat F> class RawScanner : public PacketScanner {
 public:
     size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &) override;
 };
-void scan_raw_raxo(const uint8_t *data, size_t size, PacketViews &out);
-
-// Raw Vimo-E capture: 128-point packets (kind 0 or 1, byte 1 = 0x24) of 1316 bytes, each
-// followed by one byte; "LH" frames and 0xFA 0x88 blocks are stepped over.
-class RawVimoScanner : public PacketScanner {
-public:
-    size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &) override;
-};
-void scan_raw_vimo_e(const uint8_t *data, size_t size, PacketViews &out);
-
-// Raw algorithm-box capture: 54-byte packets marked by a u16 of 30, 60 or 90, each followed by
-// one byte; "LH" frames and "LM" blocks are stepped over.
-class RawBoxScanner : public PacketScanner {
-public:
-    size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &) override;
-};
-void scan_raw_box(const uint8_t *data, size_t size, PacketViews &out);
-
-// "udpp" records ("udpp", u32 length c, c bytes): the 1316-byte ones are Vimo-E packets.
-class UdppScanner : public PacketScanner {
-public:
-    size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &) override;
-};
+using RawRaxoScanner = RawScanner<RawFormat::Raxo>;
+using RawVimoScanner = RawScanner<RawFormat::Vimo>;
+using RawBoxScanner = RawScanner<RawFormat::Box>;
+using UdppScanner = RawScanner<RawFormat::Udpp>;
 void scan_udpp_records(const uint8_t *data, size_t size, PacketViews &out);
 
 // A raw Fenk-U byte stream cut into its "LP" sub-packages, as split_lp_stream (lpdecoder.h) says;

@@ -340,11 +340,34 @@ TEST(FileChunks, KeepsMoreThanARoomsWorth)
 
 // The memory of the parts is the file's: none is held before the file is opened or once it is
 // closed, also after a part too long for the room in front was joined.
+namespace {
+
+// `size` bytes in which a part read in the wrong place shows.
+Bytes patterned(size_t size)
+{
+    Bytes b(size);
+    for (size_t i = 0; i < b.size(); ++i)
+        b[i] = uint8_t(i * 7 + i / 999 + 1);
+    return b;
+}
+
+// A file of such bytes, and a reader of it in parts of `part` bytes with its first part in hand.
+struct PartsOf {
+    PartsOf(const char *name, size_t size, size_t part) : file(patterned(size)), path(temp_file(name, file)), in(part)
+    {
+        EXPECT_TRUE(in.open(path.c_str()));
+        EXPECT_TRUE(in.next(0));
+    }
+    const Bytes file;
+    const std::string path;
+    FileChunks in;
+};
+
+} // namespace
+
 TEST(FileChunks, GivesItsMemoryBackWithTheFile)
 {
-    Bytes file(300000);
-    for (size_t i = 0; i < file.size(); ++i)
-        file[i] = uint8_t(i * 13);
+    const Bytes file = patterned(300000);
     const std::string path = temp_file("memory.bin", file);
     FileChunks in(100000);
     EXPECT_EQ(in.reserved_bytes(), 0u);
@@ -366,16 +389,12 @@ TEST(FileChunks, GivesItsMemoryBackWithTheFile)
 // part is in hand.
 TEST(FileChunks, FollowsAFileThatShrinksWhileItIsRead)
 {
-    Bytes file(100000);
-    for (size_t i = 0; i < file.size(); ++i)
-        file[i] = uint8_t(i % 253 + 1);
-    const std::string path = temp_file("shrinks.bin", file);
-    FileChunks in(1000);
-    ASSERT_TRUE(in.open(path.c_str()));
+    PartsOf parts("shrinks.bin", 100000, 1000);
+    const Bytes &file = parts.file;
+    FileChunks &in = parts.in;
     EXPECT_EQ(in.size(), file.size());
-    ASSERT_TRUE(in.next(0));
     // The reading thread is at most a few parts ahead: the cut lies far beyond them.
-    ASSERT_EQ(::truncate(path.c_str(), 50000), 0);
+    ASSERT_EQ(::truncate(parts.path.c_str(), 50000), 0);
     Bytes got;
     for (;;) {
         ASSERT_EQ(in.at(), got.size());
@@ -392,13 +411,9 @@ TEST(FileChunks, FollowsAFileThatShrinksWhileItIsRead)
 // the file holds it; at the end of the file, all there is.
 TEST(FileChunks, HandsOverAsMuchAsIsWanted)
 {
-    Bytes file(50000);
-    for (size_t i = 0; i < file.size(); ++i)
-        file[i] = uint8_t(i * 7 + i / 999);
-    const std::string path = temp_file("want.bin", file);
-    FileChunks in(1000);
-    ASSERT_TRUE(in.open(path.c_str()));
-    ASSERT_TRUE(in.next(0));
+    PartsOf parts("want.bin", 50000, 1000);
+    const Bytes &file = parts.file;
+    FileChunks &in = parts.in;
     ASSERT_TRUE(in.next(300, 12345));
     EXPECT_EQ(in.at(), 300u);
     EXPECT_GE(in.length(), 12345u);

@@ -180,9 +180,18 @@ std::vector<Bytes> vimoPackets(size_t bytes, int short_ones = 0)
     return out;
 }
 
-std::string captureOf(const char *name, const std::vector<Bytes> &packets)
+// The same packets recorded as a dump and captured as a pcapng file.
+struct PlayFile {
+    const char *name;
+    std::string path;
+    int logtype;
+    int lidartype;
+};
+std::vector<PlayFile> dumpAndCapture(const std::string &stem, const std::vector<Bytes> &packets, int model)
 {
-    return temp_file(name, write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, packets)));
+    const Bytes capture = write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, packets));
+    return {{"dump", dumpOf((stem + ".dump").c_str(), packets, uint16_t(model)), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN},
+            {"capture", temp_file(stem + ".pcapng", capture), PlaybackProc::LOG_PCAPNG, model}};
 }
 
 // Holds the worker's thread in the first frame or line it posts that the test picks, until the
@@ -505,17 +514,7 @@ TEST(PlaybackSession, TheTimerStepsTheRunToItsEnd)
 TEST(PlaybackSession, TheFirstFramesComeWhileTheRestIsRead)
 {
     const std::vector<Bytes> packets = vimoPackets(40u << 20);
-    struct File {
-        const char *name;
-        std::string path;
-        int logtype;
-        int lidartype;
-    };
-    const File files[] = {
-        {"dump", dumpOf("first.dump", packets, LIDAR_VIMO_E), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN},
-        {"capture", captureOf("first.pcapng", packets), PlaybackProc::LOG_PCAPNG, LIDAR_VIMO_E},
-    };
-    for (const File &f : files) {
+    for (const PlayFile &f : dumpAndCapture("first", packets, LIDAR_VIMO_E)) {
         SCOPED_TRACE(f.name);
         const std::vector<PointFrame> expected = framesOf(f.path, f.logtype, f.lidartype);
         PlaybackSession s;
@@ -570,18 +569,9 @@ TEST(PlaybackSession, ASecondFileReplacesOneStillBeingRead)
 // request.
 TEST(PlaybackSession, ARequestLeftActsOnNothing)
 {
-    const std::vector<Bytes> packets = vimoPackets(40u << 20);
-    const struct {
-        const char *name;
-        std::string path;
-        int logtype;
-        int lidartype;
-    } files[] = {
-        {"dump", dumpOf("large.dump", packets, LIDAR_VIMO_E), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN},
-        {"capture", captureOf("large.pcapng", packets), PlaybackProc::LOG_PCAPNG, LIDAR_VIMO_E},
-    };
+    const std::vector<PlayFile> files = dumpAndCapture("large", vimoPackets(40u << 20), LIDAR_VIMO_E);
     const size_t frames = framesOf(files[0].path, PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN).size();
-    for (const auto &f : files) {
+    for (const PlayFile &f : files) {
         SCOPED_TRACE(f.name);
         PlaybackSession s;
         Probe p(s);
