@@ -297,8 +297,10 @@ TEST(FrameCache, ACopyAppendedWhileAWriterWritesStaysApartFromIt)
         const FrameRef f = cache.frame(k);
         ASSERT_FALSE(f.empty());
         const float mark = f[0].x;
-        for (size_t i = 0; i < f.size(); ++i)
-            ASSERT_EQ(f[i].x, mark) << "frame " << k << " point " << i;
+        for (size_t i = 0; i < f.size(); ++i) {
+            const float x = f[i].x; // the points are packed: no reference into them
+            ASSERT_EQ(x, mark) << "frame " << k << " point " << i;
+        }
         if (mark >= 100000.0f) {
             ASSERT_EQ(mark, float(100000 + nextAppended)) << k;
             ASSERT_EQ(f.size(), 700 + size_t(nextAppended % 5) * 100);
@@ -306,8 +308,10 @@ TEST(FrameCache, ACopyAppendedWhileAWriterWritesStaysApartFromIt)
         } else {
             ASSERT_EQ(mark, float(nextWritten)) << k;
             ASSERT_EQ(f.size(), 4000u);
-            for (size_t i = 0; i < f.size(); ++i)
-                ASSERT_EQ(f[i].depth, i / 1000) << k;
+            for (size_t i = 0; i < f.size(); ++i) {
+                const uint16_t depth = f[i].depth;
+                ASSERT_EQ(depth, i / 1000) << k;
+            }
             ++nextWritten;
         }
     }
