@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -83,12 +84,16 @@ private:
     void run()
     {
         size_t n = 0;
-        const bool read = file_.read(path_.c_str(), in_, [&](const uint8_t *, size_t) {
-            ++n;
-            return !stop_.load(std::memory_order_relaxed);
-        });
-        if (!read || stop_.load(std::memory_order_relaxed))
-            return;
+        try {
+            const bool read = file_.read(path_.c_str(), in_, [&](const uint8_t *, size_t) {
+                ++n;
+                return !stop_.load(std::memory_order_relaxed);
+            });
+            if (!read || stop_.load(std::memory_order_relaxed))
+                return;
+        } catch (const std::bad_alloc &) {
+            return; // a file whose noise had to be kept whole, on a machine out of memory
+        }
         packets_ = n;
         done_.store(true, std::memory_order_release);
     }
