@@ -99,7 +99,7 @@ void FileChunks::close()
 void FileChunks::readAhead()
 {
     uint64_t done = 0;
-    for (;;) {
+    for (int first = 0;; ++first) {
         int i = 0;
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -109,6 +109,10 @@ void FileChunks::readAhead()
             i = produce_;
         }
         Slot &s = slots_[size_t(i)];
+        // The slot's memory is fresh with each file: given its pages in one call before its
+        // first part, not fault by fault as the part is read into it.
+        if (first < kSlots)
+            ::madvise(s.memory, kFront + part_, MADV_POPULATE_WRITE);
         uint8_t *to = s.memory + kFront;
         size_t got = 0;
         int error = 0;

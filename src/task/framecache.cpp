@@ -9,10 +9,6 @@
 #include <sys/mman.h>
 #include <thread>
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it and the pages fault in as written
-#endif
-
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
