@@ -150,6 +150,9 @@ void cache(benchmark::State &state, bool pcap, bool first)
     if (first) {
         state.counters["peak_MB"] = (peak - base) / mb;
         state.counters["goal_MB"] = 2.5 * double(file_bytes) / mb;
+        // The whole process at its peak: what the pass kept resident from the one before
+        // (memory an allocator holds for the next file) counts here, not in peak_MB.
+        state.counters["rss_peak_MB"] = peak / mb;
     }
     state.SetBytesProcessed(int64_t(state.iterations() * file_bytes));
 }
