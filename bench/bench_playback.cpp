@@ -8,6 +8,11 @@
 //   (PlaybackProc::PCDWriter and PlaybackProc::LASWriter with the snapshot's cloud) beside a bare
 //   write of the same bytes; PCD export also with this thread held to one core (the writer's
 //   threads with it), beside the bare write held to the same core.
+// - a 99 MiB dump of Vimo-E traffic (the model that costs the most to decode): the time until
+//   its first frame is in the session (the user can step to it while the rest is read), and
+//   until its last, beside a bare read of the file.
+// - a 95 MB raw capture of the Raxo-S traffic and a 95 MB "udpp" file of the Vimo-E traffic,
+//   cached the same way, beside a bare read of each.
 // Goals: caching the first file and export within 2x of their floors, with the cores the machine
 // has; peak resident memory while caching at most 2.5 times the file (printed as counters, in
 // MB). The one-core PCD figure is printed beside them, with no goal. bench_playback_window
@@ -52,10 +57,14 @@ namespace {
 
 constexpr size_t kFileBytes = 95u * 1024 * 1024;
 constexpr size_t kExportPoints = 1000000;
+constexpr size_t kVimoBytes = 99u * 1024 * 1024;
 
 struct Files {
     std::string dir;
     RaxoTrafficFiles traffic;
+    std::string vimo;
+    std::string raw;
+    std::string udpp;
     ~Files() { remove_folder(dir); }
 };
 
@@ -65,6 +74,9 @@ const Files &files()
         Files out;
         out.dir = make_bench_folder("qvbench");
         out.traffic = write_raxo_traffic(out.dir, kFileBytes);
+        out.vimo = write_vimo_dump(out.dir, kVimoBytes, "vimo.dump");
+        out.raw = write_raxo_raw(out.dir, kFileBytes, "raxo.bin");
+        out.udpp = write_vimo_udpp(out.dir, kFileBytes, "sweep.vimo");
         return out;
     }();
     return f;
@@ -87,7 +99,7 @@ void BM_bare_dump_read(benchmark::State &state)
 }
 
 // Opens the file in the session and waits for its last frame; false when it does not come.
-bool open_and_wait(PlaybackSession &session, const std::string &path, bool pcap)
+bool open_and_wait(PlaybackSession &session, const std::string &path, int logtype, int lidartype)
 {
     QEventLoop loop;
     bool done = false;
@@ -96,10 +108,15 @@ bool open_and_wait(PlaybackSession &session, const std::string &path, bool pcap)
         loop.quit();
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    session.open(QString::fromStdString(path), pcap ? PlaybackProc::LOG_PCAP : PlaybackProc::LOG_DUMP,
-                 pcap ? LIDAR_RAXO_S : LIDAR_UNKNOWN);
+    session.open(QString::fromStdString(path), logtype, lidartype);
     loop.exec();
     return done;
+}
+
+bool open_and_wait(PlaybackSession &session, const std::string &path, bool pcap)
+{
+    return open_and_wait(session, path, pcap ? PlaybackProc::LOG_PCAP : PlaybackProc::LOG_DUMP,
+                         pcap ? LIDAR_RAXO_S : LIDAR_UNKNOWN);
 }
 
 // Caches a file as the window does, through a playback session. `first`: a new session for
@@ -133,6 +150,9 @@ void cache(benchmark::State &state, bool pcap, bool first)
     if (first) {
         state.counters["peak_MB"] = (peak - base) / mb;
         state.counters["goal_MB"] = 2.5 * double(file_bytes) / mb;
+        // The whole process at its peak: what the pass kept resident from the one before
+        // (memory an allocator holds for the next file) counts here, not in peak_MB.
+        state.counters["rss_peak_MB"] = peak / mb;
     }
     state.SetBytesProcessed(int64_t(state.iterations() * file_bytes));
 }
@@ -154,6 +174,95 @@ void decode(benchmark::State &state, bool pcap)
     }
     state.SetBytesProcessed(int64_t(state.iterations() * (pcap ? f.traffic.pcap_bytes : f.traffic.dump_bytes)));
 }
+
+void BM_bare_vimo_read(benchmark::State &state)
+{
+    const Files &f = files();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare_read(f.vimo));
+    state.SetBytesProcessed(int64_t(state.iterations() * kVimoBytes));
+}
+
+// The Vimo-E dump opened in a new session each time: timed until its first frame is in
+// (`first`) or until its last.
+void vimo_dump(benchmark::State &state, bool first)
+{
+    const Files &f = files();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<PlaybackSession> session(new PlaybackSession);
+        QEventLoop loop;
+        bool framed = false;
+        bool cached = false;
+        QObject::connect(session.get(), &PlaybackSession::frameCountChanged, &loop, [&](uint32_t count) {
+            if (framed || count == 0)
+                return;
+            framed = true;
+            if (first)
+                loop.quit();
+        });
+        QObject::connect(session.get(), &PlaybackSession::cachingFinished, &loop, [&] {
+            cached = true;
+            loop.quit();
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        state.ResumeTiming();
+        session->open(QString::fromStdString(f.vimo), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+        loop.exec();
+        state.PauseTiming();
+        if (!cached)
+            loop.exec(); // the rest is read outside the time
+        session.reset();
+        if (!framed || !cached) {
+            state.SkipWithError("no frames");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * kVimoBytes));
+}
+
+// A raw capture or a "udpp" file opened in a new session each time, as the first file.
+void cache_other(benchmark::State &state, const std::string &path, int logtype, int lidartype)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<PlaybackSession> session(new PlaybackSession);
+        state.ResumeTiming();
+        const bool ok = open_and_wait(*session, path, logtype, lidartype);
+        state.PauseTiming();
+        const bool framed = session->frameCount() > 0;
+        session.reset();
+        if (!ok || !framed) {
+            state.SkipWithError("no frames");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * kFileBytes));
+}
+
+void BM_bare_raw_read(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare_read(files().raw));
+}
+void BM_cache_raw_first(benchmark::State &state)
+{
+    cache_other(state, files().raw, PlaybackProc::LOG_RAW, LIDAR_RAXO_S);
+}
+void BM_bare_udpp_read(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare_read(files().udpp));
+}
+void BM_cache_udpp_first(benchmark::State &state)
+{
+    cache_other(state, files().udpp, PlaybackProc::LOG_UDPP, LIDAR_VIMO_E);
+}
+
+void BM_first_frame_vimo_dump(benchmark::State &state) { vimo_dump(state, true); }
+void BM_cache_vimo_dump(benchmark::State &state) { vimo_dump(state, false); }
 
 void BM_cache_pcap(benchmark::State &state) { cache(state, true, false); }
 void BM_cache_pcap_first(benchmark::State &state) { cache(state, true, true); }
@@ -272,6 +381,13 @@ BENCHMARK(BM_bare_dump_read)->Unit(benchmark::kMillisecond)->UseRealTime()->MinT
 BENCHMARK(BM_cache_dump)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_cache_dump_first)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_decode_dump)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_bare_vimo_read)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_first_frame_vimo_dump)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_cache_vimo_dump)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_bare_raw_read)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_cache_raw_first)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_bare_udpp_read)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_cache_udpp_first)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_bare_write_pcd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_pcd_export)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_bare_write_pcd_one_core)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
@@ -295,7 +411,11 @@ int main(int argc, char **argv)
                             {"BM_cache_pcap/", "BM_bare_pcap_loop", "(a later file, no goal)"},
                             {"BM_cache_dump/", "BM_bare_dump_read", "(a later file, no goal)"},
                             {"BM_decode_pcap", "BM_bare_pcap_loop", "(nothing kept, no goal)"},
-                            {"BM_decode_dump", "BM_bare_dump_read", "(nothing kept, no goal)"}},
+                            {"BM_decode_dump", "BM_bare_dump_read", "(nothing kept, no goal)"},
+                            {"BM_first_frame_vimo_dump", "BM_bare_vimo_read", "(first frame of a Vimo-E dump, no goal)"},
+                            {"BM_cache_vimo_dump", "BM_bare_vimo_read", "(a Vimo-E dump, first file, no goal)"},
+                            {"BM_cache_raw_first", "BM_bare_raw_read", "(a raw Raxo-S capture, first file, no goal)"},
+                            {"BM_cache_udpp_first", "BM_bare_udpp_read", "(a udpp file, first file, no goal)"}},
                            "(cache_first: the first file of a new playback session; cache: a later "
                            "file of the same session; decode: frames handed on, none kept; exports: "
                            "called as the window calls them)");

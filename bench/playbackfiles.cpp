@@ -111,6 +111,79 @@ std::string write_raxo_dump(const std::string &dir, size_t max_bytes, const char
     return path;
 }
 
+namespace {
+
+// Writes `record(k)` for k = 0, 1, ... into a new file `dir`/`name` while it stays within
+// `max_bytes`.
+template <typename Record> std::string write_records(const std::string &dir, size_t max_bytes, const char *name, Record record)
+{
+    const std::string path = dir + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    size_t bytes = 0;
+    for (size_t k = 0;; ++k) {
+        const Bytes rec = record(k);
+        if (bytes + rec.size() > max_bytes)
+            break;
+        out.write(reinterpret_cast<const char *>(rec.data()), long(rec.size()));
+        bytes += rec.size();
+    }
+    return path;
+}
+
+// One sweep of Vimo-E packets, repeated: the decoder's work does not depend on the values.
+const std::vector<Bytes> &vimo_sweep()
+{
+    static const std::vector<Bytes> packets = [] {
+        std::vector<Bytes> out;
+        for (uint32_t k = 0; k < 2000; ++k) {
+            std::vector<VimoPoint> points(128);
+            for (uint32_t j = 0; j < 128; ++j) {
+                VimoPoint &p = points[j];
+                p.range_mm = 2000 + (k * 37 + j * 11) % 30000;
+                p.elevation = 45000 + (j * 700) % 90000;
+                p.azimuth = (k * 180 + j) % 360000;
+                p.intensity = uint8_t(k + j);
+            }
+            out.push_back(make_vimo_e_packet(uint8_t(k % 2), points));
+        }
+        return out;
+    }();
+    return packets;
+}
+
+} // namespace
+
+std::string write_vimo_dump(const std::string &dir, size_t max_bytes, const char *name)
+{
+    return write_records(dir, max_bytes, name, [](size_t k) {
+        return make_dump_record(LIDAR_VIMO_E, vimo_sweep()[k % vimo_sweep().size()]);
+    });
+}
+
+std::string write_vimo_udpp(const std::string &dir, size_t max_bytes, const char *name)
+{
+    return write_records(dir, max_bytes, name, [](size_t k) {
+        Bytes rec = make_udpp_record(vimo_sweep()[k % vimo_sweep().size()]);
+        rec.push_back(0x0A);
+        return rec;
+    });
+}
+
+std::string write_raxo_raw(const std::string &dir, size_t max_bytes, const char *name)
+{
+    std::vector<Bytes> packets;
+    for_each_packet([&](const Bytes &packet) {
+        packets.push_back(packet);
+        return packets.size() < 20 * RaxoScene::kPackets;
+    });
+    return write_records(dir, max_bytes, name, [&](size_t k) {
+        Bytes rec = packets[k % packets.size()];
+        rec[3] = 1; // a raw capture's point packets are of type 1
+        rec.push_back(0xAB);
+        return rec;
+    });
+}
+
 std::string write_las_cloud(const std::string &dir, size_t points)
 {
     const std::string path = dir + "/cloud.las";

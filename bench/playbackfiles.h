@@ -23,6 +23,15 @@ RaxoTrafficFiles write_raxo_traffic(const std::string &dir, size_t max_bytes, co
 // A dump of the same traffic of at most `max_bytes` (a short recording).
 std::string write_raxo_dump(const std::string &dir, size_t max_bytes, const char *name);
 
+// A dump of Vimo-E traffic of at most `max_bytes`: 128-point packets sweeping the room, a frame
+// to some 180 of them (the model whose points cost the most to decode).
+std::string write_vimo_dump(const std::string &dir, size_t max_bytes, const char *name);
+
+// The same Raxo-S traffic as a raw capture (type-1 packets, each followed by one byte), and the
+// Vimo-E traffic as a "udpp" file, each of at most `max_bytes`.
+std::string write_raxo_raw(const std::string &dir, size_t max_bytes, const char *name);
+std::string write_vimo_udpp(const std::string &dir, size_t max_bytes, const char *name);
+
 // A cloud of `points` points spread over 120 m, the same for the same seed.
 PointFrame bench_cloud(size_t points, unsigned seed = 7);
 

@@ -159,6 +159,22 @@ int main(int argc, char **argv)
         udpp.push_back(make_udpp_record(p));
     seed("raw_scans", "a.vimo", concat(udpp, 1));
     seed("raw_scans", "fenk.raw", concat(lp_measurements(2)));
+    // A sub-package longer than the parts a scan in parts begins with, and a reply that claims
+    // more than the file holds.
+    Bytes longFenk = make_lp_subpackage(3000, 0, Bytes(3000, 0x21));
+    append(longFenk, make_command_reply(0x0102, Bytes{1, 2}));
+    Bytes claim = make_command_reply(0x0103, Bytes(8, 1));
+    claim[10] = 0x7F;
+    append(longFenk, claim);
+    append(longFenk, Bytes(64, 0x5A));
+    seed("raw_scans", "fenk_long.raw", longFenk);
+    // A sub-package cut short by the end of the file, then noise, then a reply: the reply comes
+    // with the noise in front of it (a scan in parts once dropped it).
+    Bytes skipped = make_lp_subpackage(3000, 0, Bytes(2400, 0x21));
+    skipped.resize(2400);
+    append(skipped, make_command_reply(0x0102, Bytes{1, 2}));
+    append(skipped, Bytes(64, 0x5A));
+    seed("raw_scans", "fenk_skipped.raw", skipped);
 
     // The LP decoder.
     seed("lp_decoder", "stream", concat(lp_measurements(3)));

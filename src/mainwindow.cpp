@@ -417,8 +417,7 @@ void MainWindow::setupThreads()
     // file the window has left is dropped there, its log lines aside.
     connect(this, &MainWindow::sig_playback, playback_, &PlaybackSession::open);
     connect(playback_, &PlaybackSession::message, this, &MainWindow::recv_data);
-    connect(playback_, &PlaybackSession::modelFound, this,
-            [this](int lidartype) { recv_data(MSG_LIDAR_TYPE, QByteArray::number(lidartype)); });
+    connect(playback_, &PlaybackSession::modelFound, this, &MainWindow::recvLidarType);
     connect(playback_, &PlaybackSession::cachingFinished, this,
             [this] { appendLog(msg_type_text(MSG_LOG), tr("Caching is finish!")); });
     connect(playback_, &PlaybackSession::runStateChanged, this, &MainWindow::runStateChanged);

@@ -207,7 +207,8 @@ private:
     void recvZoneMonitor(const QByteArray &info);
     void recvHeartbeat(const QByteArray &info);
     void recvBoxHeartbeat(const QByteArray &info);
-    void recvLidarType(const QByteArray &info);
+    // The model a file or message names (a playback's comes as a number from the session).
+    void recvLidarType(int type);
     // The stop message: the session stopped, frames and cache emptied, display paused.
     void stopAll();
     // The display takes no frame while the run state is paused (a live session's pause, a

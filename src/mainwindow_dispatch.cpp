@@ -4,7 +4,6 @@
 #include "mainwindow.h"
 
 #include "algorithmbox.h"
-#include "component_logoperate.h"
 #include "dialog_alldata.h"
 #include "dialog_connect.h"
 #include "dialog_objecttrack.h"
@@ -58,7 +57,7 @@ void MainWindow::recv_data(int type, QByteArray info)
         recvHeartbeat(info);
         break;
     case MSG_LIDAR_TYPE:
-        recvLidarType(info);
+        recvLidarType(QString::fromLocal8Bit(info).toInt());
         break;
     case MSG_STOP:
         stopAll();
@@ -153,13 +152,12 @@ void MainWindow::recvBoxHeartbeat(const QByteArray &info)
     algorithmBox->setBoxInfo(hb);
 }
 
-void MainWindow::recvLidarType(const QByteArray &info)
+void MainWindow::recvLidarType(int type)
 {
-    const int n = QString::fromLocal8Bit(info).toInt();
-    appendLog(msg_type_text(MSG_LIDAR_TYPE), tr("lidar type:%1").arg(lidar_type_name(n)));
-    currentModel = uint8_t(n);
-    ui->page_spandata->setLidarType(uint8_t(n));
-    scene_->setFramesKept(device_model(n).framesKept);
+    appendLog(msg_type_text(MSG_LIDAR_TYPE), tr("lidar type:%1").arg(lidar_type_name(type)));
+    currentModel = uint8_t(type);
+    ui->page_spandata->setLidarType(uint8_t(type));
+    scene_->setFramesKept(device_model(type).framesKept);
 }
 
 // ---- the stop message ----

@@ -153,9 +153,10 @@ void MainWindow::recv_actionLast(bool)
     playback_->last();
 }
 
-void MainWindow::recv_actionPlayCircle(bool checked)
+void MainWindow::recv_actionPlayCircle(bool)
 {
-    playback_->setRunning(checked);
+    // The toolbar has set the session's run state already (one write per click); the window
+    // follows it through runStateChanged.
 }
 
 bool MainWindow::displayPaused() const

@@ -5,7 +5,6 @@
 #include "mainwindow.h"
 
 #include "algorithmbox.h"
-#include "component_logoperate.h"
 #include "dialog_alldata.h"
 #include "dialog_connect.h"
 #include "dialog_objecttrack.h"

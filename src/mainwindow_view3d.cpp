@@ -5,7 +5,6 @@
 #include "mainwindow.h"
 
 #include "colorhelpers.h"
-#include "component_logoperate.h"
 #include "dialog_alldata.h"
 #include "dialog_debug.h"
 #include "dialog_detect_raxo.h"

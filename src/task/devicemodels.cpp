@@ -91,24 +91,24 @@ std::vector<QByteArray> vimoQueries(uint8_t)
 
 // ---- playback ----
 
-void rawFenk(const uint8_t *data, size_t size, PacketViews &out, PlaybackSink &sink)
+std::unique_ptr<PacketScanner> rawFenk(uint64_t file_size)
 {
-    split_lp_stream(data, size, out, sink);
+    return std::make_unique<LpStreamScanner>(file_size);
 }
 
-void rawRaxo(const uint8_t *data, size_t size, PacketViews &out, PlaybackSink &)
+std::unique_ptr<PacketScanner> rawRaxo(uint64_t)
 {
-    scan_raw_raxo(data, size, out);
+    return std::make_unique<RawRaxoScanner>();
 }
 
-void rawVimo(const uint8_t *data, size_t size, PacketViews &out, PlaybackSink &)
+std::unique_ptr<PacketScanner> rawVimo(uint64_t)
 {
-    scan_raw_vimo_e(data, size, out);
+    return std::make_unique<RawVimoScanner>();
 }
 
-void rawBox(const uint8_t *data, size_t size, PacketViews &out, PlaybackSink &)
+std::unique_ptr<PacketScanner> rawBox(uint64_t)
 {
-    scan_raw_box(data, size, out);
+    return std::make_unique<RawBoxScanner>();
 }
 
 std::unique_ptr<PacketParser> parseFenk(PlaybackSink &sink, uint8_t *highest)
@@ -142,7 +142,7 @@ DeviceModel fenkU()
     m.setFrameType = FENK_SET;
     m.addressSetCode = FENK_SET_ADDRESS;
     m.dataTypeSetCode = FENK_SET_DATA_TYPE;
-    m.scanRaw = rawFenk;
+    m.rawScanner = rawFenk;
     m.makeParser = parseFenk;
     return m;
 }
@@ -158,7 +158,7 @@ DeviceModel raxoFamily(uint8_t type)
     m.setFrameType = RAXO_SET;
     m.addressSetCode = RAXO_SET_ADDRESS;
     m.voxelFilter = true;
-    m.scanRaw = rawRaxo;
+    m.rawScanner = rawRaxo;
     m.makeParser = parseRaxo;
     return m;
 }
@@ -189,7 +189,7 @@ DeviceModel vimoE()
     m.framesKeptKey = kFramesKeptKey;
     m.keepsDialogRows = true;
     m.freeTextCommands = true;
-    m.scanRaw = rawVimo;
+    m.rawScanner = rawVimo;
     m.makeParser = parseVimo;
     m.udppRecords = true;
     return m;
@@ -202,7 +202,7 @@ DeviceModel algorithmBox()
     m.makeReceiver = makeBox;
     m.replies = ReplyFormat::BoxText;
     m.zones = true;
-    m.scanRaw = rawBox;
+    m.rawScanner = rawBox;
     m.makeParser = parseBox;
     return m;
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 class PacketParser;
+class PacketScanner;
 class SensorReceiver;
 
 // Where a live session's receiver talks: the device's address and port, the host's port and
@@ -86,8 +87,9 @@ struct DeviceModel {
     bool voxelFilter = false;
 
     // ---- playback ----
-    // Cuts a raw file into packets; nullptr: a raw file of this model holds nothing.
-    void (*scanRaw)(const uint8_t *data, size_t size, PacketViews &out, PlaybackSink &sink) = nullptr;
+    // The scan that cuts a raw file of `file_size` bytes into packets; nullptr: a raw file of
+    // this model holds nothing.
+    std::unique_ptr<PacketScanner> (*rawScanner)(uint64_t file_size) = nullptr;
     // A parser that turns the packets into frames in `sink`; nullptr without one. `highest`
     // receives the Fenk-U's highest plane type of the run.
     std::unique_ptr<PacketParser> (*makeParser)(PlaybackSink &sink, uint8_t *highest) = nullptr;

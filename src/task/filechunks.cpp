@@ -23,12 +23,25 @@ bool FileChunks::open(const char *path)
     fd_ = open_regular_file(path, &size_);
     if (fd_ < 0)
         return false;
-    if (slots_.empty()) {
-        slots_.resize(kSlots);
-        for (Slot &s : slots_)
-            s.memory.reset(new uint8_t[kFront + part_]);
+    // One mapping for every slot. Huge pages only where they lie wholly inside the slots: the
+    // rest of the last one would be memory nobody uses.
+    const size_t slot = kFront + part_;
+    const size_t used = slot * kSlots;
+    memory_.reset(new HugeMapping(used));
+    if (memory_->data() == nullptr) {
+        memory_.reset();
+        ::close(fd_);
+        fd_ = -1;
+        errno = ENOMEM;
+        return false;
     }
-    for (Slot &s : slots_) {
+    const size_t huge = used / kHugePageBytes * kHugePageBytes;
+    if (memory_->size() > huge)
+        ::madvise(memory_->data() + huge, memory_->size() - huge, MADV_NOHUGEPAGE);
+    slots_.resize(kSlots);
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Slot &s = slots_[i];
+        s.memory = memory_->data() + i * slot;
         s.length = 0;
         s.full = false;
         s.end = false;
@@ -37,7 +50,10 @@ bool FileChunks::open(const char *path)
     produce_ = 0;
     consume_ = 0;
     held_ = -1;
-    stop_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = cancelled_;
+    }
     data_ = nullptr;
     length_ = 0;
     at_ = 0;
@@ -45,6 +61,16 @@ bool FileChunks::open(const char *path)
     spill_.clear();
     reader_ = std::thread([this] { readAhead(); });
     return true;
+}
+
+void FileChunks::cancel()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancelled_ = true;
+        stop_ = true;
+    }
+    changed_.notify_all();
 }
 
 void FileChunks::close()
@@ -60,6 +86,11 @@ void FileChunks::close()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    slots_.clear();
+    memory_.reset();
+    data_ = nullptr;
+    length_ = 0;
+    std::vector<uint8_t>().swap(spill_);
 }
 
 // Reads the file into the slots in turn, each as soon as the reader has given it back. What the
@@ -68,7 +99,7 @@ void FileChunks::close()
 void FileChunks::readAhead()
 {
     uint64_t done = 0;
-    for (;;) {
+    for (int first = 0;; ++first) {
         int i = 0;
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -78,7 +109,11 @@ void FileChunks::readAhead()
             i = produce_;
         }
         Slot &s = slots_[size_t(i)];
-        uint8_t *to = s.memory.get() + kFront;
+        // The slot's memory is fresh with each file: given its pages in one call before its
+        // first part, not fault by fault as the part is read into it.
+        if (first < kSlots)
+            ::madvise(s.memory, kFront + part_, MADV_POPULATE_WRITE);
+        uint8_t *to = s.memory + kFront;
         size_t got = 0;
         int error = 0;
         bool end = false;
@@ -129,7 +164,19 @@ bool FileChunks::take(Slot **slot)
     return true;
 }
 
-bool FileChunks::next(size_t done)
+void FileChunks::hold()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (held_ >= 0)
+            slots_[size_t(held_)].full = false; // back to the thread
+        held_ = consume_;
+        consume_ = (consume_ + 1) % kSlots;
+    }
+    changed_.notify_all();
+}
+
+bool FileChunks::next(size_t done, size_t want)
 {
     done = std::min(done, length_);
     if (last_) {
@@ -144,34 +191,41 @@ bool FileChunks::next(size_t done)
     Slot *s = nullptr;
     if (!take(&s))
         return false;
-    uint8_t *front = s->memory.get() + kFront;
-    if (keep <= kFront) {
+    uint8_t *front = s->memory + kFront;
+    if (keep <= kFront && keep + s->length >= want) {
         // What was kept goes in front of the part, which follows it without a copy.
         if (keep > 0)
-            std::memcpy(front - keep, kept, keep);
+            std::memmove(front - keep, kept, keep);
         spill_.clear();
         data_ = front - keep;
         length_ = keep + s->length;
+        at_ += done;
+        last_ = s->end;
+        hold();
     } else {
-        // More than the room in front (a line or record longer than it): the two are joined.
+        // More than the room in front (a line or record longer than it), or more than the part
+        // brings: joined, each part copied once.
         std::vector<uint8_t> joined;
-        joined.reserve(keep + s->length);
+        joined.reserve(std::max(keep + s->length, std::min<uint64_t>(want, size_ - (at_ + done))));
         joined.insert(joined.end(), kept, kept + keep);
-        joined.insert(joined.end(), front, front + s->length);
+        for (;;) {
+            joined.insert(joined.end(), front, front + s->length);
+            last_ = s->end;
+            hold();
+            if (last_ || joined.size() >= want)
+                break;
+            if (!take(&s))
+                return false;
+            front = s->memory + kFront;
+        }
         spill_.swap(joined);
         data_ = spill_.data();
         length_ = spill_.size();
+        at_ += done;
     }
-    at_ += done;
-    last_ = s->end;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (held_ >= 0)
-            slots_[size_t(held_)].full = false; // back to the thread
-        held_ = consume_;
-        consume_ = (consume_ + 1) % kSlots;
-    }
-    changed_.notify_all();
+    // The file may have ended before the size it had when it was opened.
+    if (last_)
+        size_ = at_ + length_;
     return true;
 }
 

@@ -9,10 +9,6 @@
 #include <sys/mman.h>
 #include <thread>
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it and the pages fault in as written
-#endif
-
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
@@ -33,6 +29,9 @@ struct FrameCache::Block {
     const size_t size;
     size_t used = 0;   // bytes ever handed out: beyond them the block is still all zero
     size_t filled = 0; // bytes given their pages ahead of the writer (the filler's lock)
+    // The cache's lock: where its last frame committed ends, and whether a writer fills it now.
+    size_t committed = 0;
+    bool writing = false;
 };
 
 // Gives the writer's block its pages ahead of the writer, on a thread of its own. Each call for
@@ -114,12 +113,9 @@ private:
 // 64 MiB: large enough that a whole file's frames take a few blocks, small enough that the
 // unused end of the last block (mapped, but never touched, so never resident) stays small beside
 // them.
-FrameCache::FrameCache(size_t block_bytes) : block_bytes_(std::max(block_bytes, kHugePage)), filler_(new Filler) {}
+FrameCache::FrameCache(size_t block_bytes) : block_bytes_(std::max(block_bytes, kHugePage)) {}
 
-FrameCache::~FrameCache()
-{
-    filler_.reset(); // before the blocks it may still be filling
-}
+FrameCache::~FrameCache() = default;
 
 std::shared_ptr<FrameCache::Block> FrameCache::map_block(size_t bytes) const
 {
@@ -127,14 +123,6 @@ std::shared_ptr<FrameCache::Block> FrameCache::map_block(size_t bytes) const
     if (b->base == nullptr)
         throw std::bad_alloc();
     return b;
-}
-
-void FrameCache::fill_ahead(size_t end)
-{
-    if (end + kAheadBytes / 2 <= asked_)
-        return; // asked far enough ahead already: no lock per packet
-    asked_ = std::min(cur_->size, round_up(end + kAheadBytes, kHugePage));
-    filler_->ask(cur_, asked_);
 }
 
 size_t FrameCache::size() const
@@ -182,31 +170,33 @@ void FrameCache::clear()
     ++generation_;
 }
 
-uint64_t FrameCache::begin_write()
+void FrameCache::append(const UserPointData *points, size_t n)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    write_generation_ = generation_;
-    pending_ = 0;
-    if (blocks_.empty()) {
-        cur_.reset();
-        cur_index_ = 0;
-        cur_offset_ = 0;
-        asked_ = 0;
-    } else if (cur_ != blocks_.back()) {
-        asked_ = 0;
-        // Goes on after the last frame committed (a writer of frames one by one).
-        cur_ = blocks_.back();
-        cur_index_ = blocks_.size() - 1;
-        // Frames are kept in order: the last one ends where the block is filled to.
-        const bool inBlock = !frames_.empty() && frames_.back().block == cur_index_;
-        cur_offset_ = inBlock
-                          ? size_t(reinterpret_cast<const uint8_t *>(frames_.back().data + frames_.back().points) - cur_->base)
-                          : 0;
-    }
-    return write_generation_;
+    if (points == nullptr || n == 0)
+        return;
+    Writer writer(*this);
+    writer.ahead_ = false; // one frame, written at once: nothing to fill ahead of it
+    std::memcpy(static_cast<void *>(writer.grow(n)), points, n * kPoint);
+    writer.commit();
 }
 
-void FrameCache::end_write()
+// ---- a writer ----
+
+FrameCache::Writer::Writer(FrameCache &cache) : cache_(cache)
+{
+    std::lock_guard<std::mutex> lock(cache_.mutex_);
+    generation_ = cache_.generation_;
+    // Goes on after the last frame committed (a writer of frames one by one), unless another
+    // writer fills that block now: then the first grow() takes a fresh one.
+    if (!cache_.blocks_.empty() && !cache_.blocks_.back()->writing) {
+        cur_ = cache_.blocks_.back();
+        cur_->writing = true;
+        cur_index_ = cache_.blocks_.size() - 1;
+        cur_offset_ = cur_->committed;
+    }
+}
+
+FrameCache::Writer::~Writer()
 {
     pending_ = 0;
     if (cur_ == nullptr)
@@ -214,43 +204,77 @@ void FrameCache::end_write()
     // What was given pages ahead and not written goes back at once: the next file may be
     // smaller, and a live session needs none of it.
     Block &b = *cur_;
-    const size_t filled = std::max(filler_->stop(b), round_up(b.used, kPage));
+    const size_t filled = std::max(stop_filling(b), round_up(b.used, kPage));
     const size_t keep = round_up(cur_offset_, kPage);
     if (filled > keep) {
         ::madvise(b.base + keep, filled - keep, MADV_DONTNEED);
-        filler_->set_filled(b, keep);
+        set_filled(b, keep);
         b.used = std::min(b.used, keep);
     }
-    asked_ = keep;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (write_generation_ != generation_)
-        cur_.reset(); // cleared meanwhile: the block goes once nothing else holds it
+    release_block();
 }
 
-void FrameCache::move_pending(size_t need_points)
+size_t FrameCache::Writer::stop_filling(Block &b)
+{
+    // Without a filler of its own nobody else fills the block while the writer has it.
+    return filler_ != nullptr ? filler_->stop(b) : b.filled;
+}
+
+void FrameCache::Writer::set_filled(Block &b, size_t to)
+{
+    if (filler_ != nullptr)
+        filler_->set_filled(b, to);
+    else
+        b.filled = to;
+}
+
+void FrameCache::Writer::release_block()
+{
+    std::lock_guard<std::mutex> lock(cache_.mutex_);
+    cur_->writing = false;
+    // Cleared meanwhile, the block goes once nothing else holds it.
+    cur_.reset();
+}
+
+void FrameCache::Writer::fill_ahead(size_t end)
+{
+    if (!ahead_ || end + kAheadBytes / 2 <= asked_)
+        return; // asked far enough ahead already: no lock per packet
+    asked_ = std::min(cur_->size, round_up(end + kAheadBytes, kHugePage));
+    if (filler_ == nullptr)
+        filler_.reset(new Filler);
+    filler_->ask(cur_, asked_);
+}
+
+void FrameCache::Writer::move_pending(size_t need_points)
 {
     const size_t need = need_points * kPoint;
     // The old block stays mapped until the frame under way has moved out of it.
     const std::shared_ptr<Block> old = cur_;
     const uint8_t *from = pending_ > 0 ? old->base + cur_offset_ : nullptr;
-    std::shared_ptr<Block> fresh = map_block(need);
+    std::shared_ptr<Block> fresh = cache_.map_block(need);
     if (from != nullptr) {
         std::memcpy(fresh->base, from, pending_ * kPoint);
         fresh->used = pending_ * kPoint;
-        filler_->set_filled(*fresh, round_up(fresh->used, kPage));
+        set_filled(*fresh, round_up(fresh->used, kPage));
     }
+    if (old != nullptr)
+        stop_filling(*old);
     asked_ = 0;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (write_generation_ == generation_) {
+    std::lock_guard<std::mutex> lock(cache_.mutex_);
+    fresh->writing = true;
+    if (old != nullptr)
+        old->writing = false;
+    if (generation_ == cache_.generation_) {
         // A frame that filled a block of its own from the start takes a bigger one in its
         // place; any other goes on to the next.
-        const bool replaces = old != nullptr && cur_offset_ == 0 && cur_index_ + 1 == blocks_.size()
-                              && blocks_[cur_index_] == old;
+        const bool replaces = old != nullptr && cur_offset_ == 0 && cur_index_ < cache_.blocks_.size()
+                              && cache_.blocks_[cur_index_] == old && old->committed == 0;
         if (replaces) {
-            blocks_[cur_index_] = fresh;
+            cache_.blocks_[cur_index_] = fresh;
         } else {
-            blocks_.push_back(fresh);
-            cur_index_ = blocks_.size() - 1;
+            cache_.blocks_.push_back(fresh);
+            cur_index_ = cache_.blocks_.size() - 1;
         }
     }
     // A writer the cache was cleared under keeps its block to itself: nothing of it is kept.
@@ -258,7 +282,7 @@ void FrameCache::move_pending(size_t need_points)
     cur_offset_ = 0;
 }
 
-UserPointData *FrameCache::grow(size_t n)
+UserPointData *FrameCache::Writer::grow(size_t n)
 {
     const size_t need = (pending_ + n) * kPoint;
     if (cur_ == nullptr || cur_offset_ + need > cur_->size)
@@ -277,51 +301,44 @@ UserPointData *FrameCache::grow(size_t n)
     return reinterpret_cast<UserPointData *>(room);
 }
 
-void FrameCache::reserve(size_t n)
+void FrameCache::Writer::reserve(size_t n)
 {
     if (cur_ == nullptr || cur_offset_ + (pending_ + n) * kPoint > cur_->size)
         move_pending(pending_ + n);
 }
 
-bool FrameCache::commit(uint64_t generation)
+bool FrameCache::Writer::commit()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(cache_.mutex_);
     const size_t n = pending_;
     pending_ = 0;
-    if (n == 0 || generation != generation_ || write_generation_ != generation_ || cur_ == nullptr)
+    if (n == 0 || generation_ != cache_.generation_ || cur_ == nullptr)
         return false; // the space is used again by the next frame
     const auto *first = reinterpret_cast<const UserPointData *>(cur_->base + cur_offset_);
-    frames_.push_back({cur_index_, first, n});
-    total_points_ += n;
+    cache_.frames_.push_back({cur_index_, first, n});
+    cache_.total_points_ += n;
     cur_offset_ += n * kPoint;
+    cur_->committed = cur_offset_;
     return true;
 }
 
-uint64_t FrameCache::restart(uint64_t generation)
+bool FrameCache::Writer::restart()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (generation != generation_ || write_generation_ != generation_)
-        return generation;
-    frames_.clear();
-    blocks_.clear();
-    total_points_ = 0;
-    write_generation_ = ++generation_;
-    if (cur_ != nullptr)
-        filler_->stop(*cur_);
+    std::lock_guard<std::mutex> lock(cache_.mutex_);
+    if (generation_ != cache_.generation_)
+        return false;
+    cache_.frames_.clear();
+    cache_.blocks_.clear();
+    cache_.total_points_ = 0;
+    generation_ = ++cache_.generation_;
+    if (cur_ != nullptr) {
+        stop_filling(*cur_);
+        cur_->writing = false;
+    }
     cur_.reset();
     asked_ = 0;
     cur_index_ = 0;
     cur_offset_ = 0;
     pending_ = 0;
-    return generation_;
-}
-
-void FrameCache::append(const UserPointData *points, size_t n)
-{
-    if (points == nullptr || n == 0)
-        return;
-    const uint64_t generation = begin_write();
-    std::memcpy(static_cast<void *>(grow(n)), points, n * kPoint);
-    commit(generation);
-    end_write();
+    return true;
 }

@@ -9,10 +9,17 @@
 // the kernel backs with transparent huge pages, filled a few megabytes ahead of the writer in one
 // call each (no fault per page), and the worker decodes straight into them.
 //
-// One writer at a time fills the cache (the playback worker, on its thread); the frames it has
-// committed can be read from any thread meanwhile. clear() may come from another thread while
-// the writer is still at work: what the writer commits afterwards under the generation it
-// started with is dropped, so the frames of a request the window has left never enter the cache.
+// Frames are written through a Writer: the playback worker's, on its thread, decoding a file;
+// or one made for a single copy (append), as a frame handed over by value is kept. Each writer
+// has its frame under way, its block and the pages filled ahead of it to itself; what writers
+// share (the frames committed, the blocks, the generation) is behind the cache's lock. So a copy
+// appended on the GUI thread can never write where the worker writes: it takes the last block
+// only when no writer is filling it, and a fresh one otherwise. The frames committed can be read
+// from any thread meanwhile.
+//
+// clear() may come from another thread while a writer is still at work: what the writer commits
+// afterwards is dropped (it belongs to the generation the writer began in), so the frames of a
+// request the window has left never enter the cache.
 //
 // clear() gives the memory of the frames back (the next file may be much smaller, and a live
 // session needs none of it). A frame handed out by frame() keeps the block it lies in: it stays
@@ -51,33 +58,12 @@ public:
     // system once no frame handed out lies in it.
     void clear();
 
-    // Keeps a copy of `n` points as the next frame; nothing for n = 0. A writer of its own
-    // (begin_write() to end_write()).
+    // Keeps a copy of `n` points as the next frame, through a writer of its own; nothing for
+    // n = 0.
     void append(const UserPointData *points, size_t n);
     void append(const PointFrame &frame) { append(frame.data(), frame.size()); }
 
-    // Writing in place. begin_write() returns the generation the frames of this writer belong
-    // to; grow() gives room for `n` more points at the end of the frame under way, every point
-    // in its default state (all fields 0), valid until the next grow() or commit(); commit()
-    // keeps the frame under way as the next frame when the cache has not been cleared since
-    // `generation`, and starts the next frame either way (a frame without points is not kept).
-    // end_write() gives back what was filled ahead and not used.
-    uint64_t begin_write();
-    UserPointData *grow(size_t n);
-    // Room for `n` more points in the frame under way from now on, so that a frame whose size
-    // the writer knows (a whole point file) is never moved to a bigger block half-way.
-    void reserve(size_t n);
-    // Gives back the last `n` points of the frame under way (room a parser took and did not
-    // fill); at most what is pending.
-    void shrink(size_t n) { pending_ -= n < pending_ ? n : pending_; }
-    size_t pending() const { return pending_; }
-    bool commit(uint64_t generation);
-    void end_write();
-    // The writer starts over: every frame it has committed under `generation` is forgotten, as
-    // a clear() forgets them, and its further frames belong to the generation returned. When
-    // the cache has been cleared since `generation`, nothing changes and `generation` comes
-    // back: the writer stays one whose frames are dropped.
-    uint64_t restart(uint64_t generation);
+    class Writer;
 
     // Bytes of memory the cache holds (mapped, not necessarily resident).
     size_t reserved_bytes() const;
@@ -89,13 +75,8 @@ private:
         const UserPointData *data;
         size_t points;
     };
-    std::shared_ptr<Block> map_block(size_t bytes) const;
-    // Room for `need_points` at the start of a block after the current one (or a fresh one in
-    // its place when it is too small), with the frame under way moved there.
-    void move_pending(size_t need_points);
-    // The writer has reached `end` of its block: the pages ahead of it are asked for.
-    void fill_ahead(size_t end);
     class Filler;
+    std::shared_ptr<Block> map_block(size_t bytes) const;
 
     const size_t block_bytes_;
     mutable std::mutex mutex_;
@@ -103,15 +84,57 @@ private:
     std::vector<Entry> frames_;
     size_t total_points_ = 0;
     uint64_t generation_ = 0;
+};
 
-    // The writer's state (writer thread only). Its block is its own reference: a clear() that
-    // drops the block from the cache leaves it to the writer until the writer is done.
+// One writer of frames, in place: grow() gives room for `n` more points at the end of the frame
+// under way, every point in its default state (all fields 0), valid until the next grow() or
+// commit(); commit() keeps the frame under way as the next frame when the cache has not been
+// cleared since the writer began, and starts the next frame either way (a frame without points
+// is not kept). Its end gives back what was filled ahead and not used. A writer is used by one
+// thread at a time; the cache outlives it.
+class FrameCache::Writer {
+public:
+    explicit Writer(FrameCache &cache);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    UserPointData *grow(size_t n);
+    // Room for `n` more points in the frame under way from now on, so that a frame whose size
+    // the writer knows (a whole point file) is never moved to a bigger block half-way.
+    void reserve(size_t n);
+    // Gives back the last `n` points of the frame under way (room a parser took and did not
+    // fill); at most what is pending.
+    void shrink(size_t n) { pending_ -= n < pending_ ? n : pending_; }
+    size_t pending() const { return pending_; }
+    bool commit();
+    // The writer starts over: every frame of the cache is forgotten, as a clear() forgets them,
+    // and the writer's further frames are kept. False, with nothing changed, when the cache has
+    // been cleared since the writer began: it stays one whose frames are dropped.
+    bool restart();
+
+private:
+    // Room for `need_points` at the start of a block after the current one (or a fresh one in
+    // its place when it is too small), with the frame under way moved there.
+    void move_pending(size_t need_points);
+    // The writer has reached `end` of its block: the pages ahead of it are asked for.
+    void fill_ahead(size_t end);
+    // Lets go of the current block (under the cache's lock): another writer may fill it on.
+    void release_block();
+    // How far a block has its pages, once nothing fills it ahead any more; and the setter.
+    size_t stop_filling(Block &b);
+    void set_filled(Block &b, size_t to);
+    friend class FrameCache;
+
+    FrameCache &cache_;
+    uint64_t generation_ = 0;
+    // The block the writer fills, its own reference: a clear() that drops the block from the
+    // cache leaves it to the writer until the writer is done.
     std::shared_ptr<Block> cur_;
-    size_t cur_index_ = 0;  // its index in blocks_ (for this generation)
+    size_t cur_index_ = 0;  // its index in the cache's blocks (for this generation)
     size_t cur_offset_ = 0; // where the frame under way starts in it
     size_t pending_ = 0;
-    uint64_t write_generation_ = 0;
     size_t asked_ = 0; // how far the current block's pages are asked for
-
-    std::unique_ptr<Filler> filler_;
+    bool ahead_ = true; // pages are filled ahead of the writer (not for a single copy)
+    std::unique_ptr<Filler> filler_; // made when first asked for pages
 };

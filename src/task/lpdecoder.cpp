@@ -1,6 +1,7 @@
 #include "lpdecoder.h"
 
 #include "lhframe.h"
+#include "playbackscans.h"
 
 #include <algorithm>
 #include <climits>
@@ -131,23 +132,8 @@ int decode_lp_packet(int n, const char *data, LpPlaneBuffer *plane, int *consume
 
 void split_lp_stream(const uint8_t *data, size_t size, PacketViews &out, PlaybackSink &sink)
 {
-    // Offsets inside the decoder are ints: a playback file is far below 2 GB.
-    const size_t s = std::min<size_t>(size, size_t(INT_MAX));
-    LpPlaneBuffer *plane = new LpPlaneBuffer;
-    size_t q = 0;
-    for (size_t k = 0; k < s; ++k) {
-        int consumed = 0;
-        const int r = decode_lp_packet(int(s - q), reinterpret_cast<const char *>(data + q),
-                                       plane, &consumed, nullptr);
-        if (r == LP_NO_MORE)
-            break;
-        if ((r >= 1 && r <= 5) || r == LP_ACCEPTED)
-            out.push_back({data + q, size_t(consumed)});
-        else if (r == LP_SUM_FRAME)
-            sink.command_reply(data + q, size_t(consumed));
-        q += size_t(consumed);
-    }
-    delete plane;
+    LpStreamScanner scanner(size);
+    scanner.scan(data, size, 0, true, out, sink);
 }
 
 UserPointData lp_make_point(const LpPlaneBuffer &plane, int j)

@@ -6,6 +6,10 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it and the pages fault in as written
+#endif
+
 // A large buffer about to be filled front to back: transparent huge pages spare most of its
 // page faults (a 95 MB file would otherwise take some 24000 of them). A hint only: nothing
 // changes where the kernel does not take it.

@@ -1,12 +1,10 @@
 #include "playbackproc.h"
 
-#include "capturereader.h"
 #include "devicemodels.h"
 #include "dirhelpers.h"
 #include "framecache.h"
 #include "lasreader.h"
 #include "laswriter.h"
-#include "memoryhints.h"
 #include "pcdreader.h"
 #include "pcdwriter.h"
 #include "playbackparsers.h"
@@ -22,8 +20,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <sys/mman.h>
-#include <sys/stat.h>
+#include <new>
+#include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -46,99 +45,128 @@ QList<QByteArray> copies_of(const PacketViews &views)
     return list;
 }
 
+QByteArray bytes_of(const std::vector<uint8_t> &b)
+{
+    return QByteArray(reinterpret_cast<const char *>(b.data()), int(b.size()));
+}
+
+// The packets of a file counted on a thread of its own while the worker parses them, the file
+// read a second time the same way (a dump's records read at some gigabytes a second, a capture
+// at libpcap's pace): a frame's progress is the place of its packet among all the file's
+// packets, and the worker tells its frames as soon as the count is in instead of at the file's
+// end. A count that cannot be had (the file unreadable a second time, or left) is no count: the
+// worker then counts to the end itself.
+class PacketCount {
+public:
+    PacketCount(const char *path, PacketFile::Kind kind, int lidartype)
+        : path_(path), file_(kind, lidartype), in_(kPartBytes)
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~PacketCount()
+    {
+        stop_.store(true, std::memory_order_relaxed);
+        in_.cancel();
+        thread_.join();
+    }
+    PacketCount(const PacketCount &) = delete;
+    PacketCount &operator=(const PacketCount &) = delete;
+
+    // True once the count is in; then packets() and file() (what the count's read found) hold.
+    bool done() const { return done_.load(std::memory_order_acquire); }
+    size_t packets() const { return packets_; }
+    const PacketFile &file() const { return file_; }
+
+private:
+    // The count only cuts: smaller parts than the worker's are enough.
+    static constexpr size_t kPartBytes = size_t(512) << 10;
+
+    void run()
+    {
+        size_t n = 0;
+        try {
+            const bool read = file_.read(path_.c_str(), in_, [&](const uint8_t *, size_t) {
+                ++n;
+                return !stop_.load(std::memory_order_relaxed);
+            });
+            if (!read || stop_.load(std::memory_order_relaxed))
+                return;
+        } catch (const std::bad_alloc &) {
+            return; // a file whose noise had to be kept whole, on a machine out of memory
+        }
+        packets_ = n;
+        done_.store(true, std::memory_order_release);
+    }
+
+    const std::string path_;
+    PacketFile file_;
+    FileChunks in_;
+    size_t packets_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
 } // namespace
 
-// Turns what the parsers find into the worker's signals and texts. With a frame cache the
-// frame under way is assembled in the cache itself.
+// Turns what the parsers find into the worker's signals and texts, and decides where a frame
+// goes (CacheSink, ValueSink). A packet file is told once its packets are counted: until then
+// its frames and the reports of its parser wait here in their order (deferred), and each frame's
+// progress is the place of the packet that ended it among all the file's packets. A request left
+// tells no frame, and of what waited only its log lines, read before the leave.
 class PlaybackProc::Sink : public PlaybackSink {
 public:
-    explicit Sink(PlaybackProc *owner)
-        : owner_(owner), cache_(owner->cache_.load()),
-          generation_(cache_ != nullptr ? cache_->begin_write() : 0)
-    {
-    }
-    ~Sink() override
-    {
-        if (cache_ != nullptr)
-            cache_->end_write();
-    }
-    Sink(const Sink &) = delete;
-    Sink &operator=(const Sink &) = delete;
+    explicit Sink(PlaybackProc *owner) : owner_(owner) {}
 
-    UserPointData *grow(size_t n) override
+    void end_frame(float progress) final
     {
-        return cache_ != nullptr ? cache_->grow(n) : PlaybackSink::grow(n);
-    }
-    void reserve(size_t n) override
-    {
-        if (cache_ != nullptr)
-            cache_->reserve(n);
-        else
-            PlaybackSink::reserve(n);
-    }
-    void shrink(size_t n) override
-    {
-        if (cache_ != nullptr)
-            cache_->shrink(n);
-        else
-            PlaybackSink::shrink(n);
-    }
-    size_t pending() const override
-    {
-        return cache_ != nullptr ? cache_->pending() : PlaybackSink::pending();
-    }
-    void end_frame(float progress) override
-    {
-        if (deferring_ && !stopped()) {
-            if (progress != 100.0f) {
-                Deferred d;
-                d.packet = packet_;
-                d.frame = true;
-                cache_->commit(generation_);
-                deferred_.push_back(std::move(d));
-                return;
-            }
-            release();
-        }
         if (stopped()) {
-            // Nobody waits for this frame any more: forget its points, post nothing.
-            if (cache_ == nullptr)
-                buffer_.clear();
-            else
-                cache_->commit(~uint64_t(0)); // a generation no fill has: the space is reused
+            drop();
             return;
         }
-        if (cache_ == nullptr) {
-            PlaybackSink::end_frame(progress);
+        if (progress != 100.0f && deferring_) {
+            Deferred d;
+            d.packet = packet_;
+            d.frame = true;
+            hold(d.points);
+            deferred_.push_back(std::move(d));
             return;
         }
-        cache_->commit(generation_);
-        emit owner_->sig_CacheData(PointFrame(), progress);
+        if (progress != 100.0f && counted_)
+            progress = playback_progress(packet_, count_);
+        tell(progress);
     }
-    void frame(const PointFrame &points, float progress) override
-    {
-        if (!stopped())
-            emit owner_->sig_CacheData(points, progress);
-    }
-    bool stopped() const override { return owner_->abandoned(); }
+    bool stopped() const final { return owner_->left(); }
 
-    // A capture is parsed into the cache as libpcap reads it, but a frame's progress is the
-    // place of its packet among all the capture's packets, known only at its end: until then
-    // the frames (kept in the cache already) and everything the parsers report wait here in
-    // their order, and are told with the number of packets. The final frame (progress 100)
-    // tells them, before it is told itself.
+    // A packet file's frames and reports wait until set_count().
     void defer() { deferring_ = true; }
-    // Forgets every frame kept and everything waiting: the file is read again from its start,
-    // and what comes then is told as it comes.
-    void restart()
+    bool counted() const { return counted_; }
+    // The file holds `packets` packets: what waited is told, `replies` (what the scan of the
+    // file found between its packets) first, and from now on everything as it comes.
+    void set_count(size_t packets, const std::vector<std::vector<uint8_t>> &replies)
     {
-        if (cache_ != nullptr)
-            generation_ = cache_->restart(generation_);
-        deferred_.clear();
         deferring_ = false;
+        counted_ = true;
+        count_ = packets;
+        if (!stopped())
+            for (const std::vector<uint8_t> &r : replies)
+                emit owner_->sig_data(MSG_CMD_INFO, bytes_of(r));
+        for (Deferred &d : deferred_) {
+            if (stopped()) {
+                // Left: its log lines are still true; its frames and all else belong to nobody.
+                if (!d.frame && msg_is_log_line(d.type))
+                    emit owner_->sig_data(d.type, d.text);
+            } else if (d.frame) {
+                emit owner_->sig_CacheData(d.points, playback_progress(d.packet, count_));
+            } else {
+                emit owner_->sig_data(d.type, d.text);
+            }
+        }
+        deferred_.clear();
     }
+    // Forgets every frame kept and everything waiting: the file is read again from its start.
+    virtual void restart() { deferred_.clear(); }
     void at_packet(size_t i) { packet_ = i; }
-    void set_packet_count(size_t n) { packet_count_ = n; }
 
     void index_gap(int last, int now, uint64_t stamp, uint64_t last_stamp) override
     {
@@ -164,26 +192,25 @@ public:
         say(MSG_CMD_INFO, QByteArray(reinterpret_cast<const char *>(data), int(size)));
     }
 
+protected:
+    // The frame under way ends and is told at `progress`.
+    virtual void tell(float progress) = 0;
+    // The frame under way ends and waits to be told: its points are kept where they go, or in
+    // `points` when they go with the signal.
+    virtual void hold(PointFrame &points) = 0;
+    // The frame under way ends untold.
+    virtual void drop() = 0;
+
+    PlaybackProc *owner_;
+
 private:
     struct Deferred {
         size_t packet = 0; // the packet that closed the frame
         bool frame = false;
-        int type = 0; // a report
+        PointFrame points; // a frame carried in the signal
+        int type = 0;      // a report
         QByteArray text;
     };
-    void release()
-    {
-        deferring_ = false;
-        for (Deferred &d : deferred_) {
-            if (stopped())
-                break;
-            if (!d.frame)
-                emit owner_->sig_data(d.type, d.text);
-            else
-                emit owner_->sig_CacheData(PointFrame(), playback_progress(d.packet, packet_count_));
-        }
-        deferred_.clear();
-    }
     void say(int type, const QString &text) { say(type, text.toLocal8Bit()); }
     void say(int type, const QByteArray &bytes)
     {
@@ -197,78 +224,74 @@ private:
         deferred_.push_back(std::move(d));
     }
 
-    PlaybackProc *owner_;
-    FrameCache *cache_;
-    uint64_t generation_;
     bool deferring_ = false;
+    bool counted_ = false;
+    size_t count_ = 0;
     size_t packet_ = 0;
-    size_t packet_count_ = 0;
     std::vector<Deferred> deferred_;
+};
+
+// Every frame decoded into the frame cache, through a writer of the request's own; the signal
+// carries an empty frame. Whether a frame is kept is the cache's to say: a frame a request left
+// commits after the window has emptied the cache belongs to a generation gone, and is dropped.
+class PlaybackProc::CacheSink final : public PlaybackProc::Sink {
+public:
+    CacheSink(PlaybackProc *owner, FrameCache &cache) : Sink(owner), writer_(cache) {}
+
+    UserPointData *grow(size_t n) override { return writer_.grow(n); }
+    void reserve(size_t n) override { writer_.reserve(n); }
+    void shrink(size_t n) override { writer_.shrink(n); }
+    size_t pending() const override { return writer_.pending(); }
+    void restart() override
+    {
+        writer_.restart();
+        Sink::restart();
+    }
+
+private:
+    void tell(float progress) override
+    {
+        writer_.commit();
+        emit owner_->sig_CacheData(PointFrame(), progress);
+    }
+    void hold(PointFrame &) override { writer_.commit(); }
+    void drop() override { writer_.commit(); }
+
+    FrameCache::Writer writer_;
+};
+
+// Every frame assembled here and carried in the signal, for a receiver without a cache.
+class PlaybackProc::ValueSink final : public PlaybackProc::Sink {
+public:
+    using Sink::Sink;
+    void restart() override
+    {
+        buffer_.clear();
+        Sink::restart();
+    }
+
+private:
+    void tell(float progress) override
+    {
+        emit owner_->sig_CacheData(buffer_, progress);
+        buffer_.clear(); // the capacity stays: the next frame is assembled in the same memory
+    }
+    void hold(PointFrame &points) override
+    {
+        points.swap(buffer_);
+        buffer_.clear();
+    }
+    void drop() override { buffer_.clear(); }
 };
 
 PlaybackProc::PlaybackProc() : QObject(nullptr) {}
 
-// A whole file in memory of its own, backed by huge pages where the kernel has them. The
-// pages behind what a reader is done with go back as it goes (release_before), and the rest
-// when the reader ends: a file played is not kept in memory beside its frames.
-struct PlaybackProc::FileBytes {
-    const uint8_t *data = nullptr;
-    size_t size = 0;
-    std::unique_ptr<HugeMapping> memory;
-    size_t released = 0; // bytes from the start already given back
-    const uint8_t *bytes() const { return data; }
-    // Gives back the pages that lie wholly before `p`, a few megabytes at a time.
-    void release_before(const uint8_t *p)
-    {
-        constexpr size_t kStep = size_t(8) << 20;
-        uint8_t *const map = memory != nullptr ? memory->data() : nullptr;
-        if (map == nullptr || p < map || p > map + memory->size())
-            return;
-        // Whole huge pages only: a part of one would be split into small pages first.
-        const size_t upto = size_t(p - map) & ~((size_t(2) << 20) - 1);
-        if (upto < released + kStep)
-            return;
-        ::madvise(map + released, upto - released, MADV_DONTNEED);
-        released = upto;
-    }
-};
-
-// False when the file cannot be opened or read, is not a regular file, or is beyond the
-// playback bound (the request refuses those before any reader runs).
-bool PlaybackProc::read_whole_file(const char *path, FileBytes &out)
+std::unique_ptr<PlaybackProc::Sink> PlaybackProc::makeSink()
 {
-    uint64_t size = 0;
-    const int fd = open_regular_file(path, &size);
-    if (fd < 0)
-        return false;
-    if (size >= uint64_t(PlaybackProc::kMaxBytes)) {
-        ::close(fd);
-        return false;
-    }
-    const size_t want = size_t(size);
-    out.memory.reset(new HugeMapping(want));
-    uint8_t *const map = out.memory->data();
-    if (map == nullptr) {
-        ::close(fd);
-        return false;
-    }
-    size_t got = 0;
-    while (got < want) {
-        const ssize_t r = ::read(fd, map + got, want - got);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (r == 0)
-            break; // the file shrank since fstat: keep what is there
-        got += size_t(r);
-    }
-    ::close(fd);
-    out.data = map;
-    out.size = got;
-    return true;
+    FrameCache *cache = cache_.load();
+    if (cache != nullptr)
+        return std::make_unique<CacheSink>(this, *cache);
+    return std::make_unique<ValueSink>(this);
 }
 
 void PlaybackProc::setFrameCache(FrameCache *cache)
@@ -277,17 +300,17 @@ void PlaybackProc::setFrameCache(FrameCache *cache)
 }
 
 
-void PlaybackProc::abandon()
+void PlaybackProc::leave()
 {
-    abandonMarks_.fetch_add(1, std::memory_order_acq_rel);
+    leaveMarks_.fetch_add(1, std::memory_order_acq_rel);
     // The mark passes in the worker's own thread, behind every request queued before it.
-    QMetaObject::invokeMethod(this, [this] { passAbandonMark(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { passLeaveMark(); }, Qt::QueuedConnection);
 }
 
-void PlaybackProc::passAbandonMark()
+void PlaybackProc::passLeaveMark()
 {
-    abandonMarks_.fetch_sub(1, std::memory_order_acq_rel);
-    emit sig_abandonPassed();
+    leaveMarks_.fetch_sub(1, std::memory_order_acq_rel);
+    emit sig_leavePassed();
 }
 
 void PlaybackProc::post(int type, const QString &text)
@@ -297,7 +320,7 @@ void PlaybackProc::post(int type, const QString &text)
 
 void PlaybackProc::note_damage(const QString &text)
 {
-    if (!abandoned())
+    if (!left())
         post(MSG_WARM, text);
 }
 
@@ -350,8 +373,8 @@ bool PlaybackProc::refuseBySize(qint64 size)
 
 void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
 {
-    if (abandoned()) {
-        QV_TRACE() << "request abandoned before it started:" << filename;
+    if (left()) {
+        QV_TRACE() << "request left before it started:" << filename;
         return;
     }
     // Checked again here: the file may have been replaced since it was chosen.
@@ -386,26 +409,11 @@ void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
     emit finished();
 }
 
-int PlaybackProc::run_parser(int lidartype, const PacketViews &packets, Sink &sink, FileBytes &file)
-{
-    const DeviceModel &model = device_model(lidartype);
-    if (model.makeParser == nullptr)
-        return -1;
-    QV_TRACE() << "model" << lidartype << "packets:" << packets.size();
-    const std::unique_ptr<PacketParser> parser = model.makeParser(sink, &highest_plane_type_);
-    const size_t n = packets.size();
-    for (size_t i = 0; i < n && !sink.stopped(); ++i) {
-        parser->packet(packets[i].data, packets[i].size, playback_progress(i, n));
-        file.release_before(packets[i].data);
-    }
-    return parser->finish();
-}
-
 void PlaybackProc::end_report(int lidartype, size_t packets, int frames)
 {
-    // An abandoned request tells nothing: its type would become the model of whatever the
-    // window runs now.
-    if (abandoned())
+    // A request left tells nothing: its type would become the model of whatever the window
+    // runs now.
+    if (left())
         return;
     emit sig_data(MSG_LIDAR_TYPE, QByteArray::number(lidartype));
     post(MSG_LOG, tr("playback cache end, package num:%1 framenum:%2 ")
@@ -440,223 +448,147 @@ void PlaybackProc::dumpEnd(uint64_t file_size, size_t records, uint64_t cut, uin
                         .arg(qulonglong(zeroed)));
 }
 
-bool PlaybackProc::LogReader(const char *path)
+// One way for every packet file: read a part at a time, each packet parsed as it is cut. The
+// count of the file's packets comes from a second reading thread (PacketCount); until it is in,
+// what the parser gives waits in the sink. A dump's parser is its first record's model; a dump
+// whose records name more than one model plays by its last record's model, known only at its
+// end: then what was kept is forgotten and the file is read again with that model's parser.
+PlaybackProc::Played PlaybackProc::playPackets(const char *path, PacketFile &file, Sink &sink)
 {
-    if (cache_.load() != nullptr) {
-        const Streamed streamed = streamDump(path);
-        if (streamed != Streamed::Mixed)
-            return streamed == Streamed::Done;
-        QV_TRACE() << "the dump's records name more than one model: read whole";
-    }
-    return readWholeDump(path);
-}
-
-// The records go to the parser of the first record's model as the file is read, a part at a
-// time, into the cache; their frames are told at the end, when their progress is known. Nearly
-// every dump holds one model's records; one that holds more is played by its last record's
-// model, known only at its end: then what was kept is forgotten and the file is read whole.
-PlaybackProc::Streamed PlaybackProc::streamDump(const char *path)
-{
-    Sink sink(this);
-    FileChunks &in = chunks_;
-    if (!in.open(path)) {
-        post(MSG_LOG, tr("The playback file is open failed!"));
-        return Streamed::Failed;
-    }
-    DumpScanner scanner(in.size(), in.trailing_zeros_start());
+    Played played;
+    PacketCount count(path, file.kind(), file.lidartype());
     sink.defer();
     std::unique_ptr<PacketParser> parser;
-    bool parserChosen = false;
-    size_t records = 0;
-    PacketViews views;
-    views.reserve(FileChunks::kPartBytes / 256 + 16);
-    size_t done = 0;
-    bool failed = false;
-    while (!scanner.done() && !sink.stopped()) {
-        if (!in.next(done)) {
-            failed = true;
-            break;
-        }
-        views.clear();
-        const bool last = in.last();
-        done = scanner.scan(in.data(), in.length(), in.at(), last, views);
-        if (!scanner.one_type())
-            break;
-        if (!parserChosen && !views.empty()) {
-            parserChosen = true;
-            const DeviceModel &model = device_model(scanner.last_type());
-            if (model.makeParser != nullptr)
-                parser = model.makeParser(sink, &highest_plane_type_);
-        }
-        for (const PacketView &v : views) {
-            if (parser == nullptr || sink.stopped())
-                break;
-            sink.at_packet(records++);
-            parser->packet(v.data, v.size, 0.0f);
-        }
-        if (parser == nullptr)
-            records += views.size();
-        if (last)
-            break;
-    }
-    const uint64_t size = in.size();
-    in.close();
-    if (failed) {
+    bool chosen = false;
+    bool mixed = false;
+    size_t n = 0;
+    const auto choose = [&](int model) {
+        chosen = true;
+        played.model = model;
+        const DeviceModel &m = device_model(model);
+        if (m.makeParser != nullptr)
+            parser = m.makeParser(sink, &highest_plane_type_);
+    };
+    played.read = file.read(path, chunks_, [&](const uint8_t *data, size_t size) {
+        if (sink.stopped())
+            return false;
+        if (!chosen)
+            choose(file.model());
+        // A second model: nothing more is parsed, the file is only counted to its end.
+        mixed = mixed || file.mixed() || (count.done() && count.file().mixed());
+        if (!mixed && !sink.counted() && count.done())
+            sink.set_count(count.packets(), count.file().replies());
+        sink.at_packet(n++);
+        if (parser != nullptr && !mixed)
+            parser->packet(data, size, 0.0f);
+        return true;
+    });
+    if (!played.read)
+        return played;
+    if (mixed && !sink.stopped()) {
+        QV_TRACE() << "the dump's records name more than one model: read again";
         sink.restart();
-        post(MSG_LOG, tr("The playback file is open failed!"));
-        return Streamed::Failed;
+        sink.set_count(n, {});
+        parser.reset();
+        choose(file.model());
+        n = 0;
+        played.read = file.read(path, chunks_, [&](const uint8_t *data, size_t size) {
+            if (sink.stopped())
+                return false;
+            sink.at_packet(n++);
+            if (parser != nullptr)
+                parser->packet(data, size, 0.0f);
+            return true;
+        });
+        if (!played.read)
+            return played;
     }
-    if (!scanner.one_type()) {
-        sink.restart();
-        return Streamed::Mixed;
-    }
-    int type = scanner.last_type();
-    if (!parserChosen) {
-        const DeviceModel &model = device_model(type);
-        if (model.makeParser != nullptr)
-            parser = model.makeParser(sink, &highest_plane_type_);
-    }
-    sink.set_packet_count(records);
-    int frames = parser != nullptr ? parser->finish() : -1;
-    if (frames < 0) {
-        // No parser for the records' type (or no record at all).
-        type = LIDAR_UNKNOWN;
-        frames = 0;
-    }
-    dumpEnd(size, records, scanner.cut_tail(), scanner.loose_tail(), scanner.zeroed_tail());
-    end_report(type, records, frames);
-    return Streamed::Done;
+    // No packet at all: the parser of what the file names all the same (a dump's cut-off record).
+    if (!chosen)
+        choose(file.model());
+    if (!sink.counted())
+        sink.set_count(n, file.replies());
+    played.packets = n;
+    played.frames = parser != nullptr ? parser->finish() : -1;
+    return played;
 }
 
-// The whole file is read before its records are parsed (the last record's type chooses the
-// parser); the pages of the records parsed go back as the parser moves on, so the file and its
-// frames are not in memory together.
-bool PlaybackProc::readWholeDump(const char *path)
+bool PlaybackProc::LogReader(const char *path)
 {
-    Sink sink(this);
-    FileBytes file;
-    if (!read_whole_file(path, file)) {
+    const std::unique_ptr<Sink> sink = makeSink();
+    PacketFile file(PacketFile::Kind::Dump, LIDAR_UNKNOWN);
+    const Played played = playPackets(path, file, *sink);
+    if (!played.read) {
         post(MSG_LOG, tr("The playback file is open failed!"));
         return false;
     }
-    PacketViews packets;
-    size_t cut = 0;
-    size_t loose = 0;
-    size_t zeroed = 0;
-    int type = scan_dump_records(file.bytes(), file.size, packets, &cut, &loose, &zeroed);
-    int frames = run_parser(type, packets, sink, file);
-    if (frames < 0) {
-        // No parser for the records' type (or no record at all).
-        type = LIDAR_UNKNOWN;
-        frames = 0;
-    }
-    dumpEnd(file.size, packets.size(), cut, loose, zeroed);
-    end_report(type, packets.size(), frames);
+    // No parser for the records' type (or no record at all).
+    const int type = played.frames < 0 ? int(LIDAR_UNKNOWN) : played.model;
+    dumpEnd(file.size(), played.packets, file.cutTail(), file.looseTail(), file.zeroedTail());
+    end_report(type, played.packets, std::max(played.frames, 0));
     return true;
 }
 
 bool PlaybackProc::RawReader(const char *path, int lidartype)
 {
-    Sink sink(this);
-    FileBytes file;
-    if (!read_whole_file(path, file)) {
+    const std::unique_ptr<Sink> sink = makeSink();
+    PacketFile file(PacketFile::Kind::Raw, lidartype);
+    const Played played = playPackets(path, file, *sink);
+    if (!played.read) {
         post(MSG_LOG, tr("The playback file is open failed!:%1").arg(QString::fromLocal8Bit(path)));
         return false;
     }
-    PacketViews packets;
-    const DeviceModel &model = device_model(lidartype);
-    if (model.scanRaw != nullptr)
-        model.scanRaw(file.bytes(), file.size, packets, sink);
     // Nothing to play is said, not left to the end report's zero: a file of zeros (what a power
     // cut can leave of a recording) holds nothing whatever the model; other bytes may hold
-    // packets of another model. Looked at before the parser gives the file's memory back.
-    const bool zeros = packets.empty()
-                       && std::all_of(file.bytes(), file.bytes() + file.size, [](uint8_t b) { return b == 0; });
-    const int frames = run_parser(lidartype, packets, sink, file);
-    if (packets.empty()) {
-        if (zeros)
+    // packets of another model.
+    if (played.packets == 0) {
+        if (file.onlyZeros())
             note_damage(tr("The file holds no records, only zeros: none of its %1 bytes is played")
-                            .arg(qulonglong(file.size)));
-        else if (model.scanRaw != nullptr)
+                            .arg(qulonglong(file.size())));
+        else if (device_model(lidartype).rawScanner != nullptr)
             note_damage(tr("The file holds no %1 packets: none of its %2 bytes is played")
                             .arg(lidar_type_name(lidartype))
-                            .arg(qulonglong(file.size)));
+                            .arg(qulonglong(file.size())));
     }
-    end_report(lidartype, packets.size(), frames < 0 ? 0 : frames);
+    end_report(lidartype, played.packets, std::max(played.frames, 0));
     return true;
 }
 
 bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype)
 {
     // libpcap tells pcap from pcapng by the file's content; the suffix only chose the log type.
-    Sink sink(this);
-    CaptureReader &capture = capture_;
-    const DeviceModel &model = device_model(lidartype);
-    bool read = false;
-    size_t packets = 0;
-    int frames = -1;
-    if (cache_.load() != nullptr) {
-        // Each payload goes to the parser as libpcap reads it, into the cache: nothing of the
-        // capture is kept. The frames are told at its end, when their progress is known.
-        const std::unique_ptr<PacketParser> parser =
-            model.makeParser != nullptr ? model.makeParser(sink, &highest_plane_type_) : nullptr;
-        sink.defer();
-        size_t index = 0;
-        read = capture.read_file(
-            path,
-            [&](const uint8_t *data, size_t size) {
-                if (sink.stopped())
-                    return false;
-                sink.at_packet(index++);
-                if (parser != nullptr)
-                    parser->packet(data, size, 0.0f);
-                return true;
-            },
-            &chunks_);
-        packets = capture.payloads_read();
-        sink.set_packet_count(packets);
-        if (read && parser != nullptr)
-            frames = parser->finish();
-    } else {
-        // Frames handed on by value: the capture is read whole first, so that each frame goes
-        // out as it is parsed.
-        read = capture.read_file(path);
-        if (read) {
-            const PacketViews payloads = capture.payloads();
-            packets = payloads.size();
-            FileBytes none;
-            frames = run_parser(lidartype, payloads, sink, none);
-            capture.release_payloads();
-        }
-    }
-    if (!read) {
+    const std::unique_ptr<Sink> sink = makeSink();
+    PacketFile file(PacketFile::Kind::Capture, lidartype);
+    const Played played = playPackets(path, file, *sink);
+    const CaptureReader &capture = file.capture();
+    if (!played.read) {
         QV_TRACE() << "can not open capture file:" << path << (pcapng ? "pcapng" : "pcap")
                      << QString::fromStdString(capture.error());
         // Not a capture that happens to hold nothing: no frame and no end report, so that the
         // window does not take it for a finished file.
-        if (!abandoned())
+        if (!left())
             post(MSG_ERROR, tr("The capture file could not be read: %1")
                                 .arg(QString::fromStdString(capture.error())));
         return false;
     }
-    QV_TRACE() << "lidar type:" << lidartype << "packets:" << capture.packets_read() << "ipv4:" << packets;
-    if (capture.interface_mix() != CaptureReader::Mix::None && !abandoned()) {
+    QV_TRACE() << "lidar type:" << lidartype << "packets:" << capture.packets_read() << "ipv4:" << played.packets;
+    if (capture.interface_mix() != CaptureReader::Mix::None && !left()) {
         // A sound capture libpcap reads only in part: not damage, a limit said as such.
         QV_TRACE() << "capture mixes interfaces:" << QString::fromStdString(capture.error());
-        const qulonglong played = capture.packets_read();
+        const qulonglong read = capture.packets_read();
         if (capture.interface_mix() == CaptureReader::Mix::LinkType)
             post(MSG_WARM, tr("The capture mixes interface types (%1, then %2), which the capture "
                               "library cannot read: the %3 packets before the second are played")
                                .arg(QString::fromStdString(CaptureReader::link_type_name(capture.mix_first())))
                                .arg(QString::fromStdString(CaptureReader::link_type_name(capture.mix_other())))
-                               .arg(played));
+                               .arg(read));
         else
             post(MSG_WARM, tr("The capture mixes interface snapshot lengths (%1, then %2 bytes), which "
                               "the capture library cannot read: the %3 packets before the second are "
                               "played")
                                .arg(capture.mix_first())
                                .arg(capture.mix_other())
-                               .arg(played));
+                               .arg(read));
     }
     if (capture.broken_at() > 0) {
         QV_TRACE() << "capture broken at packet" << capture.broken_at()
@@ -666,26 +598,21 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
                         .arg(qulonglong(capture.broken_at()))
                         .arg(QString::fromStdString(capture.error())));
     }
-    end_report(lidartype, packets, frames < 0 ? 0 : frames);
-    return frames > 0;
+    end_report(lidartype, played.packets, std::max(played.frames, 0));
+    return played.frames > 0;
 }
 
 bool PlaybackProc::MarivexReader(const char *path, int lidartype)
 {
-    Sink sink(this);
-    FileBytes file;
-    if (!read_whole_file(path, file)) {
+    const std::unique_ptr<Sink> sink = makeSink();
+    PacketFile file(PacketFile::Kind::Udpp, lidartype);
+    const Played played = playPackets(path, file, *sink);
+    if (!played.read) {
         post(MSG_LOG, tr("The playback file is open failed!:%1").arg(QString::fromLocal8Bit(path)));
         return false;
     }
-    PacketViews packets;
-    int frames = 0;
-    if (device_model(lidartype).udppRecords) {
-        scan_udpp_records(file.bytes(), file.size, packets);
-        QV_TRACE() << "udpp records:" << packets.size();
-        frames = run_parser(lidartype, packets, sink, file);
-    }
-    end_report(lidartype, packets.size(), frames);
+    QV_TRACE() << "udpp records:" << played.packets;
+    end_report(lidartype, played.packets, std::max(played.frames, 0));
     return true;
 }
 
@@ -694,7 +621,8 @@ bool PlaybackProc::MarivexReader(const char *path, int lidartype)
 // keeps them: the file itself is never in memory whole beside its frame.
 bool PlaybackProc::LASReader(const char *path)
 {
-    Sink sink(this);
+    const std::unique_ptr<Sink> made = makeSink();
+    Sink &sink = *made;
     FileChunks &in = chunks_;
     if (!in.open(path) || in.size() >= uint64_t(PlaybackProc::kMaxBytes)) {
         QV_TRACE() << "can not open las file: " << path;
@@ -775,7 +703,8 @@ bool PlaybackProc::LASReader(const char *path)
 // file itself is never in memory whole beside its frame.
 bool PlaybackProc::PCDReader(const char *path)
 {
-    Sink sink(this);
+    const std::unique_ptr<Sink> made = makeSink();
+    Sink &sink = *made;
     FileChunks &in = chunks_;
     if (!in.open(path)) {
         QV_TRACE() << "can not open pcd file:" << path;
@@ -811,7 +740,7 @@ bool PlaybackProc::PCDReader(const char *path)
         QV_TRACE() << "data format error in" << pcd.bad_lines() << "lines";
     // Rows without a position ("nan nan nan", as PCL writes the invalid points of a cloud that
     // is not dense) are points of the file all the same: told, but no damage.
-    if (pcd.no_position() > 0 && !abandoned())
+    if (pcd.no_position() > 0 && !left())
         post(MSG_LOG, tr("The PCD file holds %1 points without a position (nan): they are not shown")
                           .arg(qulonglong(pcd.no_position())));
     if (pcd.rows() < pcd.points_promised())
@@ -846,30 +775,26 @@ bool PlaybackProc::PCDWriter(const char *path, const std::vector<UserPointData> 
 int PlaybackProc::parse_data_raxo_e(QList<QByteArray> packets)
 {
     const PacketViews views = views_of(packets);
-    Sink sink(this);
-    return parse_raxo_packets(views.data(), views.size(), sink);
+    return parse_raxo_packets(views.data(), views.size(), *makeSink());
 }
 
 int PlaybackProc::parse_data_vimo_e(QList<QByteArray> packets)
 {
     QV_TRACE() << "packets:" << packets.size();
     const PacketViews views = views_of(packets);
-    Sink sink(this);
-    return parse_vimo_e_packets(views.data(), views.size(), sink);
+    return parse_vimo_e_packets(views.data(), views.size(), *makeSink());
 }
 
 int PlaybackProc::parse_data_box(QList<QByteArray> packets)
 {
     const PacketViews views = views_of(packets);
-    Sink sink(this);
-    return parse_box_packets(views.data(), views.size(), sink);
+    return parse_box_packets(views.data(), views.size(), *makeSink());
 }
 
 int PlaybackProc::parse_data_fenk_u(QList<QByteArray> packets)
 {
     const PacketViews views = views_of(packets);
-    Sink sink(this);
-    return parse_fenk_u_packets(views.data(), views.size(), sink, &highest_plane_type_);
+    return parse_fenk_u_packets(views.data(), views.size(), *makeSink(), &highest_plane_type_);
 }
 
 QList<QByteArray> PlaybackProc::parse_data_vimo_e_marivex(const char *data, int size)
@@ -883,10 +808,8 @@ QList<QByteArray> PlaybackProc::parse_data_vimo_e_marivex(const char *data, int 
 QList<QByteArray> PlaybackProc::split_lp_stream(const char *data, int size)
 {
     PacketViews views;
-    if (data != nullptr && size > 0) {
-        Sink sink(this);
-        ::split_lp_stream(reinterpret_cast<const uint8_t *>(data), size_t(size), views, sink);
-    }
+    if (data != nullptr && size > 0)
+        ::split_lp_stream(reinterpret_cast<const uint8_t *>(data), size_t(size), views, *makeSink());
     return copies_of(views);
 }
 

@@ -3,9 +3,9 @@
 // main window. It lives on the window's playback thread; the file classification and the LAS
 // and PCD writers are called directly from the GUI thread and touch no member.
 
-#include "capturereader.h"
 #include "filechunks.h"
 #include "lpdecoder.h"
+#include "packetfile.h"
 #include "playbacksink.h"
 #include "userpointdata.h"
 
@@ -43,25 +43,28 @@ public:
     PlaybackProc();
 
     // Where the frames of the following requests are kept. With a cache, every frame is
-    // decoded straight into it (each point written once, into the memory that keeps it) and
-    // sig_CacheData carries an empty frame: its points are the cache's newest frame. Frames
-    // without points are not kept. A cache cleared while a request runs receives none of that
-    // request's later frames. Null (the default) sends every frame in sig_CacheData. Any
-    // thread; takes effect at the next request. The cache must outlive the requests that fill
-    // it. With a cache, captures and dumps are parsed as they are read, a part at a time, and
-    // their frames (whose progress is their place among all the file's packets) are told at
-    // the file's end.
+    // decoded straight into it (each point written once, into the memory that keeps it, through
+    // a writer of the request's own) and sig_CacheData carries an empty frame: its points are the
+    // cache's newest frame. Frames without points are not kept. A cache cleared while a request
+    // runs receives none of that request's later frames. Null (the default) sends every frame in
+    // sig_CacheData. Any thread; takes effect at the next request. The cache must outlive the
+    // requests that fill it.
+    //
+    // Every file is read one way, a part at a time (FileChunks), whichever of the two receives
+    // its frames. A frame's progress is the place of its packet among all the file's packets: a
+    // second reading thread counts them meanwhile, and until the count is in, the frames (kept
+    // in the cache already) and everything the parsers report wait in their order.
     void setFrameCache(FrameCache *cache);
 
-    // Abandons the request under way and every request sent before this call: any thread. The
+    // Leaves the request under way and every request sent before this call: any thread. The
     // worker stops reading such a request at its next packet, posts none of its later frames
-    // and no end report, and skips the abandoned requests still queued. Once the worker has
-    // passed the mark, it emits sig_abandonPassed; everything the abandoned requests posted
-    // reaches a receiver in the worker's thread order before that signal, so a receiver can
-    // drop what arrives until then.
-    void abandon();
-    // True in the worker while a mark is not yet passed: the request running now is abandoned.
-    bool abandoned() const { return abandonMarks_.load(std::memory_order_acquire) > 0; }
+    // and no end report, and skips the requests left still queued; the log lines it has read
+    // up to there are still posted. Once the worker has passed the mark, it emits
+    // sig_leavePassed; everything the requests left posted reaches a receiver in the worker's
+    // thread order before that signal, so a receiver can drop what arrives until then.
+    void leave();
+    // True in the worker while a mark is not yet passed: the request running now is left.
+    bool left() const { return leaveMarks_.load(std::memory_order_acquire) > 0; }
 
     // Classifies a file by its suffix (exact, case-sensitive), else by its first six bytes.
     int DetectLogType(QString path);
@@ -70,8 +73,8 @@ public:
     // anything about it, and the request checks it again.
     bool refuseBySize(qint64 size);
 
-    // Readers of packet files: each reads the file, cuts it into packets, runs the parser of
-    // the lidar type and sends the end report (sig_data 18, then 22).
+    // Readers of packet files: each reads the file, cuts it into packets as it comes (packetfile.h),
+    // runs the parser of the lidar type and sends the end report (sig_data 18, then 22).
     bool LogReader(const char *path);
     bool RawReader(const char *path, int lidartype);
     bool WiressharkReader(const char *path, bool pcapng, int lidartype);
@@ -114,46 +117,45 @@ signals:
     void sig_CacheData(const std::vector<UserPointData> &framedata, float progress);
     void sig_data(int type, QByteArray data);
     void finished();
-    // The worker has passed the mark of one abandon() call.
-    void sig_abandonPassed();
+    // The worker has passed the mark of one leave() call.
+    void sig_leavePassed();
 
 private:
     // Opens a regular file for reading (see open_regular); anything else, or a failed open, is
     // posted as `type` and gives -1.
     int openForPlayback(const QString &path, int type);
+    // Where the frames of a request go: into the cache, or carried in the signal.
     class Sink;
+    class CacheSink;
+    class ValueSink;
     friend class Sink;
+    std::unique_ptr<Sink> makeSink();
 
     void end_report(int lidartype, size_t packets, int frames);
     void post(int type, const QString &text);
     // A file that plays only in part (cut off, or holding less than its header says): said in
-    // the message log, as its frames do not show it. Nothing for an abandoned request.
+    // the message log, as its frames do not show it. Nothing for a request left.
     void note_damage(const QString &text);
 
-    void passAbandonMark();
+    void passLeaveMark();
 
-    // Reads a whole file into memory of its own (see FileBytes in the source); false when it
-    // cannot be read or is beyond kMaxBytes.
-    struct FileBytes;
-    bool read_whole_file(const char *path, FileBytes &out);
-    // Runs the parser of the lidar type over packets that lie in `file`, giving the file's
-    // memory back behind them as it goes; -1 when the type has none.
-    int run_parser(int lidartype, const PacketViews &packets, Sink &sink, FileBytes &file);
-
-    // A dump read a part at a time into the frame cache. Done: the file played (or could not be
-    // read, which it has said); Mixed: its records name more than one model, and nothing of it
-    // was kept or said: the reader of the whole file plays it by its last record's model.
-    enum class Streamed { Done, Failed, Mixed };
-    Streamed streamDump(const char *path);
-    bool readWholeDump(const char *path);
+    // A packet file played: read a part at a time, its packets counted meanwhile on a thread of
+    // their own, each packet parsed as it is cut.
+    struct Played {
+        bool read = false; // false: the file could not be opened or read on (nothing more is said)
+        size_t packets = 0;
+        int frames = -1; // -1: no parser for its packets
+        int model = LIDAR_UNKNOWN;
+    };
+    Played playPackets(const char *path, PacketFile &file, Sink &sink);
     // What a dump's end holds instead of whole records, said in the message log.
     void dumpEnd(uint64_t file_size, size_t records, uint64_t cut, uint64_t loose, uint64_t zeroed);
 
     uint8_t highest_plane_type_ = 0;
-    std::atomic<int> abandonMarks_{0};
+    std::atomic<int> leaveMarks_{0};
     std::atomic<FrameCache *> cache_{nullptr};
 
-    CaptureReader capture_;
-    // Dumps, LAS and PCD files are read through it a part at a time.
+    // Every file is read through it a part at a time; its memory is taken and given back with
+    // each file.
     FileChunks chunks_;
 };

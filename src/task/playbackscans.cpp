@@ -2,8 +2,11 @@
 
 #include "lhframe.h"
 #include "logmanager.h"
+#include "lpdecoder.h"
+#include "lpsubpackage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -39,10 +42,26 @@ DumpScanner::DumpScanner(uint64_t file_size, uint64_t zeros_from) : size_(file_s
 
 DumpScanner::~DumpScanner() = default;
 
+size_t PacketScanner::wait_at(uint64_t p, size_t size, uint64_t at, bool last, size_t need)
+{
+    next_ = at + p;
+    if (last) {
+        done_ = true;
+        return size;
+    }
+    want_ = need;
+    return size_t(std::min<uint64_t>(p, size));
+}
+
 size_t DumpScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out)
 {
     if (done_)
         return size;
+    if (last) {
+        // Where the file ends as read: it may have shrunk since its size was taken.
+        size_ = at + size;
+        zeros_from_ = std::min(zeros_from_, size_);
+    }
     size_t p = 0;
     while (p + DUMP_HEADER_SIZE < size) {
         if (data[p] != 'L') {
@@ -173,42 +192,58 @@ int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t
     return scanner.last_type();
 }
 
-void scan_raw_raxo(const uint8_t *data, size_t size, PacketViews &out)
+
+// The loop of the raw scans: `step(p)` at each place with more than `Look` bytes from it in hand
+// moves p on (past the bytes in hand, for a skip), or says how many bytes from p it needs to go
+// on; the scan then waits for them with the next part, or ends at the end of the file.
+template <size_t Look, typename Step>
+size_t PacketScanner::steps(const uint8_t *data, size_t size, uint64_t at, bool last, Step step)
 {
-    reserve_views(out, size);
-    size_t p = 0;
-    while (p + 6 < size) {
+    uint64_t p = 0;
+    if (!resume(at, &p))
+        return size;
+    while (p + Look < size) {
+        const size_t need = step(p);
+        if (need > 0)
+            return wait_at(p, size, at, last, need);
+    }
+    return wait_at(p, size, at, last);
+}
+
+template <>
+size_t RawRaxoScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &)
+{
+    return steps<6>(data, size, at, last, [&](uint64_t &p) -> size_t {
         switch (data[p + 3]) {
         case 1: {
             if (p + 18 > size)
-                return;
+                return 18;
             const size_t n = size_t(rd_u16(data + p + 16)) * 10 + 45;
             if (p + n > size)
-                return;
+                return n;
             out.push_back({data + p, n});
             p += n + 1;
-            break;
+            return 0;
         }
         case 4:
             p += 52;
-            break;
+            return 0;
         case 8:
             if (p + 13 > size)
-                return;
+                return 13;
             p += rd_u16(data + p + 11) != 0 ? 391 : 139;
-            break;
+            return 0;
         default:
             p += 1;
-            break;
+            return 0;
         }
-    }
+    });
 }
 
-void scan_raw_vimo_e(const uint8_t *data, size_t size, PacketViews &out)
+template <>
+size_t RawVimoScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &)
 {
-    reserve_views(out, size);
-    size_t p = 0;
-    while (p + 12 < size) {
+    return steps<12>(data, size, at, last, [&](uint64_t &p) -> size_t {
         const uint8_t b0 = data[p];
         const uint8_t b1 = data[p + 1];
         if (b0 == 0xFA && b1 == 0x88) {
@@ -219,7 +254,7 @@ void scan_raw_vimo_e(const uint8_t *data, size_t size, PacketViews &out)
             const size_t n = rd_u16(data + p + 5);
             const size_t length = 10 * n + 36;
             if (p + length > size)
-                return;
+                return length;
             if (n == 128) {
                 out.push_back({data + p, length});
                 p += length + 1;
@@ -229,52 +264,106 @@ void scan_raw_vimo_e(const uint8_t *data, size_t size, PacketViews &out)
         } else {
             p += 1;
         }
-    }
+        return 0;
+    });
 }
 
-void scan_raw_box(const uint8_t *data, size_t size, PacketViews &out)
+template <>
+size_t RawBoxScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &)
 {
-    reserve_views(out, size);
-    size_t p = 0;
-    while (p + 12 < size) {
+    return steps<12>(data, size, at, last, [&](uint64_t &p) -> size_t {
         if (data[p] == 'L' && data[p + 1] == 'H') {
             p += size_t(rd_u16(data + p + 6)) + 13;
-            continue;
+            return 0;
         }
         if (data[p] == 'L' && data[p + 1] == 'M') {
             p += 113;
-            continue;
+            return 0;
         }
         const uint16_t marker = rd_u16(data + p);
         if (marker == 30 || marker == 60 || marker == 90) {
             if (p + 54 > size)
-                return;
+                return 54;
             out.push_back({data + p, 54});
             p += 55;
-            continue;
+            return 0;
         }
         p += 1;
-    }
+        return 0;
+    });
+}
+
+template <>
+size_t UdppScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &)
+{
+    constexpr size_t kPacket = 1316;
+    return steps<12>(data, size, at, last, [&](uint64_t &p) -> size_t {
+        if (std::memcmp(data + p, "udpp", 4) != 0) {
+            ++p;
+            return 0;
+        }
+        const uint64_t c = rd_u32(data + p + 4);
+        if (c != kPacket) {
+            p += 8 + c + 1;
+            return 0;
+        }
+        if (p + 8 + kPacket > size)
+            return 8 + kPacket;
+        out.push_back({data + p + 8, kPacket});
+        p += 8 + kPacket + 1;
+        return 0;
+    });
 }
 
 void scan_udpp_records(const uint8_t *data, size_t size, PacketViews &out)
 {
     reserve_views(out, size);
-    constexpr size_t kPacket = 1316;
-    uint64_t p = 0;
-    while (p + 12 < size) {
-        if (std::memcmp(data + p, "udpp", 4) != 0) {
-            ++p;
-            continue;
+    UdppScanner scanner;
+    PlaybackSink none;
+    scanner.scan(data, size, 0, true, out, none);
+}
+
+LpStreamScanner::LpStreamScanner(uint64_t file_size) : size_(file_size), plane_(new LpPlaneBuffer) {}
+
+LpStreamScanner::~LpStreamScanner() = default;
+
+size_t LpStreamScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out,
+                             PlaybackSink &sink)
+{
+    uint64_t from = 0;
+    if (!resume(at, &from))
+        return size;
+    if (last)
+        size_ = at + size; // where the file ends as read
+    // Offsets inside the decoder are ints: a playback file is far below 2 GB.
+    const size_t s = std::min<size_t>(size, size_t(INT_MAX));
+    size_t q = size_t(std::min<uint64_t>(from, s));
+    for (;;) {
+        int consumed = 0;
+        const int r = decode_lp_packet(int(s - q), reinterpret_cast<const char *>(data + q), plane_.get(),
+                                       &consumed, nullptr);
+        if (r == LP_NO_MORE) {
+            // No tag with its 12 bytes in what is in hand. The next sub-package or reply is handed
+            // on with every byte since the last one (the whole file's split does so): all of it
+            // is kept, and the next bytes in hand are at least twice as many.
+            return wait_at(last ? s : q, size, at, last, 2 * (s - q) + LP_SCAN_MIN);
         }
-        const uint64_t c = rd_u32(data + p + 4);
-        if (c != kPacket) {
-            p += 8 + c + 1;
-            continue;
+        if (r == LP_NEED_MORE && !last) {
+            // The tag found needs more than is in hand: when the file holds that much, it comes
+            // whole with the next part; what the file cannot hold is decided as at its end.
+            const size_t tag = q + size_t(consumed) - 1;
+            uint64_t need = 0;
+            if (data[tag + 1] == 'H')
+                need = lp_sum_frame_end(data, tag) - tag;
+            else
+                need = s - tag < LP_PREFIX_SIZE ? LP_PREFIX_SIZE : uint64_t(rd_u32(data + tag + 12)) + LP_OVERHEAD;
+            if (at + tag + need <= size_)
+                return wait_at(q, size, at, last, size_t(tag - q + need));
         }
-        if (p + 8 + kPacket > size)
-            return;
-        out.push_back({data + p + 8, kPacket});
-        p += 8 + kPacket + 1;
+        if ((r >= 1 && r <= 5) || r == LP_ACCEPTED)
+            out.push_back({data + q, size_t(consumed)});
+        else if (r == LP_SUM_FRAME)
+            sink.command_reply(data + q, size_t(consumed));
+        q += size_t(consumed);
     }
 }

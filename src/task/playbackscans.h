@@ -1,7 +1,8 @@
 #pragma once
-// The scans that cut a whole file into device packets for playback. Each takes the file's bytes
-// as (pointer, length) and appends views into them; none reads a byte that is not there, and
-// every length from the file is added in 64 bits.
+// The scans that cut a file into device packets for playback. Each is a PacketScanner, fed the
+// file a part at a time as the reader of parts (FileChunks) holds it; the functions that cut a
+// whole file at once are one call of it. None reads a byte that is not there, and every length
+// from the file is added in 64 bits.
 
 #include "playbacksink.h"
 
@@ -10,6 +11,43 @@
 #include <memory>
 
 constexpr int DUMP_NO_RECORD = -1;
+
+// A scan over a file read part by part: a file of 95 MB is never in memory whole. Each call takes
+// the bytes of the file from offset `at` that are in memory, appends the packets among them
+// (views into `data`) and returns how many of the bytes it is done with; the caller keeps the
+// rest and calls again with them followed by what comes next in the file, `last` once they reach
+// the end of the file. want() then says how many bytes from there the next call needs in hand (a
+// packet longer than what is kept and a part), 0 when the next part does. What a scan finds
+// beside packets (a Fenk-U stream's command replies) goes to `sink`.
+class PacketScanner {
+public:
+    virtual ~PacketScanner() = default;
+    virtual size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out,
+                        PlaybackSink &sink) = 0;
+    // True once the scan has found its end: nothing more of the file is needed.
+    bool done() const { return done_; }
+    size_t want() const { return want_; }
+
+protected:
+    PacketScanner() = default;
+    // The loop of the raw scans (playbackscans.cpp).
+    template <size_t Look, typename Step>
+    size_t steps(const uint8_t *data, size_t size, uint64_t at, bool last, Step step);
+    // Where the scan goes on in bytes from offset `at`, or false when it is done with the file.
+    bool resume(uint64_t at, uint64_t *p)
+    {
+        want_ = 0;
+        *p = next_ > at ? next_ - at : 0;
+        return !done_;
+    }
+    // The scan stops at `p` of these bytes: for good at the end of the file, else to go on there
+    // with the next part, which must hold `need` bytes from `p` on.
+    size_t wait_at(uint64_t p, size_t size, uint64_t at, bool last, size_t need = 0);
+    // Where the scan goes on, as a file offset (a skip may take it past the bytes in hand).
+    uint64_t next_ = 0;
+    bool done_ = false;
+    size_t want_ = 0;
+};
 
 // DumpRecords ("LHLOGH", 0x00, header length h, u64 ms, u16 type, u16 length L, payload at h):
 // appends each record's payload. Bytes that do not start a record, and headers shorter than
@@ -36,13 +74,10 @@ int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out,
 size_t trailing_zeros_start(const uint8_t *data, size_t size);
 
 // The same scan over a file that is read part by part (scan_dump_records is one call of it over
-// the whole file): a file of 95 MB is never in memory whole. Each call takes the bytes of the
-// file from offset `at` that are in memory, appends the payloads of the whole records among them
-// (views into `data`) and returns how many of the bytes it is done with; the caller keeps the
-// rest and calls again with them followed by what comes next in the file, `last` once they reach
-// the end of the file. A record is never longer than 65,790 bytes, so a part of a few megabytes
-// always holds one.
-class DumpScanner {
+// the whole file), appending the payloads of the whole records. A record is never longer than
+// 65,790 bytes, so a part of a few megabytes always holds one. A file that has shrunk since its
+// size was taken ends where its last part ends.
+class DumpScanner : public PacketScanner {
 public:
     // `zeros_from`: where the run of zeros that ends the file begins (the file's size when it
     // does not end in 0).
@@ -52,8 +87,10 @@ public:
     DumpScanner &operator=(const DumpScanner &) = delete;
 
     size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out);
-    // True once the scan has found its end: nothing more of the file is needed.
-    bool done() const { return done_; }
+    size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &) override
+    {
+        return scan(data, size, at, last, out);
+    }
     // Type of the last record header examined, DUMP_NO_RECORD before any.
     int last_type() const { return last_type_; }
     // True while every record header examined named the same type.
@@ -76,7 +113,6 @@ private:
     bool one_type_ = true;
     uint64_t cut_ = 0;
     uint64_t whole_end_ = 0; // where the last whole record ends
-    bool done_ = false;
     // The last whole record (payload offset and length, the zeros it ends in), and of the
     // records before it the most zeros that one of each length ends in.
     bool has_last_ = false;
@@ -86,17 +122,37 @@ private:
     std::unique_ptr<uint32_t[]> zeros_by_length_; // 65536 entries, made at the first record
 };
 
-// Raw Raxo capture: point packets (byte 3 = 1) of (u16 at 16) * 10 + 45 bytes, each followed
-// by one byte; IMU (byte 3 = 4) and type-8 blocks are stepped over.
-void scan_raw_raxo(const uint8_t *data, size_t size, PacketViews &out);
-
-// Raw Vimo-E capture: 128-point packets (kind 0 or 1, byte 1 = 0x24) of 1316 bytes, each
-// followed by one byte; "LH" frames and 0xFA 0x88 blocks are stepped over.
-void scan_raw_vimo_e(const uint8_t *data, size_t size, PacketViews &out);
-
-// Raw algorithm-box capture: 54-byte packets marked by a u16 of 30, 60 or 90, each followed by
-// one byte; "LH" frames and "LM" blocks are stepped over.
-void scan_raw_box(const uint8_t *data, size_t size, PacketViews &out);
-
-// "udpp" records ("udpp", u32 length c, c bytes): the 1316-byte ones are Vimo-E packets.
+// The scans of raw device captures and of "udpp" files, one per format:
+// - Raxo: point packets (byte 3 = 1) of (u16 at 16) * 10 + 45 bytes, each followed by one byte;
+//   IMU (byte 3 = 4) and type-8 blocks are stepped over.
+// - Vimo-E: 128-point packets (kind 0 or 1, byte 1 = 0x24) of 1316 bytes, each followed by one
+//   byte; "LH" frames and 0xFA 0x88 blocks are stepped over.
+// - Box: 54-byte packets marked by a u16 of 30, 60 or 90, each followed by one byte; "LH" frames
+//   and "LM" blocks are stepped over.
+// - Udpp: "udpp" records ("udpp", u32 length c, c bytes); the 1316-byte ones are Vimo-E packets.
+enum class RawFormat { Raxo, Vimo, Box, Udpp };
+template <RawFormat F> class RawScanner : public PacketScanner {
+public:
+    size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &) override;
+};
+using RawRaxoScanner = RawScanner<RawFormat::Raxo>;
+using RawVimoScanner = RawScanner<RawFormat::Vimo>;
+using RawBoxScanner = RawScanner<RawFormat::Box>;
+using UdppScanner = RawScanner<RawFormat::Udpp>;
 void scan_udpp_records(const uint8_t *data, size_t size, PacketViews &out);
+
+// A raw Fenk-U byte stream cut into its "LP" sub-packages, as split_lp_stream (lpdecoder.h) says;
+// `file_size`: the file's, so that a sub-package or reply claiming more than the file holds is
+// decided at once instead of waited for. Each sub-package and reply comes with the bytes skipped
+// before it, so a stretch without any (zeros, noise) is kept in hand until the next one.
+struct LpPlaneBuffer;
+class LpStreamScanner : public PacketScanner {
+public:
+    explicit LpStreamScanner(uint64_t file_size);
+    ~LpStreamScanner() override;
+    size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &sink) override;
+
+private:
+    uint64_t size_;
+    std::unique_ptr<LpPlaneBuffer> plane_;
+};

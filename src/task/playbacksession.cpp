@@ -15,9 +15,9 @@ PlaybackSession::PlaybackSession(QObject *parent) : QObject(parent)
     connect(this, &PlaybackSession::sig_playback, worker_, &PlaybackProc::recv_playback);
     connect(worker_, &PlaybackProc::sig_CacheData, this, &PlaybackSession::recv_CacheData);
     connect(worker_, &PlaybackProc::sig_data, this, &PlaybackSession::onWorkerData);
-    connect(worker_, &PlaybackProc::sig_abandonPassed, this, [this] {
-        if (abandons_ > 0)
-            --abandons_;
+    connect(worker_, &PlaybackProc::sig_leavePassed, this, [this] {
+        if (requestsLeft_ > 0)
+            --requestsLeft_;
     });
     connect(&timer_, &QTimer::timeout, this, &PlaybackSession::tick);
     thread_.start();
@@ -27,7 +27,7 @@ PlaybackSession::~PlaybackSession()
 {
     timer_.stop();
     // A file still being read stops at its next packet; the worker is deleted on its thread.
-    worker_->abandon();
+    worker_->leave();
     thread_.quit();
     thread_.wait();
 }
@@ -36,10 +36,9 @@ PlaybackSession::~PlaybackSession()
 
 void PlaybackSession::leave()
 {
-    // The mark first: a request that starts writing after the cache is emptied must already
-    // see that it is left, or its first frame would enter the new cache.
-    worker_->abandon();
-    ++abandons_;
+    // The mark first, then the cache (the order the paragraph in the header tells).
+    worker_->leave();
+    ++requestsLeft_;
     cache_.clear();
     count_ = 0;
     index_ = 0;
@@ -71,7 +70,7 @@ void PlaybackSession::stop()
 void PlaybackSession::recv_CacheData(const std::vector<UserPointData> &framedata, float progress)
 {
     // Posted by a request left before its mark passed: not this cache's.
-    if (abandons_ > 0)
+    if (requestsLeft_ > 0)
         return;
     if (!framedata.empty())
         cache_.append(framedata);
@@ -93,7 +92,7 @@ void PlaybackSession::onWorkerData(int type, const QByteArray &data)
     // The model, the replies and the data types of a request left would act on whatever runs
     // now; its log lines are still true and are kept.
     const bool ownsNothing = type == MSG_LIDAR_TYPE || type == MSG_CMD_INFO || type == MSG_DATA_TYPE;
-    if (abandons_ > 0 && ownsNothing)
+    if (requestsLeft_ > 0 && ownsNothing)
         return;
     if (type == MSG_LIDAR_TYPE) {
         emit modelFound(QString::fromLocal8Bit(data).toInt());

@@ -13,6 +13,24 @@
 //
 // A live session uses the run state alone: it pauses and resumes the live display, with no file
 // and nothing to step through.
+//
+// How a file is left (another file, the stop message, the session's end). leave() does two
+// things, in this order, on the GUI thread:
+// - It marks the worker (PlaybackProc::leave, an atomic count of marks) and counts the request
+//   as left here (requestsLeft()). The worker's request, on the playback thread, looks at the
+//   mark before each packet: it stops parsing, joins the thread that counts its packets, closes
+//   its file (FileChunks stops its reading thread at once and gives its memory back), posts the
+//   log lines it had read up to there and nothing else of it (no frame, no model, no end
+//   report). Requests queued behind it see the mark at their start and do not start. The mark
+//   itself was posted to the worker's queue behind them: when the worker reaches it, it emits
+//   sig_leavePassed, and this session counts the request as done. Until then whatever arrives
+//   from the worker belongs to a request left, and recv_CacheData and the model, reply and data
+//   type messages drop it, in the order the worker posted it.
+// - It empties the cache, which starts a new generation of it. The request's writer belongs to
+//   the generation it began in: a frame it commits after this (the frame it was decoding when
+//   it saw the mark, or its last one) is dropped by the cache, whatever the worker has seen of
+//   the mark. That is what keeps a left file's frames out of the next file's cache; the mark
+//   only spares the work.
 
 #include "framecache.h"
 #include "userpointdata.h"
@@ -54,7 +72,7 @@ public:
     float cacheProgress() const { return progress_; }
     // Requests left whose end the worker has not passed yet: until it has, what arrives from it
     // belongs to a file nobody waits for.
-    int requestsLeft() const { return abandons_; }
+    int requestsLeft() const { return requestsLeft_; }
 
     // ---- frames ----
     uint32_t frameCount() const { return count_; }
@@ -92,7 +110,8 @@ public:
 
 public slots:
     // A frame of the worker: decoded into the cache already, or (a frame carried in the signal)
-    // kept as a copy; progress 100 ends the caching and starts the run. Nothing while a request
+    // kept as a copy, through a writer of its own that shares nothing with the worker's
+    // (framecache.h); progress 100 ends the caching and starts the run. Nothing while a request
     // the window has left is still being passed.
     void recv_CacheData(const std::vector<UserPointData> &framedata, float progress);
 
@@ -146,5 +165,5 @@ private:
     bool cached_ = false;
     float progress_ = 0.0f;
     int rate_ = 10;
-    int abandons_ = 0;
+    int requestsLeft_ = 0;
 };

@@ -43,7 +43,7 @@ struct MainWindowTestAccess {
     int32_t cacheIndex() const { return int32_t(w.playback_->index()); }
     Component_LogOperate *logOperate() { return w.logOperate; }
     QString playbackFile() const { return w.playback_->file(); }
-    int playbackAbandons() const { return w.playback_->requestsLeft(); }
+    int playbackRequestsLeft() const { return w.playback_->requestsLeft(); }
     Dialog_Debug &debugView() { return w.debugView; }
     Dialog_Connect *dialogConnect() { return w.dialogConnect; }
     QPointer<HeartBeatProc> &heartBeat() { return w.heartBeat; }

@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
@@ -230,7 +231,7 @@ protected:
     bool waitCached(int ms = 20000)
     {
         return testsupport::wait_until(
-            [this] { return a->cacheProgress() == 100.0f && a->playbackAbandons() == 0; }, ms);
+            [this] { return a->cacheProgress() == 100.0f && a->playbackRequestsLeft() == 0; }, ms);
     }
     std::vector<PointFrame> cached() { return a->frameCache(); }
     // A short file can play through at rate 10 before a loaded machine lets a wait see it
@@ -442,7 +443,7 @@ TEST_F(PlaybackWindowTest, ClosedModelQuestionLeavesEverythingAsItWas)
     EXPECT_EQ(setting("CallbackPath"), capture) << "the chosen file is remembered all the same";
     EXPECT_EQ(a->playbackFile(), QString::fromStdString(first));
     EXPECT_EQ(a->currentModel(), LIDAR_RAXO_E);
-    EXPECT_EQ(a->playbackAbandons(), 0) << "no stop message";
+    EXPECT_EQ(a->playbackRequestsLeft(), 0) << "no stop message";
     EXPECT_TRUE(a->displayPaused());
     EXPECT_EQ(a->playback()->frameCount(), uint32_t(before.size()));
     const std::vector<PointFrame> after = cached();
@@ -454,12 +455,12 @@ TEST_F(PlaybackWindowTest, NoFileChosenOrUnreadableFileDoesNothing)
 {
     menuAction("actionPlayBack")->trigger(); // the chooser answers "" (cancelled)
     EXPECT_EQ(modal.chooserRequests.size(), 1u);
-    EXPECT_EQ(a->playbackAbandons(), 0);
+    EXPECT_EQ(a->playbackRequestsLeft(), 0);
 
     const std::string gone = testsupport::make_temp_subdir("gone") + "/gone.dump";
     open(gone);
     a->tick();
-    EXPECT_EQ(a->playbackAbandons(), 0) << "no stop message";
+    EXPECT_EQ(a->playbackRequestsLeft(), 0) << "no stop message";
     EXPECT_TRUE(modal.dialogTitles.isEmpty());
     EXPECT_TRUE(a->logLines().contains("[ log infomation ] The playback file is open failed!"))
         << a->logLines().join("\n").toStdString();
@@ -512,7 +513,7 @@ TEST_F(PlaybackWindowTest, FilesOutsideTheSizeBoundsAreRefusedBeforeAnyQuestion)
         a->tick();
         EXPECT_EQ(a->logLines().join("\n").toStdString(), c.line);
         EXPECT_TRUE(questionLabels.isEmpty()) << "asked: " << questionLabels.join("|").toStdString();
-        EXPECT_EQ(a->playbackAbandons(), 0) << "no stop message";
+        EXPECT_EQ(a->playbackRequestsLeft(), 0) << "no stop message";
         EXPECT_EQ(a->playbackFile().toStdString(), first);
         EXPECT_EQ(cached().size(), before.size());
         EXPECT_EQ(a->cacheProgress(), 100.0f);
@@ -783,9 +784,12 @@ TEST_F(CachedWindowTest, RunAtRateTenShowsEachFrameThenEnds)
 
 TEST_F(CachedWindowTest, StepsAndScrubsThroughTheToolbar)
 {
+    // One write of the run state per click: the toolbar's, which the window follows.
+    QSignalSpy runs(a->playback(), &PlaybackSession::runStateChanged);
     barAction("play")->trigger(); // pause
     EXPECT_FALSE(bar()->isPlaying());
     EXPECT_TRUE(a->displayPaused());
+    EXPECT_EQ(runs.count(), 1);
 
     struct Step {
         const char *action;
@@ -811,9 +815,11 @@ TEST_F(CachedWindowTest, StepsAndScrubsThroughTheToolbar)
     EXPECT_EQ(shown(), 5.0f);
     EXPECT_EQ(a->cacheIndex(), 5);
 
+    runs.clear();
     barAction("play")->trigger(); // resumes from frame 5
     EXPECT_TRUE(bar()->isPlaying());
     EXPECT_FALSE(a->displayPaused());
+    EXPECT_EQ(runs.count(), 1);
     bar()->recv_timeout();
     EXPECT_EQ(shown(), 5.0f);
     bar()->recv_timeout();
@@ -1288,7 +1294,7 @@ TEST_F(LiveSessionTest, ClosedModelQuestionKeepsTheSessionRunning)
     EXPECT_TRUE(a->playback()->isLive());
     EXPECT_EQ(a->find<QStackedWidget>("stackedWidget_2")->currentIndex(), sidePage);
     EXPECT_TRUE(a->playbackFile().isEmpty());
-    EXPECT_EQ(a->playbackAbandons(), 0) << "no stop message";
+    EXPECT_EQ(a->playbackRequestsLeft(), 0) << "no stop message";
     EXPECT_TRUE(a->frameCache().empty());
     EXPECT_EQ(a->playback()->frameCount(), 0u);
 

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -184,17 +185,18 @@ TEST(FrameCache, AFrameHeldOutlivesTheClearAndTheNextFile)
 
     // Memory handed out anew comes cleared, whatever lay there before.
     cache.clear();
-    const uint64_t generation = cache.begin_write();
-    UserPointData *room = cache.grow(10);
-    for (int i = 0; i < 10; ++i) {
-        const float x = room[i].x;
-        const uint16_t depth = room[i].depth;
-        ASSERT_EQ(x, 0.0f);
-        ASSERT_EQ(depth, 0);
-        room[i].x = float(i);
+    {
+        FrameCache::Writer writer(cache);
+        UserPointData *room = writer.grow(10);
+        for (int i = 0; i < 10; ++i) {
+            const float x = room[i].x;
+            const uint16_t depth = room[i].depth;
+            ASSERT_EQ(x, 0.0f);
+            ASSERT_EQ(depth, 0);
+            room[i].x = float(i);
+        }
+        EXPECT_TRUE(writer.commit());
     }
-    EXPECT_TRUE(cache.commit(generation));
-    cache.end_write();
     EXPECT_EQ(cache.size(), 1u);
     const float x9 = cache.frame(0)[9].x;
     EXPECT_EQ(x9, 9.0f);
@@ -205,16 +207,17 @@ TEST(FrameCache, AFrameHeldOutlivesTheClearAndTheNextFile)
     for (const bool reserved : {false, true}) {
         SCOPED_TRACE(reserved);
         cache.clear();
-        const uint64_t g = cache.begin_write();
-        if (reserved)
-            cache.reserve(250000);
-        for (int part = 0; part < 5; ++part) {
-            UserPointData *p = cache.grow(50000);
-            for (int i = 0; i < 50000; ++i)
-                p[i].intensity = uint16_t(part);
+        {
+            FrameCache::Writer writer(cache);
+            if (reserved)
+                writer.reserve(250000);
+            for (int part = 0; part < 5; ++part) {
+                UserPointData *p = writer.grow(50000);
+                for (int i = 0; i < 50000; ++i)
+                    p[i].intensity = uint16_t(part);
+            }
+            EXPECT_TRUE(writer.commit());
         }
-        EXPECT_TRUE(cache.commit(g));
-        cache.end_write();
         ASSERT_EQ(cache.size(), 1u);
         ASSERT_EQ(cache.points(0), 250000u);
         const FrameRef big = cache.frame(0);
@@ -235,24 +238,85 @@ TEST(FrameCache, AFrameHeldOutlivesTheClearAndTheNextFile)
 TEST(FrameCache, ARestartForgetsTheWritersFramesUnlessTheCacheWasCleared)
 {
     FrameCache cache(kSmallBlock);
-    uint64_t g = cache.begin_write();
-    cache.grow(5);
-    ASSERT_TRUE(cache.commit(g));
-    g = cache.restart(g);
-    EXPECT_EQ(cache.size(), 0u);
-    cache.grow(7)[0].x = 3.0f;
-    EXPECT_TRUE(cache.commit(g));
-    cache.end_write();
+    {
+        FrameCache::Writer writer(cache);
+        writer.grow(5);
+        ASSERT_TRUE(writer.commit());
+        EXPECT_TRUE(writer.restart());
+        EXPECT_EQ(cache.size(), 0u);
+        writer.grow(7)[0].x = 3.0f;
+        EXPECT_TRUE(writer.commit());
+    }
     ASSERT_EQ(cache.size(), 1u);
     EXPECT_EQ(cache.points(0), 7u);
 
-    g = cache.begin_write();
-    cache.clear();
-    EXPECT_EQ(cache.restart(g), g) << "cleared meanwhile: still the old generation";
-    cache.grow(4);
-    EXPECT_FALSE(cache.commit(g));
-    cache.end_write();
+    {
+        FrameCache::Writer writer(cache);
+        cache.clear();
+        EXPECT_FALSE(writer.restart()) << "cleared meanwhile: its frames stay dropped";
+        writer.grow(4);
+        EXPECT_FALSE(writer.commit());
+    }
     EXPECT_EQ(cache.size(), 0u);
+}
+
+// A frame appended as a copy (the session's by-value frame, on the GUI thread) while a writer
+// decodes into the cache on its thread: each keeps to memory of its own, every frame of both is
+// kept whole, and the writer's frames stay in their order.
+TEST(FrameCache, ACopyAppendedWhileAWriterWritesStaysApartFromIt)
+{
+    FrameCache cache(kSmallBlock);
+    constexpr int kWritten = 400;
+    constexpr int kAppended = 300;
+    std::thread writer([&cache] {
+        FrameCache::Writer w(cache);
+        for (int f = 0; f < kWritten; ++f) {
+            // A frame grown in steps, as a parser grows it packet by packet.
+            for (int step = 0; step < 4; ++step) {
+                UserPointData *p = w.grow(1000);
+                for (int i = 0; i < 1000; ++i) {
+                    p[i].x = float(f);
+                    p[i].depth = uint16_t(step);
+                }
+            }
+            ASSERT_TRUE(w.commit());
+        }
+    });
+    for (int f = 0; f < kAppended; ++f) {
+        PointFrame frame(700 + size_t(f % 5) * 100);
+        for (UserPointData &p : frame)
+            p.x = float(100000 + f);
+        cache.append(frame);
+    }
+    writer.join();
+
+    ASSERT_EQ(cache.size(), size_t(kWritten + kAppended));
+    int nextWritten = 0;
+    int nextAppended = 0;
+    for (size_t k = 0; k < cache.size(); ++k) {
+        const FrameRef f = cache.frame(k);
+        ASSERT_FALSE(f.empty());
+        const float mark = f[0].x;
+        for (size_t i = 0; i < f.size(); ++i) {
+            const float x = f[i].x; // the points are packed: no reference into them
+            ASSERT_EQ(x, mark) << "frame " << k << " point " << i;
+        }
+        if (mark >= 100000.0f) {
+            ASSERT_EQ(mark, float(100000 + nextAppended)) << k;
+            ASSERT_EQ(f.size(), 700 + size_t(nextAppended % 5) * 100);
+            ++nextAppended;
+        } else {
+            ASSERT_EQ(mark, float(nextWritten)) << k;
+            ASSERT_EQ(f.size(), 4000u);
+            for (size_t i = 0; i < f.size(); ++i) {
+                const uint16_t depth = f[i].depth;
+                ASSERT_EQ(depth, i / 1000) << k;
+            }
+            ++nextWritten;
+        }
+    }
+    EXPECT_EQ(nextWritten, kWritten);
+    EXPECT_EQ(nextAppended, kAppended);
 }
 
 TEST(FrameCache, OneWorkerPlaysFileAfterFileAsAFreshWorkerWould)

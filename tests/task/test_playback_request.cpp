@@ -220,7 +220,7 @@ struct ThreadedWorker {
         proc->moveToThread(&thread);
         QObject::connect(&thread, &QThread::finished, proc, &QObject::deleteLater);
         rec.attach(*proc, &receiver);
-        QObject::connect(proc, &PlaybackProc::sig_abandonPassed, &receiver, [this] {
+        QObject::connect(proc, &PlaybackProc::sig_leavePassed, &receiver, [this] {
             ++passed;
             rec.order.push_back("passed");
         });
@@ -250,7 +250,7 @@ std::string raxo_dump(const char *name, int packets, int per_frame, int points)
 // The mark set while a request runs (here by the first frame itself, in the worker's thread, so
 // the request is surely under way): nothing more of it is posted, no end report, and the mark
 // passes after everything it did post.
-TEST(Abandon, StopsTheRequestUnderWay)
+TEST(Leave, StopsTheRequestUnderWay)
 {
     const std::string path = raxo_dump("long.dump", 2000, 2, 10);
     ThreadedWorker w;
@@ -258,7 +258,7 @@ TEST(Abandon, StopsTheRequestUnderWay)
     QObject::connect(w.proc, &PlaybackProc::sig_CacheData, w.proc,
                      [&w, &seen](const std::vector<UserPointData> &, float) {
                          if (++seen == 3)
-                             w.proc->abandon();
+                             w.proc->leave();
                      },
                      Qt::DirectConnection);
     QSignalSpy finished(w.proc, &PlaybackProc::finished);
@@ -268,12 +268,12 @@ TEST(Abandon, StopsTheRequestUnderWay)
 
     EXPECT_EQ(w.rec.frames.size(), 3u) << "frames after the mark are not posted";
     EXPECT_EQ(w.rec.final_frames(), 0);
-    EXPECT_TRUE(w.rec.messages.empty()) << "no end report of an abandoned request";
+    EXPECT_TRUE(w.rec.messages.empty()) << "no end report of a request left";
     EXPECT_EQ(w.rec.order, (std::vector<std::string>{"F", "F", "F", "finished", "passed"}));
 }
 
 // Requests queued before the mark never start; the one sent after it plays whole.
-TEST(Abandon, SkipsQueuedRequestsAndPlaysTheNextOne)
+TEST(Leave, SkipsQueuedRequestsAndPlaysTheNextOne)
 {
     const std::string first = raxo_dump("first.dump", 60, 2, 10);
     const std::string second = raxo_dump("second.dump", 40, 2, 10);
@@ -283,14 +283,14 @@ TEST(Abandon, SkipsQueuedRequestsAndPlaysTheNextOne)
     QMetaObject::invokeMethod(w.proc, [&hold] { hold.acquire(); }, Qt::QueuedConnection);
     w.request(first);
     w.request(first);
-    w.proc->abandon();
+    w.proc->leave();
     w.request(second);
     hold.release();
     ASSERT_TRUE(testsupport::wait_until([&] { return w.rec.finished == 1; }, 20000));
     testsupport::drain_events();
 
     EXPECT_EQ(w.passed, 1);
-    ASSERT_EQ(w.rec.order.front(), "passed") << "nothing of the abandoned requests";
+    ASSERT_EQ(w.rec.order.front(), "passed") << "nothing of the requests left";
     EXPECT_EQ(w.rec.frames.size(), 21u);
     EXPECT_EQ(w.rec.final_frames(), 1);
     EXPECT_EQ(w.rec.cache_end_report().toStdString(), end_text(40, 20));

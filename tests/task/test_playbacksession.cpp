@@ -1,7 +1,9 @@
 // The playback session without a window: files cached through its worker on its own thread,
-// the run and its ticks, the steps and the seek, the rate, a file replacing one still caching,
-// a request left, damaged files, an empty cache, a frame held across the next file, and the
-// live session's pause.
+// the run and its ticks, the steps and the seek, the rate, a file replacing one still being
+// read, a request left (its frames kept out of the next file's cache, its log lines told), the
+// first frames told while the rest is read, files of many parts frame by frame as a parse of the
+// whole file gives them, damaged files, an empty cache, a frame held across the next file, and
+// the live session's pause.
 
 #include "playbacksession.h"
 
@@ -15,10 +17,19 @@
 
 #include <gtest/gtest.h>
 
+#include "capturereader.h"
+#include "filechunks.h"
+#include "playbackparsers.h"
+#include "playbackscans.h"
+
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QStringList>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -146,6 +157,139 @@ std::string dumpOf(const char *name, const std::vector<Bytes> &packets, uint16_t
     for (const Bytes &p : packets)
         records.push_back(make_dump_record(type, p));
     return temp_file(name, concat(records));
+}
+
+// Vimo-E traffic of about `bytes` (its decoding is the slowest, some three times the reading of
+// the file): 128-point packets, a frame to some 180 of them; the first `short_ones` packets are
+// cut short, each a "pointcloud packet length error" line.
+std::vector<Bytes> vimoPackets(size_t bytes, int short_ones = 0)
+{
+    std::vector<Bytes> out;
+    size_t total = 0;
+    for (uint32_t k = 0; total < bytes; ++k) {
+        std::vector<VimoPoint> pts(128);
+        for (uint32_t j = 0; j < 128; ++j)
+            pts[j] = {2000 + (k * 37 + j * 11) % 30000, 45000 + (j * 700) % 90000, (k * 180 + j) % 360000,
+                      uint8_t(k + j)};
+        Bytes p = make_vimo_e_packet(uint8_t(k % 2), pts);
+        if (int(k) < short_ones)
+            p.resize(p.size() - 10);
+        total += p.size() + 20;
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// The same packets recorded as a dump and captured as a pcapng file.
+struct PlayFile {
+    const char *name;
+    std::string path;
+    int logtype;
+    int lidartype;
+};
+std::vector<PlayFile> dumpAndCapture(const std::string &stem, const std::vector<Bytes> &packets, int model)
+{
+    const Bytes capture = write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, packets));
+    return {{"dump", dumpOf((stem + ".dump").c_str(), packets, uint16_t(model)), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN},
+            {"capture", temp_file(stem + ".pcapng", capture), PlaybackProc::LOG_PCAPNG, model}};
+}
+
+// Holds the worker's thread in the first frame or line it posts that the test picks, until the
+// test releases it: what the test does meanwhile happens while the worker stands at that point
+// of its file. Its state outlives it in the connection, which the worker may still run.
+class WorkerHold {
+public:
+    // The first frame the worker tells.
+    static std::unique_ptr<WorkerHold> atFrame(PlaybackProc *worker)
+    {
+        std::unique_ptr<WorkerHold> h(new WorkerHold);
+        const std::shared_ptr<State> state = h->state_;
+        h->connection_ = QObject::connect(
+            worker, &PlaybackProc::sig_CacheData, worker,
+            [state](const std::vector<UserPointData> &, float) { state->hold(); }, Qt::DirectConnection);
+        return h;
+    }
+    // The first message of `type` it posts.
+    static std::unique_ptr<WorkerHold> atLine(PlaybackProc *worker, int type)
+    {
+        std::unique_ptr<WorkerHold> h(new WorkerHold);
+        const std::shared_ptr<State> state = h->state_;
+        h->connection_ = QObject::connect(
+            worker, &PlaybackProc::sig_data, worker,
+            [state, type](int t, const QByteArray &) {
+                if (t == type)
+                    state->hold();
+            },
+            Qt::DirectConnection);
+        return h;
+    }
+    ~WorkerHold()
+    {
+        QObject::disconnect(connection_);
+        release();
+    }
+    // The worker stands there now.
+    bool reached() { return state_->reached.tryAcquire(1, 30000); }
+    void release()
+    {
+        if (!released_)
+            state_->go.release();
+        released_ = true;
+    }
+
+private:
+    struct State {
+        QSemaphore reached;
+        QSemaphore go;
+        std::atomic<bool> taken{false};
+        void hold()
+        {
+            if (taken.exchange(true))
+                return;
+            reached.release();
+            go.acquire();
+        }
+    };
+    WorkerHold() = default;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+    QMetaObject::Connection connection_;
+    bool released_ = false;
+};
+
+// The frames the parsers give for a whole file at once, cut by the scans of the whole file (no
+// parts, no worker): what a file read a part at a time must give.
+struct WholeParse {
+    std::vector<CachedFrame> frames;
+    std::vector<Posted> lines;
+};
+
+class WholeSink : public PlaybackSink {
+public:
+    explicit WholeSink(WholeParse &out) : out_(out) {}
+    void frame(const PointFrame &points, float progress) override { out_.frames.push_back({points, progress}); }
+    void index_gap(int last, int now, uint64_t, uint64_t) override
+    {
+        out_.lines.push_back({MSG_ERROR, QByteArray("drop package last index: ") + QByteArray::number(last)
+                                             + " now index:" + QByteArray::number(now)});
+    }
+
+private:
+    WholeParse &out_;
+};
+
+WholeParse parseWhole(const PacketViews &packets, int model)
+{
+    WholeParse out;
+    WholeSink sink(out);
+    uint8_t highest = 0;
+    switch (model) {
+    case LIDAR_RAXO_E:
+    case LIDAR_RAXO_S: parse_raxo_packets(packets.data(), packets.size(), sink); break;
+    case LIDAR_VIMO_E: parse_vimo_e_packets(packets.data(), packets.size(), sink); break;
+    case LIDAR_ALG_BOX: parse_box_packets(packets.data(), packets.size(), sink); break;
+    default: parse_fenk_u_packets(packets.data(), packets.size(), sink, &highest); break;
+    }
+    return out;
 }
 
 } // namespace
@@ -365,16 +509,50 @@ TEST(PlaybackSession, TheTimerStepsTheRunToItsEnd)
 
 // ---- files after files, and files left ----
 
-TEST(PlaybackSession, ASecondFileReplacesOneStillCaching)
+// The first frames are told while the rest of the file is still being read: a dump's and a
+// capture's, each with the progress of its place among all the file's packets.
+TEST(PlaybackSession, TheFirstFramesComeWhileTheRestIsRead)
 {
-    const std::string large = dumpOf("large.dump", raxo_packets(40000, 2, 20, 1));
+    const std::vector<Bytes> packets = vimoPackets(40u << 20);
+    for (const PlayFile &f : dumpAndCapture("first", packets, LIDAR_VIMO_E)) {
+        SCOPED_TRACE(f.name);
+        const std::vector<PointFrame> expected = framesOf(f.path, f.logtype, f.lidartype);
+        PlaybackSession s;
+        Probe p(s);
+        std::vector<float> told;
+        QObject::connect(s.worker(), &PlaybackProc::sig_CacheData, &p.context,
+                         [&](const std::vector<UserPointData> &, float progress) { told.push_back(progress); });
+        const std::unique_ptr<WorkerHold> hold = WorkerHold::atFrame(s.worker());
+        s.open(QString::fromStdString(f.path), f.logtype, f.lidartype);
+        ASSERT_TRUE(hold->reached());
+        // The worker tells its first frame: most of the file is still to be decoded.
+        EXPECT_LT(s.cache().size(), expected.size() / 2) << "told only at the file's end";
+        hold->release();
+        ASSERT_TRUE(waitCached(p, s));
+        syncWithWorker(s);
+        ASSERT_EQ(s.frameCount(), expected.size());
+        ASSERT_GE(told.size(), expected.size());
+        EXPECT_EQ(told[0], playback_progress(180, packets.size())) << "the place of the packet that ended it";
+        EXPECT_EQ(told.back(), 100.0f);
+    }
+}
+
+TEST(PlaybackSession, ASecondFileReplacesOneStillBeingRead)
+{
+    const std::vector<Bytes> packets = vimoPackets(40u << 20);
+    const std::string large = dumpOf("large.dump", packets, LIDAR_VIMO_E);
     const std::string small = dumpOf("small.dump", raxo_packets(6, 2, 100));
+    const size_t largeFrames = framesOf(large, PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN).size();
     const std::vector<PointFrame> expected = framesOf(small, PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
     PlaybackSession s;
     Probe p(s);
-    // No event runs between the two: whatever the worker does of the first is still on its way.
+    const std::unique_ptr<WorkerHold> hold = WorkerHold::atFrame(s.worker());
     s.open(QString::fromStdString(large), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    // The worker has begun the first file and stands at its first frame, far from its end.
+    ASSERT_TRUE(hold->reached());
+    ASSERT_LT(s.cache().size(), largeFrames / 2);
     s.open(QString::fromStdString(small), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    hold->release();
     ASSERT_TRUE(waitCached(p, s));
     syncWithWorker(s);
     EXPECT_EQ(p.cached, 1);
@@ -386,27 +564,174 @@ TEST(PlaybackSession, ASecondFileReplacesOneStillCaching)
     EXPECT_EQ(p.count("msg " + std::to_string(MSG_LOG) + " playback cache end"), 1);
 }
 
-// The stop message while a file caches: nothing of it is counted, shown, started or named as a
-// model, and the session is idle once the worker has passed the request.
+// The stop message while a dump and a capture are being read: nothing of either is counted,
+// shown, started or named as a model, and the session is idle once the worker has passed the
+// request.
 TEST(PlaybackSession, ARequestLeftActsOnNothing)
 {
-    const std::string large = dumpOf("large.dump", raxo_packets(40000, 2, 20, 1));
+    const std::vector<PlayFile> files = dumpAndCapture("large", vimoPackets(40u << 20), LIDAR_VIMO_E);
+    const size_t frames = framesOf(files[0].path, PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN).size();
+    for (const PlayFile &f : files) {
+        SCOPED_TRACE(f.name);
+        PlaybackSession s;
+        Probe p(s);
+        const std::unique_ptr<WorkerHold> hold = WorkerHold::atFrame(s.worker());
+        s.open(QString::fromStdString(f.path), f.logtype, f.lidartype);
+        // Inside its scan: the worker stands at its first frame, most of the file still ahead.
+        ASSERT_TRUE(hold->reached());
+        ASSERT_LT(s.cache().size(), frames / 2);
+        s.stop();
+        hold->release();
+        EXPECT_EQ(s.frameCount(), 0u);
+        ASSERT_TRUE(testsupport::wait_until([&] { return s.requestsLeft() == 0; }, 30000));
+        syncWithWorker(s);
+        EXPECT_EQ(s.frameCount(), 0u);
+        EXPECT_EQ(s.cache().size(), 0u);
+        EXPECT_EQ(p.cached, 0);
+        EXPECT_TRUE(p.models.empty());
+        EXPECT_TRUE(p.shown.empty());
+        EXPECT_FALSE(s.isRunning());
+        EXPECT_TRUE(p.texts(MSG_LOG).empty()) << "no end report for a file left";
+    }
+}
+
+// A file left still has the lines it read up to the leave told ("pointcloud packet length
+// error" here), whether they were already told or still waited for the count of its packets;
+// none of the rest of the file, and no end report.
+TEST(PlaybackSession, AFileLeftTellsTheLinesItReadUpToTheLeave)
+{
+    const int shortOnes = 40;
+    const std::string path = dumpOf("lines.dump", vimoPackets(60u << 20, shortOnes), LIDAR_VIMO_E);
     PlaybackSession s;
     Probe p(s);
-    s.open(QString::fromStdString(large), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
-    // Some of its frames may be in already.
-    testsupport::wait_until([&] { return s.frameCount() > 0; }, 2000);
+    s.open(QString::fromStdString(path), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    // Its first frame decoded into the cache: every short packet lies before it.
+    ASSERT_TRUE(testsupport::wait_until([&] { return s.cache().size() > 0; }, 30000));
     s.stop();
-    EXPECT_EQ(s.frameCount(), 0u);
     ASSERT_TRUE(testsupport::wait_until([&] { return s.requestsLeft() == 0; }, 30000));
     syncWithWorker(s);
-    EXPECT_EQ(s.frameCount(), 0u);
-    EXPECT_EQ(s.cache().size(), 0u);
-    EXPECT_EQ(p.cached, 0);
-    EXPECT_TRUE(p.models.empty());
-    EXPECT_TRUE(p.shown.empty());
-    EXPECT_FALSE(s.isRunning());
+    const std::vector<std::string> lines = p.texts(MSG_ERROR);
+    EXPECT_EQ(lines.size(), size_t(shortOnes));
+    for (const std::string &line : lines)
+        EXPECT_EQ(line, "pointcloud packet length error:  1306 1316");
     EXPECT_TRUE(p.texts(MSG_LOG).empty()) << "no end report for a file left";
+    EXPECT_EQ(p.cached, 0);
+}
+
+// The frames of a request left never reach the next file's cache, even those it commits after
+// the leave: here its one frame under way (a scan without a frame end, all its points pending)
+// when it stops at the mark. Only the cache's generation keeps them out.
+TEST(PlaybackSession, ALeftFilesFramesNeverReachTheNextFilesCache)
+{
+    std::vector<Bytes> packets;
+    for (const Bytes &p : raxo_packets(6000, 100000, 50))
+        packets.push_back(p);
+    packets.erase(packets.begin() + 10); // a "drop package" line at the eleventh
+    const std::string first = dumpOf("noend.dump", packets);
+    const std::string second = dumpOf("next.dump", raxo_packets(40, 4, 30, 9));
+    const std::vector<PointFrame> expected = framesOf(second, PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    PlaybackSession s;
+    Probe p(s);
+    const std::unique_ptr<WorkerHold> hold = WorkerHold::atLine(s.worker(), MSG_ERROR);
+    s.open(QString::fromStdString(first), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    // The worker tells the line: the points of at least ten packets are pending in its writer.
+    ASSERT_TRUE(hold->reached());
+    s.open(QString::fromStdString(second), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    hold->release();
+    ASSERT_TRUE(waitCached(p, s));
+    syncWithWorker(s);
+    EXPECT_EQ(p.cached, 1);
+    ASSERT_EQ(s.cache().size(), expected.size());
+    ASSERT_EQ(s.frameCount(), expected.size());
+    for (uint32_t i = 0; i < s.frameCount(); ++i)
+        EXPECT_TRUE(samePoints(s.frame(i), expected[i])) << i;
+}
+
+// A dump and a capture of several 2 MB parts, records and packets straddling the parts: through
+// the session, frame for frame, progress for progress and line for line what the parsers give
+// for the packets of the whole file cut at once.
+TEST(PlaybackSession, FilesOfManyPartsGiveWhatTheWholeFileGives)
+{
+    // Raxo packets of every length from 95 to 1195 bytes, with an index gap now and then.
+    std::vector<Bytes> packets;
+    size_t bytes = 0;
+    for (int k = 0; bytes < (9u << 20); ++k) {
+        std::vector<RaxoPoint> pts;
+        for (int j = 0; j < 5 + k % 111; ++j)
+            pts.push_back(raxo_point(uint16_t(k + j), int16_t(k % 300 + j), int16_t(-j), int16_t(k % 7), uint8_t(j)));
+        const uint16_t index = uint16_t(1 + (k % 1000 == 999 ? k + 2 : k) % 60000);
+        packets.push_back(make_raxo_packet(14, index, pts, k % 9 == 8 ? 2 : 0, uint64_t(k)));
+        bytes += packets.back().size() + 20;
+    }
+    const Bytes dumpBytes = [&] {
+        std::vector<Bytes> records;
+        for (const Bytes &p : packets)
+            records.push_back(make_dump_record(LIDAR_RAXO_S, p));
+        return concat(records);
+    }();
+    const Bytes captureBytes = write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, packets));
+    ASSERT_GT(dumpBytes.size(), 4 * FileChunks::kPartBytes);
+
+    struct Case {
+        const char *name;
+        std::string path;
+        int logtype;
+        int lidartype;
+        WholeParse whole;
+    };
+    std::vector<Case> cases;
+    {
+        PacketViews views;
+        scan_dump_records(dumpBytes.data(), dumpBytes.size(), views);
+        cases.push_back({"dump", temp_file("parts.dump", dumpBytes), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN,
+                         parseWhole(views, LIDAR_RAXO_S)});
+        // Records do straddle the parts.
+        const uint8_t *base = dumpBytes.data();
+        size_t straddling = 0;
+        for (const PacketView &v : views)
+            straddling += size_t(v.data - base) / FileChunks::kPartBytes
+                                  != size_t(v.data + v.size - 1 - base) / FileChunks::kPartBytes
+                              ? 1
+                              : 0;
+        EXPECT_GE(straddling, 4u);
+    }
+    {
+        CaptureReader reader;
+        ASSERT_TRUE(reader.read_memory(captureBytes.data(), captureBytes.size()));
+        cases.push_back({"capture", temp_file("parts.pcap", captureBytes), PlaybackProc::LOG_PCAP, LIDAR_RAXO_S,
+                         parseWhole(reader.payloads(), LIDAR_RAXO_S)});
+    }
+    PlaybackSession s;
+    Probe p(s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        p.clear();
+        std::vector<float> told;
+        QObject context;
+        QObject::connect(s.worker(), &PlaybackProc::sig_CacheData, &context,
+                         [&](const std::vector<UserPointData> &, float progress) { told.push_back(progress); });
+        s.open(QString::fromStdString(c.path), c.logtype, c.lidartype);
+        ASSERT_TRUE(waitCached(p, s));
+        syncWithWorker(s);
+        std::vector<const CachedFrame *> kept;
+        for (const CachedFrame &f : c.whole.frames)
+            if (!f.points.empty())
+                kept.push_back(&f);
+        ASSERT_EQ(s.frameCount(), kept.size());
+        for (uint32_t i = 0; i < s.frameCount(); ++i) {
+            const FrameRef got = s.frame(i);
+            ASSERT_EQ(got.size(), kept[i]->points.size()) << i;
+            EXPECT_EQ(std::memcmp(got.data(), kept[i]->points.data(), got.size() * sizeof(UserPointData)), 0) << i;
+        }
+        ASSERT_EQ(told.size(), c.whole.frames.size());
+        for (size_t i = 0; i < told.size(); ++i)
+            EXPECT_EQ(told[i], c.whole.frames[i].progress) << i;
+        std::vector<std::string> lines;
+        for (const Posted &l : c.whole.lines)
+            lines.push_back(l.text.toStdString());
+        EXPECT_EQ(p.texts(MSG_ERROR), lines);
+        EXPECT_FALSE(lines.empty());
+    }
 }
 
 // A frame the views hold stays as it was while the next file caches into the session.
