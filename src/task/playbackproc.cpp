@@ -107,7 +107,14 @@ private:
     std::thread thread_;
 };
 
+PlaybackProc::WaitingFrameHook waiting_frame_hook;
+
 } // namespace
+
+void PlaybackProc::setWaitingFrameHook(WaitingFrameHook hook)
+{
+    waiting_frame_hook = std::move(hook);
+}
 
 // Turns what the parsers find into the worker's signals and texts, and decides where a frame
 // goes (CacheSink, ValueSink). A packet file is told once its packets are counted: until then
@@ -130,6 +137,7 @@ public:
             d.frame = true;
             hold(d.points);
             deferred_.push_back(std::move(d));
+            waitingFrame_ = true;
             return;
         }
         if (progress != 100.0f && counted_)
@@ -141,6 +149,8 @@ public:
     // A packet file's frames and reports wait until set_count().
     void defer() { deferring_ = true; }
     bool counted() const { return counted_; }
+    // A frame is decoded and waits for the count.
+    bool waitingFrame() const { return waitingFrame_; }
     // The file holds `packets` packets: what waited is told, `replies` (what the scan of the
     // file found between its packets) first, and from now on everything as it comes.
     void set_count(size_t packets, const std::vector<std::vector<uint8_t>> &replies)
@@ -163,9 +173,14 @@ public:
             }
         }
         deferred_.clear();
+        waitingFrame_ = false;
     }
     // Forgets every frame kept and everything waiting: the file is read again from its start.
-    virtual void restart() { deferred_.clear(); }
+    virtual void restart()
+    {
+        deferred_.clear();
+        waitingFrame_ = false;
+    }
     void at_packet(size_t i) { packet_ = i; }
 
     void index_gap(int last, int now, uint64_t stamp, uint64_t last_stamp) override
@@ -225,6 +240,7 @@ private:
     }
 
     bool deferring_ = false;
+    bool waitingFrame_ = false;
     bool counted_ = false;
     size_t count_ = 0;
     size_t packet_ = 0;
@@ -481,6 +497,8 @@ PlaybackProc::Played PlaybackProc::playPackets(const char *path, PacketFile &fil
         sink.at_packet(n++);
         if (parser != nullptr && !mixed)
             parser->packet(data, size, 0.0f);
+        if (waiting_frame_hook && sink.waitingFrame())
+            waiting_frame_hook([&count] { return count.done(); });
         return true;
     });
     if (!played.read)

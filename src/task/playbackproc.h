@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,13 @@ public:
     // second reading thread counts them meanwhile, and until the count is in, the frames (kept
     // in the cache already) and everything the parsers report wait in their order.
     void setFrameCache(FrameCache *cache);
+
+    // Test seam: while a decoded frame waits for the count of its file's packets, called on the
+    // worker's thread after each packet with whether the count is in. A test holds the worker
+    // there to see what a count that wins the race does, whatever the machine's load. Unset in
+    // the program.
+    using WaitingFrameHook = std::function<void(const std::function<bool()> &counted)>;
+    static void setWaitingFrameHook(WaitingFrameHook hook);
 
     // Leaves the request under way and every request sent before this call: any thread. The
     // worker stops reading such a request at its next packet, posts none of its later frames

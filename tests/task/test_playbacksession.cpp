@@ -23,6 +23,7 @@
 #include "playbackscans.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStringList>
 
@@ -509,6 +510,30 @@ TEST(PlaybackSession, TheTimerStepsTheRunToItsEnd)
 
 // ---- files after files, and files left ----
 
+// While it lives, the worker waits at its first decoded frame of a file until the count of the
+// file's packets is in: the count races the decoding, and on a loaded machine it may lose (the
+// frames then wait for it, and are told later). A test of what comes before the file's end
+// holds, whatever the load, with the race won as on a quiet machine.
+class CountWins {
+public:
+    CountWins()
+    {
+        const std::shared_ptr<std::atomic<bool>> won = won_;
+        PlaybackProc::setWaitingFrameHook([won](const std::function<bool()> &counted) {
+            // The worker's thread: no events run here.
+            for (int i = 0; !*won && i < 60000; ++i) {
+                *won = counted();
+                if (!*won)
+                    QThread::usleep(500);
+            }
+        });
+    }
+    ~CountWins() { PlaybackProc::setWaitingFrameHook(nullptr); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> won_ = std::make_shared<std::atomic<bool>>(false);
+};
+
 // The first frames are told while the rest of the file is still being read: a dump's and a
 // capture's, each with the progress of its place among all the file's packets.
 TEST(PlaybackSession, TheFirstFramesComeWhileTheRestIsRead)
@@ -517,6 +542,7 @@ TEST(PlaybackSession, TheFirstFramesComeWhileTheRestIsRead)
     for (const PlayFile &f : dumpAndCapture("first", packets, LIDAR_VIMO_E)) {
         SCOPED_TRACE(f.name);
         const std::vector<PointFrame> expected = framesOf(f.path, f.logtype, f.lidartype);
+        const CountWins counted;
         PlaybackSession s;
         Probe p(s);
         std::vector<float> told;
@@ -546,6 +572,7 @@ TEST(PlaybackSession, ASecondFileReplacesOneStillBeingRead)
     const std::vector<PointFrame> expected = framesOf(small, PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
     PlaybackSession s;
     Probe p(s);
+    const CountWins counted;
     const std::unique_ptr<WorkerHold> hold = WorkerHold::atFrame(s.worker());
     s.open(QString::fromStdString(large), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
     // The worker has begun the first file and stands at its first frame, far from its end.
@@ -575,6 +602,7 @@ TEST(PlaybackSession, ARequestLeftActsOnNothing)
         SCOPED_TRACE(f.name);
         PlaybackSession s;
         Probe p(s);
+        const CountWins counted;
         const std::unique_ptr<WorkerHold> hold = WorkerHold::atFrame(s.worker());
         s.open(QString::fromStdString(f.path), f.logtype, f.lidartype);
         // Inside its scan: the worker stands at its first frame, most of the file still ahead.
