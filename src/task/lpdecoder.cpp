@@ -1,7 +1,6 @@
 #include "lpdecoder.h"
 
 #include "lhframe.h"
-#include "playbackscans.h"
 
 #include <algorithm>
 #include <climits>
@@ -128,12 +127,6 @@ int decode_lp_packet(int n, const char *data, LpPlaneBuffer *plane, int *consume
     }
     plane->last_end = end;
     return LP_ACCEPTED;
-}
-
-void split_lp_stream(const uint8_t *data, size_t size, PacketViews &out, PlaybackSink &sink)
-{
-    LpStreamScanner scanner(size);
-    scanner.scan(data, size, 0, true, out, sink);
 }
 
 UserPointData lp_make_point(const LpPlaneBuffer &plane, int j)

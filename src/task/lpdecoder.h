@@ -50,10 +50,5 @@ struct LpPlaneBuffer {
 // After a refused sub-package the rest of its plane is refused until the next header.
 int decode_lp_packet(int n, const char *data, LpPlaneBuffer *plane, int *consumed, char *message);
 
-// Cuts a raw Fenk-U byte stream into its sub-packages (each with the bytes skipped before it),
-// in order, as views into `data`. Complete "LH" replies go to sink.command_reply and not into
-// the list; refused and cut-off sub-packages are left out.
-void split_lp_stream(const uint8_t *data, size_t size, PacketViews &out, PlaybackSink &sink);
-
 // Builds point j of a completed measurement from the plane buffer (x, y, z in metres).
 UserPointData lp_make_point(const LpPlaneBuffer &plane, int j);

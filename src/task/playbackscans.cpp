@@ -323,6 +323,12 @@ void scan_udpp_records(const uint8_t *data, size_t size, PacketViews &out)
     scanner.scan(data, size, 0, true, out, none);
 }
 
+void split_lp_stream(const uint8_t *data, size_t size, PacketViews &out, PlaybackSink &sink)
+{
+    LpStreamScanner scanner(size);
+    scanner.scan(data, size, 0, true, out, sink);
+}
+
 LpStreamScanner::LpStreamScanner(uint64_t file_size) : size_(file_size), plane_(new LpPlaneBuffer) {}
 
 LpStreamScanner::~LpStreamScanner() = default;

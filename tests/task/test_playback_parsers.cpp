@@ -4,6 +4,7 @@
 #include "lhframe.h"
 #include "lpdecoder.h"
 #include "playbackparsers.h"
+#include "playbackscans.h"
 #include "playbacktestutil.h"
 
 #include <gtest/gtest.h>
