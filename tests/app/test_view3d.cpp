@@ -312,6 +312,36 @@ TEST_F(View3DTest, DrawnFrameShowsItsPointsInPlaceAndColour)
     EXPECT_TRUE(near(hidden.pixel(bl), {0, 0, 0}, 3)) << rgbText(hidden.pixel(bl)).toStdString();
 }
 
+// The stop message (before every session and file) has the tick draw the view empty when it
+// shows a cloud, and leaves a view that shows none as it is: the first file of a fresh window
+// is read without a render of the same empty picture.
+TEST_F(View3DTest, TheStopDrawsTheViewEmptyOnlyWhereItShowsACloud)
+{
+    int renders = 0;
+    vtkNew<vtkCallbackCommand> counter;
+    counter->SetClientData(&renders);
+    counter->SetCallback([](vtkObject *, unsigned long, void *data, void *) { ++*static_cast<int *>(data); });
+    view()->renderWindow()->AddObserver(vtkCommand::EndEvent, counter);
+
+    w->recv_data(MSG_STOP, QByteArray());
+    EXPECT_FALSE(a->redrawFlag()) << "nothing shown, nothing to draw away";
+
+    a->setDisplayPaused(false);
+    a->scene().cloudActor()->GetProperty()->SetPointSize(3);
+    frame(patch(5.5f, 3.5f, 0.5f, 255));
+    const QPoint red = widgetPos(5.5, 3.5, 0.5);
+    ASSERT_TRUE(near(grabView().pixel(red), kRed));
+    w->recv_data(MSG_STOP, QByteArray());
+    EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), 0);
+    EXPECT_TRUE(a->redrawFlag());
+    renders = 0;
+    a->tick();
+    EXPECT_GE(renders, 1) << "drawn empty at the tick";
+    const QImage after = grabView();
+    EXPECT_TRUE(near(after.pixel(red), {0, 0, 0}, 3)) << rgbText(after.pixel(red)).toStdString();
+    view()->renderWindow()->RemoveObserver(counter);
+}
+
 // The road a Raxo session lays: a real receiver on its own thread decodes a fake sensor's
 // datagrams and its queued frames reach the window's frame slots; the tick draws them.
 TEST_F(View3DTest, FramesOfAFakeRaxoReachTheScreen)
