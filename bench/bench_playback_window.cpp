@@ -179,6 +179,10 @@ int run_child(int argc, char **argv)
         }
         report("floor_ms", best);
         bare_read(path); // the file's pages warm again after the floors' own buffers
+        // The floors held the event loop: a timer of the window's that came due meanwhile (the 3D
+        // view's render once a second) runs now, as it would have while a user chose the file,
+        // not inside the open it would otherwise land in.
+        QCoreApplication::processEvents();
         const double idle = status_bytes("VmRSS");
         reset_peak();
         const double ms = w.open(path);

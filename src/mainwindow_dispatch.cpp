@@ -183,9 +183,11 @@ void MainWindow::stopAll()
     ui->page_2d->clearPoints();
     ui->page_spandata->clearData();
     // Empty now, drawn so at the next tick: the stop comes before every session and file, and a
-    // render of its own would hold the window for as long as a frame's.
-    scene_->emptyView();
-    redrawFlag = true;
+    // render of its own would hold the window for as long as a frame's. A view that shows no
+    // cloud (the first file of a fresh window) is left as it is: that tick would render the same
+    // picture again while the first file is read, and the file's first frame draws it anyway.
+    if (scene_->emptyView())
+        redrawFlag = true;
     return_free_memory();
     stopping = false;
 }

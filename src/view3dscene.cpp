@@ -401,8 +401,9 @@ void View3DScene::clearView()
     render();
 }
 
-void View3DScene::emptyView()
+bool View3DScene::emptyView()
 {
+    const bool held = cloudPoints_->GetNumberOfPoints() > 0;
     arraysStale_ = false; // the drawn cloud is meant to be empty now
     cloudPoints_->SetNumberOfPoints(0);
     cloudColours_->SetNumberOfTuples(0);
@@ -415,6 +416,7 @@ void View3DScene::emptyView()
     cloudColours_->Modified();
     cloudPolyData_->Modified();
     interactorStyle_->setPolyData(cloudPolyData_);
+    return held;
 }
 
 void View3DScene::clear()

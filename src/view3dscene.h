@@ -77,8 +77,9 @@ public:
     const std::vector<UserPointData> &selection() const { return selection_; }
     // Empties the drawn cloud and renders; the accumulated points stay.
     void clearView();
-    // Empties the drawn cloud's arrays; nothing is rendered.
-    void emptyView();
+    // Empties the drawn cloud's arrays; nothing is rendered. True when they held points: only
+    // then does the view need a render to show it empty.
+    bool emptyView();
     // Empties the drawn cloud, the accumulated points and their frame counts.
     void clear();
     // The same without rendering: the next draw shows it.

@@ -126,11 +126,3 @@ bool LasReader::read_point(uint64_t i, LasPoint *out) const
     decode_point(data_ + at, out);
     return true;
 }
-
-void LasReader::decode_point(const uint8_t *p, LasPoint *out)
-{
-    out->X = int32_t(rd_u32(p));
-    out->Y = int32_t(rd_u32(p + 4));
-    out->Z = int32_t(rd_u32(p + 8));
-    out->intensity = rd_u16(p + 12);
-}

@@ -3,6 +3,8 @@
 // offset, bounding box and point count, and per point X, Y, Z and intensity (which sit at the
 // same place in every point format). Compressed files (LAZ) are refused.
 
+#include "lhframe.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,8 +64,16 @@ public:
 
     // Point i (< available_points()); false past the end. Only for a file wholly in memory.
     bool read_point(uint64_t i, LasPoint *out) const;
-    // The point of a record read from the file (record_length bytes).
-    static void decode_point(const uint8_t *record, LasPoint *out);
+    // The point of a record read from the file (record_length bytes). Inline: a file of
+    // millions of points calls it once a point, and a call that hands the point back through
+    // memory costs more than the decoding.
+    static void decode_point(const uint8_t *record, LasPoint *out)
+    {
+        out->X = int32_t(rd_u32(record));
+        out->Y = int32_t(rd_u32(record + 4));
+        out->Z = int32_t(rd_u32(record + 8));
+        out->intensity = rd_u16(record + 12);
+    }
 
 private:
     bool fail(LasError e)

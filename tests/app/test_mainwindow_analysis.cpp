@@ -14,6 +14,7 @@
 #include "inisettings.h"
 #include "mainwindowaccess.h"
 #include "modalrecorder.h"
+#include "rendercounter.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,6 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QVTKOpenGLNativeWidget.h>
-#include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
 #include <vtkCoordinate.h>
 #include <vtkNew.h>
@@ -257,10 +257,7 @@ TEST_F(AnalysisWindow, EachDrawnSelectionIsAFactoryTestFrame)
 TEST_F(AnalysisWindow, WithThe2DViewShownTheSelectionStillServesThePanelAndTheFactoryTest)
 {
     int renders = 0;
-    vtkNew<vtkCallbackCommand> counter;
-    counter->SetClientData(&renders);
-    counter->SetCallback([](vtkObject *, unsigned long, void *data, void *) { ++*static_cast<int *>(data); });
-    view()->renderWindow()->AddObserver(vtkCommand::StartEvent, counter);
+    RenderCounter counter(view()->renderWindow(), renders, vtkCommand::StartEvent);
     Dialog_Detect_Raxo *factory = startFactoryTest();
     ASSERT_NE(factory, nullptr);
     typeLimits({{"le_minx", "-3"}, {"le_maxx", "3"}});
@@ -279,5 +276,5 @@ TEST_F(AnalysisWindow, WithThe2DViewShownTheSelectionStillServesThePanelAndTheFa
     EXPECT_EQ(labelText(panel, "lb_testnum"), "2");
     EXPECT_FALSE(factory->isRunning()) << "its two frames taken";
     EXPECT_EQ(renders, 0);
-    view()->renderWindow()->RemoveObserver(counter);
+    counter.stop();
 }

@@ -11,6 +11,7 @@
 
 #include "appsettings.h"
 #include "dialog_alldata.h"
+#include "laswriter.h"
 #include "mainwindowaccess.h"
 #include "modalrecorder.h"
 #include "page_raxo_e.h"
@@ -38,6 +39,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QVTKOpenGLNativeWidget.h>
 
 #include <cstdlib>
 #include <memory>
@@ -526,6 +528,63 @@ TEST_P(LayoutTest, ARestoredWindowKeepsTheViewUsable)
         EXPECT_GE(view->width(), 300) << where.toStdString();
         EXPECT_EQ(faults(), QStringList()) << where.toStdString();
         shoot("restored_" + where);
+    }
+}
+
+// The first file played in a fresh window brings the property row ("Points data", "Parse data")
+// above the side pages: the 3D view keeps its size as the row appears, and the window keeps its
+// own, in the window as it starts and on the laptops' screens. A view resized would be drawn
+// again whole while the worker reads the file.
+TEST_P(LayoutTest, TheFirstFileKeepsTheViewsSize)
+{
+    const std::string file = testsupport::make_temp_subdir("first_file") + "/cloud.las";
+    PointFrame points(500);
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i].x = float(i) * 0.01f;
+    ASSERT_TRUE(LasWriter().write(file.c_str(), points));
+    struct Resizes : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::Resize ? 1 : 0;
+            return false;
+        }
+    };
+    const auto sizeText = [](const QSize &s) { return QString("%1x%2").arg(s.width()).arg(s.height()).toStdString(); };
+    // An empty size: the window as it starts.
+    for (const QSize size : {QSize(), kLaptop150, kLaptop}) {
+        const std::string where = size.isEmpty() ? std::string("as started") : sizeText(size);
+        if (!size.isEmpty()) {
+            // The first file of a fresh window each time.
+            w_.reset();
+            w_ = std::make_unique<MainWindow>();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
+            ASSERT_NO_FATAL_FAILURE(lay(size));
+        }
+        settle();
+        MainWindowTestAccess a(*w_);
+        auto *view = w_->findChild<QVTKOpenGLNativeWidget *>("openGLWidget");
+        auto *row = w_->findChild<QFrame *>("frame_func");
+        ASSERT_FALSE(row->isVisible()) << where;
+        const QSize viewBefore = view->size();
+        const QSize windowBefore = w_->size();
+        Resizes resizes;
+        view->installEventFilter(&resizes);
+        modal_.chooserAnswers.push_back(QString::fromStdString(file));
+        w_->findChild<QAction *>("actionPlayBack")->trigger();
+        ASSERT_TRUE(testsupport::wait_until(
+            [&] { return a.cacheProgress() == 100.0f && a.playbackRequestsLeft() == 0; }, 30000))
+            << where;
+        settle();
+        view->removeEventFilter(&resizes);
+        EXPECT_TRUE(row->isVisible()) << where;
+        EXPECT_TRUE(w_->propertyGroup()->button(3)->isVisible()) << where;
+        EXPECT_TRUE(w_->propertyGroup()->button(4)->isVisible()) << where;
+        EXPECT_EQ(sizeText(view->size()), sizeText(viewBefore)) << where;
+        EXPECT_EQ(resizes.count, 0) << where;
+        EXPECT_EQ(sizeText(w_->size()), sizeText(windowBefore)) << where;
+        EXPECT_EQ(faults(), QStringList()) << where;
+        shoot(QString::fromStdString("first_file_" + where));
     }
 }
 

@@ -34,6 +34,7 @@
 #include "recvdataproc.h"
 #include "recvdataproc2.h"
 #include "recvdataproc3.h"
+#include "rendercounter.h"
 #include "sockethelpers.h"
 #include "sessionfixture.h"
 #include "testsupport.h"
@@ -56,7 +57,6 @@
 #include <QTranslator>
 #include <QVTKOpenGLNativeWidget.h>
 
-#include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
 #include <vtkRenderWindow.h>
 
@@ -626,11 +626,8 @@ TEST_F(SessionTest, FenkFloodWithoutAMaskIsDrawnAtTheTick)
     QObject::connect(a->session().fenkReceiver(), &RecvDataProc::sig_framedata, &scope,
                      [&](const std::vector<UserPointData> &, int) { ++frames; });
     QObject::connect(a->tickTimer(), &QTimer::timeout, &scope, [&] { ++ticks; });
-    vtkNew<vtkCallbackCommand> counter;
-    counter->SetClientData(&renders);
-    counter->SetCallback([](vtkObject *, unsigned long, void *data, void *) { ++*static_cast<int *>(data); });
     auto *view = a->find<QVTKOpenGLNativeWidget>("openGLWidget");
-    view->renderWindow()->AddObserver(vtkCommand::EndEvent, counter);
+    RenderCounter counter(view->renderWindow(), renders);
 
     std::atomic<bool> sending{true};
     std::thread sender([&] {
@@ -644,7 +641,7 @@ TEST_F(SessionTest, FenkFloodWithoutAMaskIsDrawnAtTheTick)
     QTRY_VERIFY_WITH_TIMEOUT(frames >= 150, 4 * kWaitMs);
     sending = false;
     sender.join();
-    view->renderWindow()->RemoveObserver(counter);
+    counter.stop();
 
     EXPECT_EQ(a->session().fenkReceiver()->dataTypeMask(), 0) << "no mask learnt";
     // Each frame drawn at once would render at least once a frame.

@@ -20,6 +20,7 @@
 #include "raxopacket.h"
 #include "receiverprobe.h"
 #include "recvdataproc2.h"
+#include "rendercounter.h"
 #include "testsupport.h"
 #include "timercleanupcallback.h"
 #include "zonemonitor.h"
@@ -38,7 +39,6 @@
 #include <QTest>
 #include <QVTKOpenGLNativeWidget.h>
 
-#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkCommand.h>
 #include <vtkCoordinate.h>
@@ -312,6 +312,33 @@ TEST_F(View3DTest, DrawnFrameShowsItsPointsInPlaceAndColour)
     EXPECT_TRUE(near(hidden.pixel(bl), {0, 0, 0}, 3)) << rgbText(hidden.pixel(bl)).toStdString();
 }
 
+// The stop message (before every session and file) has the tick draw the view empty when it
+// shows a cloud, and leaves a view that shows none as it is: the first file of a fresh window
+// is read without a render of the same empty picture.
+TEST_F(View3DTest, TheStopDrawsTheViewEmptyOnlyWhereItShowsACloud)
+{
+    int renders = 0;
+    RenderCounter counter(view()->renderWindow(), renders);
+
+    w->recv_data(MSG_STOP, QByteArray());
+    EXPECT_FALSE(a->redrawFlag()) << "nothing shown, nothing to draw away";
+
+    a->setDisplayPaused(false);
+    a->scene().cloudActor()->GetProperty()->SetPointSize(3);
+    frame(patch(5.5f, 3.5f, 0.5f, 255));
+    const QPoint red = widgetPos(5.5, 3.5, 0.5);
+    ASSERT_TRUE(near(grabView().pixel(red), kRed));
+    w->recv_data(MSG_STOP, QByteArray());
+    EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), 0);
+    EXPECT_TRUE(a->redrawFlag());
+    renders = 0;
+    a->tick();
+    EXPECT_GE(renders, 1) << "drawn empty at the tick";
+    const QImage after = grabView();
+    EXPECT_TRUE(near(after.pixel(red), {0, 0, 0}, 3)) << rgbText(after.pixel(red)).toStdString();
+    counter.stop();
+}
+
 // The road a Raxo session lays: a real receiver on its own thread decodes a fake sensor's
 // datagrams and its queued frames reach the window's frame slots; the tick draws them.
 TEST_F(View3DTest, FramesOfAFakeRaxoReachTheScreen)
@@ -369,10 +396,7 @@ TEST_F(View3DTest, FramesOfAFakeRaxoReachTheScreen)
 TEST_F(View3DTest, FramesOfEveryModelAreDrawnAtTheTick)
 {
     int renders = 0;
-    vtkNew<vtkCallbackCommand> counter;
-    counter->SetClientData(&renders);
-    counter->SetCallback([](vtkObject *, unsigned long, void *data, void *) { ++*static_cast<int *>(data); });
-    view()->renderWindow()->AddObserver(vtkCommand::EndEvent, counter);
+    RenderCounter counter(view()->renderWindow(), renders);
     a->scene().framesKept() = 10;
 
     for (uint8_t model : {LIDAR_FENK_U, LIDAR_RAXO_E, LIDAR_RAXO_S, LIDAR_VIMO_E, LIDAR_ALG_BOX}) {
@@ -394,7 +418,7 @@ TEST_F(View3DTest, FramesOfEveryModelAreDrawnAtTheTick)
         EXPECT_FALSE(a->redrawFlag());
         EXPECT_GE(renders, 1);
     }
-    view()->renderWindow()->RemoveObserver(counter);
+    counter.stop();
     a->scene().framesKept() = 1;
     frame(frameOf(7), LIDAR_RAXO_E);
     ASSERT_EQ(a->scene().accumulatedCloud().size(), 7u);
@@ -905,10 +929,7 @@ TEST_F(View3DTest, ResetsBackToBackClearOnceAndRenderAtTheTick)
     a->scene().framesKept() = 10;
     frame(frameOf(6, 1.0f));
     int renders = 0;
-    vtkNew<vtkCallbackCommand> counter;
-    counter->SetClientData(&renders);
-    counter->SetCallback([](vtkObject *, unsigned long, void *data, void *) { ++*static_cast<int *>(data); });
-    view()->renderWindow()->AddObserver(vtkCommand::EndEvent, counter);
+    RenderCounter counter(view()->renderWindow(), renders);
     a->tickTimer()->stop(); // the test ticks by hand
 
     for (int i = 0; i < 2000; ++i)
@@ -930,7 +951,7 @@ TEST_F(View3DTest, ResetsBackToBackClearOnceAndRenderAtTheTick)
     QTimer::singleShot(200, w.get(), [&passed] { passed = true; });
     ASSERT_TRUE(testsupport::wait_until([&passed] { return passed; }, 10000));
     EXPECT_EQ(a->scene().accumulatedCloud().size(), 2u);
-    view()->renderWindow()->RemoveObserver(counter);
+    counter.stop();
     a->tickTimer()->start(100);
 }
 
@@ -941,10 +962,7 @@ TEST_F(View3DTest, ResetsBackToBackClearOnceAndRenderAtTheTick)
 TEST_F(View3DTest, TheHidden3DViewRendersNothingAndShowsTheLatestCloudWhenShownAgain)
 {
     int renders = 0;
-    vtkNew<vtkCallbackCommand> counter;
-    counter->SetClientData(&renders);
-    counter->SetCallback([](vtkObject *, unsigned long, void *data, void *) { ++*static_cast<int *>(data); });
-    view()->renderWindow()->AddObserver(vtkCommand::StartEvent, counter);
+    RenderCounter counter(view()->renderWindow(), renders, vtkCommand::StartEvent);
     a->find<QWidget>("frame_view")->show();
     QCoreApplication::processEvents(); // the buttons laid out before they are clicked
     auto click = [](QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); };
@@ -1017,7 +1035,7 @@ TEST_F(View3DTest, TheHidden3DViewRendersNothingAndShowsTheLatestCloudWhenShownA
     frame(patch(-4.5f, -2.5f, 0.5f, 0, 0.3f, 5));
     EXPECT_GE(renders, 1);
     EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), 25);
-    view()->renderWindow()->RemoveObserver(counter);
+    counter.stop();
 }
 
 // The other way round: while the 3D view is shown, the 2D view takes no frame and paints
