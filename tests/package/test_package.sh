@@ -198,6 +198,8 @@ users)
     rm -rf "$stage"
     mkdir -p "$stage"
     cp "$probe" "$stage/probe.so"
+    # The namespace helper too: a checkout below /tmp is hidden once /tmp is emptied.
+    cp "$netns" "$stage/own_netns.sh"
     if [ -n "${XAUTHORITY:-}" ]; then cp "$XAUTHORITY" "$stage/cookie"; else : >"$stage/cookie"; fi
     for u in $a $b $kiosk; do
         mkdir -p "$stage/$u/home" "$stage/$u/run"
@@ -205,7 +207,7 @@ users)
         chown -R "$u:$u" "$stage/$u"
         chmod 700 "$stage/$u/home" "$stage/$u/run"
     done
-    chmod -R a+rX "$stage/probe.so" "$work/root"
+    chmod -R a+rX "$stage/probe.so" "$stage/own_netns.sh" "$work/root"
     script='
 set -eu
 work="$1" netns="$2" display="$3" a="$4" b="$5" kiosk="$6"
@@ -272,7 +274,7 @@ grep -q "^Language = English" "$home_b/.config/QuorvelView3D/QuorvelView3D.ini" 
 start "$kiosk" en_US.UTF-8 /
 expect "WARN=error|The log save path is not exist!: the folder /QuorvelView3D cannot be made (Permission denied)"
 '
-    unshare --mount --propagation private bash -c "$script" bash "$work" "$netns" "$DISPLAY" $a $b $kiosk
+    unshare --mount --propagation private bash -c "$script" bash "$work" /mnt/qv/users/own_netns.sh "$DISPLAY" $a $b $kiosk
     echo "two users kept their own settings across an emptied /tmp; the kiosk account was told why"
     ;;
 *)
