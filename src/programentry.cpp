@@ -34,6 +34,10 @@ namespace {
 // recording loses nothing. The handler only writes to a pipe that the event loop watches; a
 // second signal of the kind finds the default action again and ends the program at once.
 int quitPipe[2] = {-1, -1};
+// Set on the GUI thread when such a signal has been taken. One that comes before the main loop
+// runs (while the start's own question box is open, say) ends only the loop it came in, and
+// QCoreApplication::quit() does nothing for a loop not yet started: the start reads this instead.
+bool quitTaken = false;
 
 void on_quit_signal(int sig)
 {
@@ -55,6 +59,7 @@ void quit_on_signals(QCoreApplication &app)
         char c[16];
         while (::read(quitPipe[0], c, sizeof(c)) > 0) {
         }
+        quitTaken = true;
         QCoreApplication::quit();
     });
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
@@ -197,6 +202,8 @@ int program_main(int argc, char **argv)
         IniSettings::instance()->get_value("Standard", "Language", "Auto", kSettingsDoc);
 
     const QString language = resolve_language(stored);
+    if (quitTaken)
+        return 0; // ended before its window was made: nothing was started that needs an end
     QTranslator qtTranslator;
     (void)loadQtTranslation(language, qtTranslator);
     QTranslator translator;
@@ -208,7 +215,7 @@ int program_main(int argc, char **argv)
     w->logSettingsFile();
     for (const auto &line : program_files_notes(files))
         w->appendLog(msg_type_text(line.first), line.second);
-    const int rc = app.exec();
+    const int rc = quitTaken ? 0 : app.exec();
     // The window stays, but its session and the recording end here, in that order: once the
     // receiver has stopped, every record it took is in the recorder's hands, and the wait
     // leaves each of them in its file and the folder renamed.

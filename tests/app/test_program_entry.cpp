@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -86,6 +87,28 @@ void child_pre_routine()
         return QMessageBox::Ok;
     });
     QTimer::singleShot(0, inspect_and_close);
+}
+
+// ---- the quit child ----
+
+// The start's own question ("System language is not support!", the system's language being
+// neither of the two) waits for the user, who ends the program meanwhile: the parent's signal
+// comes once the box is up. Had the program gone on to its main loop, its window would say so.
+void quit_child_pre_routine()
+{
+    set_warning_handler([](QWidget *, const QString &, const QString &text, auto) {
+        report("READY");
+        QEventLoop box; // the box's own loop, as a modal box runs one
+        QTimer::singleShot(60000, &box, &QEventLoop::quit);
+        box.exec();
+        report("BOX CLOSED=" + text);
+        QTimer::singleShot(0, [] {
+            report("WINDOW");
+            for (QWidget *t : QApplication::topLevelWidgets())
+                t->close();
+        });
+        return QMessageBox::Ok;
+    });
 }
 
 // ---- the settings child ----
@@ -696,6 +719,21 @@ TEST(ProgramEntry, AnotherUsersEarlierFilesAreNeitherReadNorChanged)
 
 // Ending the program while it records, in each ordinary way: every record the receiver took is
 // in the dump, the dump is whole records to its end, and the folder carries its end time.
+// A quit signal that comes while the start's question box is open ends the program there: the box
+// closes and no window opens. It used to end only the box's loop, and the window then stayed
+// open with the signal spent.
+TEST(ProgramEntry, ASignalWhileTheStartAsksEndsTheProgram)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const ChildResult r = run_child("de_DE.UTF-8", nullptr, {"--quit-child"}, signal);
+        const std::string ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
+        EXPECT_EQ(r.exit_code, 0) << ctx;
+        EXPECT_TRUE(r.has("BOX CLOSED=System language is not support!")) << ctx;
+        EXPECT_FALSE(r.has("WINDOW")) << ctx;
+    }
+}
+
 TEST(ProgramEntry, QuittingWhileRecordingKeepsEveryRecord)
 {
     struct Case {
@@ -755,6 +793,10 @@ int main(int argc, char **argv)
 {
     if (argc > 2 && std::strcmp(argv[1], "--record-child") == 0)
         return record_child_main(argv, argv[2]);
+    if (argc > 1 && std::strcmp(argv[1], "--quit-child") == 0) {
+        qAddPreRoutine(quit_child_pre_routine);
+        return program_main(1, argv);
+    }
     if (argc > 1 && std::strcmp(argv[1], "--settings-child") == 0) {
         qAddPreRoutine(settings_child_pre_routine);
         return program_main(1, argv);
