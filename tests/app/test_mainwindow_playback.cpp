@@ -228,10 +228,16 @@ protected:
         };
         menuAction("actionPlayBack")->trigger();
     }
+    // The last frame reaches the window before the worker's end report (the model and the
+    // "cache end" line): those are in too once this returns, so that a test that clears the log
+    // after it never finds them there later.
     bool waitCached(int ms = 20000)
     {
-        return testsupport::wait_until(
-            [this] { return a->cacheProgress() == 100.0f && a->playbackRequestsLeft() == 0; }, ms);
+        if (!testsupport::wait_until(
+                [this] { return a->cacheProgress() == 100.0f && a->playbackRequestsLeft() == 0; }, ms))
+            return false;
+        syncWithPlayback();
+        return true;
     }
     std::vector<PointFrame> cached() { return a->frameCache(); }
     // A short file can play through at rate 10 before a loaded machine lets a wait see it
