@@ -64,7 +64,7 @@ void DatagramReceiver::run()
         postText(MSG_WARM, notice);
 
     Hooks hooks(*this);
-    loop_.run(hooks);
+    loop_.run(hooks, idleWaitMs_);
 
     finish(); // every frame is posted before the disconnection
     notices_.flush(true);

@@ -31,6 +31,13 @@ public:
     // Ends the loop at its next turn, at once if it waits (any thread, any number of times).
     void stop() override;
 
+    // The longest the loop waits while the device sends nothing, in ms (-1: until it is woken).
+    // Before start(). Tests make it endless, so that work handed to a quiet session shows that
+    // it woke the loop rather than waited for the wait's end.
+    void setIdleWait(int ms) { idleWaitMs_ = ms; }
+    // The waits the loop has begun so far (any thread).
+    uint64_t loopWaits() const { return loop_.waits(); }
+
 protected:
     using Listen = DatagramLoop::Listen;
 
@@ -80,6 +87,7 @@ private:
     class Hooks;
 
     DatagramLoop loop_;
+    int idleWaitMs_ = DatagramLoop::kIdleWaitMs;
     QString bind_;
     std::atomic<bool> refused_{false};
     NoticePacer notices_;

@@ -76,6 +76,8 @@ bool RecvDataProc::FileUpdate(QString path, int code)
     uploadRequested_ = true;
     uploadPath_ = path;
     uploadCode_ = code;
+    // A quiet sensor leaves the loop in its idle wait: the upload starts now, not at its end.
+    loop().wake();
     return true;
 }
 
