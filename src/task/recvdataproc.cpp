@@ -39,11 +39,7 @@ RecvDataProc::RecvDataProc(QObject *parent)
 
 RecvDataProc::~RecvDataProc()
 {
-    // A receiver destroyed while its loop still runs would take the loop's object with it.
-    if (QThread::currentThread() != this && isRunning()) {
-        stop();
-        wait();
-    }
+    endRun();
 }
 
 void RecvDataProc::init(QString ip, int port, int localPort)

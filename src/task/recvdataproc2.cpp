@@ -85,11 +85,7 @@ RecvDataProc2::RecvDataProc2(QObject *parent)
 
 RecvDataProc2::~RecvDataProc2()
 {
-    // A receiver destroyed while its loop still runs would take the loop's object with it.
-    if (QThread::currentThread() != this && isRunning()) {
-        stop();
-        wait();
-    }
+    endRun();
 }
 
 void RecvDataProc2::init(int dataPort, QString ip, int cmdPort)
