@@ -5,8 +5,9 @@
 // - a fresh window, no session;
 // - the same window after a short recording was opened through "playback file" and played to
 //   its end ("Playback is end!").
-// Beside each figure: the renders of the 3D view and the widget paints in the interval, and the
-// GUI thread's own share. Goal: under 1 % of a core in every phase.
+// Beside each figure: the renders of the 3D view, the widget paints and the GUI thread's timer
+// events in the interval, and the GUI thread's own share. Goal: under 1 % of a core in every
+// phase.
 //
 //   bench_idle_window [seconds]      (default: 20 a phase)
 //
@@ -43,6 +44,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,17 +64,35 @@ double wallSeconds()
     return cpuSeconds(CLOCK_MONOTONIC);
 }
 
-// Counts the paint events of every widget: an update anywhere in the window has the whole
-// window composed again with the 3D view's texture, in software on such a laptop.
-class PaintCounter : public QObject {
+// Counts the paint events of every widget (an update anywhere in the window has the whole
+// window composed again with the 3D view's texture, in software on such a laptop) and the timer
+// events of the GUI thread by whom they wake: what an idle window still does.
+class EventCounter : public QObject {
 public:
     int paints = 0;
+    int timers = 0;
+    std::map<std::string, int> timersBy;
+
+    void reset()
+    {
+        paints = timers = 0;
+        timersBy.clear();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints;
+        } else if (event->type() == QEvent::Timer) {
+            ++timers;
+            // A QTimer is named after its owner.
+            const QObject *owner = qobject_cast<QTimer *>(watched) != nullptr && watched->parent() != nullptr
+                                       ? watched->parent()
+                                       : watched;
+            ++timersBy[std::string(owner->metaObject()->className()) +
+                       (owner->objectName().isEmpty() ? "" : " " + owner->objectName().toStdString())];
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -86,6 +106,8 @@ struct Phase {
     double guiS = 0.0;
     int renders = 0;
     int paints = 0;
+    int timers = 0;
+    std::map<std::string, int> timersBy;
     double share() const { return wallS > 0.0 ? processS / wallS : 0.0; }
     double guiShare() const { return wallS > 0.0 ? guiS / wallS : 0.0; }
 };
@@ -141,8 +163,8 @@ int main(int argc, char **argv)
             ++p->renders;
     });
     renderWindow->AddObserver(vtkCommand::StartEvent, renderCounter);
-    PaintCounter paints;
-    app.installEventFilter(&paints);
+    EventCounter events;
+    app.installEventFilter(&events);
 
     const QSize sizes[] = {{1366, 768}, {1600, 1000}};
     std::vector<Phase> phases;
@@ -159,7 +181,7 @@ int main(int argc, char **argv)
             p.size = window.size();
             p.viewSize = view->size();
             current = &p;
-            paints.paints = 0;
+            events.reset();
             const double wall0 = wallSeconds();
             const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -167,7 +189,9 @@ int main(int argc, char **argv)
             p.guiS = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
             p.processS = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
             p.wallS = wallSeconds() - wall0;
-            p.paints = paints.paints;
+            p.paints = events.paints;
+            p.timers = events.timers;
+            p.timersBy = events.timersBy;
             current = nullptr;
             phases.push_back(p);
         }
@@ -201,22 +225,33 @@ int main(int argc, char **argv)
     measure("after a playback run to its end");
 
     renderWindow->RemoveObserver(renderCounter);
-    app.removeEventFilter(&paints);
+    app.removeEventFilter(&events);
     remove_folder(dir);
 
     std::printf("\nidle window, %d s a phase: the process's CPU time against the wall time (all threads)\n\n",
                 seconds);
-    std::printf("%-32s %11s %11s %9s %7s %8s %7s %6s\n", "phase", "window", "3D view", "% core", "GUI %",
-                "renders", "paints", "goal");
+    std::printf("%-32s %11s %11s %9s %7s %8s %7s %9s %6s\n", "phase", "window", "3D view", "% core", "GUI %",
+                "renders", "paints", "timers/s", "goal");
     bool met = true;
     for (const Phase &p : phases) {
         const bool ok = p.share() < kGoalShare;
         met = met && ok;
-        std::printf("%-32s %5dx%-5d %5dx%-5d %9.2f %7.2f %8d %7d %6s\n", p.name.c_str(), p.size.width(),
+        std::printf("%-32s %5dx%-5d %5dx%-5d %9.2f %7.2f %8d %7d %9.1f %6s\n", p.name.c_str(), p.size.width(),
                     p.size.height(), p.viewSize.width(), p.viewSize.height(), 100.0 * p.share(),
-                    100.0 * p.guiShare(), p.renders, p.paints, ok ? "met" : "NOT met");
+                    100.0 * p.guiShare(), p.renders, p.paints, p.wallS > 0.0 ? p.timers / p.wallS : 0.0,
+                    ok ? "met" : "NOT met");
+    }
+    if (!phases.empty()) {
+        std::printf("\nthe GUI thread's timers a second, %s at %dx%d:\n", phases.back().name.c_str(),
+                    phases.back().size.width(), phases.back().size.height());
+        for (const auto &by : phases.back().timersBy)
+            std::printf("  %-40s %6.1f\n", by.first.c_str(), by.second / phases.back().wallS);
     }
     std::printf("\ngoal: under %.0f %% of a core in every phase -> %s\n", 100.0 * kGoalShare,
                 met ? "met" : "NOT met");
-    return 0;
+    std::fflush(stdout);
+    // Mesa's llvmpipe can hang joining its threads when a GL program ends (the reason the tests
+    // render on one thread): the figures are out, nothing is left to close.
+    settings.remove();
+    std::_Exit(0);
 }
