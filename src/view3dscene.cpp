@@ -565,6 +565,9 @@ void View3DScene::beforeSceneryRender()
 void View3DScene::beforeCloudRender()
 {
     cloudRenderer_->ResetCameraClippingRange();
+    // Whoever renders (a draw, the camera, a switch, an expose) draws the boxes as they stand.
+    if (markerOverlay_ != nullptr)
+        markerOverlay_->noteRendered();
 }
 
 // ---- point size and background ----
@@ -574,6 +577,8 @@ void View3DScene::setPointSize(uint8_t size)
     pointSize_ = size;
     cloudActor_->GetProperty()->SetPointSize(pointSize_);
     emit pointSizeChanged(pointSize_);
+    // Shown at once: nothing else renders an idle view.
+    render();
 }
 
 void View3DScene::logPointSize()
