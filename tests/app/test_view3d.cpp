@@ -1285,6 +1285,36 @@ TEST_F(MarkerTest, RemoveClearAndOverwriteTakeTheActorsAway)
     EXPECT_EQ(overlay.count(), 0u);
 }
 
+// What the purge's render is owed: a box that came, moved or went since the window last
+// rendered. An object list with nothing in it, clearing an empty overlay, a purge or a move that
+// finds nothing owe none: lists come ten times a second whether or not anything is tracked.
+TEST_F(MarkerTest, OnlyABoxThatChangedIsOwedARender)
+{
+    const double c[3] = {0, 0, 0}, s[3] = {1, 1, 1};
+    struct Case {
+        const char *what;
+        std::function<void()> step;
+        bool owed;
+    };
+    const Case cases[] = {
+        {"an empty overlay cleared", [this] { overlay.clear(); }, false},
+        {"an absent box moved", [&] { overlay.updatePose(9, c, s); }, false},
+        {"an absent box removed", [this] { overlay.remove(9); }, false},
+        {"a purge that finds nothing", [this] { overlay.purgeExpired(); }, false},
+        {"a box added", [this] { add(1); }, true},
+        {"a box moved", [&] { overlay.updatePose(1, c, s); }, true},
+        {"a box removed", [this] { overlay.remove(1); }, true},
+        {"a box cleared", [this] { add(2); overlay.noteRendered(); overlay.clear(); }, true},
+        {"a box purged", [this] { add(3); overlay.noteRendered(); now += 1001; overlay.purgeExpired(); }, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        overlay.noteRendered();
+        k.step();
+        EXPECT_EQ(overlay.changed(), k.owed);
+    }
+}
+
 TEST_F(MarkerTest, TimerCallbackPurgesOnTimerEventsOnly)
 {
     vtkNew<TimerCleanupCallback> callback;
