@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QListWidget>
@@ -45,8 +46,11 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +101,42 @@ protected:
     }
 };
 
+// CPU ticks (utime + stime, 1/CLK_TCK s) of each thread of this process by its name, with the
+// numbered ones (llvmpipe-0, llvmpipe-1, ...) counted together.
+std::map<std::string, long> threadTicks()
+{
+    std::map<std::string, long> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream commFile(("/proc/self/task/" + tid + "/comm").toStdString());
+        std::string comm;
+        std::getline(commFile, comm);
+        std::ifstream statFile(("/proc/self/task/" + tid + "/stat").toStdString());
+        std::string stat;
+        std::getline(statFile, stat);
+        // The fields after the name, which is in brackets and may hold spaces: utime and stime
+        // are the 12th and 13th of them.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        long utime = 0, stime = 0;
+        for (int i = 1; i <= 13 && rest >> field; ++i) {
+            if (i == 12)
+                utime = std::atol(field.c_str());
+            else if (i == 13)
+                stime = std::atol(field.c_str());
+        }
+        const size_t dash = comm.find_last_of('-');
+        if (dash != std::string::npos && dash + 1 < comm.size() &&
+            comm.find_first_not_of("0123456789", dash + 1) == std::string::npos)
+            comm.erase(dash);
+        out[comm] += utime + stime;
+    }
+    return out;
+}
+
 struct Phase {
     std::string name;
     QSize size;
@@ -108,6 +148,7 @@ struct Phase {
     int paints = 0;
     int timers = 0;
     std::map<std::string, int> timersBy;
+    std::map<std::string, long> ticksBy; // of the threads, over the phase
     double share() const { return wallS > 0.0 ? processS / wallS : 0.0; }
     double guiShare() const { return wallS > 0.0 ? guiS / wallS : 0.0; }
 };
@@ -182,6 +223,7 @@ int main(int argc, char **argv)
             p.viewSize = view->size();
             current = &p;
             events.reset();
+            const std::map<std::string, long> ticks0 = threadTicks();
             const double wall0 = wallSeconds();
             const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -189,6 +231,12 @@ int main(int argc, char **argv)
             p.guiS = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
             p.processS = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
             p.wallS = wallSeconds() - wall0;
+            for (const auto &t : threadTicks()) {
+                const auto before = ticks0.find(t.first);
+                const long d = t.second - (before != ticks0.end() ? before->second : 0);
+                if (d > 0)
+                    p.ticksBy[t.first] = d;
+            }
             p.paints = events.paints;
             p.timers = events.timers;
             p.timersBy = events.timersBy;
@@ -240,6 +288,14 @@ int main(int argc, char **argv)
                     p.size.height(), p.viewSize.width(), p.viewSize.height(), 100.0 * p.share(),
                     100.0 * p.guiShare(), p.renders, p.paints, p.wallS > 0.0 ? p.timers / p.wallS : 0.0,
                     ok ? "met" : "NOT met");
+    }
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    std::printf("\nthe threads' shares, %% of a core (the kernel's %.0f ms grain):\n", 1000.0 / tick);
+    for (const Phase &p : phases) {
+        std::printf("  %-32s %5dx%-5d", p.name.c_str(), p.size.width(), p.size.height());
+        for (const auto &t : p.ticksBy)
+            std::printf("  %s %.2f", t.first.c_str(), 100.0 * double(t.second) / tick / p.wallS);
+        std::printf("\n");
     }
     if (!phases.empty()) {
         std::printf("\nthe GUI thread's timers a second, %s at %dx%d:\n", phases.back().name.c_str(),
