@@ -527,6 +527,10 @@ void MainWindow::storeLanguage(const char *entry, const char *language, const QS
     });
     const bool kept = settings->set_value("Standard", "Language", language, kSettingsDoc);
     settings->set_failure_handler(std::move(general));
+    if (!kept && failedFile.empty()) {
+        show_warning(nullptr, tr("error"), tr("There is no home folder: the language choice cannot be kept."));
+        return;
+    }
     if (!kept) {
         show_warning(nullptr, tr("error"),
                      tr("The settings file %1 cannot be written (%2): the language choice cannot be kept.")
@@ -538,6 +542,9 @@ void MainWindow::storeLanguage(const char *entry, const char *language, const QS
 
 void MainWindow::settingsNotSaved(const std::string &path, int error)
 {
+    // No file at all (no home): the start has said that the settings last only this run.
+    if (path.empty())
+        return;
     // An action that writes many keys (a dialog storing all its fields) fails for each of them
     // the same way: one warning says it. The next action is warned again.
     const QString file = settings_file_text(path);
