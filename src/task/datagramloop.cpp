@@ -99,6 +99,12 @@ bool DatagramLoop::sendTo(int index, const void *data, size_t size, int *sent)
     return true;
 }
 
+QByteArray DatagramLoop::deviceText() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return deviceText_;
+}
+
 int DatagramLoop::socket(int index) const
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -89,6 +89,8 @@ public:
     // Sends one datagram on socket `index` to the device (any thread). False, sending nothing,
     // when that socket is not open; `sent` receives what sendto returned.
     bool sendTo(int index, const void *data, size_t size, int *sent = nullptr);
+    // The device's address text as setDevice() was given it (any thread).
+    QByteArray deviceText() const;
     // The descriptor of socket `index`, -1 when it is not open. Only the loop's own thread may
     // use it beyond the call: it is the one that closes it.
     int socket(int index) const;
