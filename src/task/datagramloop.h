@@ -1,6 +1,7 @@
 #pragma once
-// The receive loop of a live session, written once for every device family: it binds the
-// session's UDP sockets (one, or two for the Raxo family) and says why a bind failed, reads
+// The receive loop of a live session, written once for every device family (and under the
+// algorithm box's command channel and the heartbeat listener): it binds the session's UDP
+// sockets (one, or two for the Raxo family) and says why a bind failed, reads
 // them a batch at a time, drops whatever does not come from the device's address before
 // anything looks at it, and hands each of the device's datagrams to the family's interpreter.
 // Between batches (and after each wait) the interpreter does its other work; the loop waits only
