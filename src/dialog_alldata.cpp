@@ -167,9 +167,16 @@ void Dialog_AllData::fillRow(int row, qint64 position)
     const ModelLayout *model = find_model_layout(m_lidarType);
     if (model == nullptr || !model->tablePoints)
         return;
-    put(ColX, number(p.x));
-    put(ColY, number(p.y));
-    put(ColZ, number(p.z));
+    if (m_shift.decimals >= 0) {
+        // A file's coordinates to its resolution: six digits made one text of a whole town.
+        put(ColX, QString::number(double(p.x) + m_shift.x, 'f', m_shift.decimals));
+        put(ColY, QString::number(double(p.y) + m_shift.y, 'f', m_shift.decimals));
+        put(ColZ, QString::number(double(p.z) + m_shift.z, 'f', m_shift.decimals));
+    } else {
+        put(ColX, number(p.x));
+        put(ColY, number(p.y));
+        put(ColZ, number(p.z));
+    }
     if (model->tableDistance)
         put(ColDistance, number(p.distance));
     put(ColConfidence, QString::number(p.intensity));

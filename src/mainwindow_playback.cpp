@@ -110,6 +110,7 @@ void MainWindow::recv_actionPlayBack(bool)
     // The session opens the file (and names it on the toolbar), paused until its last frame is
     // in. The worker reads it on its own thread meanwhile the side pages change below.
     emit sig_playback(path, logtype, lidartype);
+    frameNextFile_ = true;
     scene_->setFramesKept(1);
     // A file plays without a session: the side shows what it shows with none.
     updateModelUi(LIDAR_UNKNOWN);
@@ -129,8 +130,18 @@ void MainWindow::recv_playprogress(int index)
         return;
     // The view reads the frame from the cache, which keeps it for as long as the view holds it.
     scene_->replaceCurrentFrame(playback_->frame(uint32_t(index)));
+    setPointShift(playback_->shift());
     redrawFlag = true;
     ui->page_spandata->setLidarType(currentModel);
+}
+
+void MainWindow::setPointShift(const PointShift &shift)
+{
+    if (shift == scene_->shift())
+        return;
+    scene_->setShift(shift);
+    ui->page_spandata->setShift(shift);
+    ui->page_parse_data->setShift(shift);
 }
 
 void MainWindow::recv_actionFirst(bool)
@@ -283,9 +294,9 @@ void MainWindow::recv_actionCamera(bool)
     const QByteArray name = path.toLocal8Bit();
     bool written = false;
     if (suffix == QLatin1String("pcd")) {
-        written = playback_->worker()->PCDWriter(name.constData(), scene_->accumulatedCloud());
+        written = playback_->worker()->PCDWriter(name.constData(), scene_->accumulatedCloud(), scene_->shift());
     } else if (suffix == QLatin1String("las")) {
-        written = playback_->worker()->LASWriter(name.constData(), scene_->accumulatedCloud());
+        written = playback_->worker()->LASWriter(name.constData(), scene_->accumulatedCloud(), scene_->shift());
     } else {
         show_warning(this, tr("error"), tr("The point cloud file must end in .pcd or .las: %1").arg(path));
         return;

@@ -8,6 +8,7 @@
 #include "appsettings.h"
 #include "capturefiles.h"
 #include "component_logoperate.h"
+#include "dialog_alldata.h"
 #include "fakeraxo.h"
 #include "inisettings.h"
 #include "lasreader.h"
@@ -39,11 +40,18 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSet>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <QVTKOpenGLNativeWidget.h>
+#include <vtkCamera.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkRenderer.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -1502,3 +1510,200 @@ TEST_F(PlaybackWindowTest, SnapshotChooserStartsAtHomeWithNothingStored)
 }
 
 } // namespace
+
+// ---- files far from the origin ----
+
+namespace {
+
+// How the camera shows the frame on screen: its points in the camera's view, and the share of
+// the view's width or height they span (a cloud fitted beside the grid and the axes was a dot).
+struct Framing {
+    size_t points = 0;
+    size_t inView = 0;
+    double span = 0.0;
+};
+
+Framing framingOf(vtkRenderer *r, const FrameRef &frame)
+{
+    Framing f;
+    const int *size = r->GetSize();
+    double planes[24];
+    r->GetActiveCamera()->GetFrustumPlanes(double(size[0]) / double(std::max(size[1], 1)), planes);
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const UserPointData &p : frame) {
+        ++f.points;
+        bool inside = true;
+        for (int k = 0; k < 6; ++k)
+            inside = inside && planes[4 * k] * p.x + planes[4 * k + 1] * p.y + planes[4 * k + 2] * p.z + planes[4 * k + 3] >= 0;
+        if (!inside)
+            continue;
+        ++f.inView;
+        r->SetWorldPoint(p.x, p.y, p.z, 1.0);
+        r->WorldToDisplay();
+        const double *d = r->GetDisplayPoint();
+        for (int c = 0; c < 2; ++c) {
+            lo[c] = std::min(lo[c], d[c]);
+            hi[c] = std::max(hi[c], d[c]);
+        }
+    }
+    if (f.inView > 0)
+        f.span = std::max((hi[0] - lo[0]) / size[0], (hi[1] - lo[1]) / std::max(size[1], 1));
+    return f;
+}
+
+struct CameraPose {
+    double position[3];
+    double focal[3];
+    double up[3];
+};
+
+CameraPose poseOf(vtkCamera *c)
+{
+    CameraPose p;
+    c->GetPosition(p.position);
+    c->GetFocalPoint(p.focal);
+    c->GetViewUp(p.up);
+    return p;
+}
+
+// The points of a point file as the playback worker gives them.
+PointFrame playedPoints(const std::string &path)
+{
+    PlaybackProc proc;
+    PlaybackRecorder rec(proc);
+    const bool las = QString::fromStdString(path).endsWith(".las");
+    EXPECT_TRUE(las ? proc.LASReader(path.c_str()) : proc.PCDReader(path.c_str()));
+    return rec.frames.empty() ? PointFrame() : rec.frames[0].points;
+}
+
+// A survey in map coordinates as a PCD file, each coordinate written to the millimetre.
+std::string surveyPcd(const SurveyLas &las)
+{
+    std::string s = "VERSION 0.7\nFIELDS x y z intensity\nSIZE 8 8 8 2\nTYPE F F F U\nCOUNT 1 1 1 1\nWIDTH " +
+                    std::to_string(las.records.size()) + "\nHEIGHT 1\nPOINTS " + std::to_string(las.records.size()) +
+                    "\nDATA ascii\n";
+    char line[128];
+    for (size_t i = 0; i < las.records.size(); ++i) {
+        const Point3 c = las.coordinate(i);
+        std::snprintf(line, sizeof(line), "%.3f %.3f %.3f %d\n", c[0], c[1], c[2], int(i % 200));
+        s += line;
+    }
+    const std::string path = testsupport::make_temp_subdir("farpcd") + "/survey.pcd";
+    std::ofstream(path) << s;
+    return path;
+}
+
+} // namespace
+
+// Files played one after the other through the menu, each somewhere the camera left by the one
+// before does not look: 44 to 254 m up above the starting camera, a town at 636 km, a northing
+// of 5 million metres, and a PCD file west and south of the origin. Each opens to its cloud, in
+// view from end to end and filling a good part of it, seen the way the camera looked (down).
+TEST_F(PlaybackWindowTest, EveryFileOpensToItsCloudWhereverItLies)
+{
+    struct Far {
+        const char *name;
+        std::string path;
+    };
+    const Far files[] = {
+        {"above_the_camera",
+         temp_file("above.las", survey_las({0, 0, 0}, 30, {44, 254}, 0.01, {0, 0, 0}).bytes())},
+        {"town_636km",
+         temp_file("town.las",
+                   survey_las({636650, 1712650, 0}, 100, {80, 120}, 0.01, {636000, 1712000, 0}).bytes())},
+        {"northing_5e6",
+         temp_file("northing.las",
+                   survey_las({2445180, 5001234, 0}, 100, {250, 310}, 0.001, {2445000, 5001000, 0}).bytes())},
+        {"pcd_west_south", surveyPcd(survey_las({-98420, -56380, 0}, 50, {-81050, -80950}, 0.001, {0, 0, 0}))},
+    };
+    vtkRenderer *r = w->renderer();
+    double looking[3];
+    r->GetActiveCamera()->GetDirectionOfProjection(looking);
+    for (const Far &f : files) {
+        SCOPED_TRACE(f.name);
+        const Framing before = framingOf(r, FrameRef::owning(playedPoints(f.path)));
+        open(f.path);
+        ASSERT_TRUE(waitCached());
+        a->tick();
+        const FrameRef &shown = a->scene().currentFrame();
+        ASSERT_EQ(shown.size(), 3000u);
+        EXPECT_EQ(before.inView, 0u) << "the camera before did not see the file's points";
+        const Framing after = framingOf(r, shown);
+        EXPECT_EQ(after.inView, after.points) << "every point is in view";
+        EXPECT_GT(after.span, 0.3) << "the cloud fills a good part of the view";
+        double now[3];
+        r->GetActiveCamera()->GetDirectionOfProjection(now);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(now[c], looking[c], 1e-9) << "the view keeps its direction";
+        // And it is drawn: points of the cloud's colours in a view otherwise empty.
+        w->recv_actionGrid(false);
+        w->recv_actionCoodinate(false);
+        auto *view = a->find<QVTKOpenGLNativeWidget>("openGLWidget");
+        view->renderWindow()->Render();
+        const QImage image = view->grabFramebuffer();
+        w->recv_actionGrid(true);
+        w->recv_actionCoodinate(true);
+        const QRgb background = image.pixel(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += image.pixel(x, y) != background ? 1 : 0;
+        EXPECT_GT(drawn, 1000) << "pixels of the cloud";
+    }
+}
+
+// A sensor's recording near the origin opens to the view the user had: the camera the user set
+// up, which sees the recording's points, is left exactly where it was.
+TEST_F(PlaybackWindowTest, ASensorRecordingKeepsTheViewTheUserHad)
+{
+    const FileKind &dump = kKinds[0];
+    const std::string path = buildFile(dump);
+    PointFrame first;
+    for (const PointFrame &f : framesOf(path, LIDAR_UNKNOWN))
+        if (first.empty())
+            first = f;
+    ASSERT_FALSE(first.empty());
+    vtkRenderer *r = w->renderer();
+    vtkCamera *camera = r->GetActiveCamera();
+    camera->SetFocalPoint(first[0].x, first[0].y, first[0].z);
+    camera->SetPosition(first[0].x + 20, first[0].y - 30, first[0].z + 15);
+    camera->SetViewUp(0, 0, 1);
+    const CameraPose mine = poseOf(camera);
+    open(path);
+    ASSERT_TRUE(waitCached());
+    // The run shows its first frame at the toolbar's first step.
+    ASSERT_TRUE(testsupport::wait_until([this] { return !a->scene().currentFrame().empty(); }, 20000));
+    a->tick();
+    ASSERT_GT(framingOf(r, a->scene().currentFrame()).inView, 0u) << "the user's view shows the recording";
+    const CameraPose now = poseOf(camera);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(now.position[c], mine.position[c]);
+        EXPECT_EQ(now.focal[c], mine.focal[c]);
+        EXPECT_EQ(now.up[c], mine.up[c]);
+    }
+}
+
+// The point table shows a far file's coordinates with the shift added, to the file's
+// resolution in fixed notation: each row its own text, as the file has it (six digits made one
+// "2.44518e+06" of every row).
+TEST_F(PlaybackWindowTest, ThePointTableShowsAFarFilesCoordinatesToItsResolution)
+{
+    const SurveyLas las = survey_las({2445180, 5001234, 0}, 100, {250, 310}, 0.001, {2445000, 5001000, 0});
+    open(temp_file("northing.las", las.bytes()));
+    ASSERT_TRUE(waitCached());
+    a->find<QStackedWidget>("stackedWidget_2")->setCurrentIndex(3);
+    auto *table = a->find<Dialog_AllData>("page_spandata");
+    a->tick();
+    ASSERT_TRUE(table->isVisible());
+    const QAbstractItemModel *model = table->findChild<QTableView *>("tableView")->model();
+    ASSERT_GE(model->rowCount(), 100);
+    QSet<QString> xs;
+    for (int row = 0; row < 100; ++row) {
+        SCOPED_TRACE(row);
+        const Point3 want = las.coordinate(size_t(row));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(model->index(row, 1 + c).data().toString(), QString::number(want[c], 'f', 3));
+        xs.insert(model->index(row, 1).data().toString());
+    }
+    EXPECT_EQ(xs.size(), 100) << "every row its own x";
+}
