@@ -1707,3 +1707,67 @@ TEST_F(PlaybackWindowTest, ThePointTableShowsAFarFilesCoordinatesToItsResolution
     }
     EXPECT_EQ(xs.size(), 100) << "every row its own x";
 }
+
+// The presets fit the cloud alone: a small cloud a few hundred metres from the origin fills the
+// view from every side, where fitted with the grid and the axes it was a speck beside them.
+TEST_F(PlaybackWindowTest, ThePresetsFitAFarCloudNotTheGrid)
+{
+    open(temp_file("town.las", survey_las({636650, 1712650, 0}, 20, {80, 90}, 0.01, {636000, 1712000, 0}).bytes()));
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    const FrameRef &shown = a->scene().currentFrame();
+    ASSERT_EQ(shown.size(), 3000u);
+    for (const char *preset : {"actionUp", "actionBottom", "actionFront", "actionBack", "actionLeft", "actionRight"}) {
+        SCOPED_TRACE(preset);
+        menuAction(preset)->trigger();
+        const Framing f = framingOf(w->renderer(), shown);
+        EXPECT_EQ(f.inView, f.points);
+        EXPECT_GT(f.span, 0.3);
+    }
+}
+
+// A snapshot of a far file's cloud keeps every coordinate to the file's scale: the LAS written
+// takes the shift as its offset and the file's scale, the PCD the file's digits.
+TEST_F(PlaybackWindowTest, ASnapshotOfAFarFileKeepsItsCoordinates)
+{
+    const SurveyLas las = survey_las({2445180, 5001234, 0}, 100, {250, 310}, 0.001, {2445000, 5001000, 0});
+    open(temp_file("northing.las", las.bytes()));
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    ASSERT_EQ(a->scene().accumulatedCloud().size(), las.records.size());
+    const std::string dir = testsupport::make_temp_subdir("farsnap");
+    for (const char *name : {"/shot.las", "/shot.pcd"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir + name;
+        modal.chooserAnswers.push_back(QString::fromStdString(path));
+        barAction("camera")->trigger();
+        ASSERT_TRUE(modal.warnings.empty());
+        std::vector<Point3> back;
+        if (std::string(name) == "/shot.las") {
+            const Bytes bytes = testsupport::read_file(path);
+            LasReader reader;
+            ASSERT_TRUE(reader.open(bytes.data(), bytes.size())) << reader.error_text();
+            const LasHeader &h = reader.header();
+            EXPECT_DOUBLE_EQ(h.scale[0], 0.001);
+            LasPoint p;
+            for (uint64_t i = 0; reader.read_point(i, &p); ++i)
+                back.push_back({p.X * h.scale[0] + h.offset[0], p.Y * h.scale[1] + h.offset[1],
+                                p.Z * h.scale[2] + h.offset[2]});
+        } else {
+            std::ifstream in(path);
+            std::string line;
+            while (std::getline(in, line) && line != "DATA ascii") {
+            }
+            double x, y, z;
+            int intensity;
+            while (in >> x >> y >> z >> intensity)
+                back.push_back({x, y, z});
+        }
+        ASSERT_EQ(back.size(), las.records.size());
+        int wrong = 0;
+        for (size_t i = 0; i < back.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                wrong += std::llround((back[i][c] - las.offset[c]) / 0.001) != las.records[i][c] ? 1 : 0;
+        EXPECT_EQ(wrong, 0) << "coordinates off the file's millimetre";
+    }
+}
