@@ -167,11 +167,12 @@ void Dialog_AllData::fillRow(int row, qint64 position)
     const ModelLayout *model = find_model_layout(m_lidarType);
     if (model == nullptr || !model->tablePoints)
         return;
-    if (m_shift.decimals >= 0) {
-        // A file's coordinates to its resolution: six digits made one text of a whole town.
-        put(ColX, QString::number(double(p.x) + m_shift.x, 'f', m_shift.decimals));
-        put(ColY, QString::number(double(p.y) + m_shift.y, 'f', m_shift.decimals));
-        put(ColZ, QString::number(double(p.z) + m_shift.z, 'f', m_shift.decimals));
+    if (!m_shift.isZero()) {
+        // A far file's coordinates to its resolution: six digits made one text of a whole town.
+        const int decimals = m_shift.decimals >= 0 ? m_shift.decimals : 3;
+        put(ColX, QString::number(double(p.x) + m_shift.x, 'f', decimals));
+        put(ColY, QString::number(double(p.y) + m_shift.y, 'f', decimals));
+        put(ColZ, QString::number(double(p.z) + m_shift.z, 'f', decimals));
     } else {
         put(ColX, number(p.x));
         put(ColY, number(p.y));

@@ -38,9 +38,9 @@ public:
     void setDataType(uint16_t mask);
     // The model of the data shown, which sets the points per block.
     void setLidarType(uint8_t type);
-    // What the points lie relative to (pointshift.h): x, y and z are shown with it added, in
-    // fixed notation to the file's resolution, where the points come from a file that has one;
-    // a sensor's as they always were. Takes effect with the next frame shown.
+    // What the points lie relative to (pointshift.h): a far file's x, y and z are shown with it
+    // added, in fixed notation to the file's resolution; points without a shift (a sensor's, a
+    // file near the origin) as they always were. Takes effect with the next frame shown.
     void setShift(const PointShift &shift) { m_shift = shift; }
     const PointShift &shift() const { return m_shift; }
 
