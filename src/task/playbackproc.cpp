@@ -490,9 +490,13 @@ PlaybackProc::Played PlaybackProc::playPackets(const char *path, PacketFile &fil
             return false;
         if (!chosen)
             choose(file.model());
-        // A second model: nothing more is parsed, the file is only counted to its end.
-        mixed = mixed || file.mixed() || (count.done() && count.file().mixed());
-        if (!mixed && !sink.counted() && count.done())
+        // A second model: nothing more is parsed, the file is only counted to its end. The count
+        // is looked at once: one that came between two looks would have the waiting frames told
+        // without its finding that the file is mixed, the first model's frames shown and then
+        // cleared by the second reading.
+        const bool counted = count.done();
+        mixed = mixed || file.mixed() || (counted && count.file().mixed());
+        if (!mixed && !sink.counted() && counted)
             sink.set_count(count.packets(), count.file().replies());
         sink.at_packet(n++);
         if (parser != nullptr && !mixed)
