@@ -91,11 +91,23 @@ void child_pre_routine()
 
 // ---- the quit child ----
 
+// Called while the application ends, its widgets still there: whether the start went as far
+// as building its window, which needs no event loop to be seen.
+void report_windows_built()
+{
+    int windows = 0;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        windows += qobject_cast<MainWindow *>(t) != nullptr ? 1 : 0;
+    report(QString("MAIN WINDOWS=%1").arg(windows));
+}
+
 // The start's own question ("System language is not support!", the system's language being
 // neither of the two) waits for the user, who ends the program meanwhile: the parent's signal
-// comes once the box is up. Had the program gone on to its main loop, its window would say so.
+// comes once the box is up. Had the program gone on to its main loop, its window would say so;
+// had it built its window without running the loop, the end of the application says so.
 void quit_child_pre_routine()
 {
+    qAddPostRoutine(report_windows_built);
     set_warning_handler([](QWidget *, const QString &, const QString &text, auto) {
         report("READY");
         QEventLoop box; // the box's own loop, as a modal box runs one
@@ -731,6 +743,7 @@ TEST(ProgramEntry, ASignalWhileTheStartAsksEndsTheProgram)
         EXPECT_EQ(r.exit_code, 0) << ctx;
         EXPECT_TRUE(r.has("BOX CLOSED=System language is not support!")) << ctx;
         EXPECT_FALSE(r.has("WINDOW")) << ctx;
+        EXPECT_TRUE(r.has("MAIN WINDOWS=0")) << "no window is built\n" << ctx;
     }
 }
 
