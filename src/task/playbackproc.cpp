@@ -361,6 +361,13 @@ int PlaybackProc::DetectLogType(QString path)
     ::close(fd);
     head.resize(got > 0 ? int(got) : 0);
     const QString suffix = QFileInfo(path).suffix();
+    // A compressed LAS file is refused in the LAS reader's words before anything is asked: read
+    // as raw packets it would play as nothing, whichever model were chosen.
+    if (suffix.compare(QLatin1String("laz"), Qt::CaseInsensitive) == 0) {
+        post(MSG_ERROR, tr("can not open las file: %1")
+                            .arg(QString::fromStdString(LasReader::error_text(LasError::Compressed))));
+        return LOG_NONE;
+    }
     if (suffix == QLatin1String("las"))
         return LOG_LAS;
     if (suffix == QLatin1String("pcd"))

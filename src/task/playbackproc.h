@@ -27,7 +27,7 @@ class PlaybackProc : public QObject {
 public:
     // Log types: what DetectLogType finds and which reader recv_playback runs.
     enum LogType : int {
-        LOG_NONE = 0,   // the file cannot be opened
+        LOG_NONE = 0,   // the file cannot be opened, or is refused
         LOG_DUMP = 1,   // starts with "LHLOGH"
         LOG_PCAP = 2,   // suffix "pcap"
         LOG_PCAPNG = 3, // suffix "pcapng"
@@ -74,7 +74,8 @@ public:
     // True in the worker while a mark is not yet passed: the request running now is left.
     bool left() const { return leaveMarks_.load(std::memory_order_acquire) > 0; }
 
-    // Classifies a file by its suffix (exact, case-sensitive), else by its first six bytes.
+    // Classifies a file by its suffix (exact, case-sensitive), else by its first six bytes. A
+    // LAZ file (".laz" in any case) is LOG_NONE, its refusal posted (sig_data 3).
     int DetectLogType(QString path);
     // True, with the refusal posted (sig_data 3), when a file of `size` bytes is outside the
     // playback bounds. Touches no member: the window checks the chosen file before it asks

@@ -474,8 +474,10 @@ TEST_F(PlaybackWindowTest, NoFileChosenOrUnreadableFileDoesNothing)
 
 // ---- files that do not play as they are ----
 
-// Outside the size bounds: refused at once with the worker's own words, before the model is
-// asked (an empty dump cannot say it is one) and before anything stops.
+// Outside the size bounds, or a compressed LAS file (LAZ, which the chooser offers no filter
+// for but a user can type): refused at once with the worker's own words, before the model is
+// asked (an empty dump cannot say it is one; a LAZ file would be played as raw packets) and
+// before anything stops.
 struct SizeRefusal {
     const char *file;
     long long size;
@@ -484,6 +486,7 @@ struct SizeRefusal {
 };
 
 const char kTooSmall[] = "[ error infomation ] The playback file is  too small,minmum 4K";
+const char kNotLaz[] = "[ error infomation ] can not open las file: compressed LAS (LAZ) files are not read";
 
 const SizeRefusal kSizeRefusals[] = {
     {"empty.dump", 0, "", kTooSmall},
@@ -492,9 +495,13 @@ const SizeRefusal kSizeRefusals[] = {
     {"floor.bin", 4096, "", kTooSmall},
     {"tiny.pcap", 100, "", kTooSmall},
     {"huge.bin", PlaybackProc::kMaxBytes, "", "[ error infomation ] The playback file is  too large,maximum 100M"},
+    {"plane.laz", 8192, "LASF", kNotLaz},
+    {"PLANE.LAZ", 8192, "LASF", kNotLaz},
+    {"scan.Laz", 8192, "", kNotLaz},
+    {"tiny.laz", 100, "LASF", kNotLaz},
 };
 
-TEST_F(PlaybackWindowTest, FilesOutsideTheSizeBoundsAreRefusedBeforeAnyQuestion)
+TEST_F(PlaybackWindowTest, FilesOutsideTheSizeBoundsOrCompressedAreRefusedBeforeAnyQuestion)
 {
     const std::string first = buildFile(kKinds[0]);
     open(first);
