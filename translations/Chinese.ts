@@ -3240,6 +3240,10 @@
         <translation>文件不含%1数据包: 其%2个字节均未回放</translation>
     </message>
     <message>
+        <source>Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points</source>
+        <translation>无可回放: 已读取%1个数据包(%2字节), 其中没有%3的点云数据</translation>
+    </message>
+    <message>
         <source>The PCD file holds %1 points without a position (nan): they are not shown</source>
         <translation>PCD文件含有%1个没有位置的点 (nan): 这些点不显示</translation>
     </message>

@@ -3240,6 +3240,10 @@
         <translation>The file holds no %1 packets: none of its %2 bytes is played</translation>
     </message>
     <message>
+        <source>Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points</source>
+        <translation>Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points</translation>
+    </message>
+    <message>
         <source>The PCD file holds %1 points without a position (nan): they are not shown</source>
         <translation>The PCD file holds %1 points without a position (nan): they are not shown</translation>
     </message>

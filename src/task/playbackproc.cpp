@@ -432,7 +432,7 @@ void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
     emit finished();
 }
 
-void PlaybackProc::end_report(int lidartype, size_t packets, int frames)
+void PlaybackProc::end_report(int lidartype, size_t packets, int frames, uint64_t bytes)
 {
     // A request left tells nothing: its type would become the model of whatever the window
     // runs now.
@@ -441,7 +441,12 @@ void PlaybackProc::end_report(int lidartype, size_t packets, int frames)
     emit sig_data(MSG_LIDAR_TYPE, QByteArray::number(lidartype));
     post(MSG_LOG, tr("playback cache end, package num:%1 framenum:%2 ")
                       .arg(qulonglong(packets))
-                      .arg(frames));
+                      .arg(std::max(frames, 0)));
+    if (frames == 0 && packets > 0)
+        post(MSG_WARM, tr("Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points")
+                           .arg(qulonglong(packets))
+                           .arg(qulonglong(bytes))
+                           .arg(lidar_type_name(lidartype)));
 }
 
 // What the end of a dump holds instead of records (a record cut off, zeros a power cut left
@@ -554,7 +559,7 @@ bool PlaybackProc::LogReader(const char *path)
     // No parser for the records' type (or no record at all).
     const int type = played.frames < 0 ? int(LIDAR_UNKNOWN) : played.model;
     dumpEnd(file.size(), played.packets, file.cutTail(), file.looseTail(), file.zeroedTail());
-    end_report(type, played.packets, std::max(played.frames, 0));
+    end_report(type, played.packets, played.frames, file.size());
     return true;
 }
 
@@ -579,7 +584,7 @@ bool PlaybackProc::RawReader(const char *path, int lidartype)
                             .arg(lidar_type_name(lidartype))
                             .arg(qulonglong(file.size())));
     }
-    end_report(lidartype, played.packets, std::max(played.frames, 0));
+    end_report(lidartype, played.packets, played.frames, file.size());
     return true;
 }
 
@@ -627,7 +632,7 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
                         .arg(qulonglong(capture.broken_at()))
                         .arg(QString::fromStdString(capture.error())));
     }
-    end_report(lidartype, played.packets, std::max(played.frames, 0));
+    end_report(lidartype, played.packets, played.frames, file.size());
     return played.frames > 0;
 }
 
@@ -641,7 +646,7 @@ bool PlaybackProc::MarivexReader(const char *path, int lidartype)
         return false;
     }
     QV_TRACE() << "udpp records:" << played.packets;
-    end_report(lidartype, played.packets, std::max(played.frames, 0));
+    end_report(lidartype, played.packets, played.frames, file.size());
     return true;
 }
 

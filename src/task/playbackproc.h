@@ -140,7 +140,11 @@ private:
     friend class Sink;
     std::unique_ptr<Sink> makeSink();
 
-    void end_report(int lidartype, size_t packets, int frames);
+    // The model and the "playback cache end" line of a packet file read to its end; `frames`
+    // -1 when no parser took its packets. Packets that gave no frame of the model are said
+    // besides, with the `bytes` read: the zero frames alone leave a user waiting for a cache
+    // that never fills.
+    void end_report(int lidartype, size_t packets, int frames, uint64_t bytes);
     void post(int type, const QString &text);
     // A file that plays only in part (cut off, or holding less than its header says): said in
     // the message log, as its frames do not show it. Nothing for a request left.

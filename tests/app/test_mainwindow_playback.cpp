@@ -696,6 +696,72 @@ TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
     EXPECT_TRUE(modal.warnings.empty());
 }
 
+// What the playback toolbar shows and holds: its labels (the percent and the file), the
+// progress bar, the run state and the frames it has.
+QStringList barState(Component_LogOperate *bar, PlaybackSession *session)
+{
+    QStringList out;
+    for (const QLabel *l : bar->findChildren<QLabel *>())
+        out << l->objectName() + "=" + l->text();
+    out << QString("slider=%1").arg(bar->findChild<QSlider *>()->value());
+    out << QString("playing=%1 frames=%2 file=%3")
+               .arg(bar->isPlaying())
+               .arg(session->frameCount())
+               .arg(session->file());
+    return out;
+}
+
+// Ordinary network traffic (datagrams to other ports, none of them a sensor's) answered as a
+// Raxo-S capture: the end report as ever, one line saying that nothing read was that model's,
+// and the controls as they are with nothing loaded, the play button answering as it does then.
+TEST_F(PlaybackWindowTest, ACaptureWithNothingOfTheModelSaysSoAndLoadsNothing)
+{
+    std::vector<Bytes> frames;
+    for (int i = 0; i < 39; ++i) {
+        UdpFrameOptions o;
+        o.src_port = uint16_t(40000 + i);
+        o.dst_port = i % 3 == 0 ? 53 : i % 3 == 1 ? 123 : 5353;
+        Bytes payload(size_t(48 + 9 * i), uint8_t('a' + i % 26));
+        frames.push_back(make_udp_frame(LINK_ETHERNET, payload, o));
+    }
+    const Bytes file = write_pcap(LINK_ETHERNET, frames);
+    const std::string path = temp_file("traffic.pcap", file);
+    // Nothing loaded: what the stop message that comes before every file leaves.
+    w->recv_data(MSG_STOP, QByteArray());
+    const QStringList nothingLoaded = barState(bar(), a->playback());
+    // A file played before, whose frames, name and run the capture replaces.
+    open(buildFile(kKinds[0]));
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    a->log()->clear();
+    questionLabels.clear();
+
+    bool done = false;
+    QObject context;
+    QObject::connect(a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; },
+                     Qt::QueuedConnection);
+    open(path, LIDAR_RAXO_S);
+    ASSERT_EQ(questionLabels.size(), 1);
+    ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
+    syncWithPlayback();
+    a->tick();
+    const QStringList lines = a->logLines();
+    EXPECT_EQ(lines, QStringList({"[ log infomation ] Caching is finish!", "[ lidar type ] lidar type:LDS-Raxo-S",
+                                  "[ log infomation ] playback cache end, package num:39 framenum:0 ",
+                                  QString("[ warm infomation ] Nothing to play: 39 packets (%1 bytes) were read, "
+                                          "and none of them holds LDS-Raxo-S points")
+                                      .arg(file.size())}))
+        << lines.join("\n").toStdString();
+
+    EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
+    EXPECT_TRUE(a->displayPaused());
+    barAction("play")->trigger();
+    ASSERT_EQ(modal.warnings.size(), 1u);
+    EXPECT_EQ(modal.warnings[0].text, "No data can be playeback!");
+    EXPECT_FALSE(bar()->isPlaying());
+    EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
+}
+
 TEST_F(PlaybackWindowTest, PlayWithAnEmptyCacheWarns)
 {
     barAction("play")->trigger();

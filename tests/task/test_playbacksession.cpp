@@ -412,13 +412,20 @@ TEST(PlaybackSession, OneFrameShowsAtOnceAndNoFrameRunsIdle)
     EXPECT_EQ(p.ends, 1);
     EXPECT_FALSE(one.isRunning());
 
-    // A file that gives no frame: its end starts a run whose ticks do nothing.
+    // A file that gives no frame: its end leaves nothing loaded, no run and no file named, and
+    // the steps and ticks do nothing.
     PlaybackSession none;
     Probe q(none);
+    none.open("/nowhere/traffic.pcap", PlaybackProc::LOG_PCAP, LIDAR_RAXO_S);
+    ASSERT_TRUE(testsupport::wait_until([&] { return none.requestsLeft() == 0; }, 30000));
+    syncWithWorker(none);
+    q.clear();
     none.recv_CacheData({}, 100.0f);
     EXPECT_EQ(q.cached, 1);
-    EXPECT_TRUE(none.isRunning());
-    EXPECT_TRUE(none.timer().isActive());
+    EXPECT_FALSE(none.isRunning());
+    EXPECT_FALSE(none.timer().isActive());
+    EXPECT_TRUE(none.file().isEmpty());
+    EXPECT_EQ(q.events, std::vector<std::string>({"cached", "file "}));
     none.tick();
     none.first();
     none.previous();
@@ -428,7 +435,7 @@ TEST(PlaybackSession, OneFrameShowsAtOnceAndNoFrameRunsIdle)
     none.setIndex(3);
     EXPECT_TRUE(q.shown.empty());
     EXPECT_EQ(q.ends, 0);
-    EXPECT_TRUE(none.isRunning());
+    EXPECT_FALSE(none.isRunning());
     EXPECT_EQ(none.index(), 0u);
 }
 
