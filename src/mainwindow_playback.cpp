@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 
 #include "component_logoperate.h"
+#include "devicemodels.h"
 #include "dialog_alldata.h"
 #include "dialog_config.h"
 #include "dialog_parsedata.h"
@@ -25,6 +26,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <vector>
 
 namespace {
 
@@ -88,15 +91,23 @@ void MainWindow::recv_actionPlayBack(bool)
     case PlaybackProc::LOG_PCAP:
     case PlaybackProc::LOG_PCAPNG:
     case PlaybackProc::LOG_RAW: {
+        // Every model whose packets playback decodes, in the order of the model rows: a model
+        // added is offered with its row.
+        std::vector<int> models;
         QStringList labels;
-        for (int t = LIDAR_FENK_U; t <= LIDAR_ALG_BOX; ++t)
+        for (int t = 0; t < int(LIDAR_UNKNOWN); ++t) {
+            if (device_model(t).makeParser == nullptr)
+                continue;
+            models.push_back(t);
             labels << lidar_type_name(t);
+        }
         Dialog_Question question(tr("lidar model select"), labels);
-        lidartype = run_dialog(&question);
-        if (lidartype < LIDAR_FENK_U || lidartype > LIDAR_ALG_BOX) {
-            QV_TRACE() << "no lidar model chosen, playback not started:" << lidartype;
+        const int answer = run_dialog(&question);
+        if (answer < 0 || size_t(answer) >= models.size()) {
+            QV_TRACE() << "no lidar model chosen, playback not started:" << answer;
             return;
         }
+        lidartype = models[size_t(answer)];
         break;
     }
     case PlaybackProc::LOG_UDPP:
