@@ -408,7 +408,9 @@ TEST_F(PlaybackWindowTest, EveryFileKindFillsTheCacheAndPlays)
             EXPECT_TRUE(questionLabels.isEmpty());
         EXPECT_EQ(a->playback()->frameCount(), uint32_t(expected.size()));
         EXPECT_TRUE(startedPlaying()) << "the last frame started the timer";
-        EXPECT_FALSE(a->displayPaused());
+        // A short file may have played to its end already (startedPlaying): the display is
+        // paused then, and only then.
+        EXPECT_EQ(a->displayPaused(), !bar()->isPlaying()) << "the display follows the run";
         EXPECT_EQ(a->playbackFile(), QString::fromStdString(path));
         EXPECT_EQ(setting("CallbackPath"), path);
         // A packet file's model comes with its end report, which sets the frames kept anew.
