@@ -16,6 +16,7 @@
 #include "logmanager.h"
 #include "messagelog.h"
 #include "messagebox.h"
+#include "modellayout.h"
 #include "page_drawzone.h"
 #include "page_hoby_u.h"
 #include "page_raxo_e.h"
@@ -374,6 +375,30 @@ void MainWindow::setupToolbar()
     ui->page_2d->setBackground(QColor(rgb[0], rgb[1], rgb[2], 255));
 }
 
+// ---- the sensors' entries of "data source" ----
+
+// Each sensor's entry, beside the menu that holds it: what connecting one does is the same for
+// every model (connectSensor).
+void MainWindow::recv_actionFenk_U(bool)
+{
+    connectSensor(LIDAR_FENK_U);
+}
+
+void MainWindow::recv_actionRaxo_E(bool)
+{
+    connectSensor(LIDAR_RAXO_E);
+}
+
+void MainWindow::recv_actionRaxo_S(bool)
+{
+    connectSensor(LIDAR_RAXO_S);
+}
+
+void MainWindow::recv_actionVimo_E(bool)
+{
+    connectSensor(LIDAR_VIMO_E);
+}
+
 void MainWindow::switchView(int b)
 {
     if (QAbstractButton *button = viewGroup_->button(b))
@@ -462,12 +487,12 @@ void MainWindow::connectSession()
     connect(s, &DeviceSession::uploadTypeReported, this, &MainWindow::recv_uploadtype);
     connect(s, &DeviceSession::cacheCleaned, this, &MainWindow::recv_reset);
 
-    // What the replies say goes to the pages and the log.
-    connect(s, &DeviceSession::fenkParameters, ui->page_fenku, &Page_Hoby_U::recv_params);
-    connect(s, &DeviceSession::dataTypeMask, ui->page_spandata, &Dialog_AllData::setDataType);
-    connect(s, &DeviceSession::raxoParameters, ui->page_raxo_e, &Page_Raxo_E::recv_params);
-    connect(s, &DeviceSession::raxoAlgorithm, ui->page_raxo_e, &Page_Raxo_E::recv_algParams);
-    connect(s, &DeviceSession::vimoParameters, ui->page_vimo_e, &Page_Vimo_E::recv_params);
+    // What the replies say goes to the pages and the log: a model's parameters where its
+    // layout row shows them.
+    connect(s, &DeviceSession::parameters, this, [this](uint8_t model, int answer, QByteArray body) {
+        if (const auto show = model_layout(model).showParameters)
+            show(ui->stackedWidget_2, answer, body);
+    });
     connect(s, &DeviceSession::logLine, this, &MainWindow::appendLog);
     connect(s, &DeviceSession::warning, this,
             [](QString title, QString text) { show_network_warning(nullptr, title, text); });
