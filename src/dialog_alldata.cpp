@@ -149,7 +149,7 @@ void Dialog_AllData::setData(const std::vector<UserPointData> &points, bool rela
     m_model->removeRows(0, m_model->rowCount());
     const qint64 first = firstShown();
     const ModelLayout *model = find_model_layout(m_lidarType);
-    if (model != nullptr && model->tableDistance && !model->tableMaskColumns)
+    if (model != nullptr && model->tableDistance && model->tableMask == nullptr)
         ui->tableView->setColumnHidden(ColDistance, false);
     for (int row = 0; row < rows && first + row < n; ++row)
         fillRow(row, first + row);

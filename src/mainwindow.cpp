@@ -21,6 +21,7 @@
 #include "page_hoby_u.h"
 #include "page_raxo_e.h"
 #include "page_vimo_e.h"
+#include "parameterspage.h"
 #include "playbacksession.h"
 #include "pointcloudanomalydetector.h"
 #include "pointcloudui.h"
@@ -490,8 +491,12 @@ void MainWindow::connectSession()
     // What the replies say goes to the pages and the log: a model's parameters where its
     // layout row shows them.
     connect(s, &DeviceSession::parameters, this, [this](uint8_t model, int answer, QByteArray body) {
-        if (const auto show = model_layout(model).showParameters)
-            show(ui->stackedWidget_2, answer, body);
+        const ModelLayout &layout = model_layout(model);
+        if (auto *page = dynamic_cast<ParametersPage *>(ui->stackedWidget_2->widget(layout.page)))
+            page->showParameters(answer, body);
+        const int mask = layout.tableMask != nullptr ? layout.tableMask(answer, body) : -1;
+        if (mask >= 0)
+            ui->page_spandata->setDataType(uint16_t(mask));
     });
     connect(s, &DeviceSession::logLine, this, &MainWindow::appendLog);
     connect(s, &DeviceSession::warning, this,

@@ -1,53 +1,19 @@
 #include "modellayout.h"
 
-#include "dialog_alldata.h"
 #include "fenkprotocol.h"
 #include "lhframe.h"
-#include "page_hoby_u.h"
-#include "page_raxo_e.h"
-#include "page_vimo_e.h"
-#include "raxoprotocol.h"
 #include "userpointdata.h"
 
 #include <QByteArray>
-#include <QStackedWidget>
 
 namespace {
 
-template <typename Page> Page *sidePage(QStackedWidget *sidePages, int page)
+// The data-type mask in the Fenk-U's parameters.
+int fenkMask(int, const QByteArray &parameters)
 {
-    return qobject_cast<Page *>(sidePages->widget(page));
-}
-
-// ---- where parameters go ----
-
-// The Fenk-U's parameters fill its page; the data-type mask they carry decides the point
-// table's distance and plane columns.
-void fenkParameters(QStackedWidget *sidePages, int, const QByteArray &body)
-{
-    if (auto *page = sidePage<Page_Hoby_U>(sidePages, kPageFenkU))
-        page->recv_params(body);
-    if (auto *table = sidePage<Dialog_AllData>(sidePages, kPagePoints);
-        table != nullptr && body.size() >= int(fenk_param::kDataType + 2))
-        table->setDataType(rd_u16(reinterpret_cast<const uint8_t *>(body.constData()) + fenk_param::kDataType));
-}
-
-// The Raxo page takes the sensor's parameters and the Raxo-S's algorithm block.
-void raxoParameters(QStackedWidget *sidePages, int answer, const QByteArray &body)
-{
-    auto *page = sidePage<Page_Raxo_E>(sidePages, kPageRaxo);
-    if (page == nullptr)
-        return;
-    if (answer == RAXO_REPLY_ALG_PARAM)
-        page->recv_algParams(body);
-    else
-        page->recv_params(body);
-}
-
-void vimoParameters(QStackedWidget *sidePages, int, const QByteArray &record)
-{
-    if (auto *page = sidePage<Page_Vimo_E>(sidePages, kPageVimoE))
-        page->recv_params(record);
+    if (parameters.size() < int(fenk_param::kDataType + 2))
+        return -1;
+    return rd_u16(reinterpret_cast<const uint8_t *>(parameters.constData()) + fenk_param::kDataType);
 }
 
 // ---- the rows ----
@@ -73,9 +39,8 @@ ModelLayout fenkU()
     ModelLayout l = devicePage(kPageFenkU);
     l.tableDistance = true;
     l.tablePlanes = true;
-    l.tableMaskColumns = true;
+    l.tableMask = fenkMask;
     l.rowsPerBlock = 40;
-    l.showParameters = fenkParameters;
     return l;
 }
 
@@ -83,7 +48,6 @@ ModelLayout raxoE()
 {
     ModelLayout l = devicePage(kPageRaxo);
     l.raxoPage = true;
-    l.showParameters = raxoParameters;
     l.tableDistance = true;
     return l;
 }
@@ -99,7 +63,6 @@ ModelLayout raxoS()
 ModelLayout vimoE()
 {
     ModelLayout l = devicePage(kPageVimoE);
-    l.showParameters = vimoParameters;
     l.rowsPerBlock = 128;
     return l;
 }

@@ -3817,6 +3817,14 @@
 <context>
     <name>DeviceSession</name>
     <message>
+        <source>get lidar parameters  OK</source>
+        <translation>获取雷达参数  成功</translation>
+    </message>
+    <message>
+        <source>IMU calibrate  OK</source>
+        <translation>IMU校准  成功</translation>
+    </message>
+    <message>
         <source>%1 SET OK</source>
         <translation>%1 设置成功</translation>
     </message>
@@ -3825,57 +3833,8 @@
         <translation>%1 设置失败  错误码:%2</translation>
     </message>
     <message>
-        <source>Multiple simultaneous connections to the host computer exist!</source>
-        <translation>存在多个同时连接到上位机的连接!</translation>
-    </message>
-    <message>
-        <source>error</source>
-        <translation>错误</translation>
-    </message>
-</context>
-<context>
-    <name>FenkReplyReader</name>
-    <message>
-        <source>get lidar parameters  OK</source>
-        <translation>获取雷达参数  成功</translation>
-    </message>
-</context>
-<context>
-    <name>RaxoReplyReader</name>
-    <message>
-        <source>Info</source>
-        <translation>信息</translation>
-    </message>
-    <message>
-        <source>IMU calibrate  OK</source>
-        <translation>IMU校准  成功</translation>
-    </message>
-    <message>
-        <source>get lidar parameters  OK</source>
-        <translation>获取雷达参数  成功</translation>
-    </message>
-    <message>
-        <source>%1 SET OK</source>
-        <translation>%1 设置成功</translation>
-    </message>
-    <message>
         <source>%1 GET OK,timestamp:%2 count:%3</source>
         <translation>%1 获取成功,时间戳:%2 计数:%3</translation>
-    </message>
-    <message>
-        <source>detect model load %1</source>
-        <translation>检测模型加载 %1</translation>
-    </message>
-    <message>
-        <source>error</source>
-        <translation>错误</translation>
-    </message>
-</context>
-<context>
-    <name>TextReplyReader</name>
-    <message>
-        <source>Info</source>
-        <translation>信息</translation>
     </message>
     <message>
         <source>%1 SET %2</source>
@@ -3886,8 +3845,20 @@
         <translation>MCU温度:%1 电机温度:%2</translation>
     </message>
     <message>
-        <source>%1 SET OK</source>
-        <translation>%1 设置成功</translation>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Multiple simultaneous connections to the host computer exist!</source>
+        <translation>存在多个同时连接到上位机的连接!</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>detect model load %1</source>
+        <translation>检测模型加载 %1</translation>
     </message>
 </context>
 <context>

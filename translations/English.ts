@@ -3817,6 +3817,14 @@
 <context>
     <name>DeviceSession</name>
     <message>
+        <source>get lidar parameters  OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IMU calibrate  OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>%1 SET OK</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3825,56 +3833,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Multiple simultaneous connections to the host computer exist!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>error</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>FenkReplyReader</name>
-    <message>
-        <source>get lidar parameters  OK</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>RaxoReplyReader</name>
-    <message>
-        <source>Info</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>IMU calibrate  OK</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>get lidar parameters  OK</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 SET OK</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 GET OK,timestamp:%2 count:%3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>detect model load %1</source>
-        <translation>detect model load %1</translation>
-    </message>
-    <message>
-        <source>error</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>TextReplyReader</name>
-    <message>
-        <source>Info</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -3886,8 +3845,20 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 SET OK</source>
+        <source>Info</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Multiple simultaneous connections to the host computer exist!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>detect model load %1</source>
+        <translation>detect model load %1</translation>
     </message>
 </context>
 <context>

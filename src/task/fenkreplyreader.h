@@ -8,7 +8,8 @@
 #include <QCoreApplication>
 
 class FenkReplyReader : public ReplyReader {
-    Q_DECLARE_TR_FUNCTIONS(FenkReplyReader)
+    // Its lines are the session's log lines: they keep the session's words and translations.
+    Q_DECLARE_TR_FUNCTIONS(DeviceSession)
 public:
     using ReplyReader::ReplyReader;
 

@@ -9,7 +9,8 @@
 #include <QCoreApplication>
 
 class RaxoReplyReader : public ReplyReader {
-    Q_DECLARE_TR_FUNCTIONS(RaxoReplyReader)
+    // Its lines are the session's log lines: they keep the session's words and translations.
+    Q_DECLARE_TR_FUNCTIONS(DeviceSession)
 public:
     using ReplyReader::ReplyReader;
 

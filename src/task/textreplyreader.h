@@ -9,7 +9,8 @@
 #include <QString>
 
 class TextReplyReader : public ReplyReader {
-    Q_DECLARE_TR_FUNCTIONS(TextReplyReader)
+    // Its lines are the session's log lines: they keep the session's words and translations.
+    Q_DECLARE_TR_FUNCTIONS(DeviceSession)
 public:
     // `records`: the device answers its parameter query with a record (the Vimo-E).
     TextReplyReader(ReplySession &session, bool records) : ReplyReader(session), records_(records) {}
