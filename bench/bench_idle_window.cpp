@@ -5,8 +5,9 @@
 // - a fresh window, no session;
 // - the same window after a short recording was opened through "playback file" and played to
 //   its end ("Playback is end!").
-// Beside each figure: the renders of the 3D view and the widget paints in the interval, and the
-// GUI thread's own share. Goal: under 1 % of a core in every phase.
+// Beside each figure: the renders of the 3D view, the widget paints and the GUI thread's timer
+// events in the interval, and the GUI thread's own share. Goal: under 1 % of a core in every
+// phase.
 //
 //   bench_idle_window [seconds]      (default: 20 a phase)
 //
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QListWidget>
@@ -43,8 +45,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -62,20 +68,74 @@ double wallSeconds()
     return cpuSeconds(CLOCK_MONOTONIC);
 }
 
-// Counts the paint events of every widget: an update anywhere in the window has the whole
-// window composed again with the 3D view's texture, in software on such a laptop.
-class PaintCounter : public QObject {
+// Counts the paint events of every widget (an update anywhere in the window has the whole
+// window composed again with the 3D view's texture, in software on such a laptop) and the timer
+// events of the GUI thread by whom they wake: what an idle window still does.
+class EventCounter : public QObject {
 public:
     int paints = 0;
+    int timers = 0;
+    std::map<std::string, int> timersBy;
+
+    void reset()
+    {
+        paints = timers = 0;
+        timersBy.clear();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints;
+        } else if (event->type() == QEvent::Timer) {
+            ++timers;
+            // A QTimer is named after its owner.
+            const QObject *owner = qobject_cast<QTimer *>(watched) != nullptr && watched->parent() != nullptr
+                                       ? watched->parent()
+                                       : watched;
+            ++timersBy[std::string(owner->metaObject()->className()) +
+                       (owner->objectName().isEmpty() ? "" : " " + owner->objectName().toStdString())];
+        }
         return QObject::eventFilter(watched, event);
     }
 };
+
+// CPU ticks (utime + stime, 1/CLK_TCK s) of each thread of this process by its name, with the
+// numbered ones (llvmpipe-0, llvmpipe-1, ...) counted together.
+std::map<std::string, long> threadTicks()
+{
+    std::map<std::string, long> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream commFile(("/proc/self/task/" + tid + "/comm").toStdString());
+        std::string comm;
+        std::getline(commFile, comm);
+        std::ifstream statFile(("/proc/self/task/" + tid + "/stat").toStdString());
+        std::string stat;
+        std::getline(statFile, stat);
+        // The fields after the name, which is in brackets and may hold spaces: utime and stime
+        // are the 12th and 13th of them.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        long utime = 0, stime = 0;
+        for (int i = 1; i <= 13 && rest >> field; ++i) {
+            if (i == 12)
+                utime = std::atol(field.c_str());
+            else if (i == 13)
+                stime = std::atol(field.c_str());
+        }
+        const size_t dash = comm.find_last_of('-');
+        if (dash != std::string::npos && dash + 1 < comm.size() &&
+            comm.find_first_not_of("0123456789", dash + 1) == std::string::npos)
+            comm.erase(dash);
+        out[comm] += utime + stime;
+    }
+    return out;
+}
 
 struct Phase {
     std::string name;
@@ -86,6 +146,9 @@ struct Phase {
     double guiS = 0.0;
     int renders = 0;
     int paints = 0;
+    int timers = 0;
+    std::map<std::string, int> timersBy;
+    std::map<std::string, long> ticksBy; // of the threads, over the phase
     double share() const { return wallS > 0.0 ? processS / wallS : 0.0; }
     double guiShare() const { return wallS > 0.0 ? guiS / wallS : 0.0; }
 };
@@ -141,8 +204,8 @@ int main(int argc, char **argv)
             ++p->renders;
     });
     renderWindow->AddObserver(vtkCommand::StartEvent, renderCounter);
-    PaintCounter paints;
-    app.installEventFilter(&paints);
+    EventCounter events;
+    app.installEventFilter(&events);
 
     const QSize sizes[] = {{1366, 768}, {1600, 1000}};
     std::vector<Phase> phases;
@@ -159,7 +222,8 @@ int main(int argc, char **argv)
             p.size = window.size();
             p.viewSize = view->size();
             current = &p;
-            paints.paints = 0;
+            events.reset();
+            const std::map<std::string, long> ticks0 = threadTicks();
             const double wall0 = wallSeconds();
             const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -167,7 +231,15 @@ int main(int argc, char **argv)
             p.guiS = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
             p.processS = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
             p.wallS = wallSeconds() - wall0;
-            p.paints = paints.paints;
+            for (const auto &t : threadTicks()) {
+                const auto before = ticks0.find(t.first);
+                const long d = t.second - (before != ticks0.end() ? before->second : 0);
+                if (d > 0)
+                    p.ticksBy[t.first] = d;
+            }
+            p.paints = events.paints;
+            p.timers = events.timers;
+            p.timersBy = events.timersBy;
             current = nullptr;
             phases.push_back(p);
         }
@@ -201,22 +273,41 @@ int main(int argc, char **argv)
     measure("after a playback run to its end");
 
     renderWindow->RemoveObserver(renderCounter);
-    app.removeEventFilter(&paints);
+    app.removeEventFilter(&events);
     remove_folder(dir);
 
     std::printf("\nidle window, %d s a phase: the process's CPU time against the wall time (all threads)\n\n",
                 seconds);
-    std::printf("%-32s %11s %11s %9s %7s %8s %7s %6s\n", "phase", "window", "3D view", "% core", "GUI %",
-                "renders", "paints", "goal");
+    std::printf("%-32s %11s %11s %9s %7s %8s %7s %9s %6s\n", "phase", "window", "3D view", "% core", "GUI %",
+                "renders", "paints", "timers/s", "goal");
     bool met = true;
     for (const Phase &p : phases) {
         const bool ok = p.share() < kGoalShare;
         met = met && ok;
-        std::printf("%-32s %5dx%-5d %5dx%-5d %9.2f %7.2f %8d %7d %6s\n", p.name.c_str(), p.size.width(),
+        std::printf("%-32s %5dx%-5d %5dx%-5d %9.2f %7.2f %8d %7d %9.1f %6s\n", p.name.c_str(), p.size.width(),
                     p.size.height(), p.viewSize.width(), p.viewSize.height(), 100.0 * p.share(),
-                    100.0 * p.guiShare(), p.renders, p.paints, ok ? "met" : "NOT met");
+                    100.0 * p.guiShare(), p.renders, p.paints, p.wallS > 0.0 ? p.timers / p.wallS : 0.0,
+                    ok ? "met" : "NOT met");
+    }
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    std::printf("\nthe threads' shares, %% of a core (the kernel's %.0f ms grain):\n", 1000.0 / tick);
+    for (const Phase &p : phases) {
+        std::printf("  %-32s %5dx%-5d", p.name.c_str(), p.size.width(), p.size.height());
+        for (const auto &t : p.ticksBy)
+            std::printf("  %s %.2f", t.first.c_str(), 100.0 * double(t.second) / tick / p.wallS);
+        std::printf("\n");
+    }
+    if (!phases.empty()) {
+        std::printf("\nthe GUI thread's timers a second, %s at %dx%d:\n", phases.back().name.c_str(),
+                    phases.back().size.width(), phases.back().size.height());
+        for (const auto &by : phases.back().timersBy)
+            std::printf("  %-40s %6.1f\n", by.first.c_str(), by.second / phases.back().wallS);
     }
     std::printf("\ngoal: under %.0f %% of a core in every phase -> %s\n", 100.0 * kGoalShare,
                 met ? "met" : "NOT met");
-    return 0;
+    std::fflush(stdout);
+    // Mesa's llvmpipe can hang joining its threads when a GL program ends (the reason the tests
+    // render on one thread): the figures are out, nothing is left to close.
+    settings.remove();
+    std::_Exit(0);
 }

@@ -149,7 +149,7 @@ void Dialog_AllData::setData(const std::vector<UserPointData> &points, bool rela
     m_model->removeRows(0, m_model->rowCount());
     const qint64 first = firstShown();
     const ModelLayout *model = find_model_layout(m_lidarType);
-    if (model != nullptr && model->tableDistance && !model->tableMaskColumns)
+    if (model != nullptr && model->tableDistance && model->tableMask == nullptr)
         ui->tableView->setColumnHidden(ColDistance, false);
     for (int row = 0; row < rows && first + row < n; ++row)
         fillRow(row, first + row);
@@ -167,9 +167,17 @@ void Dialog_AllData::fillRow(int row, qint64 position)
     const ModelLayout *model = find_model_layout(m_lidarType);
     if (model == nullptr || !model->tablePoints)
         return;
-    put(ColX, number(p.x));
-    put(ColY, number(p.y));
-    put(ColZ, number(p.z));
+    if (!m_shift.isZero()) {
+        // A far file's coordinates to its resolution: six digits made one text of a whole town.
+        const int decimals = m_shift.decimals >= 0 ? m_shift.decimals : 3;
+        put(ColX, QString::number(double(p.x) + m_shift.x, 'f', decimals));
+        put(ColY, QString::number(double(p.y) + m_shift.y, 'f', decimals));
+        put(ColZ, QString::number(double(p.z) + m_shift.z, 'f', decimals));
+    } else {
+        put(ColX, number(p.x));
+        put(ColY, number(p.y));
+        put(ColZ, number(p.z));
+    }
     if (model->tableDistance)
         put(ColDistance, number(p.distance));
     put(ColConfidence, QString::number(p.intensity));

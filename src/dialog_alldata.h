@@ -4,6 +4,7 @@
 // field move between pages of 30 blocks. Points per block follow the device model: 40 for
 // Fenk-U, 128 for Vimo-E, 150 for the others.
 
+#include "pointshift.h"
 #include "userpointdata.h"
 
 #include <QByteArray>
@@ -37,6 +38,11 @@ public:
     void setDataType(uint16_t mask);
     // The model of the data shown, which sets the points per block.
     void setLidarType(uint8_t type);
+    // What the points lie relative to (pointshift.h): a far file's x, y and z are shown with it
+    // added, in fixed notation to the file's resolution; points without a shift (a sensor's, a
+    // file near the origin) as they always were. Takes effect with the next frame shown.
+    void setShift(const PointShift &shift) { m_shift = shift; }
+    const PointShift &shift() const { return m_shift; }
 
     uint8_t lidarType() const { return m_lidarType; }
     uint16_t dataType() const { return m_dataType; }
@@ -85,4 +91,5 @@ private:
     int m_rowsPerBlock = 150;
     bool m_buttonsPending = true;
     std::vector<UserPointData> m_points;
+    PointShift m_shift;
 };

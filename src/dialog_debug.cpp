@@ -61,19 +61,20 @@ void Dialog_Debug::showImage(QByteArray grid)
     ui->lb_intensity->setScaledContents(true);
 }
 
-void Dialog_Debug::showStatistics(int count, FeaturePoints stats)
+void Dialog_Debug::showStatistics(int count, FeaturePoints stats, const PointShift &shift)
 {
     ui->lb_select_num->setText(QString::number(count));
     const FloatStats series[4] = {stats.x, stats.y, stats.z, stats.intensity};
     QLabel *const counts[4] = {ui->lb_numx, ui->lb_numy, ui->lb_numz, ui->lb_numconf};
     for (int a = 0; a < 4; ++a) {
-        show_float_stats(currentLabels[a], series[a]);
+        const StatOffset offset = stat_offset(shift, a);
+        show_float_stats(currentLabels[a], series[a], offset);
         counts[a]->setText(QString::number(series[a].count));
-        fold_stat_label(currentLabels[a].min, multiLabels[a].min, FoldMin, testCount);
-        fold_stat_label(currentLabels[a].max, multiLabels[a].max, FoldMax, testCount);
-        fold_stat_label(currentLabels[a].ave, multiLabels[a].ave, FoldMean, testCount);
+        fold_stat_label(currentLabels[a].min, multiLabels[a].min, FoldMin, testCount, offset);
+        fold_stat_label(currentLabels[a].max, multiLabels[a].max, FoldMax, testCount, offset);
+        fold_stat_label(currentLabels[a].ave, multiLabels[a].ave, FoldMean, testCount, offset);
         fold_stat_label(currentLabels[a].sd, multiLabels[a].sd, FoldMean, testCount);
-        show_label_range(multiLabels[a]);
+        show_label_range(multiLabels[a], offset);
     }
     ++testCount;
     ui->lb_testnum->setText(QString::number(testCount));

@@ -40,7 +40,8 @@ public:
 
     // Page 1 for one frame: the record's x, y, z and intensity statistics as the current frame,
     // folded into the multi-frame labels; `count` is the frame's point count before filtering.
-    void showStatistics(int count, FeaturePoints stats);
+    // Positions of points that lie relative to `shift` are shown with it added (statlabels.h).
+    void showStatistics(int count, FeaturePoints stats, const PointShift &shift = PointShift());
 
     // Restarts the multi-frame statistics.
     void clearStatistics();

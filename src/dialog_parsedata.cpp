@@ -79,8 +79,8 @@ void Dialog_ParseData::frameStats(std::vector<UserPointData> points)
 
     const FloatStats series[4] = {featurePoints.x, featurePoints.y, featurePoints.z,
                                   featurePoints.intensity};
-        for (int a = 0; a < 4; ++a)
-        show_float_stats(currentLabels[a], series[a]);
+    for (int a = 0; a < 4; ++a)
+        show_float_stats(currentLabels[a], series[a], stat_offset(shift_, a));
 
     if (!debug.isHidden())
         sigmaFilter(points);
@@ -109,7 +109,7 @@ void Dialog_ParseData::sigmaFilter(const std::vector<UserPointData> &points)
     filtered.y = float_stats(kept[1].data(), kept[1].size());
     filtered.z = float_stats(kept[2].data(), kept[2].size());
     filtered.intensity = float_stats(kept[3].data(), kept[3].size());
-    debug.showStatistics(int(points.size()), filtered);
+    debug.showStatistics(int(points.size()), filtered, shift_);
 }
 
 void Dialog_ParseData::updateMultiLabel(QLabel *current, QLabel *multi, int mode, int n)
@@ -119,6 +119,18 @@ void Dialog_ParseData::updateMultiLabel(QLabel *current, QLabel *multi, int mode
 
 void Dialog_ParseData::multiStats()
 {
+    if (!shift_.isZero()) {
+        // Positions far from the origin fold in double, as they are written.
+        for (int a = 0; a < 4; ++a) {
+            const StatOffset offset = stat_offset(shift_, a);
+            fold_stat_label(currentLabels[a].min, multiLabels[a].min, FoldMin, testNum, offset);
+            fold_stat_label(currentLabels[a].max, multiLabels[a].max, FoldMax, testNum, offset);
+            fold_stat_label(currentLabels[a].ave, multiLabels[a].ave, FoldMean, testNum, offset);
+            fold_stat_label(currentLabels[a].sd, multiLabels[a].sd, FoldMean, testNum);
+            show_label_range(multiLabels[a], offset);
+        }
+        return;
+    }
     for (int a = 0; a < 4; ++a)
         updateMultiLabel(currentLabels[a].min, multiLabels[a].min, FoldMin, testNum);
     for (int a = 0; a < 4; ++a)
@@ -155,12 +167,12 @@ FeaturePoints Dialog_ParseData::selectPoints(std::vector<UserPointData> points)
 {
     resetStats();
     frameStats(std::move(points));
-    ui->le_minx->setText(stat_text(featurePoints.x.min));
-    ui->le_miny->setText(stat_text(featurePoints.y.min));
-    ui->le_minz->setText(stat_text(featurePoints.z.min));
-    ui->le_maxx->setText(stat_text(featurePoints.x.max));
-    ui->le_maxy->setText(stat_text(featurePoints.y.max));
-    ui->le_maxz->setText(stat_text(featurePoints.z.max));
+    ui->le_minx->setText(stat_text(featurePoints.x.min, stat_offset(shift_, 0)));
+    ui->le_miny->setText(stat_text(featurePoints.y.min, stat_offset(shift_, 1)));
+    ui->le_minz->setText(stat_text(featurePoints.z.min, stat_offset(shift_, 2)));
+    ui->le_maxx->setText(stat_text(featurePoints.x.max, stat_offset(shift_, 0)));
+    ui->le_maxy->setText(stat_text(featurePoints.y.max, stat_offset(shift_, 1)));
+    ui->le_maxz->setText(stat_text(featurePoints.z.max, stat_offset(shift_, 2)));
     ui->le_horizontail_min->setText(stat_text(featurePoints.horizontal_min));
     ui->le_horizontail_max->setText(stat_text(featurePoints.horizontal_max));
     ui->le_vertical_min->setText(stat_text(featurePoints.vertical_min));
@@ -175,17 +187,26 @@ void Dialog_ParseData::readLimits()
 {
     // A text that is not a number reads as 0, and 0 is an open side.
     auto value = [](const QString &text) { return text.toFloat(); };
-    featurePoints.x.min = zero_to_flt_max(value(ui->le_minx->text()), false);
-    featurePoints.y.min = zero_to_flt_max(value(ui->le_miny->text()), false);
-    featurePoints.z.min = zero_to_flt_max(value(ui->le_minz->text()), false);
+    // A position of points with a shift is read in double and taken back to the points' own;
+    // its 0 (or a text that is not a number) is still an open side.
+    auto position = [this, &value](const QString &text, int axis) {
+        const StatOffset offset = stat_offset(shift_, axis);
+        if (!offset.on())
+            return value(text);
+        const double v = text.toDouble();
+        return v == 0.0 ? 0.0f : stat_local(text, offset);
+    };
+    featurePoints.x.min = zero_to_flt_max(position(ui->le_minx->text(), 0), false);
+    featurePoints.y.min = zero_to_flt_max(position(ui->le_miny->text(), 1), false);
+    featurePoints.z.min = zero_to_flt_max(position(ui->le_minz->text(), 2), false);
     featurePoints.intensity.min = zero_to_flt_max(value(ui->lb_minconf->text()), false);
-    featurePoints.x.max = zero_to_flt_max(value(ui->le_maxx->text()), true);
-    featurePoints.y.max = zero_to_flt_max(value(ui->le_maxy->text()), true);
-    featurePoints.z.max = zero_to_flt_max(value(ui->le_maxz->text()), true);
+    featurePoints.x.max = zero_to_flt_max(position(ui->le_maxx->text(), 0), true);
+    featurePoints.y.max = zero_to_flt_max(position(ui->le_maxy->text(), 1), true);
+    featurePoints.z.max = zero_to_flt_max(position(ui->le_maxz->text(), 2), true);
     featurePoints.intensity.max = zero_to_flt_max(value(ui->lb_maxconf->text()), true);
-    featurePoints.x.mean = value(ui->lb_avex->text());
-    featurePoints.y.mean = value(ui->lb_avey->text());
-    featurePoints.z.mean = value(ui->lb_avez->text());
+    featurePoints.x.mean = position(ui->lb_avex->text(), 0);
+    featurePoints.y.mean = position(ui->lb_avey->text(), 1);
+    featurePoints.z.mean = position(ui->lb_avez->text(), 2);
     featurePoints.intensity.mean = value(ui->lb_aveconf->text());
     featurePoints.horizontal_min = value(ui->le_horizontail_min->text());
     featurePoints.horizontal_max = value(ui->le_horizontail_max->text());
@@ -216,6 +237,14 @@ void Dialog_ParseData::on_pb_reset_clicked()
 void Dialog_ParseData::setIsRun(bool run)
 {
     isrun = run;
+}
+
+void Dialog_ParseData::setShift(const PointShift &shift)
+{
+    if (shift == shift_)
+        return;
+    shift_ = shift;
+    resetStats();
 }
 
 void Dialog_ParseData::read_ini()

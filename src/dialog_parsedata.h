@@ -54,6 +54,12 @@ public:
     // The display run state, sent back unchanged with every new set of limits.
     void setIsRun(bool run);
 
+    // What the points lie relative to (pointshift.h): positions (statistics, limit edits) are
+    // shown with it added and read back without it. Another shift restarts the statistics:
+    // they are another file's.
+    void setShift(const PointShift &shift);
+    const PointShift &shift() const { return shift_; }
+
     // Refills the template list from the store.
     void read_ini();
 
@@ -86,6 +92,7 @@ private:
     bool isrun = false;
     int testNum = 0;
     FeaturePoints featurePoints;
+    PointShift shift_;
     Dialog_Debug debug;
     std::vector<float> series[4]; // x, y, z, intensity of the current point set
     std::vector<float> kept[4];   // what passes the 3-sigma filter

@@ -16,10 +16,12 @@
 #include "logmanager.h"
 #include "messagelog.h"
 #include "messagebox.h"
+#include "modellayout.h"
 #include "page_drawzone.h"
 #include "page_hoby_u.h"
 #include "page_raxo_e.h"
 #include "page_vimo_e.h"
+#include "parameterspage.h"
 #include "playbacksession.h"
 #include "pointcloudanomalydetector.h"
 #include "pointcloudui.h"
@@ -374,6 +376,30 @@ void MainWindow::setupToolbar()
     ui->page_2d->setBackground(QColor(rgb[0], rgb[1], rgb[2], 255));
 }
 
+// ---- the sensors' entries of "data source" ----
+
+// Each sensor's entry, beside the menu that holds it: what connecting one does is the same for
+// every model (connectSensor).
+void MainWindow::recv_actionFenk_U(bool)
+{
+    connectSensor(LIDAR_FENK_U);
+}
+
+void MainWindow::recv_actionRaxo_E(bool)
+{
+    connectSensor(LIDAR_RAXO_E);
+}
+
+void MainWindow::recv_actionRaxo_S(bool)
+{
+    connectSensor(LIDAR_RAXO_S);
+}
+
+void MainWindow::recv_actionVimo_E(bool)
+{
+    connectSensor(LIDAR_VIMO_E);
+}
+
 void MainWindow::switchView(int b)
 {
     if (QAbstractButton *button = viewGroup_->button(b))
@@ -462,12 +488,16 @@ void MainWindow::connectSession()
     connect(s, &DeviceSession::uploadTypeReported, this, &MainWindow::recv_uploadtype);
     connect(s, &DeviceSession::cacheCleaned, this, &MainWindow::recv_reset);
 
-    // What the replies say goes to the pages and the log.
-    connect(s, &DeviceSession::fenkParameters, ui->page_fenku, &Page_Hoby_U::recv_params);
-    connect(s, &DeviceSession::dataTypeMask, ui->page_spandata, &Dialog_AllData::setDataType);
-    connect(s, &DeviceSession::raxoParameters, ui->page_raxo_e, &Page_Raxo_E::recv_params);
-    connect(s, &DeviceSession::raxoAlgorithm, ui->page_raxo_e, &Page_Raxo_E::recv_algParams);
-    connect(s, &DeviceSession::vimoParameters, ui->page_vimo_e, &Page_Vimo_E::recv_params);
+    // What the replies say goes to the pages and the log: a model's parameters where its
+    // layout row shows them.
+    connect(s, &DeviceSession::parameters, this, [this](uint8_t model, int answer, QByteArray body) {
+        const ModelLayout &layout = model_layout(model);
+        if (auto *page = dynamic_cast<ParametersPage *>(ui->stackedWidget_2->widget(layout.page)))
+            page->showParameters(answer, body);
+        const int mask = layout.tableMask != nullptr ? layout.tableMask(answer, body) : -1;
+        if (mask >= 0)
+            ui->page_spandata->setDataType(uint16_t(mask));
+    });
     connect(s, &DeviceSession::logLine, this, &MainWindow::appendLog);
     connect(s, &DeviceSession::warning, this,
             [](QString title, QString text) { show_network_warning(nullptr, title, text); });
@@ -527,6 +557,10 @@ void MainWindow::storeLanguage(const char *entry, const char *language, const QS
     });
     const bool kept = settings->set_value("Standard", "Language", language, kSettingsDoc);
     settings->set_failure_handler(std::move(general));
+    if (!kept && failedFile.empty()) {
+        show_warning(nullptr, tr("error"), tr("There is no home folder: the language choice cannot be kept."));
+        return;
+    }
     if (!kept) {
         show_warning(nullptr, tr("error"),
                      tr("The settings file %1 cannot be written (%2): the language choice cannot be kept.")
@@ -538,6 +572,9 @@ void MainWindow::storeLanguage(const char *entry, const char *language, const QS
 
 void MainWindow::settingsNotSaved(const std::string &path, int error)
 {
+    // No file at all (no home): the start has said that the settings last only this run.
+    if (path.empty())
+        return;
     // An action that writes many keys (a dialog storing all its fields) fails for each of them
     // the same way: one warning says it. The next action is warned again.
     const QString file = settings_file_text(path);

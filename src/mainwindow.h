@@ -257,6 +257,9 @@ private:
     // The point table takes a copy of what it shows: it is filled only while it is on screen,
     // and the tick fills it with the latest cloud once it is shown again.
     void refreshPointTable();
+    // What the points shown lie relative to (pointshift.h), for the views and panels that show
+    // or write coordinates.
+    void setPointShift(const PointShift &shift);
     // Switches the raw-data recording on or off.
     void recordRawData(bool on);
     // What the recorder's thread reports of a recording: losses, its end, a failed write.
@@ -285,6 +288,9 @@ private:
     View3DScene *scene_ = nullptr;
     // Set when a draw left the hidden point table behind.
     bool pointTableStale = false;
+    // Set when a file is opened: its first frame with points is framed when none of them is in
+    // the camera's view.
+    bool frameNextFile_ = false;
     QButtonGroup *viewGroup_ = nullptr;
     QButtonGroup *propertyGroup_ = nullptr;
     int32_t lastProgress = 0;

@@ -40,7 +40,7 @@ void MainWindow::recv_data(int type, QByteArray info)
     }
     switch (type) {
     case MSG_VIMO_PARAM:
-        session_->readVimoParameters(info, currentModel);
+        session_->readRecord(info, currentModel);
         break;
     case MSG_RECV_STARTED:
         // The session's model, not whatever a frame or a playback has made the current one.

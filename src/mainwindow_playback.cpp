@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 
 #include "component_logoperate.h"
+#include "devicemodels.h"
 #include "dialog_alldata.h"
 #include "dialog_config.h"
 #include "dialog_parsedata.h"
@@ -25,6 +26,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <vector>
 
 namespace {
 
@@ -88,15 +91,23 @@ void MainWindow::recv_actionPlayBack(bool)
     case PlaybackProc::LOG_PCAP:
     case PlaybackProc::LOG_PCAPNG:
     case PlaybackProc::LOG_RAW: {
+        // Every model whose packets playback decodes, in the order of the model rows: a model
+        // added is offered with its row.
+        std::vector<int> models;
         QStringList labels;
-        for (int t = LIDAR_FENK_U; t <= LIDAR_ALG_BOX; ++t)
+        for (int t = 0; t < int(LIDAR_UNKNOWN); ++t) {
+            if (device_model(t).makeParser == nullptr)
+                continue;
+            models.push_back(t);
             labels << lidar_type_name(t);
+        }
         Dialog_Question question(tr("lidar model select"), labels);
-        lidartype = run_dialog(&question);
-        if (lidartype < LIDAR_FENK_U || lidartype > LIDAR_ALG_BOX) {
-            QV_TRACE() << "no lidar model chosen, playback not started:" << lidartype;
+        const int answer = run_dialog(&question);
+        if (answer < 0 || size_t(answer) >= models.size()) {
+            QV_TRACE() << "no lidar model chosen, playback not started:" << answer;
             return;
         }
+        lidartype = models[size_t(answer)];
         break;
     }
     case PlaybackProc::LOG_UDPP:
@@ -110,6 +121,7 @@ void MainWindow::recv_actionPlayBack(bool)
     // The session opens the file (and names it on the toolbar), paused until its last frame is
     // in. The worker reads it on its own thread meanwhile the side pages change below.
     emit sig_playback(path, logtype, lidartype);
+    frameNextFile_ = true;
     scene_->setFramesKept(1);
     // A file plays without a session: the side shows what it shows with none.
     updateModelUi(LIDAR_UNKNOWN);
@@ -129,8 +141,18 @@ void MainWindow::recv_playprogress(int index)
         return;
     // The view reads the frame from the cache, which keeps it for as long as the view holds it.
     scene_->replaceCurrentFrame(playback_->frame(uint32_t(index)));
+    setPointShift(playback_->shift());
     redrawFlag = true;
     ui->page_spandata->setLidarType(currentModel);
+}
+
+void MainWindow::setPointShift(const PointShift &shift)
+{
+    if (shift == scene_->shift())
+        return;
+    scene_->setShift(shift);
+    ui->page_spandata->setShift(shift);
+    ui->page_parse_data->setShift(shift);
 }
 
 void MainWindow::recv_actionFirst(bool)
@@ -283,9 +305,9 @@ void MainWindow::recv_actionCamera(bool)
     const QByteArray name = path.toLocal8Bit();
     bool written = false;
     if (suffix == QLatin1String("pcd")) {
-        written = playback_->worker()->PCDWriter(name.constData(), scene_->accumulatedCloud());
+        written = playback_->worker()->PCDWriter(name.constData(), scene_->accumulatedCloud(), scene_->shift());
     } else if (suffix == QLatin1String("las")) {
-        written = playback_->worker()->LASWriter(name.constData(), scene_->accumulatedCloud());
+        written = playback_->worker()->LASWriter(name.constData(), scene_->accumulatedCloud(), scene_->shift());
     } else {
         show_warning(this, tr("error"), tr("The point cloud file must end in .pcd or .las: %1").arg(path));
         return;

@@ -1,4 +1,4 @@
-// Device sessions of the main window: the connect actions, the side page a model shows, the
+// Device sessions of the main window: connecting a sensor, the side page a model shows, the
 // pages' commands handed to the session (devicesession.h), what the box session reports and the
 // handlers of the Raxo page's object tools.
 
@@ -59,27 +59,7 @@ void MainWindow::updateModelUi(int type)
     emit viewGroup_->idPressed(0);
 }
 
-// ---- the connect actions ----
-
-void MainWindow::recv_actionFenk_U(bool)
-{
-    connectSensor(LIDAR_FENK_U);
-}
-
-void MainWindow::recv_actionRaxo_E(bool)
-{
-    connectSensor(LIDAR_RAXO_E);
-}
-
-void MainWindow::recv_actionRaxo_S(bool)
-{
-    connectSensor(LIDAR_RAXO_S);
-}
-
-void MainWindow::recv_actionVimo_E(bool)
-{
-    connectSensor(LIDAR_VIMO_E);
-}
+// ---- connecting a sensor ----
 
 void MainWindow::connectSensor(uint8_t model)
 {

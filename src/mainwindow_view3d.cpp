@@ -60,6 +60,9 @@ void MainWindow::recv_framedata(std::vector<UserPointData> pointsdata, int lidar
         return;
     currentModel = uint8_t(lidartype);
     scene_->replaceCurrentFrame(std::move(pointsdata));
+    // A device's points have no shift, and open to the view the user had.
+    setPointShift(PointShift());
+    frameNextFile_ = false;
     redrawFlag = true;
 }
 
@@ -89,6 +92,14 @@ void MainWindow::showFrame()
 {
     // Renders only while the 3D view is shown; the selection is made either way.
     scene_->draw();
+    // A file opens to its cloud: when none of its first frame's points is in view (a survey
+    // far from the origin, or above the camera), the camera turns to it; a sensor's recording
+    // in view keeps the view the user had.
+    if (frameNextFile_ && !scene_->currentFrame().empty()) {
+        frameNextFile_ = false;
+        if (!scene_->currentFrameInView())
+            scene_->frameCurrentCloud();
+    }
     refreshPointTable();
     if (ui->stackedWidget->currentIndex() == 1)
         ui->page_2d->setPoints(currentFrame2D);

@@ -65,6 +65,7 @@ int MarkerOverlay::add(int id, int kind, const std::string &text, const double c
     if (old != items_.end())
         removeActors(old->second);
     items_[id] = item;
+    changed_ = true;
     return id;
 }
 
@@ -111,11 +112,15 @@ bool MarkerOverlay::remove(int id)
         return false;
     removeActors(it->second);
     items_.erase(it);
+    changed_ = true;
     return true;
 }
 
 void MarkerOverlay::clear()
 {
+    // An object list clears the overlay before it adds its boxes: clearing none changes nothing.
+    if (!items_.empty())
+        changed_ = true;
     for (const auto &entry : items_)
         removeActors(entry.second);
     items_.clear();
@@ -138,8 +143,12 @@ void MarkerOverlay::purgeExpired()
 
 void MarkerOverlay::render()
 {
-    if (!renderHeld_ && renderer_ != nullptr && renderer_->GetRenderWindow() != nullptr)
-        renderer_->GetRenderWindow()->Render();
+    // Software GL renders a laptop's view in some 20 ms: a render a second for boxes that did
+    // not change kept an idle window at several per cent of a core.
+    if (!changed_ || renderHeld_ || renderer_ == nullptr || renderer_->GetRenderWindow() == nullptr)
+        return;
+    renderer_->GetRenderWindow()->Render();
+    changed_ = false;
 }
 
 void MarkerOverlay::updatePose(int id, const double center[3], const double size[3])
@@ -158,4 +167,5 @@ void MarkerOverlay::updatePose(int id, const double center[3], const double size
         item.size[i] = size[i];
     }
     item.lastUpdate = clock_();
+    changed_ = true;
 }

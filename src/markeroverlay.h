@@ -1,6 +1,8 @@
 #pragma once
 // Boxes of detected objects in the 3D view, keyed by the object's id. An item that is not
 // refreshed within its lifetime is removed by the purge that the interactor's 1000 ms timer runs.
+// The overlay knows whether its boxes changed since the window last rendered, so that the timer
+// renders for a box that came or went and leaves an idle view alone.
 
 #include <vtkActor.h>
 #include <vtkBillboardTextActor3D.h>
@@ -46,10 +48,14 @@ public:
     bool remove(int id);
     void clear();
     void purgeExpired();
-    // Renders the window the boxes are drawn in, unless held.
+    // Renders the window the boxes are drawn in when a box was added, moved or removed since
+    // the window last rendered, unless held.
     void render();
     // Held while the view is hidden: the purge still runs, the scene renders when it is shown.
     void setRenderHeld(bool held) { renderHeld_ = held; }
+    // The window rendered (whoever asked): the boxes on the screen are the stored ones.
+    void noteRendered() { changed_ = false; }
+    bool changed() const { return changed_; }
     void updatePose(int id, const double center[3], const double size[3]);
     void createBox(MarkerItem &item);
 
@@ -64,4 +70,5 @@ private:
     std::map<int, MarkerItem> items_;
     Clock clock_;
     bool renderHeld_ = false;
+    bool changed_ = false;
 };

@@ -1,8 +1,22 @@
 #include "modellayout.h"
 
+#include "fenkprotocol.h"
+#include "lhframe.h"
 #include "userpointdata.h"
 
+#include <QByteArray>
+
 namespace {
+
+// The data-type mask in the Fenk-U's parameters.
+int fenkMask(int, const QByteArray &parameters)
+{
+    if (parameters.size() < int(fenk_param::kDataType + 2))
+        return -1;
+    return rd_u16(reinterpret_cast<const uint8_t *>(parameters.constData()) + fenk_param::kDataType);
+}
+
+// ---- the rows ----
 
 // A device's side: its own page beside the points and the analysis, the other devices' pages
 // hidden.
@@ -25,7 +39,7 @@ ModelLayout fenkU()
     ModelLayout l = devicePage(kPageFenkU);
     l.tableDistance = true;
     l.tablePlanes = true;
-    l.tableMaskColumns = true;
+    l.tableMask = fenkMask;
     l.rowsPerBlock = 40;
     return l;
 }

@@ -1,9 +1,12 @@
 #pragma once
 // What the window shows of each device model, keyed by the model as the model table
-// (devicemodels.h) is: the side page with its property buttons and the view-options frame, the
-// point table's columns and blocks, and the words of a zone's alarm in the 2D view.
+// (devicemodels.h) is: the side page with its property buttons and the view-options frame (the
+// page also shows the parameters its session reads: parameterspage.h), the point table's columns
+// and blocks, and the words of a zone's alarm in the 2D view.
 
 #include <cstdint>
+
+class QByteArray;
 
 struct ModelLayout {
     // ---- the side page ----
@@ -17,9 +20,10 @@ struct ModelLayout {
     bool tablePoints = true;       // x, y, z and intensity columns (otherwise the index alone)
     bool tableDistance = false;    // the distance column
     bool tablePlanes = false;      // the depth and deep-field columns
-    // The distance and plane columns follow the data-type mask the sensor reports; otherwise
-    // the distance column of a model that has one is always shown.
-    bool tableMaskColumns = false;
+    // The data-type mask in the parameters the session reads (the kind of answer that carried
+    // them, their body), -1 when they hold none; the distance and plane columns follow it.
+    // nullptr: the distance column of a model that has one is always shown.
+    int (*tableMask)(int answer, const QByteArray &parameters) = nullptr;
     int rowsPerBlock = 150;        // rows of the sensor's grid a block button stands for
 
     // ---- the 2D view ----

@@ -192,6 +192,11 @@ void Page_Hoby_U::setInfo(const char *body, int len)
     ui->le_maxdistance->setText(QString::number(rd_u16(p + f::kMaxDistance)));
 }
 
+void Page_Hoby_U::showParameters(int, const QByteArray &body)
+{
+    recv_params(body);
+}
+
 void Page_Hoby_U::recv_params(QByteArray body)
 {
     setInfo(body.constData(), body.size());

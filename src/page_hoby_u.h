@@ -4,6 +4,7 @@
 // device's parameter reply (type 0x8007) comes back through setInfo.
 
 #include "fenkprotocol.h"
+#include "parameterspage.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +16,7 @@
 class Ui_Page_Hoby_UClass;
 
 
-class Page_Hoby_U : public QWidget {
+class Page_Hoby_U : public QWidget, public ParametersPage {
     Q_OBJECT
 
 public:
@@ -34,6 +35,9 @@ public:
     // Fills the page from a FenkLidarParam body of `len` bytes. A body shorter than
     // fenk_param::kSize is refused with a trace line and the page keeps what it shows.
     void setInfo(const char *body, int len);
+
+    // The sensor's parameters, from the session: they fill the page.
+    void showParameters(int answer, const QByteArray &body) override;
 
     // The data-type mask the device last reported (0 until the first reply).
     uint16_t dataType() const { return dataType_; }

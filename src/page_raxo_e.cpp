@@ -644,6 +644,14 @@ void Page_Raxo_E::on_pb_update_clicked()
     emit sig_upgrade(path, LIDAR_RAXO_E, MSG_FW_MOTOR);
 }
 
+void Page_Raxo_E::showParameters(int answer, const QByteArray &body)
+{
+    if (answer == RAXO_REPLY_ALG_PARAM)
+        recv_algParams(body);
+    else
+        recv_params(body);
+}
+
 void Page_Raxo_E::recv_params(QByteArray body)
 {
     setInfo(reinterpret_cast<const uint8_t *>(body.constData()), size_t(body.size()));

@@ -3,6 +3,7 @@
 // user action becomes one complete LhSumFrame handed to the main window with a short note and
 // LidarType 1; the sensor's parameter replies come back through setInfo and setAlgInfo.
 
+#include "parameterspage.h"
 #include "raxoprotocol.h"
 
 #include <QByteArray>
@@ -22,12 +23,15 @@ class Ui_Page_Raxo_EClass;
 struct ModelInfo;
 
 
-class Page_Raxo_E : public QMainWindow {
+class Page_Raxo_E : public QMainWindow, public ParametersPage {
     Q_OBJECT
 
 public:
     explicit Page_Raxo_E(QWidget *parent = nullptr);
     ~Page_Raxo_E() override;
+
+    // The sensor's parameters or, for a Raxo-S, its algorithm block, from the session.
+    void showParameters(int answer, const QByteArray &body) override;
 
     // A complete set frame (type 2) of one code; data past RAXO_SET_DATA_MAX bytes is cut.
     QByteArray buildCmdFrame(uint16_t code, uint16_t len, const void *data);

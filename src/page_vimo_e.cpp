@@ -192,6 +192,11 @@ void Page_Vimo_E::setInfo(VimoLidarInfo info)
     ui->cb_ptp_enable->setChecked(info.ptp != 0);
 }
 
+void Page_Vimo_E::showParameters(int, const QByteArray &record)
+{
+    recv_params(record);
+}
+
 void Page_Vimo_E::recv_params(QByteArray record)
 {
     VimoLidarInfo info;

@@ -3,6 +3,7 @@
 // payload is an ASCII text command, handed to the main window with a short note; the device's
 // parameter reply comes back, decoded, through setInfo.
 
+#include "parameterspage.h"
 #include "vimoprotocol.h"
 
 #include <QByteArray>
@@ -32,12 +33,15 @@ struct VimoLidarInfo {
 // VIMO_PARAM_SIZE bytes or more.
 bool vimo_lidar_info_decode(const uint8_t *data, size_t len, VimoLidarInfo *out);
 
-class Page_Vimo_E : public QWidget {
+class Page_Vimo_E : public QWidget, public ParametersPage {
     Q_OBJECT
 
 public:
     explicit Page_Vimo_E(QWidget *parent = nullptr);
     ~Page_Vimo_E() override;
+
+    // The sensor's parameter record, from the session.
+    void showParameters(int answer, const QByteArray &record) override;
 
     // Shows the device's parameters; sends nothing.
     void setInfo(VimoLidarInfo info);

@@ -86,14 +86,22 @@ ProgramFiles prepare_program_files()
 {
     ProgramFiles files;
     const std::string settings = settings_folder();
-    files.settingsFolderError = make_private_dirs(settings);
-    if (files.settingsFolderError == 0) {
+    files.noSettingsFolder = settings.empty();
+    if (!files.noSettingsFolder)
+        files.settingsFolderError = make_private_dirs(settings);
+    if (!files.noSettingsFolder && files.settingsFolderError == 0) {
         const char *name = kSettingsFile + 1; // the file's name, without the "/" it is joined with
         files.settings = carry_over_earlier(name, join_path(settings, name));
     }
     const std::string data = data_folder();
-    if (make_private_dirs(data) == 0)
+    files.noDataFolder = data.empty();
+    if (!files.noDataFolder)
+        files.dataFolderError = make_private_dirs(data);
+    if (!files.noDataFolder && files.dataFolderError == 0)
         files.history = carry_over_earlier(kHistoryFileName, join_path(data, kHistoryFileName));
+    // Made when a file is first exchanged; what another account put at its name is said now.
+    if (path_exists(scratch_folder()))
+        files.scratch = prepare_scratch_folder();
     return files;
 }
 
@@ -121,15 +129,27 @@ void note_carry_over(QList<QPair<int, QString>> &lines, const CarriedOver &c, co
 QList<QPair<int, QString>> program_files_notes(const ProgramFiles &files)
 {
     QList<QPair<int, QString>> lines;
+    if (files.noSettingsFolder)
+        lines.append({MSG_ERROR, QCoreApplication::translate("ProgramEntry", "There is no home folder (HOME is not an absolute path and the user has none in the password database): the settings are kept only until the program ends.")});
     if (files.settingsFolderError != 0)
         lines.append({MSG_ERROR, QCoreApplication::translate("ProgramEntry", "The settings folder %1 cannot be made (%2)")
                                      .arg(settings_directory(), error_text(files.settingsFolderError))});
+    if (files.noDataFolder)
+        lines.append({MSG_ERROR, QCoreApplication::translate("ProgramEntry", "There is no home folder (HOME is not an absolute path and the user has none in the password database): the box history is not kept.")});
+    if (files.dataFolderError != 0)
+        lines.append({MSG_ERROR, QCoreApplication::translate("ProgramEntry", "The data folder %1 cannot be made (%2)")
+                                     .arg(QString::fromLocal8Bit(data_folder().c_str()), error_text(files.dataFolderError))});
     note_carry_over(lines, files.settings,
                     QT_TRANSLATE_NOOP("ProgramEntry", "The settings of an earlier version were carried over from %1"),
                     QT_TRANSLATE_NOOP("ProgramEntry", "The settings of an earlier version in %1 cannot be carried over (%2)"));
     note_carry_over(lines, files.history,
                     QT_TRANSLATE_NOOP("ProgramEntry", "The box history of an earlier version was carried over from %1"),
                     QT_TRANSLATE_NOOP("ProgramEntry", "The box history of an earlier version in %1 cannot be carried over (%2)"));
+    if (!files.scratch.refused.empty()) {
+        lines.append({MSG_ERROR, scratch_folder_refusal(QString::fromLocal8Bit(files.scratch.refused.c_str()),
+                                                        files.scratch.refusal)});
+        lines.append({MSG_LOG, scratch_folder_instead(QString::fromLocal8Bit(files.scratch.folder.c_str()))});
+    }
     return lines;
 }
 
@@ -194,8 +214,9 @@ int program_main(int argc, char **argv)
     const QString dir = settings_directory();
     const std::string dirPath = dir.toLocal8Bit().toStdString();
     // Created without following a link, and only where the user may write: root gets no file
-    // in a read-only folder either.
-    if (folder_write_error(dirPath) == 0)
+    // in a read-only folder either. With no folder (no home), there is no file: the settings
+    // live in memory for this run.
+    if (!dirPath.empty() && folder_write_error(dirPath) == 0)
         create_empty_file((dir + kSettingsFile).toLocal8Bit().toStdString());
     IniSettings::instance()->load(dirPath, kSettingsFile, kSettingsDoc);
     const std::string stored =

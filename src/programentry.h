@@ -30,13 +30,19 @@ bool loadQtTranslation(const QString &name, QTranslator &qtTranslator);
 // file's name and the document's are in settingsdocument.h).
 QString settings_directory();
 
-// What the start made of the program's folders: the settings folder made (0700), or why not;
-// the settings and the box history of an earlier version, which kept them in the temporary
-// folder, carried over once.
+// What the start made of the program's folders: the settings and data folders made (0700), or
+// why not (with no home, neither has a place: nothing is kept); the settings and the box history
+// of an earlier version, which kept them in the temporary folder, carried over once; and, when
+// something already stands at the scratch folder's name, whether it may be used or which of the
+// user's own takes its place.
 struct ProgramFiles {
+    bool noSettingsFolder = false;
     int settingsFolderError = 0;
+    bool noDataFolder = false;
+    int dataFolderError = 0;
     CarriedOver settings;
     CarriedOver history;
+    ScratchFolder scratch;
 };
 ProgramFiles prepare_program_files();
 

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <limits>
+
 std::array<StatLabels, 4> stat_labels(const QWidget *form, const char *suffix)
 {
     std::array<StatLabels, 4> rows{};
@@ -26,17 +28,59 @@ float label_value(const QLabel *label, bool *ok)
     return label->text().toFloat(ok);
 }
 
-void show_float_stats(const StatLabels &labels, const FloatStats &stats)
+StatOffset stat_offset(const PointShift &shift, int axis)
 {
-    labels.min->setText(stat_text(stats.min));
-    labels.max->setText(stat_text(stats.max));
+    StatOffset o;
+    if (shift.isZero() || axis < 0 || axis > 2)
+        return o;
+    o.offset = axis == 0 ? shift.x : axis == 1 ? shift.y : shift.z;
+    o.decimals = shift.decimals >= 0 ? shift.decimals : 3;
+    return o;
+}
+
+QString stat_text(float local, const StatOffset &offset)
+{
+    if (!offset.on())
+        return stat_text(local);
+    return QString::number(double(local) + offset.offset, 'f', offset.decimals);
+}
+
+float stat_local(const QString &text, const StatOffset &offset)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok)
+        return std::numeric_limits<float>::quiet_NaN();
+    return float(v - offset.offset);
+}
+
+void show_float_stats(const StatLabels &labels, const FloatStats &stats, const StatOffset &offset)
+{
+    labels.min->setText(stat_text(stats.min, offset));
+    labels.max->setText(stat_text(stats.max, offset));
     labels.diff->setText(stat_text(stats.max - stats.min));
-    labels.ave->setText(stat_text(stats.mean));
+    labels.ave->setText(stat_text(stats.mean, offset));
     labels.sd->setText(stat_text(stats.stddev));
 }
 
-void fold_stat_label(const QLabel *current, QLabel *multi, int mode, int n)
+void fold_stat_label(const QLabel *current, QLabel *multi, int mode, int n, const StatOffset &offset)
 {
+    if (offset.on()) {
+        // Positions far from the origin: in double, as they are written.
+        const double now = current->text().toDouble();
+        bool ok = false;
+        double old = multi->text().toDouble(&ok);
+        if (!ok)
+            old = now;
+        const auto put = [&](double v) { multi->setText(QString::number(v, 'f', offset.decimals)); };
+        if (mode == FoldMin && now <= old)
+            put(now);
+        else if (mode == FoldMax && now >= old)
+            put(now);
+        else if (mode == FoldMean)
+            put((double(n) * old + now) / double(n + 1));
+        return;
+    }
     const float now = label_value(current);
     bool ok = false;
     float old = label_value(multi, &ok);
@@ -59,8 +103,12 @@ void fold_stat_label(const QLabel *current, QLabel *multi, int mode, int n)
     }
 }
 
-void show_label_range(const StatLabels &multi)
+void show_label_range(const StatLabels &multi, const StatOffset &offset)
 {
+    if (offset.on()) {
+        multi.diff->setText(stat_text(float(multi.max->text().toDouble() - multi.min->text().toDouble())));
+        return;
+    }
     multi.diff->setText(stat_text(label_value(multi.max) - label_value(multi.min)));
 }
 

@@ -4,6 +4,7 @@
 // back, so every stage works on numbers rounded to six significant digits.
 
 #include "floatstats.h"
+#include "pointshift.h"
 
 #include <QString>
 
@@ -32,19 +33,36 @@ enum StatFold { FoldMin = 0, FoldMax = 1, FoldMean = 2 };
 // A float as every statistics label and limit edit writes it: 'g', six significant digits.
 QString stat_text(float value);
 
+// An axis whose points lie relative to a shift (pointshift.h): its positions (minimum, maximum,
+// mean, a limit) are shown with the offset added, in fixed notation to `decimals` digits, and
+// read back in double. Off (decimals -1): the axis is shown as every sensor's is.
+struct StatOffset {
+    double offset = 0.0;
+    int decimals = -1;
+    bool on() const { return decimals >= 0; }
+};
+// The offset of axis `axis` (0 x, 1 y, 2 z) of points with `shift`: off without a shift, and for
+// the intensity (3); a file without a resolution of its own is shown to the millimetre.
+StatOffset stat_offset(const PointShift &shift, int axis);
+// A position of the axis as its labels and limit edits write it.
+QString stat_text(float local, const StatOffset &offset);
+// The text of a position back to the points' own float (NaN when it is not a number).
+float stat_local(const QString &text, const StatOffset &offset);
+
 // A label's text as a float, false in *ok when it is not a number (empty, "xxx").
 float label_value(const QLabel *label, bool *ok = nullptr);
 
 // Writes minimum, maximum, range (max - min in single precision), mean and deviation.
-void show_float_stats(const StatLabels &labels, const FloatStats &stats);
+void show_float_stats(const StatLabels &labels, const FloatStats &stats, const StatOffset &offset = {});
 
 // Folds the current label's value into the multi-frame label: the smaller, the larger, or the
 // running mean (n x old + new) / (n + 1) over n frames already folded. A multi-frame label that
 // is not a number takes the current value.
-void fold_stat_label(const QLabel *current, QLabel *multi, int mode, int n);
+// With an offset on, the labels are read and written as its positions are.
+void fold_stat_label(const QLabel *current, QLabel *multi, int mode, int n, const StatOffset &offset = {});
 
 // Writes the multi-frame range as its maximum label's number minus its minimum label's number.
-void show_label_range(const StatLabels &multi);
+void show_label_range(const StatLabels &multi, const StatOffset &offset = {});
 
 // Empties the minimum, maximum, mean and deviation labels; the range label keeps its text.
 void clear_multi_labels(const StatLabels &multi);

@@ -1,7 +1,8 @@
 #pragma once
 // Observes the 3D view interactor's repeating timer: every tick purges the expired markers and
-// renders (not while the view is hidden), so boxes of objects that are no longer reported go
-// away without a new frame.
+// renders when the boxes changed since the view last rendered (not while the view is hidden), so
+// boxes of objects that are no longer reported go away without a new frame, and a view whose
+// boxes stayed as they were is not rendered again.
 
 #include <vtkCallbackCommand.h>
 

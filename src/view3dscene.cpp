@@ -476,17 +476,12 @@ void View3DScene::cameraPreset(const double position[3], const double viewUp[3])
     axes_->SetTotalLength(kAxesLength, kAxesLength, kAxesLength);
     // The camera fits the latest cloud, also when a hidden view's draws left the arrays behind.
     catchUpArrays();
-    double bounds[6], cloud[6];
-    renderer_->ComputeVisiblePropBounds(bounds);
-    cloudRenderer_->ComputeVisiblePropBounds(cloud);
-    if (!vtkMath::AreBoundsInitialized(bounds)) {
-        std::copy(cloud, cloud + 6, bounds);
-    } else if (vtkMath::AreBoundsInitialized(cloud)) {
-        for (int i = 0; i < 3; ++i) {
-            bounds[2 * i] = std::min(bounds[2 * i], cloud[2 * i]);
-            bounds[2 * i + 1] = std::max(bounds[2 * i + 1], cloud[2 * i + 1]);
-        }
-    }
+    // The cloud alone when there is one: fitted to the grid and the axes as well, a cloud that
+    // lies away from them became a dot beside them.
+    double bounds[6];
+    cloudActor_->GetBounds(bounds);
+    if (cloudPoints_->GetNumberOfPoints() == 0 || !vtkMath::AreBoundsInitialized(bounds))
+        renderer_->ComputeVisiblePropBounds(bounds);
     if (vtkMath::AreBoundsInitialized(bounds))
         renderer_->ResetCamera(bounds);
     updateAxes();
@@ -498,6 +493,61 @@ void View3DScene::lookFrom(CameraView view)
 {
     const Preset &p = kPresets[int(view)];
     cameraPreset(p.position, p.viewUp);
+}
+
+namespace {
+
+// Points of a frame looked at: a file of millions is judged by a sample spread over it.
+constexpr size_t kInViewSample = 100000;
+
+size_t sampleStep(size_t n)
+{
+    return std::max<size_t>(1, n / kInViewSample);
+}
+
+} // namespace
+
+bool View3DScene::currentFrameInView() const
+{
+    const size_t n = currentFrame_.size();
+    if (n == 0)
+        return false;
+    int *size = renderer_->GetSize();
+    const double aspect = size[1] > 0 ? double(size[0]) / double(size[1]) : 1.0;
+    double planes[24];
+    renderer_->GetActiveCamera()->GetFrustumPlanes(aspect, planes);
+    const size_t step = sampleStep(n);
+    for (size_t i = 0; i < n; i += step) {
+        const UserPointData &p = currentFrame_[i];
+        bool inside = true;
+        // The planes' normals point inwards.
+        for (int k = 0; k < 6 && inside; ++k)
+            inside = planes[4 * k] * p.x + planes[4 * k + 1] * p.y + planes[4 * k + 2] * p.z + planes[4 * k + 3] >= 0.0;
+        if (inside)
+            return true;
+    }
+    return false;
+}
+
+void View3DScene::frameCurrentCloud()
+{
+    double bounds[6] = {VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX};
+    for (const UserPointData &p : currentFrame_) {
+        const float v[3] = {p.x, p.y, p.z};
+        if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
+            continue;
+        for (int c = 0; c < 3; ++c) {
+            bounds[2 * c] = std::min(bounds[2 * c], double(v[c]));
+            bounds[2 * c + 1] = std::max(bounds[2 * c + 1], double(v[c]));
+        }
+    }
+    if (!vtkMath::AreBoundsInitialized(bounds))
+        return;
+    // The reset keeps the camera's direction and its up: it moves the focal point to the
+    // cloud's middle and the camera back along the same line until the cloud fits.
+    renderer_->ResetCamera(bounds);
+    updateAxes();
+    render();
 }
 
 void View3DScene::rotate(Axis axis)
@@ -565,6 +615,9 @@ void View3DScene::beforeSceneryRender()
 void View3DScene::beforeCloudRender()
 {
     cloudRenderer_->ResetCameraClippingRange();
+    // Whoever renders (a draw, the camera, a switch, an expose) draws the boxes as they stand.
+    if (markerOverlay_ != nullptr)
+        markerOverlay_->noteRendered();
 }
 
 // ---- point size and background ----
@@ -574,6 +627,8 @@ void View3DScene::setPointSize(uint8_t size)
     pointSize_ = size;
     cloudActor_->GetProperty()->SetPointSize(pointSize_);
     emit pointSizeChanged(pointSize_);
+    // Shown at once: nothing else renders an idle view.
+    render();
 }
 
 void View3DScene::logPointSize()

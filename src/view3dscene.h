@@ -15,6 +15,7 @@
 #include "featurepoints.h"
 #include "frameref.h"
 #include "myinteractorstyle.h"
+#include "pointshift.h"
 #include "userpointdata.h"
 #include "zonemonitor.h"
 
@@ -107,8 +108,21 @@ public:
     void setCircling(bool on);
     bool circling() const { return circling_; }
 
+    // What the cloud's points lie relative to (pointshift.h): the window sets it with the frames
+    // of each file, and whatever shows or writes a coordinate adds it back.
+    void setShift(const PointShift &shift) { shift_ = shift; }
+    const PointShift &shift() const { return shift_; }
+
     // ---- camera, axes, grid ----
+    // A preset looks at the cloud from its side, fitted to the cloud alone (the grid and the
+    // axes would make a cloud far from them a dot); with no cloud, to the grid and the axes.
     void lookFrom(CameraView view);
+    // True when a point of the current frame lies in the camera's view (the points a view
+    // places; a large frame is sampled).
+    bool currentFrameInView() const;
+    // Points the camera at the current frame's cloud, fitted to it, looking the way it looked
+    // (as the presets keep theirs); renders. Nothing for a frame without a point to place.
+    void frameCurrentCloud();
     void rotate(Axis axis);
     void setAxesVisible(bool visible);
     void setGridVisible(bool visible);
@@ -178,6 +192,7 @@ private:
     // Set when a draw left the arrays behind the accumulated cloud while the view was hidden.
     bool arraysStale_ = false;
     FeaturePoints limits_;
+    PointShift shift_;
     bool partHide_ = false;
     bool colourful_ = false;
     bool circling_ = false;

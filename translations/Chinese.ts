@@ -948,6 +948,10 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>There is no home folder: the language choice cannot be kept.</source>
+        <translation>没有主文件夹：语言选择无法保存。</translation>
+    </message>
+    <message>
         <source>QuorvelView3D</source>
         <translation>QuorvelView3D</translation>
     </message>
@@ -1356,6 +1360,10 @@
 </context>
 <context>
     <name>Page_Box</name>
+    <message>
+        <source>There is no home folder: the box history is not kept.</source>
+        <translation>没有主文件夹：不保存算法盒历史记录。</translation>
+    </message>
     <message>
         <source>Form</source>
         <translation>算法盒配置工具</translation>
@@ -3240,6 +3248,10 @@
         <translation>文件不含%1数据包: 其%2个字节均未回放</translation>
     </message>
     <message>
+        <source>Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points</source>
+        <translation>无可回放: 已读取%1个数据包(%2字节), 其中没有%3的点云数据</translation>
+    </message>
+    <message>
         <source>The PCD file holds %1 points without a position (nan): they are not shown</source>
         <translation>PCD文件含有%1个没有位置的点 (nan): 这些点不显示</translation>
     </message>
@@ -3864,6 +3876,18 @@
 <context>
     <name>ProgramEntry</name>
     <message>
+        <source>There is no home folder (HOME is not an absolute path and the user has none in the password database): the settings are kept only until the program ends.</source>
+        <translation>没有主文件夹（HOME 不是绝对路径，密码数据库中也没有此用户的主文件夹）：设置只保留到程序结束。</translation>
+    </message>
+    <message>
+        <source>There is no home folder (HOME is not an absolute path and the user has none in the password database): the box history is not kept.</source>
+        <translation>没有主文件夹（HOME 不是绝对路径，密码数据库中也没有此用户的主文件夹）：不保存算法盒历史记录。</translation>
+    </message>
+    <message>
+        <source>The data folder %1 cannot be made (%2)</source>
+        <translation>无法创建数据文件夹 %1（%2）</translation>
+    </message>
+    <message>
         <source>The settings folder %1 cannot be made (%2)</source>
         <translation>无法创建设置文件夹 %1（%2）</translation>
     </message>
@@ -3886,6 +3910,10 @@
 </context>
 <context>
     <name>ProgramFiles</name>
+    <message>
+        <source>The files exchanged with the sensor go to %1 instead.</source>
+        <translation>与传感器交换的文件改存到 %1。</translation>
+    </message>
     <message>
         <source>The folder %1 for the files exchanged with the sensor cannot be used: %2</source>
         <translation>用于与传感器交换文件的文件夹 %1 无法使用：%2</translation>

@@ -948,6 +948,10 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>There is no home folder: the language choice cannot be kept.</source>
+        <translation>There is no home folder: the language choice cannot be kept.</translation>
+    </message>
+    <message>
         <source>QuorvelView3D</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1356,6 +1360,10 @@
 </context>
 <context>
     <name>Page_Box</name>
+    <message>
+        <source>There is no home folder: the box history is not kept.</source>
+        <translation>There is no home folder: the box history is not kept.</translation>
+    </message>
     <message>
         <source>Form</source>
         <translation>Algorithm Box Configurator</translation>
@@ -3240,6 +3248,10 @@
         <translation>The file holds no %1 packets: none of its %2 bytes is played</translation>
     </message>
     <message>
+        <source>Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points</source>
+        <translation>Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points</translation>
+    </message>
+    <message>
         <source>The PCD file holds %1 points without a position (nan): they are not shown</source>
         <translation>The PCD file holds %1 points without a position (nan): they are not shown</translation>
     </message>
@@ -3864,6 +3876,18 @@
 <context>
     <name>ProgramEntry</name>
     <message>
+        <source>There is no home folder (HOME is not an absolute path and the user has none in the password database): the settings are kept only until the program ends.</source>
+        <translation>There is no home folder (HOME is not an absolute path and the user has none in the password database): the settings are kept only until the program ends.</translation>
+    </message>
+    <message>
+        <source>There is no home folder (HOME is not an absolute path and the user has none in the password database): the box history is not kept.</source>
+        <translation>There is no home folder (HOME is not an absolute path and the user has none in the password database): the box history is not kept.</translation>
+    </message>
+    <message>
+        <source>The data folder %1 cannot be made (%2)</source>
+        <translation>The data folder %1 cannot be made (%2)</translation>
+    </message>
+    <message>
         <source>The settings folder %1 cannot be made (%2)</source>
         <translation>The settings folder %1 cannot be made (%2)</translation>
     </message>
@@ -3886,6 +3910,10 @@
 </context>
 <context>
     <name>ProgramFiles</name>
+    <message>
+        <source>The files exchanged with the sensor go to %1 instead.</source>
+        <translation>The files exchanged with the sensor go to %1 instead.</translation>
+    </message>
     <message>
         <source>The folder %1 for the files exchanged with the sensor cannot be used: %2</source>
         <translation>The folder %1 for the files exchanged with the sensor cannot be used: %2</translation>

@@ -1,20 +1,14 @@
 #include "algorithmboxproc.h"
 
-#include "bindnotice.h"
 #include "firmware.h"
 #include "lhframe.h"
 #include "sockethelpers.h"
 #include "tracelog.h"
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <netinet/in.h>
-#include <sys/select.h>
-#include <sys/socket.h>
 #include <vector>
 
 namespace {
@@ -40,7 +34,7 @@ AlgorithmBoxProc::AlgorithmBoxProc() : QThread(nullptr) {}
 
 AlgorithmBoxProc::~AlgorithmBoxProc()
 {
-    running_ = false;
+    loop_.stop();
     wait();
 }
 
@@ -69,30 +63,38 @@ void AlgorithmBoxProc::setAnswerClockOffset(qint64 offset)
 
 void AlgorithmBoxProc::sendCmd(int mode, QString text)
 {
-    if (mode != kTextCommand)
+    if (mode != kTextCommand || loop_.socket(0) == INVALID_SOCK)
         return;
     const QByteArray bytes = text.toLocal8Bit();
-    const QByteArray addr = boxAddr().toLocal8Bit();
-    std::lock_guard<std::mutex> lock(sock_mutex_);
-    if (sock_ == INVALID_SOCK)
-        return;
-    lh_send_crc_frame(sock_, addr.constData(), kBoxPort, kTextCommand,
-                      uint16_t(std::rand() & 0x7FFF), size_t(bytes.size()), bytes.constData());
+    const std::vector<uint8_t> frame =
+        lh_make_crc_frame(kTextCommand, uint16_t(std::rand() & 0x7FFF), bytes.constData(), size_t(bytes.size()));
+    if (!frame.empty())
+        loop_.sendTo(0, frame.data(), frame.size());
 }
 
 void AlgorithmBoxProc::setBoxAddr(QString ip, int port)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    box_addr_ = ip;
-    box_port_ = port;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        box_addr_ = ip;
+        box_port_ = port;
+    }
+    // The configurator talks to one box at a time, the one it chose from the heartbeats: only
+    // that box's replies are answers to its commands. Anyone else on the network could
+    // otherwise answer in the box's name (and, were the destination the last sender, take the
+    // commands over).
+    loop_.setDevice(ip, kBoxPort);
 }
 
 void AlgorithmBoxProc::setUpgradeFile(QString ip, QString path)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    upgrade_addr_ = ip;
-    firmware_path_ = path;
-    upgrade_pending_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        upgrade_addr_ = ip;
+        firmware_path_ = path;
+        upgrade_pending_ = true;
+    }
+    loop_.wake();
 }
 
 bool AlgorithmBoxProc::upgradePending() const
@@ -103,23 +105,13 @@ bool AlgorithmBoxProc::upgradePending() const
 
 void AlgorithmBoxProc::stop()
 {
-    running_ = false;
+    loop_.stop();
 }
 
 QString AlgorithmBoxProc::boxAddr() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return box_addr_;
-}
-
-// The configurator talks to one box at a time, the one it chose from the heartbeats: only that
-// box's replies are answers to its commands. Anyone else on the network could otherwise answer
-// in the box's name (and, as the destination followed the last sender, take the commands over).
-bool AlgorithmBoxProc::fromBox(uint32_t source_be) const
-{
-    const QByteArray addr = boxAddr().toLatin1();
-    uint32_t box = 0;
-    return ipv4_from_canonical_text(addr.constData(), &box) && box == source_be;
 }
 
 int AlgorithmBoxProc::parseBoxMsg(int length, const uint8_t *data, char *text)
@@ -152,67 +144,36 @@ int AlgorithmBoxProc::replyClass(const char *text)
 
 void AlgorithmBoxProc::run()
 {
-    const QByteArray bind_ip = bindAddress().toLocal8Bit();
     // Without address reuse: a second copy of the program that bound this port too would take
     // every other reply of the box, and neither copy would know. The second copy is refused
     // and says which port another program holds.
-    const int sock = udp_open(kBoxPort, false, bind_ip.constData());
-    if (sock == INVALID_SOCK) {
-        const int error = errno;
-        emit sig_BoxMSG(boxAddr(), kSocketFailure, bind_failed_notice(tr("open BOXPORT failed!"), kBoxPort, error),
-                        answerClockMs());
+    const QStringList refused =
+        loop_.open(bindAddress(), {{kBoxPort, tr("open BOXPORT failed!"), kReceiveBufferSize}});
+    if (!refused.isEmpty()) {
+        emit sig_BoxMSG(boxAddr(), kSocketFailure, refused.first(), answerClockMs());
         return;
     }
-    timeval rcv{};
-    rcv.tv_usec = 1000;
-    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &rcv, sizeof(rcv));
-    {
-        std::lock_guard<std::mutex> lock(sock_mutex_);
-        sock_ = sock;
-    }
-
-    std::vector<uint8_t> buffer(kReceiveBufferSize);
-    char text[kTextBufferSize];
-    while (running_) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(sock, &readable);
-        timeval tv{};
-        tv.tv_sec = 1;
-        const int ready = ::select(sock + 1, &readable, nullptr, nullptr, &tv);
-        if (ready < 0) {
-            // Never spin on a failing select: a short pause, and the running flag decides.
-            if (errno != EINTR)
-                QThread::msleep(10);
-            continue;
-        }
-        if (ready > 0 && FD_ISSET(sock, &readable)) {
-            std::memset(text, 0, sizeof(text));
-            sockaddr_in from{};
-            socklen_t from_len = sizeof(from);
-            const ssize_t n = ::recvfrom(sock, buffer.data(), buffer.size(), 0,
-                                         reinterpret_cast<sockaddr *>(&from), &from_len);
-            // Stamped here, in the loop that took it: the window may get to it much later.
-            const qint64 arrived = answerClockMs();
-            if (n >= 0 && from_len >= sizeof(from) && from.sin_family == AF_INET
-                && fromBox(from.sin_addr.s_addr)) {
-                char addr[INET_ADDRSTRLEN] = {0};
-                ipv4_to_text(from.sin_addr.s_addr, addr, sizeof(addr));
-                if (n > 0) {
-                    const int type = parseBoxMsg(int(n), buffer.data(), text);
-                    if (type >= 1 && type <= 11)
-                        emit sig_BoxMSG(QString::fromLatin1(addr), type, QString::fromLocal8Bit(text), arrived);
-                }
-            }
-        }
-        if (upgradePending())
-            runUpgrade();
-    }
-
+    loop_.run(*this);
     QV_TRACE() << "thread end";
-    std::lock_guard<std::mutex> lock(sock_mutex_);
-    udp_close(sock_, true);
-    sock_ = INVALID_SOCK;
+    loop_.close();
+}
+
+void AlgorithmBoxProc::datagram(int, const uint8_t *data, size_t size)
+{
+    // Stamped here, in the loop that took it: the window may get to it much later.
+    const qint64 arrived = answerClockMs();
+    if (size == 0)
+        return;
+    char text[kTextBufferSize];
+    const int type = parseBoxMsg(int(size), data, text);
+    if (type >= 1 && type <= 11)
+        emit sig_BoxMSG(QString::fromLatin1(loop_.deviceText()), type, QString::fromLocal8Bit(text), arrived);
+}
+
+void AlgorithmBoxProc::between()
+{
+    if (upgradePending())
+        runUpgrade();
 }
 
 void AlgorithmBoxProc::runUpgrade()

@@ -6,6 +6,8 @@
 // address (the box the configurator chose, setBoxAddr) are read as replies; anything else is
 // dropped before it is parsed, and never changes where the commands go.
 
+#include "datagramloop.h"
+
 #include <QString>
 #include <QThread>
 
@@ -14,7 +16,7 @@
 #include <cstdint>
 #include <mutex>
 
-class AlgorithmBoxProc : public QThread {
+class AlgorithmBoxProc : public QThread, private DatagramLoop::Handler {
     Q_OBJECT
 public:
     static constexpr int kBoxPort = 6666;
@@ -38,14 +40,16 @@ public:
     // Destination of the commands; `port` is the firmware transfer's port.
     void setBoxAddr(QString ip, int port);
 
-    // Asks the loop to send the image at `path` to `ip` (on the port of the last setBoxAddr).
-    // The transfer goes to this address even when another device speaks on port 6666 meanwhile.
+    // Asks the loop to send the image at `path` to `ip` (on the port of the last setBoxAddr),
+    // and wakes it to do so. The transfer goes to this address even when another device speaks
+    // on port 6666 meanwhile.
     void setUpgradeFile(QString ip, QString path);
 
     // True from setUpgradeFile until the loop has finished that transfer.
     bool upgradePending() const;
 
-    // The loop ends within one second (or when a running transfer ends).
+    // The loop ends at once (or when a running transfer ends); a stop before the thread runs
+    // holds.
     void stop();
 
     // Classifies one datagram of `length` bytes: the reply class 1 to 11, or -1. The reply text,
@@ -76,17 +80,17 @@ protected:
     void run() override;
 
 private:
+    // The loop's share: a reply of the box, and the upgrade between turns.
+    void datagram(int socket, const uint8_t *data, size_t size) override;
+    void between() override;
+
     void runUpgrade();
     QString boxAddr() const;
-    // The datagram's source (network order) is the box address.
-    bool fromBox(uint32_t source_be) const;
 
-    std::atomic<bool> running_{true};
-
-    // The socket is used by the GUI thread (sendCmd) and the loop (select, recvfrom, close);
-    // the lock keeps a send from reaching a descriptor the loop has just closed.
-    mutable std::mutex sock_mutex_;
-    int sock_ = -1;
+    // The one socket, port 6666: it takes only the box address's datagrams, which follows
+    // setBoxAddr while the loop runs, and carries the commands (sendCmd, from the GUI thread)
+    // under its lock.
+    DatagramLoop loop_;
 
     // The box address, the box port, the upgrade request and the firmware path are shared by
     // both threads (the GUI thread writes them, the loop reads them).

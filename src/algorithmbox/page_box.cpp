@@ -598,6 +598,11 @@ void Page_Box::on_pb_history_clicked()
 
 bool Page_Box::writeHistory(const QString &line)
 {
+    if (history_path.isEmpty()) {
+        // No home: no folder of the user's to keep it in, and none other is taken.
+        show_warning(nullptr, tr("error"), tr("There is no home folder: the box history is not kept."));
+        return false;
+    }
     const QByteArray bytes = (line + "\n").toLocal8Bit();
     const std::string path = history_path.toLocal8Bit().toStdString();
     // The user's data folder, made at start; made again should it have gone since.

@@ -8,7 +8,7 @@
 PointShift point_shift_for(double x, double y, double z, int decimals)
 {
     PointShift s;
-    s.decimals = decimals;
+    s.decimals = std::min(decimals, POINT_SHIFT_MAX_DECIMALS);
     const double far = std::max(std::fabs(x), std::max(std::fabs(y), std::fabs(z)));
     // A NaN compares false: no shift. Nor for a point beyond what any view places: the
     // reader drops it, and it must not move the others.

@@ -35,8 +35,14 @@ constexpr double POINT_SHIFT_BEYOND_M = 1.0e4;
 // file's resolution, that leaves the rest of the cloud within a few kilometres of zero.
 constexpr double POINT_SHIFT_STEP_M = 1000.0;
 
+// A float within a few kilometres of its shift holds a tenth of a millimetre and no more: a
+// file's resolution finer than that (a scale of a micrometre, digits a program printed without
+// thought) is shown and written to four decimals, where the rest would be the float's noise.
+constexpr int POINT_SHIFT_MAX_DECIMALS = 4;
+
 // The shift of a file whose first point lies at (x, y, z): zero near the origin (and for a point
-// that is not finite), else the point rounded to POINT_SHIFT_STEP_M. `decimals` goes with it.
+// that is not finite), else the point rounded to POINT_SHIFT_STEP_M. `decimals` goes with it, at
+// most POINT_SHIFT_MAX_DECIMALS.
 PointShift point_shift_for(double x, double y, double z, int decimals);
 
 // The digits after the decimal point of a LAS scale (0.01 gives 2, 0.001 gives 3, 0.25 gives 2),

@@ -24,7 +24,8 @@ QString settings_folder_text()
 
 QString history_file_path()
 {
-    return local_text(join_path(data_folder(), kHistoryFileName));
+    const std::string data = data_folder();
+    return data.empty() ? QString() : local_text(join_path(data, kHistoryFileName));
 }
 
 QString scratch_folder_refusal(const QString &folder, const PrivateFolderCheck &check)
@@ -55,16 +56,20 @@ QString scratch_folder_refusal(const QString &folder, const PrivateFolderCheck &
     return QCoreApplication::translate("ProgramFiles", "The folder %1 for the files exchanged with the sensor cannot be used: %2").arg(folder, why);
 }
 
+QString scratch_folder_instead(const QString &folder)
+{
+    return QCoreApplication::translate("ProgramFiles", "The files exchanged with the sensor go to %1 instead.").arg(folder);
+}
+
 QString scratch_file_path(const QString &name, QString *refusal)
 {
-    const std::string folder = scratch_folder();
-    const PrivateFolderCheck check = prepare_private_folder(folder);
-    if (!check.usable()) {
+    const ScratchFolder scratch = prepare_scratch_folder();
+    if (!scratch.check.usable()) {
         if (refusal != nullptr)
-            *refusal = scratch_folder_refusal(local_text(folder), check);
+            *refusal = scratch_folder_refusal(local_text(scratch.folder), scratch.check);
         return QString();
     }
     if (refusal != nullptr)
         refusal->clear();
-    return local_text(folder) + "/" + name;
+    return local_text(scratch.folder) + "/" + name;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,14 +21,24 @@ std::string absolute_env(const char *name)
     return v != nullptr && v[0] == '/' ? std::string(v) : std::string();
 }
 
-// $<variable>/QuorvelView3D, or <home>/<fallback>/QuorvelView3D.
+// $<variable>/QuorvelView3D, or <home>/<fallback>/QuorvelView3D; empty with neither.
 std::string xdg_folder(const char *variable, const char *fallback)
 {
     std::string base = absolute_env(variable);
-    if (base.empty())
-        base = join_path(home_folder(), fallback);
+    if (base.empty()) {
+        const std::string home = home_folder();
+        if (home.empty())
+            return std::string();
+        base = join_path(home, fallback);
+    }
     return join_path(base, kProgramFolderName);
 }
+
+// The folder that took the usual scratch folder's place in this run, and the temporary folder it
+// was made in: another TMPDIR asks for one of its own.
+std::mutex fallbackMutex;
+std::string fallbackBase;
+std::string fallbackFolder;
 
 // No settings or history file the program writes comes near this: a larger one is not carried
 // over (EFBIG), rather than read into memory whole.
@@ -66,6 +77,39 @@ std::string scratch_folder()
     if (!runtime.empty())
         return join_path(runtime, kProgramFolderName);
     return join_path(temp_folder(), std::string(kProgramFolderName) + "-" + std::to_string(::geteuid()));
+}
+
+ScratchFolder prepare_scratch_folder()
+{
+    ScratchFolder usual;
+    usual.folder = scratch_folder();
+    usual.check = prepare_private_folder(usual.folder);
+    // The runtime folder is the user's own (0700): no one else can have put anything in it.
+    if (usual.check.usable() || !absolute_env("XDG_RUNTIME_DIR").empty())
+        return usual;
+    const std::string base = temp_folder();
+    ScratchFolder own;
+    own.refused = usual.folder;
+    own.refusal = usual.check;
+    std::lock_guard<std::mutex> lock(fallbackMutex);
+    if (fallbackBase == base && !fallbackFolder.empty()) {
+        // Made again should it have gone; refused should anyone have taken its name meanwhile.
+        own.check = prepare_private_folder(fallbackFolder);
+        if (own.check.usable()) {
+            own.folder = fallbackFolder;
+            return own;
+        }
+    }
+    std::string made = join_path(base, std::string(kProgramFolderName) + "-" + std::to_string(::geteuid()) + "-XXXXXX");
+    if (::mkdtemp(made.data()) == nullptr)
+        return usual; // the temporary folder takes nothing: the usual folder's refusal says it
+    own.check = prepare_private_folder(made);
+    if (!own.check.usable())
+        return usual;
+    fallbackBase = base;
+    fallbackFolder = made;
+    own.folder = made;
+    return own;
 }
 
 int make_private_dirs(const std::string &path)
@@ -122,7 +166,7 @@ CarryOver carry_over_file(const std::string &from, const std::string &to, int *e
     if (fd < 0)
         return CarryOver::Nothing;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
         ::close(fd);
         return CarryOver::Nothing;
     }

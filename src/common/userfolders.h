@@ -18,7 +18,9 @@ constexpr const char *kHistoryFileName = "QuorvelViewLog.txt";
 std::string home_folder();
 
 // $XDG_CONFIG_HOME/QuorvelView3D, or <home>/.config/QuorvelView3D when XDG_CONFIG_HOME is unset
-// or not an absolute path (a relative one is to be ignored).
+// or not an absolute path (a relative one is to be ignored). Empty when neither gives a folder
+// (no home): a relative one would lie below whatever folder the program was started in, which
+// another account may share and may have prepared.
 std::string settings_folder();
 
 // $XDG_DATA_HOME/QuorvelView3D, or <home>/.local/share/QuorvelView3D, likewise.
@@ -54,6 +56,23 @@ struct PrivateFolderCheck {
 // not a link, owned by this process's user, with no permission for anyone else.
 PrivateFolderCheck prepare_private_folder(const std::string &folder);
 
+// The folder the files exchanged with a sensor go to, made and checked.
+struct ScratchFolder {
+    std::string folder;       // may be used when check.usable()
+    PrivateFolderCheck check; // of `folder`
+    // When a folder of the user's own took the place of scratch_folder(): that one, and why it
+    // was refused.
+    std::string refused;
+    PrivateFolderCheck refusal;
+};
+
+// scratch_folder() when prepare_private_folder accepts it. Without XDG_RUNTIME_DIR it lies in the
+// temporary folder that every account shares, where another account may have put a folder, a
+// link or a file at its name first: it stays refused, and a fresh folder of the user's, made
+// beside it with mkdtemp ("QuorvelView3D-<uid>-XXXXXX") and checked the same way, takes its place;
+// the same one for the rest of the run while it stands and passes. Safe on any thread.
+ScratchFolder prepare_scratch_folder();
+
 // What carry_over_file did.
 enum class CarryOver {
     Nothing, // `to` exists already, or no file of this user's stands at `from`
@@ -62,9 +81,10 @@ enum class CarryOver {
 };
 
 // Carries a file that an earlier version kept at `from` over to `to`, once: only while `to` does
-// not exist, and only when `from` is a regular file owned by this process's user (opened without
-// following a link; a file of another user is neither read nor changed). `to`'s folder must
-// exist. On Failed, `error` (when given) receives the errno.
+// not exist, and only when `from` is a regular file owned by this process's user that no one else
+// may write (opened without following a link; any other file is neither read nor changed: in a
+// shared folder, a file its group or everyone may write could hold anyone's settings). `to`'s
+// folder must exist. On Failed, `error` (when given) receives the errno.
 CarryOver carry_over_file(const std::string &from, const std::string &to, int *error = nullptr);
 
 struct CarriedOver {

@@ -4,9 +4,54 @@
 #include "framehandoff.h" // thread_page_faults
 #include "sockethelpers.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A socket on `port` that shares it with the group's other listeners and joins `group` on every
+// interface; INVALID_SOCK with the step that failed and errno set to why.
+int open_group_socket(int port, const char *bind_ip, const QByteArray &group, DatagramLoop::OpenStep *step)
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    const int on = 1;
+    int error = 0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    ip_mreq membership{};
+    membership.imr_interface.s_addr = htonl(INADDR_ANY);
+    // A socket that could not be made fails its first option like any other.
+    if (s < 0 || setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0) {
+        error = errno;
+        *step = DatagramLoop::OpenStep::Socket;
+    } else if ((bind_ip != nullptr && inet_pton(AF_INET, bind_ip, &addr.sin_addr) != 1)
+               || ::bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+        error = errno != 0 ? errno : EINVAL;
+        *step = DatagramLoop::OpenStep::Bind;
+    } else if (inet_pton(AF_INET, group.constData(), &membership.imr_multiaddr) != 1
+               || setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof(membership)) != 0) {
+        error = errno != 0 ? errno : EINVAL;
+        *step = DatagramLoop::OpenStep::Group;
+    }
+    if (error != 0) {
+        if (s >= 0)
+            ::close(s);
+        errno = error;
+        return INVALID_SOCK;
+    }
+    // A busy group's datagrams wait here while the listener is paced; the kernel may grant less.
+    udp_set_recv_buffer(s, UDP_RECV_BUFFER);
+    return s;
+}
+
+} // namespace
 
 DatagramLoop::~DatagramLoop()
 {
@@ -15,10 +60,18 @@ DatagramLoop::~DatagramLoop()
 
 void DatagramLoop::setDevice(const QString &ip, int port)
 {
-    deviceText_ = ip.toLatin1();
+    const QByteArray text = ip.toLatin1();
+    uint32_t addr = 0;
+    const bool ok = ipv4_from_canonical_text(text.constData(), &addr);
+    std::lock_guard<std::mutex> lock(mutex_);
+    deviceText_ = text;
     devicePort_ = port;
-    device_ = 0;
-    deviceOk_ = ipv4_from_canonical_text(deviceText_.constData(), &device_);
+    device_.store(ok ? kKnownDevice | addr : 0);
+}
+
+void DatagramLoop::hearEverySender()
+{
+    device_.store(kEverySender);
 }
 
 QStringList DatagramLoop::open(const QString &bind_ip, const std::vector<Listen> &listens)
@@ -28,10 +81,13 @@ QStringList DatagramLoop::open(const QString &bind_ip, const std::vector<Listen>
     std::vector<int> socks;
     QStringList refused;
     for (const Listen &l : listens) {
-        const int s = udp_open(l.port, false, bind.isEmpty() ? nullptr : bind.constData());
+        const char *ip = bind.isEmpty() ? nullptr : bind.constData();
+        OpenStep step = OpenStep::Bind;
+        errno = 0;
+        const int s = l.group.isEmpty() ? udp_open(l.port, false, ip) : open_group_socket(l.port, ip, l.group, &step);
         const int error = errno; // before any other call can change it
         if (s == INVALID_SOCK)
-            refused << bind_failed_notice(l.refusal, l.port, error);
+            refused << (l.refusedAs ? l.refusedAs(step, error) : bind_failed_notice(l.refusal, l.port, error));
         socks.push_back(s);
     }
     if (!refused.isEmpty()) {
@@ -99,6 +155,12 @@ bool DatagramLoop::sendTo(int index, const void *data, size_t size, int *sent)
     return true;
 }
 
+QByteArray DatagramLoop::deviceText() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return deviceText_;
+}
+
 int DatagramLoop::socket(int index) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -150,6 +212,7 @@ void DatagramLoop::run(Handler &handler, int idle_ms)
         if (broken)
             break; // a broken socket would otherwise spin here until stopped
         wait = !full;
+        drained_ = wait;
         handler.between();
     }
     // Every stop asked so far ends this run at the latest here: none of them holds for the next.
@@ -166,10 +229,11 @@ bool DatagramLoop::readBatch(size_t index, Handler &handler, bool *full)
     if (n == 0)
         return true;
     const auto read = std::chrono::steady_clock::now();
+    const uint64_t device = device_.load(std::memory_order_relaxed);
     for (int i = 0; i < n; ++i) {
         // Anyone on the network can send to these ports: what is not the device's is dropped
         // before anything reads it (nor is it recorded).
-        if (!deviceOk_ || batch.source(i) != device_)
+        if (device != kEverySender && (kKnownDevice | batch.source(i)) != device)
             continue;
         handler.datagram(int(index), batch.data(i), batch.size(i));
     }

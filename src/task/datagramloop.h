@@ -1,6 +1,7 @@
 #pragma once
-// The receive loop of a live session, written once for every device family: it binds the
-// session's UDP sockets (one, or two for the Raxo family) and says why a bind failed, reads
+// The receive loop of a live session, written once for every device family (and under the
+// algorithm box's command channel and the heartbeat listener): it binds the session's UDP
+// sockets (one, or two for the Raxo family) and says why a bind failed, reads
 // them a batch at a time, drops whatever does not come from the device's address before
 // anything looks at it, and hands each of the device's datagrams to the family's interpreter.
 // Between batches (and after each wait) the interpreter does its other work; the loop waits only
@@ -19,17 +20,37 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class DatagramLoop {
 public:
+    // The step of opening a socket that failed.
+    enum class OpenStep {
+        Socket, // the socket itself, or (for a group socket) its address reuse
+        Bind,
+        Group,  // the multicast membership
+    };
+
     // One socket of the session.
     struct Listen {
+        Listen() = default;
+        Listen(int port_, QString refusal_, size_t bytes_)
+            : port(port_), refusal(std::move(refusal_)), bytes(bytes_)
+        {
+        }
+
         int port = 0;   // the local port
         QString refusal; // the words a failed bind is said with (bind_failed_notice)
         size_t bytes = 0; // the longest datagram read; a longer one is cut to this
+        // A multicast group (dotted text) the socket joins on every interface; it then shares
+        // its port with other listeners (SO_REUSEADDR). Empty: a plain socket of its own.
+        QByteArray group;
+        // When set, what a failed step is said with instead (the step and its errno value).
+        std::function<QString(OpenStep step, int error)> refusedAs;
     };
 
     // What the loop hands the device's datagrams to.
@@ -56,8 +77,11 @@ public:
     DatagramLoop &operator=(const DatagramLoop &) = delete;
 
     // The device: datagrams are taken only from this address (its canonical dotted text; any
-    // other text takes nothing), and sendTo() sends to it and `port`. Before open().
+    // other text takes nothing), and sendTo() sends to it and `port`. Any thread, also while
+    // run() reads: the datagrams read after the call are those of the new address.
     void setDevice(const QString &ip, int port);
+    // Takes datagrams from every sender instead (a listener on a group that all devices share).
+    void hearEverySender();
 
     // Binds one socket per Listen, in their order, on `bind_ip` (any address when empty), each
     // without address reuse. Every one is tried; the lines of those that could not be bound
@@ -89,6 +113,8 @@ public:
     // Sends one datagram on socket `index` to the device (any thread). False, sending nothing,
     // when that socket is not open; `sent` receives what sendto returned.
     bool sendTo(int index, const void *data, size_t size, int *sent = nullptr);
+    // The device's address text as setDevice() was given it (any thread).
+    QByteArray deviceText() const;
     // The descriptor of socket `index`, -1 when it is not open. Only the loop's own thread may
     // use it beyond the call: it is the one that closes it.
     int socket(int index) const;
@@ -103,15 +129,22 @@ public:
     long pageFaults() const { return pageFaults_.load(std::memory_order_relaxed); }
     // The waits run() has begun so far.
     uint64_t waits() const { return waits_.load(std::memory_order_relaxed); }
+    // From the handler's between(), on the loop's thread: the turn read what was waiting to the
+    // end, and the next one waits (no batch came back full).
+    bool drained() const { return drained_; }
 
 private:
     bool readBatch(size_t index, Handler &handler, bool *full);
 
-    // Set before the sockets open, read by the loop and by sendTo.
+    // Where sendTo() sends (under the lock).
     QByteArray deviceText_;
     int devicePort_ = 0;
-    uint32_t device_ = 0;
-    bool deviceOk_ = false;
+    // Whose datagrams the loop takes: kKnownDevice with the device's address (network order)
+    // in the low 32 bits, kEverySender, or 0 for no one. One word, so that the loop reads the
+    // address and whether it holds in one step while another thread changes it.
+    static constexpr uint64_t kKnownDevice = uint64_t(1) << 32;
+    static constexpr uint64_t kEverySender = uint64_t(1) << 33;
+    std::atomic<uint64_t> device_{0};
 
     // stop() counts; run() goes on while the count is what it was when the loop was last
     // armed, and notes at its end the count it has seen.
@@ -125,6 +158,7 @@ private:
     std::vector<int> socks_;
     std::unique_ptr<WakeEvent> wake_; // while the sockets are open
     std::vector<UdpBatch> batches_;   // loop thread only
+    bool drained_ = false;            // loop thread only
 
     std::atomic<int64_t> longestBatchNs_{0};
     std::atomic<long> pageFaults_{-1};

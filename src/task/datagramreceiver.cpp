@@ -1,7 +1,9 @@
 #include "datagramreceiver.h"
 
+#include "lhframe.h"
 #include "logmanager.h"
 #include "receivernotices.h"
+#include "tracelog.h"
 
 // The loop's handler: the family's hooks, and the paced notices after every turn.
 class DatagramReceiver::Hooks final : public DatagramLoop::Handler {
@@ -41,6 +43,18 @@ void DatagramReceiver::endRun()
     // receiver that goes away.
     loop_.stop();
     wait();
+}
+
+bool DatagramReceiver::SendCmd(const char *cmd, int len)
+{
+    const CommandRule rule = commandRule();
+    if (len < rule.shortest || len <= 0 || !lh_command_allowed(cmd, size_t(len)))
+        return false;
+    int sent = -1;
+    if (!loop_.sendTo(rule.socket, cmd, size_t(len), &sent))
+        return rule.acceptedWhenClosed;
+    QV_TRACE() << metaObject()->className() << loop_.deviceText() << "sendto:" << sent << len;
+    return true;
 }
 
 void DatagramReceiver::postText(int type, const QString &text)

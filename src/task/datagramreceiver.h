@@ -38,6 +38,14 @@ public:
     // The waits the loop has begun so far (any thread).
     uint64_t loopWaits() const { return loop_.waits(); }
 
+public slots:
+    // Sends one complete command frame unchanged to the device, on the family's command socket
+    // (commandRule()), from any thread. Refused (false) when neither byte 0 is "L" nor byte 1 is
+    // "H" (see lh_command_allowed) or when it is shorter than the family's shortest command;
+    // false when that socket is not open, unless the family counts such a command as accepted
+    // (nothing is sent then).
+    bool SendCmd(const char *cmd, int len) override;
+
 protected:
     using Listen = DatagramLoop::Listen;
 
@@ -66,6 +74,14 @@ protected:
     virtual bool rearmsOnRun() const { return true; }
     // The largest receive buffer the session asks for, which the buffer notice names.
     virtual int largestRecvBuffer() const { return UDP_RECV_BUFFER; }
+
+    // How SendCmd sends the family's commands.
+    struct CommandRule {
+        int socket = 0;                  // the socket they go out on (its place in sockets())
+        int shortest = 1;                // bytes; a shorter command is refused
+        bool acceptedWhenClosed = false; // true: a command while that socket is closed counts as sent
+    };
+    virtual CommandRule commandRule() const { return {}; }
 
     // Stops the loop and waits for the thread to end (unless called on that thread). The first
     // thing every family's destructor does, so that whoever owns a receiver may delete it at

@@ -1,16 +1,19 @@
 #include "devicemodels.h"
 
 #include "fenkprotocol.h"
+#include "fenkreplyreader.h"
 #include "lhframe.h"
 #include "lpdecoder.h"
 #include "playbackparsers.h"
 #include "playbackscans.h"
 #include "raxoprotocol.h"
+#include "raxoreplyreader.h"
 #include "recvboxdataproc.h"
 #include "recvdataproc.h"
 #include "recvdataproc2.h"
 #include "recvdataproc3.h"
 #include "settingsdocument.h"
+#include "textreplyreader.h"
 #include "vimoprotocol.h"
 
 #include <cstdlib>
@@ -89,6 +92,28 @@ std::vector<QByteArray> vimoQueries(uint8_t)
     return {bytes(lh_make_crc_frame(QUERY_PACK, newSequence(), VIMO_PARAM_QUERY, VIMO_PARAM_QUERY_SIZE))};
 }
 
+// ---- replies ----
+
+std::unique_ptr<ReplyReader> fenkReplies(ReplySession &session)
+{
+    return std::make_unique<FenkReplyReader>(session);
+}
+
+std::unique_ptr<ReplyReader> raxoReplies(ReplySession &session)
+{
+    return std::make_unique<RaxoReplyReader>(session);
+}
+
+std::unique_ptr<ReplyReader> vimoReplies(ReplySession &session)
+{
+    return std::make_unique<TextReplyReader>(session, true);
+}
+
+std::unique_ptr<ReplyReader> boxReplies(ReplySession &session)
+{
+    return std::make_unique<TextReplyReader>(session, false);
+}
+
 // ---- playback ----
 
 std::unique_ptr<PacketScanner> rawFenk(uint64_t file_size)
@@ -138,7 +163,8 @@ DeviceModel fenkU()
     m.makeReceiver = makeFenk;
     m.repeatStop = true;
     m.startQueries = fenkQueries;
-    m.replies = ReplyFormat::FenkSum;
+    m.makeReplies = fenkReplies;
+    m.answerOf = FenkReplyReader::answer;
     m.setFrameType = FENK_SET;
     m.addressSetCode = FENK_SET_ADDRESS;
     m.dataTypeSetCode = FENK_SET_DATA_TYPE;
@@ -154,7 +180,8 @@ DeviceModel raxoFamily(uint8_t type)
     m.makeReceiver = makeRaxo;
     m.repeatStop = true;
     m.startQueries = raxoQueries;
-    m.replies = ReplyFormat::RaxoSum;
+    m.makeReplies = raxoReplies;
+    m.answerOf = RaxoReplyReader::answer;
     m.setFrameType = RAXO_SET;
     m.addressSetCode = RAXO_SET_ADDRESS;
     m.voxelFilter = true;
@@ -184,7 +211,8 @@ DeviceModel vimoE()
     m.makeReceiver = makeVimo;
     m.repeatStop = true;
     m.startQueries = vimoQueries;
-    m.replies = ReplyFormat::VimoText;
+    m.makeReplies = vimoReplies;
+    m.answerOf = TextReplyReader::vimoAnswer;
     m.framesKept = 10;
     m.framesKeptKey = kFramesKeptKey;
     m.keepsDialogRows = true;
@@ -200,7 +228,8 @@ DeviceModel algorithmBox()
     DeviceModel m;
     m.type = LIDAR_ALG_BOX;
     m.makeReceiver = makeBox;
-    m.replies = ReplyFormat::BoxText;
+    m.makeReplies = boxReplies;
+    m.answerOf = TextReplyReader::boxAnswer;
     m.zones = true;
     m.rawScanner = rawBox;
     m.makeParser = parseBox;
@@ -255,20 +284,5 @@ int device_set_code(const DeviceModel &model, const QByteArray &frame)
 
 int device_answer(const DeviceModel &model, const QByteArray &frame)
 {
-    const auto *p = reinterpret_cast<const uint8_t *>(frame.constData());
-    switch (model.replies) {
-    case ReplyFormat::FenkSum:
-    case ReplyFormat::RaxoSum:
-        if (frame.size() < int(LH_SUM_HEADER) || rd_u16(p) != LH_MAGIC)
-            return ANSWER_NONE;
-        return 0x8000 | rd_u16(p + LH_SUM_TYPE_AT);
-    case ReplyFormat::VimoText:
-        return frame.size() >= 4 && rd_u16(p) == LH_MAGIC && rd_u16(p + 2) == QUERY_PACK ? ANSWER_PARAM_RECORD
-                                                                                         : ANSWER_TEXT;
-    case ReplyFormat::BoxText:
-        return ANSWER_TEXT;
-    case ReplyFormat::None:
-        break;
-    }
-    return ANSWER_NONE;
+    return model.answerOf != nullptr ? model.answerOf(frame) : ANSWER_NONE;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // One row per device model: what the session, the connection dialog and playback decide by
 // model. The session (devicesession.h) reads which receiver a model runs and how, what it asks
-// when its receiver starts, how its replies are read and which of its settings end or refresh
-// it; playback reads its parsers. What the window shows of a model (its side page and buttons,
-// the point table's columns) is the window's own table, keyed by the same model
-// (modellayout.h). A new model is a row here and one there, with its receiver (a
-// DatagramReceiver: its sockets and what it does with the device's datagrams, no loop of its
-// own), page and parsers.
+// when its receiver starts, which reader reads its replies and which of its settings end or
+// refresh it; playback reads its parsers. What the window shows of a model (its side page and
+// buttons, where its parameters go, the point table's columns) is the window's own table, keyed
+// by the same model (modellayout.h). A new model is a row here and one there, with its receiver
+// (a DatagramReceiver: its sockets and what it does with the device's datagrams, no loop of its
+// own), its reply reader beside it, page and parsers.
 //
 // Beside the two tables, the model is named where a thing belongs to one model by what it is:
 // the connect action of each sensor (one menu entry and slot each), the algorithm box's start
@@ -27,6 +27,8 @@
 
 class PacketParser;
 class PacketScanner;
+class ReplyReader;
+class ReplySession;
 class SensorReceiver;
 
 // Where a live session's receiver talks: the device's address and port, the host's port and
@@ -36,15 +38,6 @@ struct SessionTarget {
     int port = 0;
     int localPort = 0;
     QString bindAddress;
-};
-
-// How the command replies of a model read.
-enum class ReplyFormat {
-    None,     // no live session, no replies
-    FenkSum,  // LhSumFrame replies of the Fenk-U
-    RaxoSum,  // LhSumFrame replies of the Raxo family
-    VimoText, // LhCrcFrame text replies, and the parameter record
-    BoxText,  // LhCrcFrame text replies
 };
 
 // A row names every field it sets; what a row leaves out is the unknown model's: no session, no
@@ -63,7 +56,12 @@ struct DeviceModel {
     // The complete frames sent when the receiver reports that it started, and again after a
     // data-type change was accepted; nullptr for none.
     std::vector<QByteArray> (*startQueries)(uint8_t type) = nullptr;
-    ReplyFormat replies = ReplyFormat::None;
+    // Makes the reader of the model's command replies for `session` (replyreader.h); nullptr for
+    // a model without replies. Models that share the function share one reader in a session.
+    std::unique_ptr<ReplyReader> (*makeReplies)(ReplySession &session) = nullptr;
+    // The kind of answer (DeviceAnswer) that confirms a command frame sent to the device;
+    // nullptr: nothing confirms any.
+    int (*answerOf)(const QByteArray &frame) = nullptr;
     // Set commands: their LhSumFrame type and the set codes whose acceptance ends the session
     // (the sensor moves to a new address) or asks the parameters again (-1 none).
     int setFrameType = -1;

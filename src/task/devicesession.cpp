@@ -1,40 +1,25 @@
 #include "devicesession.h"
 
-#include "fenkprotocol.h"
-#include "lhframe.h"
 #include "programfiles.h"
-#include "raxoprotocol.h"
 #include "recvboxdataproc.h"
-#include "recvdataproc.h"
 #include "recvdataproc2.h"
 #include "recvdataproc3.h"
 #include "refreshpace.h"
 #include "sensorreceiver.h"
 #include "tracelog.h"
-#include "vimoprotocol.h"
 
 #include <QCoreApplication>
 
-DeviceSession::DeviceSession(QObject *parent)
-    : QObject(parent),
-      fenkPace_(new RefreshPace(this)),
-      raxoPace_(new RefreshPace(this)),
-      raxoAlgPace_(new RefreshPace(this)),
-      vimoPace_(new RefreshPace(this))
+DeviceSession::DeviceSession(QObject *parent) : QObject(parent)
 {
     register_point_meta_types();
     register_zone_meta_types();
-    readerWiring();
 }
 
 DeviceSession::~DeviceSession()
 {
     // A running QThread must not be destroyed: the receiver is stopped and waited for.
     stop();
-    delete fenkPace_;
-    delete raxoPace_;
-    delete raxoAlgPace_;
-    delete vimoPace_;
 }
 
 template <typename Receiver> Receiver *DeviceSession::receiverAs() const
@@ -105,10 +90,11 @@ void DeviceSession::stop()
         }
     }
     notes_.clear();
-    algQueriesAsked_ = 0;
+    for (auto &reader : readers_)
+        reader.second->sessionEnded();
     // A reply waiting to refresh a page belongs to the session that has ended.
-    for (RefreshPace *pace : {fenkPace_, raxoPace_, raxoAlgPace_, vimoPace_})
-        pace->cancel();
+    for (auto &pace : paces_)
+        pace.second->cancel();
 }
 
 void DeviceSession::onMessage(const SensorReceiver *from, int type, const QByteArray &data)
@@ -128,7 +114,7 @@ void DeviceSession::onMessage(const SensorReceiver *from, int type, const QByteA
         readReply(data, model_);
         break;
     case MSG_VIMO_PARAM:
-        readVimoParameters(data, model_);
+        readRecord(data, model_);
         break;
     default:
         emit message(type, data);
@@ -174,10 +160,8 @@ bool DeviceSession::upload(const QString &path, int lidartype, int code)
 
 void DeviceSession::noteSent(const QByteArray &frame)
 {
-    const auto *p = reinterpret_cast<const uint8_t *>(frame.constData());
-    if (device_model(model_).replies == ReplyFormat::RaxoSum && frame.size() >= int(LH_SUM_OVERHEAD) &&
-        rd_u16(p) == LH_MAGIC && rd_u16(p + LH_SUM_TYPE_AT) == RAXO_GET_ALG_PARAM)
-        ++algQueriesAsked_;
+    if (ReplyReader *reader = readerOf(model_))
+        reader->sent(frame);
 }
 
 // ---- replies ----
@@ -203,29 +187,43 @@ bool DeviceSession::takeNote(int answer, QString *note)
     return true;
 }
 
+ReplyReader *DeviceSession::readerOf(uint8_t model)
+{
+    const auto make = device_model(model).makeReplies;
+    if (make == nullptr)
+        return nullptr;
+    for (auto &reader : readers_)
+        if (reader.first == make)
+            return reader.second.get();
+    readers_.emplace_back(make, make(*this));
+    return readers_.back().second.get();
+}
+
 void DeviceSession::readReply(const QByteArray &reply, uint8_t shownModel)
 {
     readingModel_ = shownModel;
-    switch (device_model(shownModel).replies) {
-    case ReplyFormat::FenkSum:
-        fenk_.read(reply);
-        break;
-    case ReplyFormat::RaxoSum:
-        raxo_.read(reply);
-        break;
-    case ReplyFormat::VimoText:
-    case ReplyFormat::BoxText:
-        text_.read(reply);
-        break;
-    case ReplyFormat::None:
-        break; // no session
-    }
+    if (ReplyReader *reader = readerOf(shownModel))
+        reader->read(reply);
 }
 
-void DeviceSession::readVimoParameters(const QByteArray &record, uint8_t shownModel)
+void DeviceSession::readRecord(const QByteArray &record, uint8_t shownModel)
 {
-    if (device_model(shownModel).replies == ReplyFormat::VimoText)
-        text_.readParameters(record);
+    readingModel_ = shownModel;
+    if (ReplyReader *reader = readerOf(shownModel))
+        reader->readRecord(record);
+}
+
+void DeviceSession::showParameters(int answer, const QByteArray &body, std::function<void()> then)
+{
+    std::unique_ptr<RefreshPace> &pace = paces_[answer];
+    if (pace == nullptr)
+        pace = std::make_unique<RefreshPace>(this);
+    const uint8_t model = readingModel_;
+    pace->offer([this, model, answer, body, then] {
+        emit parameters(model, answer, body);
+        if (then)
+            then();
+    });
 }
 
 void DeviceSession::confirmSetting(uint32_t result, const QString &title, int answer)
@@ -255,89 +253,6 @@ void DeviceSession::confirmSetting(uint32_t result, const QString &title, int an
     } else {
         notes_.remove(at);
     }
-}
-
-void DeviceSession::readerWiring()
-{
-    const QString info = tr("Info");
-    connect(&fenk_, &FenkReplyReader::parameters, this, [this](QByteArray body, uint16_t mask) {
-        fenkPace_->offer([this, body, mask] {
-            emit fenkParameters(body);
-            emit dataTypeMask(mask);
-            if (auto *fenk = receiverAs<RecvDataProc>())
-                fenk->SetDataType(mask);
-        });
-        emit logLine(msg_type_text(MSG_CMD_INFO), tr("get lidar parameters  OK"));
-    });
-    connect(&fenk_, &FenkReplyReader::setResult, this,
-            [this](uint32_t result) { confirmSetting(result, msg_type_text(MSG_CMD_INFO), FENK_REPLY_SET); });
-
-    connect(&raxo_, &RaxoReplyReader::calibrated, this, [this, info] {
-        emit logLine(info, tr("IMU calibrate  OK"));
-        takeNote(RAXO_REPLY_CALIBRATED);
-    });
-    connect(&raxo_, &RaxoReplyReader::parameters, this, [this, info](QByteArray body) {
-        raxoPace_->offer([this, body] { emit raxoParameters(body); });
-        emit logLine(info, tr("get lidar parameters  OK"));
-    });
-    connect(&raxo_, &RaxoReplyReader::setResult, this,
-            [this, info](uint32_t result) { confirmSetting(result, info, RAXO_REPLY_SET); });
-    connect(&raxo_, &RaxoReplyReader::runState, this, [this, info](uint8_t state) {
-        if (state == 0) {
-            QV_TRACE_LIMITED() << "set run ok";
-        }
-        QString note;
-        if (takeNote(RAXO_REPLY_RUN, &note))
-            emit logLine(info, tr("%1 SET OK").arg(note));
-    });
-    connect(&raxo_, &RaxoReplyReader::algorithm, this, [this, info](QByteArray body) {
-        raxoAlgPace_->offer([this, body] { emit raxoAlgorithm(body); });
-        // The models are read back once per query: a device repeating its answer (or anyone
-        // sending with its address) would keep the receiver downloading.
-        if (algQueriesAsked_ > 0) {
-            --algQueriesAsked_;
-            QString refusal;
-            if (scratch_file_path("alg_model.bin", &refusal).isEmpty()) {
-                // Raised by a reply: a network warning's box, one at a time.
-                emit logLine(msg_type_text(MSG_ERROR), tr("detect model load %1").arg("NG") + ": " + refusal);
-                emit warning(tr("error"), refusal);
-            } else if (auto *raxo = receiverAs<RecvDataProc2>()) {
-                raxo->PushCmd(RecvDataProc2::WORK_MODEL_READ);
-            }
-        }
-        // The answer to a start query finds no note of its kind, or that of a like query the
-        // user sent meanwhile, which asked for what it brings.
-        QString note;
-        if (takeNote(RAXO_REPLY_ALG_PARAM, &note))
-            emit logLine(info, tr("%1 SET OK").arg(note));
-    });
-    connect(&raxo_, &RaxoReplyReader::networkErrors, this, [this, info](uint32_t stamp, uint32_t count) {
-        QString note;
-        if (takeNote(RAXO_REPLY_NET_ERROR, &note))
-            emit logLine(info, tr("%1 GET OK,timestamp:%2 count:%3").arg(note).arg(stamp).arg(count));
-    });
-
-    // Text replies are logged only while a text command waits for them.
-    connect(&text_, &TextReplyReader::text, this, [this, info](QString text) {
-        QString note;
-        if (!takeNote(ANSWER_TEXT, &note))
-            return;
-        float mcu = 0.0f;
-        if (!TextReplyReader::mcuTemperature(text, &mcu)) {
-            emit logLine(info, tr("%1 SET %2").arg(note, text));
-            return;
-        }
-        // Before any connection dialog there is no heartbeat to read the motor from.
-        const float motor = motorTemperature_ ? motorTemperature_() : -1.0f;
-        emit logLine(info, tr("mcu temperature:%1 motor temperature:%2")
-                               .arg(QString::number(mcu, 'g', 6), QString::number(motor, 'g', 6)));
-    });
-    connect(&text_, &TextReplyReader::parameters, this, [this, info](QByteArray record) {
-        vimoPace_->offer([this, record] { emit vimoParameters(record); });
-        QString note;
-        if (takeNote(ANSWER_PARAM_RECORD, &note))
-            emit logLine(info, tr("%1 SET OK").arg(note));
-    });
 }
 
 // ---- a family's own settings ----

@@ -1,9 +1,9 @@
 #pragma once
 // The live session with one device: its receiver, made from the model's row (devicemodels.h),
 // the notes of the commands sent with the set codes their replies are matched by, the start
-// queries, the pages' commands and uploads, and the stop. Replies are read by the family's
-// reply reader (fenkreplyreader.h, raxoreplyreader.h, textreplyreader.h) and come out as what
-// they mean: parameters for the pages, log lines, a setting confirmed, a session that must end.
+// queries, the pages' commands and uploads, and the stop. Replies are read by the reader the
+// model's row makes (replyreader.h), beside its receiver, and come out as what they mean:
+// parameters for the model's page, log lines, a setting confirmed, a session that must end.
 // The window wires the pages and the views to these signals once; it keeps the connect actions,
 // the side pages and the message log.
 //
@@ -11,10 +11,8 @@
 // started. Only its log lines are still true; everything else it posted is dropped on arrival.
 
 #include "devicemodels.h"
-#include "fenkreplyreader.h"
-#include "raxoreplyreader.h"
+#include "replyreader.h"
 #include "sensorreceiver.h"
-#include "textreplyreader.h"
 #include "userpointdata.h"
 #include "zonetable.h"
 
@@ -25,6 +23,9 @@
 #include <QVector>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class RefreshPace;
@@ -39,7 +40,7 @@ struct PendingCommand {
     int answer = ANSWER_NONE;
 };
 
-class DeviceSession : public QObject {
+class DeviceSession : public QObject, private ReplySession {
     Q_OBJECT
 
 public:
@@ -57,7 +58,7 @@ public:
     bool isRunning() const { return !receiver_.isNull(); }
     // The model of the running session; LIDAR_UNKNOWN without one.
     uint8_t model() const { return model_; }
-    SensorReceiver *receiver() const { return receiver_.data(); }
+    SensorReceiver *receiver() const override { return receiver_.data(); }
 
     // A page's command frame: sent when the running session is of the model's family; its note
     // (when not empty) waits for the reply. False, nothing kept, when it was not sent.
@@ -70,9 +71,10 @@ public:
     // The session's own start queries.
     void queryParameters() { queryLidarParam(model_); }
     // A reply that reached the window from elsewhere (a playback, the message dispatcher), read
-    // by the format of `shownModel`, the model the window shows.
+    // by the reader of `shownModel`, the model the window shows; the same for a record posted
+    // apart from the replies (the Vimo-E's parameters).
     void readReply(const QByteArray &reply, uint8_t shownModel);
-    void readVimoParameters(const QByteArray &record, uint8_t shownModel);
+    void readRecord(const QByteArray &record, uint8_t shownModel);
     // The device's heartbeat has gone: nothing that was sent will be answered.
     void forgetNotes() { notes_.clear(); }
     int notesWaiting() const { return notes_.size(); }
@@ -113,13 +115,11 @@ signals:
     void uploadTypeReported(uint8_t type);
     void cacheCleaned();
 
-    // What the replies say, for the pages (parameters come at a pace: refreshpace.h) and the log.
+    // What the replies say, for the pages and the log. Parameters are the model's, for its
+    // page, by the kind of answer (DeviceAnswer) that carried them; they come at a pace per kind
+    // (refreshpace.h).
     void logLine(QString title, QString text);
-    void fenkParameters(QByteArray body);
-    void dataTypeMask(uint16_t mask);
-    void raxoParameters(QByteArray body);
-    void raxoAlgorithm(QByteArray body);
-    void vimoParameters(QByteArray record);
+    void parameters(uint8_t model, int answer, QByteArray body);
     // A warning raised by a reply (a set result nobody waited for): a network warning's box.
     void warning(QString title, QString text);
     // An accepted setting moved the device to another address: the session cannot go on.
@@ -138,16 +138,22 @@ private:
     template <typename Receiver, typename... Args, typename... OwnArgs>
     void forward(Receiver *r, void (Receiver::*signal)(Args...), void (DeviceSession::*own)(OwnArgs...));
     void onMessage(const SensorReceiver *from, int type, const QByteArray &data);
-    void readerWiring();
-    // A set result (the reply type `answer`): confirms or refuses the oldest setting waiting.
-    void confirmSetting(uint32_t result, const QString &title, int answer);
+    // The reader of a model's replies, made at its first reply; nullptr for a model without.
+    ReplyReader *readerOf(uint8_t model);
     // The oldest note an answer of this kind confirms: its index, -1 when none waits.
     int oldestNote(int answer) const;
-    // Takes that note (its text into `note`); false when none waits.
-    bool takeNote(int answer, QString *note = nullptr);
-    // Counts a command that went to the device: an algorithm query is answered once.
+    // Tells the reader of the session's model of a command that went to the device.
     void noteSent(const QByteArray &frame);
     template <typename Receiver> Receiver *receiverAs() const;
+
+    // ---- what the readers do with the session (ReplySession) ----
+    void log(const QString &title, const QString &text) override { emit logLine(title, text); }
+    void raiseWarning(const QString &title, const QString &text) override { emit warning(title, text); }
+    void showParameters(int answer, const QByteArray &body, std::function<void()> then) override;
+    bool takeNote(int answer, QString *note = nullptr) override;
+    // A set result (the reply type `answer`): confirms or refuses the oldest setting waiting.
+    void confirmSetting(uint32_t result, const QString &title, int answer) override;
+    float motorTemperature() const override { return motorTemperature_ ? motorTemperature_() : -1.0f; }
 
     QPointer<SensorReceiver> receiver_;
     uint8_t model_ = LIDAR_UNKNOWN;
@@ -155,19 +161,13 @@ private:
     // it. The start queries go without a note: their answers confirm nothing, and a late one
     // finds no note of its kind but that of a like query the user sent meanwhile.
     QVector<PendingCommand> notes_;
-    // Raxo algorithm-parameter queries sent and not answered yet: each answer reads the detector
-    // models back once. A reply nobody asked for reads nothing.
-    int algQueriesAsked_ = 0;
-    // The model whose format the reply being read has: what a setting it confirms starts
-    // follows that model's row.
+    // The model whose reader reads the reply: what a setting it confirms starts follows that
+    // model's row, and its parameters are for that model's page.
     uint8_t readingModel_ = LIDAR_UNKNOWN;
     std::function<float()> motorTemperature_;
 
-    FenkReplyReader fenk_;
-    RaxoReplyReader raxo_;
-    TextReplyReader text_;
-    RefreshPace *fenkPace_ = nullptr;
-    RefreshPace *raxoPace_ = nullptr;
-    RefreshPace *raxoAlgPace_ = nullptr;
-    RefreshPace *vimoPace_ = nullptr;
+    // The readers made, by the row function that made each: a family's models share one.
+    std::vector<std::pair<std::unique_ptr<ReplyReader> (*)(ReplySession &), std::unique_ptr<ReplyReader>>> readers_;
+    // The pace of the pages' refreshes, one per kind of answer that carries parameters.
+    std::map<int, std::unique_ptr<RefreshPace>> paces_;
 };

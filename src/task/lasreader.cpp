@@ -26,7 +26,12 @@ double rd_f64(const uint8_t *p)
 
 std::string LasReader::error_text() const
 {
-    switch (error_) {
+    return error_text(error_);
+}
+
+std::string LasReader::error_text(LasError error)
+{
+    switch (error) {
     case LasError::None: return "";
     case LasError::TooShort: return "file too short for a LAS header";
     case LasError::Signature: return "not a LAS file (no LASF signature)";

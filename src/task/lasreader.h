@@ -57,6 +57,8 @@ public:
 
     LasError error() const { return error_; }
     std::string error_text() const;
+    // The words for `error`, as error_text() says them.
+    static std::string error_text(LasError error);
     const LasHeader &header() const { return header_; }
 
     // Points the file really holds: the header's count, cut to the whole records present.

@@ -361,7 +361,7 @@ void PcdReader::data_line(std::string_view line)
 PointShift PcdReader::shift() const
 {
     PointShift s = shift_;
-    s.decimals = decimals_;
+    s.decimals = std::min(decimals_, POINT_SHIFT_MAX_DECIMALS);
     return s;
 }
 

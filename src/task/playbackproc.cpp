@@ -365,6 +365,13 @@ int PlaybackProc::DetectLogType(QString path)
     ::close(fd);
     head.resize(got > 0 ? int(got) : 0);
     const QString suffix = QFileInfo(path).suffix();
+    // A compressed LAS file is refused in the LAS reader's words before anything is asked: read
+    // as raw packets it would play as nothing, whichever model were chosen.
+    if (suffix.compare(QLatin1String("laz"), Qt::CaseInsensitive) == 0) {
+        post(MSG_ERROR, tr("can not open las file: %1")
+                            .arg(QString::fromStdString(LasReader::error_text(LasError::Compressed))));
+        return LOG_NONE;
+    }
     if (suffix == QLatin1String("las"))
         return LOG_LAS;
     if (suffix == QLatin1String("pcd"))
@@ -429,7 +436,7 @@ void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
     emit finished();
 }
 
-void PlaybackProc::end_report(int lidartype, size_t packets, int frames)
+void PlaybackProc::end_report(int lidartype, size_t packets, int frames, uint64_t bytes)
 {
     // A request left tells nothing: its type would become the model of whatever the window
     // runs now.
@@ -438,7 +445,12 @@ void PlaybackProc::end_report(int lidartype, size_t packets, int frames)
     emit sig_data(MSG_LIDAR_TYPE, QByteArray::number(lidartype));
     post(MSG_LOG, tr("playback cache end, package num:%1 framenum:%2 ")
                       .arg(qulonglong(packets))
-                      .arg(frames));
+                      .arg(std::max(frames, 0)));
+    if (frames == 0 && packets > 0)
+        post(MSG_WARM, tr("Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points")
+                           .arg(qulonglong(packets))
+                           .arg(qulonglong(bytes))
+                           .arg(lidar_type_name(lidartype)));
 }
 
 // What the end of a dump holds instead of records (a record cut off, zeros a power cut left
@@ -494,9 +506,13 @@ PlaybackProc::Played PlaybackProc::playPackets(const char *path, PacketFile &fil
             return false;
         if (!chosen)
             choose(file.model());
-        // A second model: nothing more is parsed, the file is only counted to its end.
-        mixed = mixed || file.mixed() || (count.done() && count.file().mixed());
-        if (!mixed && !sink.counted() && count.done())
+        // A second model: nothing more is parsed, the file is only counted to its end. The count
+        // is looked at once: one that came between two looks would have the waiting frames told
+        // without its finding that the file is mixed, the first model's frames shown and then
+        // cleared by the second reading.
+        const bool counted = count.done();
+        mixed = mixed || file.mixed() || (counted && count.file().mixed());
+        if (!mixed && !sink.counted() && counted)
             sink.set_count(count.packets(), count.file().replies());
         sink.at_packet(n++);
         if (parser != nullptr && !mixed)
@@ -547,7 +563,7 @@ bool PlaybackProc::LogReader(const char *path)
     // No parser for the records' type (or no record at all).
     const int type = played.frames < 0 ? int(LIDAR_UNKNOWN) : played.model;
     dumpEnd(file.size(), played.packets, file.cutTail(), file.looseTail(), file.zeroedTail());
-    end_report(type, played.packets, std::max(played.frames, 0));
+    end_report(type, played.packets, played.frames, file.size());
     return true;
 }
 
@@ -572,7 +588,7 @@ bool PlaybackProc::RawReader(const char *path, int lidartype)
                             .arg(lidar_type_name(lidartype))
                             .arg(qulonglong(file.size())));
     }
-    end_report(lidartype, played.packets, std::max(played.frames, 0));
+    end_report(lidartype, played.packets, played.frames, file.size());
     return true;
 }
 
@@ -620,7 +636,7 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
                         .arg(qulonglong(capture.broken_at()))
                         .arg(QString::fromStdString(capture.error())));
     }
-    end_report(lidartype, played.packets, std::max(played.frames, 0));
+    end_report(lidartype, played.packets, played.frames, file.size());
     return played.frames > 0;
 }
 
@@ -634,7 +650,7 @@ bool PlaybackProc::MarivexReader(const char *path, int lidartype)
         return false;
     }
     QV_TRACE() << "udpp records:" << played.packets;
-    end_report(lidartype, played.packets, std::max(played.frames, 0));
+    end_report(lidartype, played.packets, played.frames, file.size());
     return true;
 }
 

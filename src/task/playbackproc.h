@@ -28,7 +28,7 @@ class PlaybackProc : public QObject {
 public:
     // Log types: what DetectLogType finds and which reader recv_playback runs.
     enum LogType : int {
-        LOG_NONE = 0,   // the file cannot be opened
+        LOG_NONE = 0,   // the file cannot be opened, or is refused
         LOG_DUMP = 1,   // starts with "LHLOGH"
         LOG_PCAP = 2,   // suffix "pcap"
         LOG_PCAPNG = 3, // suffix "pcapng"
@@ -75,7 +75,8 @@ public:
     // True in the worker while a mark is not yet passed: the request running now is left.
     bool left() const { return leaveMarks_.load(std::memory_order_acquire) > 0; }
 
-    // Classifies a file by its suffix (exact, case-sensitive), else by its first six bytes.
+    // Classifies a file by its suffix (exact, case-sensitive), else by its first six bytes. A
+    // LAZ file (".laz" in any case) is LOG_NONE, its refusal posted (sig_data 3).
     int DetectLogType(QString path);
     // True, with the refusal posted (sig_data 3), when a file of `size` bytes is outside the
     // playback bounds. Touches no member: the window checks the chosen file before it asks
@@ -147,7 +148,11 @@ private:
     friend class Sink;
     std::unique_ptr<Sink> makeSink();
 
-    void end_report(int lidartype, size_t packets, int frames);
+    // The model and the "playback cache end" line of a packet file read to its end; `frames`
+    // -1 when no parser took its packets. Packets that gave no frame of the model are said
+    // besides, with the `bytes` read: the zero frames alone leave a user waiting for a cache
+    // that never fills.
+    void end_report(int lidartype, size_t packets, int frames, uint64_t bytes);
     void post(int type, const QString &text);
     // A file that plays only in part (cut off, or holding less than its header says): said in
     // the message log, as its frames do not show it. Nothing for a request left.

@@ -65,7 +65,7 @@ public:
     void open(const QString &path, int logtype, int lidartype);
     // The stop message's share: the request under way is left (what it still posts is dropped,
     // its log lines aside), the cache emptied, index and count 0, paused, not live. The file's
-    // name stays until a live session or another file replaces it.
+    // name stays until a live session or another file replaces it (or the file gives no frame).
     void stop();
     QString file() const { return file_; }
     // The file's last frame (progress 100) is in.
@@ -115,8 +115,9 @@ public:
 public slots:
     // A frame of the worker: decoded into the cache already, or (a frame carried in the signal)
     // kept as a copy, through a writer of its own that shares nothing with the worker's
-    // (framecache.h); progress 100 ends the caching and starts the run. Nothing while a request
-    // the window has left is still being passed.
+    // (framecache.h); progress 100 ends the caching and starts the run, or, when the file gave
+    // no frame, leaves nothing loaded (no file named, no run). Nothing while a request the
+    // window has left is still being passed.
     void recv_CacheData(const std::vector<UserPointData> &framedata, float progress);
 
 signals:

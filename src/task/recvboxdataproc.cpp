@@ -93,16 +93,6 @@ void RecvBoxDataProc::SetShowObjects(bool on)
     show_objects_.store(on ? 1 : 0);
 }
 
-bool RecvBoxDataProc::SendCmd(const char *cmd, int len)
-{
-    if (cmd == nullptr || len < 2)
-        return false;
-    if (!lh_command_allowed(cmd, size_t(len)))
-        return false;
-    loop().sendTo(0, cmd, size_t(len));
-    return true;
-}
-
 bool RecvBoxDataProc::sendFrame(int mode, int sn, const uint8_t *payload, int len)
 {
     const std::vector<uint8_t> frame =

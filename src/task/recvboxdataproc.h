@@ -67,10 +67,6 @@ public:
     // its port never ran, and its stop says nothing.
     void stop() override;
 
-    // Sends a command frame unchanged to the box. Refused (false) when neither byte 0 is "L"
-    // nor byte 1 is "H".
-    bool SendCmd(const char *cmd, int len) override;
-
     // Post the object list instead of the point list at each frame end.
     void SetShowObjects(bool on);
 
@@ -119,6 +115,9 @@ protected:
     void finish() override;
     bool postsRunState() const override { return false; }
     bool rearmsOnRun() const override { return false; }
+    // Commands of two bytes or more go to the box; one asked while the socket is not open still
+    // counts as accepted (nothing is sent).
+    CommandRule commandRule() const override { return {0, 2, true}; }
     // The box's own posts: its upload type and cache cleans.
     void deliver(const PostQueue::Post &p) override;
 

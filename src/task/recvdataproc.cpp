@@ -54,17 +54,6 @@ void RecvDataProc::init(QString ip, int port, int localPort)
     loop().setDevice(ip, port);
 }
 
-bool RecvDataProc::SendCmd(const char *cmd, int len)
-{
-    if (len <= 0 || !lh_command_allowed(cmd, size_t(len)))
-        return false;
-    // Without an open socket nothing is sent, and the command still counts as accepted.
-    int sent = -1;
-    if (loop().sendTo(0, cmd, size_t(len), &sent))
-        QV_TRACE() << ip_ << port_ << "sendto:" << sent << len;
-    return true;
-}
-
 bool RecvDataProc::FileUpdate(QString path, int code)
 {
     QV_TRACE() << path << code;

@@ -67,11 +67,6 @@ public:
     // bind to setBindAddress()'s address.
     void init(QString ip, int port, int localPort);
 
-    // Sends a command datagram unchanged to device IP : device port. Refused (false) when
-    // neither byte 0 is "L" nor byte 1 is "H"; true otherwise, also when the socket is not open
-    // (then nothing is sent).
-    bool SendCmd(const char *cmd, int len) override;
-
     // Asks the loop to upload a file; `code` (8 or 9 for firmware) is the type its result is
     // posted under. Always true.
     bool FileUpdate(QString path, int code) override;
@@ -113,6 +108,9 @@ protected:
     void datagram(int socket, const uint8_t *data, size_t size) override;
     void between() override;
     int largestRecvBuffer() const override { return kUploadRecvBuffer; }
+    // Commands go to device IP : device port; one asked while the socket is not open still
+    // counts as accepted (nothing is sent).
+    CommandRule commandRule() const override { return {0, 1, true}; }
 
 private:
     int parseSubPackage(const uint8_t *p, size_t n);

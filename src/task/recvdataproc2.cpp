@@ -126,17 +126,6 @@ QString RecvDataProc2::transferFile(const QString &name, const QString &failure)
     return path;
 }
 
-bool RecvDataProc2::SendCmd(const char *cmd, int len)
-{
-    if (len <= 0 || !lh_command_allowed(cmd, size_t(len)))
-        return false;
-    int sent = -1;
-    if (!loop().sendTo(kCmdSocket, cmd, size_t(len), &sent))
-        return false;
-    QV_TRACE() << ip_ << cmdPort_ << "sendto:" << sent << len;
-    return true;
-}
-
 bool RecvDataProc2::PushCmd(int code)
 {
     if (code == WORK_MODEL_READ && modelReadWaiting_.exchange(true))

@@ -68,10 +68,6 @@ public:
     // recorded datagram. Set by the session code after init(), before start().
     int lidartype = LIDAR_RAXO_E;
 
-    // Sends a command datagram unchanged to device IP : command port. False when the command
-    // socket is not open or when neither byte 0 is "L" nor byte 1 is "H".
-    bool SendCmd(const char *cmd, int len) override;
-
     // Hands a work code to the loop; any thread may call it. A model read asked for while one
     // waits in the queue is the same read: false, nothing is queued.
     bool PushCmd(int code);
@@ -154,6 +150,9 @@ protected:
     void datagram(int socket, const uint8_t *data, size_t size) override;
     void between() override;
     void finish() override;
+    // Commands go to device IP : command port on the command socket; refused while it is not
+    // open.
+    CommandRule commandRule() const override { return {kCmdSocket, 1, false}; }
 
 private:
     // The loop's two sockets, in this order.

@@ -59,17 +59,6 @@ void RecvDataProc3::IgnoreErr(int seconds)
     ignore_until_ms_.store(time_now_sec_ms(nullptr, true) + int64_t(seconds) * 1000);
 }
 
-bool RecvDataProc3::SendCmd(const char *cmd, int length)
-{
-    if (cmd == nullptr || length < 2 || !lh_command_allowed(cmd, size_t(length)))
-        return false;
-    int sent = -1;
-    if (!loop().sendTo(0, cmd, size_t(length), &sent))
-        return false;
-    QV_TRACE() << ip_ << port_ << "sendto:" << length << sent;
-    return true;
-}
-
 void RecvDataProc3::ParseDatagram(const uint8_t *data, size_t length)
 {
     if (data == nullptr || length == 0)

@@ -61,11 +61,6 @@ public:
     static constexpr size_t kFrameCapacity =
         VIMO_FRAME_POINTS + (kRecvBuffer - VIMO_HEADER_SIZE) / VIMO_POINT_SIZE;
 
-public slots:
-    // Sends a command frame unchanged to the device's command port. Refused (false) while the
-    // socket is closed, and when neither byte 0 is "L" nor byte 1 is "H".
-    bool SendCmd(const char *cmd, int length) override;
-
 protected:
     // The bind address (setBindAddress) is also the firmware exchange's: tests bind 127.0.0.1
     // so that a fake sensor on 127.0.0.2 can hold the same port number.
@@ -74,6 +69,9 @@ protected:
     void datagram(int socket, const uint8_t *data, size_t size) override;
     void between() override;
     void finish() override;
+    // Commands of two bytes or more go to the device's command port; refused while the socket
+    // is closed.
+    CommandRule commandRule() const override { return {0, 2, false}; }
 
 private:
     // The lines a datagram can raise, each paced on its own (noticepacer.h).

@@ -477,3 +477,56 @@ TEST(ParseDataPanel, SetRangeAfterASelectionAppliesTheSixDigitEdits)
     EXPECT_FALSE(feature_points_inside(cap.last, 1.2345649f, 1, 1));
     EXPECT_TRUE(feature_points_inside(cap.last, 1.23456f, 1, 1));
 }
+
+// Points of a file far from the origin lie relative to its shift: the panel shows their
+// positions with the shift added, to the file's resolution in fixed notation, folds them in
+// double, and a limit typed as the file's coordinate selects the points it names.
+TEST(ParseDataPanel, AFarFilesPositionsAreShownAndTypedWithItsShift)
+{
+    PointShift shift;
+    shift.x = 2445000;
+    shift.y = 5001000;
+    shift.z = 0;
+    shift.decimals = 3;
+    Dialog_ParseData panel;
+    LimitCapture cap(panel);
+    panel.setShift(shift);
+    const std::vector<UserPointData> points = {point(180.125f, 234.25f, 101.5f, 7), point(180.375f, 236.5f, 120.0f, 9)};
+    panel.parseFrame(points);
+    EXPECT_EQ(labelText(&panel, "lb_minx"), "2445180.125");
+    EXPECT_EQ(labelText(&panel, "lb_maxx"), "2445180.375");
+    EXPECT_EQ(labelText(&panel, "lb_avey"), "5001235.375");
+    EXPECT_EQ(labelText(&panel, "lb_diffx"), g6(0.25)) << "a range is a length, shown as before";
+    EXPECT_EQ(labelText(&panel, "lb_minz"), "101.500");
+    EXPECT_EQ(labelText(&panel, "lb_minconf"), g6(7)) << "the intensity has no shift";
+    // Folded over a second frame in double: the text a float of 2445180 would have stepped.
+    panel.parseFrame({point(180.126f, 234.251f, 101.501f, 8)});
+    EXPECT_EQ(labelText(&panel, "lb_minx2"), "2445180.125");
+    EXPECT_EQ(labelText(&panel, "lb_maxx2"), "2445180.375");
+    EXPECT_EQ(labelText(&panel, "lb_diffx2"), g6(0.25));
+
+    // A selection's bounds in the limit edits, and typed limits read back without the shift.
+    panel.selectPoints(points);
+    EXPECT_EQ(edit(&panel, "le_minx")->text(), "2445180.125");
+    EXPECT_EQ(edit(&panel, "le_maxy")->text(), "5001236.500");
+    const struct {
+        const char *name;
+        const char *text;
+    } typed[] = {{"le_minx", "2445180.2"}, {"le_maxx", "2445181"},       {"le_miny", "5001234"},
+                 {"le_maxy", "5001237"},   {"le_minz", ""},             {"le_maxz", ""},
+                 {"le_horizontail_min", ""}, {"le_horizontail_max", ""},    {"le_vertical_min", ""},
+                 {"le_vertical_max", ""}};
+    for (const auto &t : typed) {
+        edit(&panel, t.name)->clear();
+        QTest::keyClicks(edit(&panel, t.name), t.text);
+    }
+    click(panel, "pb_select_range");
+    EXPECT_FALSE(feature_points_inside(cap.last, points[0].x, points[0].y, points[0].z)) << "west of the limit";
+    EXPECT_TRUE(feature_points_inside(cap.last, points[1].x, points[1].y, points[1].z));
+
+    // Another file's points (no shift): the statistics start again, as every sensor's are shown.
+    panel.setShift(PointShift());
+    EXPECT_EQ(labelText(&panel, "lb_minx2"), "");
+    panel.parseFrame({point(1.5f, 2, 3)});
+    EXPECT_EQ(labelText(&panel, "lb_minx"), g6(1.5));
+}

@@ -8,6 +8,7 @@
 #include "appsettings.h"
 #include "capturefiles.h"
 #include "component_logoperate.h"
+#include "dialog_alldata.h"
 #include "fakeraxo.h"
 #include "inisettings.h"
 #include "lasreader.h"
@@ -39,11 +40,18 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSet>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <QVTKOpenGLNativeWidget.h>
+#include <vtkCamera.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkRenderer.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -408,7 +416,9 @@ TEST_F(PlaybackWindowTest, EveryFileKindFillsTheCacheAndPlays)
             EXPECT_TRUE(questionLabels.isEmpty());
         EXPECT_EQ(a->playback()->frameCount(), uint32_t(expected.size()));
         EXPECT_TRUE(startedPlaying()) << "the last frame started the timer";
-        EXPECT_FALSE(a->displayPaused());
+        // A short file may have played to its end already (startedPlaying): the display is
+        // paused then, and only then.
+        EXPECT_EQ(a->displayPaused(), !bar()->isPlaying()) << "the display follows the run";
         EXPECT_EQ(a->playbackFile(), QString::fromStdString(path));
         EXPECT_EQ(setting("CallbackPath"), path);
         // A packet file's model comes with its end report, which sets the frames kept anew.
@@ -474,8 +484,10 @@ TEST_F(PlaybackWindowTest, NoFileChosenOrUnreadableFileDoesNothing)
 
 // ---- files that do not play as they are ----
 
-// Outside the size bounds: refused at once with the worker's own words, before the model is
-// asked (an empty dump cannot say it is one) and before anything stops.
+// Outside the size bounds, or a compressed LAS file (LAZ, which the chooser offers no filter
+// for but a user can type): refused at once with the worker's own words, before the model is
+// asked (an empty dump cannot say it is one; a LAZ file would be played as raw packets) and
+// before anything stops.
 struct SizeRefusal {
     const char *file;
     long long size;
@@ -484,6 +496,7 @@ struct SizeRefusal {
 };
 
 const char kTooSmall[] = "[ error infomation ] The playback file is  too small,minmum 4K";
+const char kNotLaz[] = "[ error infomation ] can not open las file: compressed LAS (LAZ) files are not read";
 
 const SizeRefusal kSizeRefusals[] = {
     {"empty.dump", 0, "", kTooSmall},
@@ -492,9 +505,13 @@ const SizeRefusal kSizeRefusals[] = {
     {"floor.bin", 4096, "", kTooSmall},
     {"tiny.pcap", 100, "", kTooSmall},
     {"huge.bin", PlaybackProc::kMaxBytes, "", "[ error infomation ] The playback file is  too large,maximum 100M"},
+    {"plane.laz", 8192, "LASF", kNotLaz},
+    {"PLANE.LAZ", 8192, "LASF", kNotLaz},
+    {"scan.Laz", 8192, "", kNotLaz},
+    {"tiny.laz", 100, "LASF", kNotLaz},
 };
 
-TEST_F(PlaybackWindowTest, FilesOutsideTheSizeBoundsAreRefusedBeforeAnyQuestion)
+TEST_F(PlaybackWindowTest, FilesOutsideTheSizeBoundsOrCompressedAreRefusedBeforeAnyQuestion)
 {
     const std::string first = buildFile(kKinds[0]);
     open(first);
@@ -687,6 +704,72 @@ TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
         }
     }
     EXPECT_TRUE(modal.warnings.empty());
+}
+
+// What the playback toolbar shows and holds: its labels (the percent and the file), the
+// progress bar, the run state and the frames it has.
+QStringList barState(Component_LogOperate *bar, PlaybackSession *session)
+{
+    QStringList out;
+    for (const QLabel *l : bar->findChildren<QLabel *>())
+        out << l->objectName() + "=" + l->text();
+    out << QString("slider=%1").arg(bar->findChild<QSlider *>()->value());
+    out << QString("playing=%1 frames=%2 file=%3")
+               .arg(bar->isPlaying())
+               .arg(session->frameCount())
+               .arg(session->file());
+    return out;
+}
+
+// Ordinary network traffic (datagrams to other ports, none of them a sensor's) answered as a
+// Raxo-S capture: the end report as ever, one line saying that nothing read was that model's,
+// and the controls as they are with nothing loaded, the play button answering as it does then.
+TEST_F(PlaybackWindowTest, ACaptureWithNothingOfTheModelSaysSoAndLoadsNothing)
+{
+    std::vector<Bytes> frames;
+    for (int i = 0; i < 39; ++i) {
+        UdpFrameOptions o;
+        o.src_port = uint16_t(40000 + i);
+        o.dst_port = i % 3 == 0 ? 53 : i % 3 == 1 ? 123 : 5353;
+        Bytes payload(size_t(48 + 9 * i), uint8_t('a' + i % 26));
+        frames.push_back(make_udp_frame(LINK_ETHERNET, payload, o));
+    }
+    const Bytes file = write_pcap(LINK_ETHERNET, frames);
+    const std::string path = temp_file("traffic.pcap", file);
+    // Nothing loaded: what the stop message that comes before every file leaves.
+    w->recv_data(MSG_STOP, QByteArray());
+    const QStringList nothingLoaded = barState(bar(), a->playback());
+    // A file played before, whose frames, name and run the capture replaces.
+    open(buildFile(kKinds[0]));
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    a->log()->clear();
+    questionLabels.clear();
+
+    bool done = false;
+    QObject context;
+    QObject::connect(a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; },
+                     Qt::QueuedConnection);
+    open(path, LIDAR_RAXO_S);
+    ASSERT_EQ(questionLabels.size(), 1);
+    ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
+    syncWithPlayback();
+    a->tick();
+    const QStringList lines = a->logLines();
+    EXPECT_EQ(lines, QStringList({"[ log infomation ] Caching is finish!", "[ lidar type ] lidar type:LDS-Raxo-S",
+                                  "[ log infomation ] playback cache end, package num:39 framenum:0 ",
+                                  QString("[ warm infomation ] Nothing to play: 39 packets (%1 bytes) were read, "
+                                          "and none of them holds LDS-Raxo-S points")
+                                      .arg(file.size())}))
+        << lines.join("\n").toStdString();
+
+    EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
+    EXPECT_TRUE(a->displayPaused());
+    barAction("play")->trigger();
+    ASSERT_EQ(modal.warnings.size(), 1u);
+    EXPECT_EQ(modal.warnings[0].text, "No data can be playeback!");
+    EXPECT_FALSE(bar()->isPlaying());
+    EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
 }
 
 TEST_F(PlaybackWindowTest, PlayWithAnEmptyCacheWarns)
@@ -1502,3 +1585,264 @@ TEST_F(PlaybackWindowTest, SnapshotChooserStartsAtHomeWithNothingStored)
 }
 
 } // namespace
+
+// ---- files far from the origin ----
+
+namespace {
+
+// How the camera shows the frame on screen: its points in the camera's view, and the share of
+// the view's width or height they span (a cloud fitted beside the grid and the axes was a dot).
+struct Framing {
+    size_t points = 0;
+    size_t inView = 0;
+    double span = 0.0;
+};
+
+Framing framingOf(vtkRenderer *r, const FrameRef &frame)
+{
+    Framing f;
+    const int *size = r->GetSize();
+    double planes[24];
+    r->GetActiveCamera()->GetFrustumPlanes(double(size[0]) / double(std::max(size[1], 1)), planes);
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const UserPointData &p : frame) {
+        ++f.points;
+        bool inside = true;
+        for (int k = 0; k < 6; ++k)
+            inside = inside && planes[4 * k] * p.x + planes[4 * k + 1] * p.y + planes[4 * k + 2] * p.z + planes[4 * k + 3] >= 0;
+        if (!inside)
+            continue;
+        ++f.inView;
+        r->SetWorldPoint(p.x, p.y, p.z, 1.0);
+        r->WorldToDisplay();
+        const double *d = r->GetDisplayPoint();
+        for (int c = 0; c < 2; ++c) {
+            lo[c] = std::min(lo[c], d[c]);
+            hi[c] = std::max(hi[c], d[c]);
+        }
+    }
+    if (f.inView > 0)
+        f.span = std::max((hi[0] - lo[0]) / size[0], (hi[1] - lo[1]) / std::max(size[1], 1));
+    return f;
+}
+
+struct CameraPose {
+    double position[3];
+    double focal[3];
+    double up[3];
+};
+
+CameraPose poseOf(vtkCamera *c)
+{
+    CameraPose p;
+    c->GetPosition(p.position);
+    c->GetFocalPoint(p.focal);
+    c->GetViewUp(p.up);
+    return p;
+}
+
+// The points of a point file as the playback worker gives them.
+PointFrame playedPoints(const std::string &path)
+{
+    PlaybackProc proc;
+    PlaybackRecorder rec(proc);
+    const bool las = QString::fromStdString(path).endsWith(".las");
+    EXPECT_TRUE(las ? proc.LASReader(path.c_str()) : proc.PCDReader(path.c_str()));
+    return rec.frames.empty() ? PointFrame() : rec.frames[0].points;
+}
+
+// A survey in map coordinates as a PCD file, each coordinate written to the millimetre.
+std::string surveyPcd(const SurveyLas &las)
+{
+    std::string s = "VERSION 0.7\nFIELDS x y z intensity\nSIZE 8 8 8 2\nTYPE F F F U\nCOUNT 1 1 1 1\nWIDTH " +
+                    std::to_string(las.records.size()) + "\nHEIGHT 1\nPOINTS " + std::to_string(las.records.size()) +
+                    "\nDATA ascii\n";
+    char line[128];
+    for (size_t i = 0; i < las.records.size(); ++i) {
+        const Point3 c = las.coordinate(i);
+        std::snprintf(line, sizeof(line), "%.3f %.3f %.3f %d\n", c[0], c[1], c[2], int(i % 200));
+        s += line;
+    }
+    const std::string path = testsupport::make_temp_subdir("farpcd") + "/survey.pcd";
+    std::ofstream(path) << s;
+    return path;
+}
+
+} // namespace
+
+// Files played one after the other through the menu, each somewhere the camera left by the one
+// before does not look: 44 to 254 m up above the starting camera, a town at 636 km, a northing
+// of 5 million metres, and a PCD file west and south of the origin. Each opens to its cloud, in
+// view from end to end and filling a good part of it, seen the way the camera looked (down).
+TEST_F(PlaybackWindowTest, EveryFileOpensToItsCloudWhereverItLies)
+{
+    struct Far {
+        const char *name;
+        std::string path;
+    };
+    const Far files[] = {
+        {"above_the_camera",
+         temp_file("above.las", survey_las({0, 0, 0}, 30, {44, 254}, 0.01, {0, 0, 0}).bytes())},
+        {"town_636km",
+         temp_file("town.las",
+                   survey_las({636650, 1712650, 0}, 100, {80, 120}, 0.01, {636000, 1712000, 0}).bytes())},
+        {"northing_5e6",
+         temp_file("northing.las",
+                   survey_las({2445180, 5001234, 0}, 100, {250, 310}, 0.001, {2445000, 5001000, 0}).bytes())},
+        {"pcd_west_south", surveyPcd(survey_las({-98420, -56380, 0}, 50, {-81050, -80950}, 0.001, {0, 0, 0}))},
+    };
+    vtkRenderer *r = w->renderer();
+    double looking[3];
+    r->GetActiveCamera()->GetDirectionOfProjection(looking);
+    for (const Far &f : files) {
+        SCOPED_TRACE(f.name);
+        const Framing before = framingOf(r, FrameRef::owning(playedPoints(f.path)));
+        open(f.path);
+        ASSERT_TRUE(waitCached());
+        a->tick();
+        const FrameRef &shown = a->scene().currentFrame();
+        ASSERT_EQ(shown.size(), 3000u);
+        EXPECT_EQ(before.inView, 0u) << "the camera before did not see the file's points";
+        const Framing after = framingOf(r, shown);
+        EXPECT_EQ(after.inView, after.points) << "every point is in view";
+        EXPECT_GT(after.span, 0.3) << "the cloud fills a good part of the view";
+        double now[3];
+        r->GetActiveCamera()->GetDirectionOfProjection(now);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(now[c], looking[c], 1e-9) << "the view keeps its direction";
+        // And it is drawn: points of the cloud's colours in a view otherwise empty.
+        w->recv_actionGrid(false);
+        w->recv_actionCoodinate(false);
+        auto *view = a->find<QVTKOpenGLNativeWidget>("openGLWidget");
+        view->renderWindow()->Render();
+        const QImage image = view->grabFramebuffer();
+        w->recv_actionGrid(true);
+        w->recv_actionCoodinate(true);
+        const QRgb background = image.pixel(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += image.pixel(x, y) != background ? 1 : 0;
+        EXPECT_GT(drawn, 1000) << "pixels of the cloud";
+    }
+}
+
+// A sensor's recording near the origin opens to the view the user had: the camera the user set
+// up, which sees the recording's points, is left exactly where it was.
+TEST_F(PlaybackWindowTest, ASensorRecordingKeepsTheViewTheUserHad)
+{
+    const FileKind &dump = kKinds[0];
+    const std::string path = buildFile(dump);
+    PointFrame first;
+    for (const PointFrame &f : framesOf(path, LIDAR_UNKNOWN))
+        if (first.empty())
+            first = f;
+    ASSERT_FALSE(first.empty());
+    vtkRenderer *r = w->renderer();
+    vtkCamera *camera = r->GetActiveCamera();
+    camera->SetFocalPoint(first[0].x, first[0].y, first[0].z);
+    camera->SetPosition(first[0].x + 20, first[0].y - 30, first[0].z + 15);
+    camera->SetViewUp(0, 0, 1);
+    const CameraPose mine = poseOf(camera);
+    open(path);
+    ASSERT_TRUE(waitCached());
+    // The run shows its first frame at the toolbar's first step.
+    ASSERT_TRUE(testsupport::wait_until([this] { return !a->scene().currentFrame().empty(); }, 20000));
+    a->tick();
+    ASSERT_GT(framingOf(r, a->scene().currentFrame()).inView, 0u) << "the user's view shows the recording";
+    const CameraPose now = poseOf(camera);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(now.position[c], mine.position[c]);
+        EXPECT_EQ(now.focal[c], mine.focal[c]);
+        EXPECT_EQ(now.up[c], mine.up[c]);
+    }
+}
+
+// The point table shows a far file's coordinates with the shift added, to the file's
+// resolution in fixed notation: each row its own text, as the file has it (six digits made one
+// "2.44518e+06" of every row).
+TEST_F(PlaybackWindowTest, ThePointTableShowsAFarFilesCoordinatesToItsResolution)
+{
+    const SurveyLas las = survey_las({2445180, 5001234, 0}, 100, {250, 310}, 0.001, {2445000, 5001000, 0});
+    open(temp_file("northing.las", las.bytes()));
+    ASSERT_TRUE(waitCached());
+    a->find<QStackedWidget>("stackedWidget_2")->setCurrentIndex(3);
+    auto *table = a->find<Dialog_AllData>("page_spandata");
+    a->tick();
+    ASSERT_TRUE(table->isVisible());
+    const QAbstractItemModel *model = table->findChild<QTableView *>("tableView")->model();
+    ASSERT_GE(model->rowCount(), 100);
+    QSet<QString> xs;
+    for (int row = 0; row < 100; ++row) {
+        SCOPED_TRACE(row);
+        const Point3 want = las.coordinate(size_t(row));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(model->index(row, 1 + c).data().toString(), QString::number(want[c], 'f', 3));
+        xs.insert(model->index(row, 1).data().toString());
+    }
+    EXPECT_EQ(xs.size(), 100) << "every row its own x";
+}
+
+// The presets fit the cloud alone: a small cloud a few hundred metres from the origin fills the
+// view from every side, where fitted with the grid and the axes it was a speck beside them.
+TEST_F(PlaybackWindowTest, ThePresetsFitAFarCloudNotTheGrid)
+{
+    open(temp_file("town.las", survey_las({636650, 1712650, 0}, 20, {80, 90}, 0.01, {636000, 1712000, 0}).bytes()));
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    const FrameRef &shown = a->scene().currentFrame();
+    ASSERT_EQ(shown.size(), 3000u);
+    for (const char *preset : {"actionUp", "actionBottom", "actionFront", "actionBack", "actionLeft", "actionRight"}) {
+        SCOPED_TRACE(preset);
+        menuAction(preset)->trigger();
+        const Framing f = framingOf(w->renderer(), shown);
+        EXPECT_EQ(f.inView, f.points);
+        EXPECT_GT(f.span, 0.3);
+    }
+}
+
+// A snapshot of a far file's cloud keeps every coordinate to the file's scale: the LAS written
+// takes the shift as its offset and the file's scale, the PCD the file's digits.
+TEST_F(PlaybackWindowTest, ASnapshotOfAFarFileKeepsItsCoordinates)
+{
+    const SurveyLas las = survey_las({2445180, 5001234, 0}, 100, {250, 310}, 0.001, {2445000, 5001000, 0});
+    open(temp_file("northing.las", las.bytes()));
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    ASSERT_EQ(a->scene().accumulatedCloud().size(), las.records.size());
+    const std::string dir = testsupport::make_temp_subdir("farsnap");
+    for (const char *name : {"/shot.las", "/shot.pcd"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir + name;
+        modal.chooserAnswers.push_back(QString::fromStdString(path));
+        barAction("camera")->trigger();
+        ASSERT_TRUE(modal.warnings.empty());
+        std::vector<Point3> back;
+        if (std::string(name) == "/shot.las") {
+            const Bytes bytes = testsupport::read_file(path);
+            LasReader reader;
+            ASSERT_TRUE(reader.open(bytes.data(), bytes.size())) << reader.error_text();
+            const LasHeader &h = reader.header();
+            EXPECT_DOUBLE_EQ(h.scale[0], 0.001);
+            LasPoint p;
+            for (uint64_t i = 0; reader.read_point(i, &p); ++i)
+                back.push_back({p.X * h.scale[0] + h.offset[0], p.Y * h.scale[1] + h.offset[1],
+                                p.Z * h.scale[2] + h.offset[2]});
+        } else {
+            std::ifstream in(path);
+            std::string line;
+            while (std::getline(in, line) && line != "DATA ascii") {
+            }
+            double x, y, z;
+            int intensity;
+            while (in >> x >> y >> z >> intensity)
+                back.push_back({x, y, z});
+        }
+        ASSERT_EQ(back.size(), las.records.size());
+        int wrong = 0;
+        for (size_t i = 0; i < back.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                wrong += std::llround((back[i][c] - las.offset[c]) / 0.001) != las.records[i][c] ? 1 : 0;
+        EXPECT_EQ(wrong, 0) << "coordinates off the file's millimetre";
+    }
+}

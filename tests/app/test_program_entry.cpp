@@ -44,7 +44,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,11 +93,23 @@ void child_pre_routine()
 
 // ---- the quit child ----
 
+// Called while the application ends, its widgets still there: whether the start went as far
+// as building its window, which needs no event loop to be seen.
+void report_windows_built()
+{
+    int windows = 0;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        windows += qobject_cast<MainWindow *>(t) != nullptr ? 1 : 0;
+    report(QString("MAIN WINDOWS=%1").arg(windows));
+}
+
 // The start's own question ("System language is not support!", the system's language being
 // neither of the two) waits for the user, who ends the program meanwhile: the parent's signal
-// comes once the box is up. Had the program gone on to its main loop, its window would say so.
+// comes once the box is up. Had the program gone on to its main loop, its window would say so;
+// had it built its window without running the loop, the end of the application says so.
 void quit_child_pre_routine()
 {
+    qAddPostRoutine(report_windows_built);
     set_warning_handler([](QWidget *, const QString &, const QString &text, auto) {
         report("READY");
         QEventLoop box; // the box's own loop, as a modal box runs one
@@ -128,7 +142,9 @@ void settings_child_step()
         access = std::make_unique<MainWindowTestAccess>(*w);
         a = access.get();
     }
-    if (a == nullptr || a->logLines().filter(QRegularExpression("settings file:|设置文件:")).isEmpty()) {
+    // The settings file is named once the window is up; with no home, that there is none.
+    if (a == nullptr ||
+        a->logLines().filter(QRegularExpression("settings file:|设置文件:|no home folder|没有主文件夹")).isEmpty()) {
         QTimer::singleShot(20, settings_child_step);
         return;
     }
@@ -717,6 +733,152 @@ TEST(ProgramEntry, AnotherUsersEarlierFilesAreNeitherReadNorChanged)
     }
 }
 
+namespace {
+
+// Sets (or, with a null value, unsets) environment variables for the length of a scope.
+class EnvScope {
+public:
+    explicit EnvScope(const std::vector<std::pair<const char *, const char *>> &values)
+    {
+        for (const auto &[name, value] : values) {
+            saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
+            value != nullptr ? qputenv(name, value) : qunsetenv(name);
+        }
+    }
+    ~EnvScope()
+    {
+        for (const auto &[name, value] : saved_)
+            value ? qputenv(name.c_str(), *value) : qunsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<QByteArray>>> saved_;
+};
+
+} // namespace
+
+// What the start says of the user's folders it cannot use: a data folder that cannot be made,
+// and, without XDG_RUNTIME_DIR, what another account put at the scratch folder's name in the
+// shared temporary folder, with the fresh folder of the user's that takes its place.
+TEST(ProgramEntry, FoldersThatCannotBeUsedAreSaidAtStart)
+{
+    const std::string base = std::filesystem::canonical(testsupport::make_temp_subdir("folders")).string();
+    const std::string tmp = base + "/tmp", config = base + "/config", blocked = base + "/blocked";
+    ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(config.c_str(), 0700), 0);
+    testsupport::write_file(blocked, {1});
+    const std::string usual = tmp + "/QuorvelView3D-" + std::to_string(::geteuid());
+    testsupport::write_file(usual, {1});
+    EnvScope env({{"XDG_CONFIG_HOME", config.c_str()},
+                  {"XDG_DATA_HOME", (blocked + "/data").c_str()},
+                  {"XDG_RUNTIME_DIR", nullptr},
+                  {"TMPDIR", tmp.c_str()}});
+
+    const ProgramFiles files = prepare_program_files();
+    EXPECT_FALSE(files.noSettingsFolder);
+    EXPECT_EQ(files.settingsFolderError, 0);
+    EXPECT_FALSE(files.noDataFolder);
+    EXPECT_EQ(files.dataFolderError, ENOTDIR);
+    EXPECT_EQ(files.scratch.refused, usual);
+    const std::string own = files.scratch.folder;
+    EXPECT_EQ(own.rfind(usual + "-", 0), 0u) << own;
+    const QList<QPair<int, QString>> expected = {
+        {MSG_ERROR, QString::fromStdString("The data folder " + blocked + "/data/QuorvelView3D cannot be made (" +
+                                           std::strerror(ENOTDIR) + ")")},
+        {MSG_ERROR, QString::fromStdString("The folder " + usual +
+                                           " for the files exchanged with the sensor cannot be used: something "
+                                           "other than a folder stands there")},
+        {MSG_LOG, QString::fromStdString("The files exchanged with the sensor go to " + own + " instead.")},
+    };
+    EXPECT_EQ(program_files_notes(files), expected);
+    EXPECT_TRUE(std::filesystem::is_regular_file(usual)) << "left as it was";
+
+    // Nothing at the scratch folder's name: nothing is said of it, nor made at start.
+    ASSERT_EQ(::unlink(usual.c_str()), 0);
+    const ProgramFiles clean = prepare_program_files();
+    EXPECT_TRUE(clean.scratch.refused.empty());
+    EXPECT_FALSE(std::filesystem::exists(usual));
+}
+
+// Run as an account the password database does not know, with HOME unset and no XDG
+// configuration or data folder: the message log says there is no home, the settings chosen
+// hold for the run without a warning at each change, and nothing is written anywhere for them:
+// not below the folder the program was started in, which another account may share.
+TEST(ProgramEntry, WithoutAHomeNothingIsKept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run the program as an account with no home";
+    if (QProcess::execute("setpriv", {"--reuid=0", "true"}) != 0)
+        GTEST_SKIP() << "no setpriv here";
+    uid_t stranger = 54321;
+    while (::getpwuid(stranger) != nullptr)
+        ++stranger;
+    const std::string id = std::to_string(stranger);
+    // The account's folders: this test's own temporary folder is closed to other accounts (and
+    // so may be the folders above it), so they lie in a fresh folder of the shared /tmp that only
+    // lets them through, removed at the end.
+    std::string base = "/tmp/qv-nohome.XXXXXX";
+    ASSERT_NE(::mkdtemp(base.data()), nullptr);
+    struct Remove {
+        std::string folder;
+        ~Remove() { std::filesystem::remove_all(folder); }
+    } removeBase{base};
+    ASSERT_EQ(::chmod(base.c_str(), 0711), 0);
+    const std::string self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath().toStdString();
+    if (QProcess::execute("setpriv", {QString::fromStdString("--reuid=" + id), "--clear-groups", "test", "-x",
+                                      QString::fromStdString(self)}) != 0)
+        GTEST_SKIP() << "the test program is out of another account's reach";
+    const std::string work = base + "/work", tmp = base + "/tmp", runtime = base + "/runtime", logs = base + "/logs";
+    ASSERT_EQ(::mkdir(work.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(work.c_str(), 0777), 0); // a shared working folder: anyone could write there
+    for (const std::string &f : {tmp, runtime, logs}) {
+        ASSERT_EQ(::mkdir(f.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(f.c_str(), stranger, stranger), 0);
+    }
+    QProcessEnvironment env = child_environment(tmp, "en_US.UTF-8");
+    env.remove("HOME");
+    env.remove("XDG_CONFIG_HOME");
+    env.remove("XDG_DATA_HOME");
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+    env.insert("QV_TEST_LOGDIR", QString::fromStdString(logs));
+    // The X server's cookie, in a copy the account may read.
+    const QString xauth = qEnvironmentVariable("XAUTHORITY");
+    if (!xauth.isEmpty()) {
+        const std::string cookie = base + "/Xauthority";
+        ASSERT_TRUE(QFile::copy(xauth, QString::fromStdString(cookie)));
+        ASSERT_EQ(::chown(cookie.c_str(), stranger, stranger), 0);
+        env.insert("XAUTHORITY", QString::fromStdString(cookie));
+    }
+
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(work));
+    p.start("setpriv", {QString::fromStdString("--reuid=" + id), QString::fromStdString("--regid=" + id),
+                        "--clear-groups", QString::fromStdString(self), "--settings-child"});
+    const bool finished = p.waitForFinished(240000);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const std::string ctx = lines.join("\n").toStdString() + "\n" + p.readAllStandardError().toStdString();
+    ASSERT_TRUE(finished) << ctx;
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << ctx;
+    EXPECT_EQ(p.exitCode(), 0) << ctx;
+    const QString noHome = "There is no home folder (HOME is not an absolute path and the user has none in the "
+                           "password database): ";
+    EXPECT_EQ(lines.filter(QRegularExpression("^LOG=")),
+              QStringList({"LOG=[ error infomation ] " + noHome + "the settings are kept only until the program ends.",
+                           "LOG=[ error infomation ] " + noHome + "the box history is not kept."}))
+        << ctx;
+    EXPECT_EQ(lines.filter(QRegularExpression("^WARN=")), QStringList()) << ctx;
+    EXPECT_TRUE(lines.contains("LOGPATH=" + QString::fromStdString(logs))) << "held for this run\n" << ctx;
+    EXPECT_TRUE(std::filesystem::is_empty(work)) << "nothing below the working folder";
+    EXPECT_FALSE(std::filesystem::exists("/QuorvelView3D.ini"));
+    EXPECT_FALSE(std::filesystem::exists("/.config/QuorvelView3D"));
+    EXPECT_FALSE(std::filesystem::exists("/.local/share/QuorvelView3D"));
+}
+
 // Ending the program while it records, in each ordinary way: every record the receiver took is
 // in the dump, the dump is whole records to its end, and the folder carries its end time.
 // A quit signal that comes while the start's question box is open ends the program there: the box
@@ -731,6 +893,7 @@ TEST(ProgramEntry, ASignalWhileTheStartAsksEndsTheProgram)
         EXPECT_EQ(r.exit_code, 0) << ctx;
         EXPECT_TRUE(r.has("BOX CLOSED=System language is not support!")) << ctx;
         EXPECT_FALSE(r.has("WINDOW")) << ctx;
+        EXPECT_TRUE(r.has("MAIN WINDOWS=0")) << "no window is built\n" << ctx;
     }
 }
 

@@ -37,8 +37,11 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QVTKOpenGLNativeWidget.h>
 
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkCommand.h>
 #include <vtkCoordinate.h>
@@ -1282,6 +1285,36 @@ TEST_F(MarkerTest, RemoveClearAndOverwriteTakeTheActorsAway)
     EXPECT_EQ(overlay.count(), 0u);
 }
 
+// What the purge's render is owed: a box that came, moved or went since the window last
+// rendered. An object list with nothing in it, clearing an empty overlay, a purge or a move that
+// finds nothing owe none: lists come ten times a second whether or not anything is tracked.
+TEST_F(MarkerTest, OnlyABoxThatChangedIsOwedARender)
+{
+    const double c[3] = {0, 0, 0}, s[3] = {1, 1, 1};
+    struct Case {
+        const char *what;
+        std::function<void()> step;
+        bool owed;
+    };
+    const Case cases[] = {
+        {"an empty overlay cleared", [this] { overlay.clear(); }, false},
+        {"an absent box moved", [&] { overlay.updatePose(9, c, s); }, false},
+        {"an absent box removed", [this] { overlay.remove(9); }, false},
+        {"a purge that finds nothing", [this] { overlay.purgeExpired(); }, false},
+        {"a box added", [this] { add(1); }, true},
+        {"a box moved", [&] { overlay.updatePose(1, c, s); }, true},
+        {"a box removed", [this] { overlay.remove(1); }, true},
+        {"a box cleared", [this] { add(2); overlay.noteRendered(); overlay.clear(); }, true},
+        {"a box purged", [this] { add(3); overlay.noteRendered(); now += 1001; overlay.purgeExpired(); }, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        overlay.noteRendered();
+        k.step();
+        EXPECT_EQ(overlay.changed(), k.owed);
+    }
+}
+
 TEST_F(MarkerTest, TimerCallbackPurgesOnTimerEventsOnly)
 {
     vtkNew<TimerCleanupCallback> callback;
@@ -1353,4 +1386,165 @@ TEST_F(View3DTest, ObjectListsBecomeMarkers)
     w->recv_data(MSG_ZONE_MONITOR, list({{1, 0, 0, 0, 1, 1, 1}, {2, 0, 0, 0, 1, 1, 1}, {3, 0, 0, 0, 1, 1, 1}}));
     EXPECT_EQ(overlay->count(), 0u);
     EXPECT_EQ(a->find<PointCloudUI>("page_2d")->radarItem()->objects().size(), 3u);
+}
+
+// ---- renders only when something changed ----
+
+namespace {
+
+// One object of a zone monitor's list, 2 m a side, at (x, y, 1).
+QByteArray oneObject(uint8_t id, float x, float y)
+{
+    ObjectListMsg m{};
+    TrackedObject &t = m.objects[m.count++];
+    t.id = id;
+    t.center_x = x;
+    t.center_y = y;
+    t.center_z = 1;
+    t.length = t.width = t.height = 2;
+    t.class_index = 99;
+    return QByteArray(reinterpret_cast<const char *>(&m), sizeof m);
+}
+
+// Counts the events a VTK object invokes (the interactor's timer, a renderer's renders) and
+// calls `onEvent` at each, from its making until its end.
+class EventObserver {
+public:
+    EventObserver(vtkObject *object, unsigned long event, std::function<void()> onEvent = {})
+        : object_(object), onEvent_(std::move(onEvent))
+    {
+        command_->SetClientData(this);
+        command_->SetCallback([](vtkObject *, unsigned long, void *data, void *) {
+            auto *self = static_cast<EventObserver *>(data);
+            ++self->count;
+            if (self->onEvent_)
+                self->onEvent_();
+        });
+        tag_ = object_->AddObserver(event, command_);
+    }
+    ~EventObserver() { object_->RemoveObserver(tag_); }
+    EventObserver(const EventObserver &) = delete;
+    EventObserver &operator=(const EventObserver &) = delete;
+    int count = 0;
+
+private:
+    vtkObject *object_;
+    std::function<void()> onEvent_;
+    vtkNew<vtkCallbackCommand> command_;
+    unsigned long tag_ = 0;
+};
+
+} // namespace
+
+// A laptop on its battery with the window open: once the view shows what it has (a cloud, a
+// box of an object that has gone since), neither the window's tick nor the interactor's
+// one-second timer renders it again.
+TEST_F(View3DTest, AnIdleViewIsNotRenderedAgain)
+{
+    MarkerOverlay *overlay = a->scene().markerOverlay();
+    uint64_t now = 5000000;
+    overlay->setClock([&now] { return now; });
+    a->showMarkers() = true;
+    frame(patch(5.5f, 3.5f, 0.5f, 255));
+    w->recv_data(MSG_ZONE_MONITOR, oneObject(7, 2, 2));
+    ASSERT_EQ(overlay->count(), 1u);
+    now += 1001;
+    ASSERT_TRUE(testsupport::wait_until([&] { return overlay->count() == 0; }, 30000));
+
+    EventObserver timer(view()->renderWindow()->GetInteractor(), vtkCommand::TimerEvent);
+    int ticks = 0;
+    QObject::connect(a->tickTimer(), &QTimer::timeout, w.get(), [&ticks] { ++ticks; });
+    a->tickTimer()->start(100); // the window's own tick, as it runs for a user
+    // A whole period of the interactor's timer first: whatever the purge asked for is done.
+    ASSERT_TRUE(testsupport::wait_until([&] { return timer.count >= 1; }, 30000));
+    testsupport::drain_events();
+    int renders = 0;
+    RenderCounter counter(view()->renderWindow(), renders, vtkCommand::StartEvent);
+    const int from = timer.count;
+    ticks = 0;
+    ASSERT_TRUE(testsupport::wait_until([&] { return timer.count >= from + 3 && ticks >= 10; }, 60000));
+    counter.stop();
+    a->tickTimer()->stop();
+    EXPECT_EQ(renders, 0) << "over " << timer.count - from << " timer periods and " << ticks << " ticks";
+}
+
+// What the view shows changed: a frame, the camera, a setting of the view, a box that came or
+// went. Each is rendered: at once where the user did it, at the interactor's next period for
+// boxes that an object list or their lifetime changed.
+TEST_F(View3DTest, WhatChangesTheViewRendersIt)
+{
+    MarkerOverlay *overlay = a->scene().markerOverlay();
+    uint64_t now = 5000000;
+    overlay->setClock([&now] { return now; });
+    a->showMarkers() = true;
+    modal.colorAnswers.push_back(QColor(10, 20, 255));
+    const auto trigger = [this](const char *name) { return [this, name] { a->find<QAction>(name)->trigger(); }; };
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"a frame", [this] { frame(frameOf(5)); }, true},
+        {"a camera preset", trigger("actionFront"), true},
+        {"a rotation", trigger("actionRotateY"), true},
+        {"the mouse wheel",
+         [this] {
+             const QPointF at(view()->width() / 2.0, view()->height() / 2.0);
+             QWheelEvent wheel(at, QPointF(view()->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(view(), &wheel);
+         },
+         true},
+        {"the point size", trigger("actionZoomOut"), true},
+        {"the background", trigger("actionBGColor"), true},
+        {"the grid", trigger("actionGrid"), true},
+        {"the axes", trigger("actionCoodinate"), true},
+        {"a box that came", [this] { w->recv_data(MSG_ZONE_MONITOR, oneObject(7, 2, 2)); }, false},
+        {"a box that went", [&now] { now += 1001; }, false},
+    };
+    int renders = 0;
+    RenderCounter counter(view()->renderWindow(), renders, vtkCommand::StartEvent);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::drain_events();
+        renders = 0;
+        c.change();
+        if (c.atOnce)
+            EXPECT_GE(renders, 1);
+        else
+            EXPECT_TRUE(testsupport::wait_until([&] { return renders >= 1; }, 30000));
+    }
+    EXPECT_EQ(overlay->count(), 0u);
+}
+
+// A box whose object is no longer reported leaves the screen on time, with no frame to render
+// it away: the interactor's period after its lifetime renders the scene without it.
+TEST_F(View3DTest, AnExpiredBoxLeavesTheScreenWithoutAFrame)
+{
+    MarkerOverlay *overlay = a->scene().markerOverlay();
+    uint64_t now = 5000000;
+    overlay->setClock([&now] { return now; });
+    a->showMarkers() = true;
+    w->recv_data(MSG_ZONE_MONITOR, oneObject(7, 2, 2));
+    const vtkSmartPointer<vtkActor> box = overlay->find(7).boxActor;
+    ASSERT_NE(box, nullptr);
+    int withBox = 0, withoutBox = 0;
+    EventObserver renders(a->scene().cloudRenderer(), vtkCommand::StartEvent, [&] {
+        ++(a->scene().cloudRenderer()->HasViewProp(box) ? withBox : withoutBox);
+    });
+    ASSERT_TRUE(testsupport::wait_until([&] { return withBox >= 1; }, 30000)) << "the box that came is drawn";
+    EXPECT_EQ(withoutBox, 0);
+
+    // Within its lifetime the box stays, and the scene is not drawn again for it.
+    EventObserver timer(view()->renderWindow()->GetInteractor(), vtkCommand::TimerEvent);
+    const int drawn = withBox;
+    ASSERT_TRUE(testsupport::wait_until([&] { return timer.count >= 2; }, 30000));
+    EXPECT_EQ(overlay->count(), 1u);
+    EXPECT_EQ(withBox, drawn);
+
+    now += 1001;
+    ASSERT_TRUE(testsupport::wait_until([&] { return withoutBox >= 1; }, 30000)) << "the box is drawn away";
+    EXPECT_EQ(overlay->count(), 0u);
+    EXPECT_EQ(withBox, drawn);
 }

@@ -15,7 +15,9 @@
 #include <optional>
 #include <string>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -223,6 +225,26 @@ TEST(UserFolders, CarryOverTakesOnlyTheUsersOwnFileOnce)
              ASSERT_EQ(::chown(from.c_str(), 65534, 65534), 0);
          },
          CarryOver::Nothing},
+        {"the user's file, readable by all", [&] {
+             testsupport::write_file(from, {'a', '=', '1'});
+             ::chmod(from.c_str(), 0644);
+         },
+         CarryOver::Copied},
+        {"the user's file, its group may write", [&] {
+             testsupport::write_file(from, {'a', '=', '1'});
+             ::chmod(from.c_str(), 0660);
+         },
+         CarryOver::Nothing},
+        {"the user's file, anyone may write", [&] {
+             testsupport::write_file(from, {'a', '=', '1'});
+             ::chmod(from.c_str(), 0666);
+         },
+         CarryOver::Nothing},
+        {"the user's read-only file, anyone may write it anew", [&] {
+             testsupport::write_file(from, {'a', '=', '1'});
+             ::chmod(from.c_str(), 0402);
+         },
+         CarryOver::Nothing},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,4 +300,148 @@ TEST(UserFolders, CarryOverTakesTheTemporaryFoldersFile)
     EXPECT_EQ(c.from, fs::canonical(tmp).string() + "/QuorvelViewLog.txt");
     EXPECT_EQ(text_of(to), "MAC\n");
     EXPECT_EQ(carry_over_earlier("QuorvelViewLog.txt", to).result, CarryOver::Nothing) << "once";
+}
+
+// Without XDG_RUNTIME_DIR the scratch folder's name lies in the temporary folder that every
+// account shares. Whatever another account put there first (a folder of its own, one others may
+// enter, a link, a file) stays refused and untouched; a fresh folder of the user's own, made
+// beside it and checked the same way, takes its place for the rest of the run.
+TEST(UserFolders, ScratchFolderTakenInTheTemporaryFolderGivesWayToAFreshOne)
+{
+    const std::string uid = std::to_string(::geteuid());
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &usual, const std::string &target)> plant;
+        PrivateFolderFault fault;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a folder", [](const std::string &usual, const std::string &target) {
+             ASSERT_EQ(::symlink(target.c_str(), usual.c_str()), 0);
+         },
+         PrivateFolderFault::Link},
+        {"a dangling link", [](const std::string &usual, const std::string &target) {
+             ASSERT_EQ(::symlink((target + "/nothing").c_str(), usual.c_str()), 0);
+         },
+         PrivateFolderFault::Link},
+        {"a file", [](const std::string &usual, const std::string &) { testsupport::write_file(usual, {1}); },
+         PrivateFolderFault::NotAFolder},
+        {"a folder others may enter", [](const std::string &usual, const std::string &) {
+             ASSERT_EQ(::mkdir(usual.c_str(), 0700), 0);
+             ASSERT_EQ(::chmod(usual.c_str(), 0777), 0);
+         },
+         PrivateFolderFault::OpenToOthers},
+        {"another account's folder", [](const std::string &usual, const std::string &) {
+             ASSERT_EQ(::mkdir(usual.c_str(), 0700), 0);
+             ASSERT_EQ(::chown(usual.c_str(), 65534, 65534), 0);
+         },
+         PrivateFolderFault::NotOwned},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fault == PrivateFolderFault::NotOwned && !root)
+            continue; // only root can give a folder away
+        // A temporary folder of its own for each case: the folder taken in its place is kept per
+        // temporary folder.
+        const std::string tmp = fs::canonical(testsupport::make_temp_subdir("shared")).string();
+        const std::string target = testsupport::make_temp_subdir("target");
+        EnvScope env({{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", tmp}});
+        const std::string usual = tmp + "/QuorvelView3D-" + uid;
+        c.plant(usual, target);
+        struct stat planted {};
+        ASSERT_EQ(::lstat(usual.c_str(), &planted), 0);
+
+        const ScratchFolder scratch = prepare_scratch_folder();
+        EXPECT_EQ(scratch.refused, usual);
+        EXPECT_EQ(scratch.refusal.fault, c.fault);
+        ASSERT_TRUE(scratch.check.usable());
+        const std::string own = scratch.folder;
+        EXPECT_EQ(own.rfind(usual + "-", 0), 0u) << own;
+        EXPECT_EQ(own.size(), usual.size() + 7) << own;
+        struct stat st {};
+        ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+        QString refusal = "unchanged";
+        EXPECT_EQ(scratch_file_path("zone_cfg.bin", &refusal).toStdString(), own + "/zone_cfg.bin");
+        EXPECT_TRUE(refusal.isEmpty());
+        EXPECT_EQ(scratch_file_path("alg_model.bin", &refusal).toStdString(), own + "/alg_model.bin") << "the same folder";
+
+        // Gone meanwhile (a clean-up of the temporary folder): made again; taken over by a
+        // link: another fresh one.
+        ASSERT_EQ(::rmdir(own.c_str()), 0);
+        EXPECT_EQ(prepare_scratch_folder().folder, own);
+        EXPECT_EQ(mode_of(own), 0700u);
+        ASSERT_EQ(::rmdir(own.c_str()), 0);
+        ASSERT_EQ(::symlink(target.c_str(), own.c_str()), 0);
+        const ScratchFolder again = prepare_scratch_folder();
+        EXPECT_TRUE(again.check.usable());
+        EXPECT_NE(again.folder, own);
+        EXPECT_EQ(again.folder.rfind(usual + "-", 0), 0u) << again.folder;
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(usual.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, planted.st_ino) << "what stands there is left alone";
+        EXPECT_EQ(after.st_mode, planted.st_mode);
+        EXPECT_EQ(after.st_uid, planted.st_uid);
+        EXPECT_TRUE(fs::is_empty(target)) << "nothing lands where a link points";
+    }
+
+    // The usual folder, usable: no other is made.
+    const std::string tmp = fs::canonical(testsupport::make_temp_subdir("shared")).string();
+    EnvScope env({{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", tmp}});
+    const ScratchFolder usual = prepare_scratch_folder();
+    EXPECT_EQ(usual.folder, tmp + "/QuorvelView3D-" + uid);
+    EXPECT_TRUE(usual.check.usable());
+    EXPECT_TRUE(usual.refused.empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()), 1);
+}
+
+// With no home (HOME unset or relative, and no entry in the password database) and no XDG
+// variable, the settings and the history have no folder: none below the working folder either.
+TEST(UserFolders, NoHomeGivesNoFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can become a user the password database does not know";
+    uid_t stranger = 54321;
+    while (::getpwuid(stranger) != nullptr)
+        ++stranger;
+    for (const std::optional<std::string> &home : {std::optional<std::string>(), std::optional<std::string>("relative")}) {
+        SCOPED_TRACE(home ? *home : std::string("unset"));
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(out[0]);
+            if (::setgid(stranger) != 0 || ::setuid(stranger) != 0)
+                ::_exit(2);
+            if (home)
+                ::setenv("HOME", home->c_str(), 1);
+            else
+                ::unsetenv("HOME");
+            ::unsetenv("XDG_CONFIG_HOME");
+            ::unsetenv("XDG_DATA_HOME");
+            const std::string seen = "home=" + home_folder() + "\nsettings=" + settings_folder() + "\ndata=" +
+                                     data_folder() + "\nhistory=" + history_file_path().toStdString() + "\n";
+            (void)!::write(out[1], seen.data(), seen.size());
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        std::string seen;
+        char buf[256];
+        ssize_t n;
+        while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+            seen.append(buf, size_t(n));
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(seen, "home=\nsettings=\ndata=\nhistory=\n");
+    }
+    // An absolute XDG variable is a folder of its own, home or not.
+    EnvScope env({{"HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::string("/x/config")}});
+    EXPECT_EQ(settings_folder(), "/x/config/QuorvelView3D");
 }

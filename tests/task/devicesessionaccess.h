@@ -1,8 +1,9 @@
 #pragma once
-// Reaches a device session's state in tests: its notes, its receiver as its family's class, and
-// a receiver of the test's own made the session's.
+// Reaches a device session's state in tests: its notes, what its Raxo reply reader counts, its
+// receiver as its family's class, and a receiver of the test's own made the session's.
 
 #include "devicesession.h"
+#include "raxoreplyreader.h"
 #include "recvboxdataproc.h"
 #include "recvdataproc.h"
 #include "recvdataproc2.h"
@@ -52,7 +53,12 @@ struct DeviceSessionTestAccess {
     DeviceSession &s;
 
     NotesRef notes() { return NotesRef{s.notes_}; }
-    int algQueriesAsked() const { return s.algQueriesAsked_; }
+    // The Raxo family's algorithm queries not answered yet (its reply reader counts them).
+    int algQueriesAsked() const
+    {
+        const auto *raxo = dynamic_cast<const RaxoReplyReader *>(s.readerOf(LIDAR_RAXO_S));
+        return raxo != nullptr ? raxo->algQueriesAsked() : 0;
+    }
     // Makes `r` (not started by the session) the running session's receiver, of `model`.
     void setReceiver(SensorReceiver *r, uint8_t model)
     {

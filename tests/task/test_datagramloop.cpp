@@ -159,6 +159,37 @@ TEST_F(LoopTest, OnlyTheDevicesDatagramsReachTheInterpreter)
     EXPECT_EQ(got, sent);
 }
 
+// The device may change while the loop runs (the box the configurator chose): from then on only
+// the new address's datagrams come through and sends go to it; a loop that hears every sender
+// (the heartbeat group's) takes anyone's.
+TEST_F(LoopTest, TheDeviceMayChangeWhileTheLoopRuns)
+{
+    const int port = free_udp_port();
+    open({port});
+    Running running(loop, interpreter);
+    FakePeer next("127.0.0.3");
+    ASSERT_TRUE(next.ok());
+    next.start();
+    device.send_to("127.0.0.1", port, bytes("first"));
+    ASSERT_TRUE(wait_until([&] { return interpreter.count() == 1; }, kWaitMs));
+
+    loop.setDevice("127.0.0.3", next.port());
+    device.send_to("127.0.0.1", port, bytes("first, no longer the device"));
+    next.send_to("127.0.0.1", port, bytes("next"));
+    ASSERT_TRUE(wait_until([&] { return interpreter.count() == 2; }, kWaitMs));
+    EXPECT_EQ(interpreter.got()[1].text, "next") << "the old address's datagram, sent before, was dropped";
+    ASSERT_TRUE(loop.sendTo(0, "to the next", 11));
+    ASSERT_TRUE(next.wait_for(1, kWaitMs));
+    const std::vector<uint8_t> sent = next.received()[0].bytes;
+    EXPECT_EQ(std::string(sent.begin(), sent.end()), "to the next");
+    EXPECT_EQ(loop.deviceText(), QByteArray("127.0.0.3"));
+
+    loop.hearEverySender();
+    device.send_to("127.0.0.1", port, bytes("anyone"));
+    ASSERT_TRUE(wait_until([&] { return interpreter.count() == 3; }, kWaitMs));
+    EXPECT_EQ(interpreter.got()[2].text, "anyone");
+}
+
 // A port another socket holds is named in the words the sessions use, with what holds it; the
 // lines follow the order of the sockets, and a session that cannot have all of its ports keeps
 // none of them.

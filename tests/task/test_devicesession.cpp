@@ -13,6 +13,7 @@
 #include "lhtextcommand.h"
 #include "raxoprotocol.h"
 #include "testsupport.h"
+#include "widgettexts.h"
 #include "vimoprotocol.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -341,8 +343,10 @@ TEST(DeviceSession, AStartQueryAnsweredLateConfirmsNoSetting)
         DeviceSession session;
         Said said(session);
         int answers = 0;
-        QObject::connect(&session, &DeviceSession::raxoAlgorithm, &said.context, [&] { ++answers; });
-        QObject::connect(&session, &DeviceSession::vimoParameters, &said.context, [&] { ++answers; });
+        QObject::connect(&session, &DeviceSession::parameters, &said.context, [&](uint8_t, int answer, QByteArray) {
+            if (answer == RAXO_REPLY_ALG_PARAM || answer == ANSWER_PARAM_RECORD)
+                ++answers;
+        });
 
         ASSERT_TRUE(session.start(c.model, target));
         ASSERT_TRUE(wait_until([&] { return said.starts == 1; }, kWaitMs));
@@ -425,8 +429,10 @@ TEST(DeviceSession, ALateStartAnswerConfirmsOnlyAQueryOfItsKind)
         DeviceSession session;
         Said said(session);
         int answers = 0; // algorithm blocks or parameter records read
-        QObject::connect(&session, &DeviceSession::raxoAlgorithm, &said.context, [&] { ++answers; });
-        QObject::connect(&session, &DeviceSession::vimoParameters, &said.context, [&] { ++answers; });
+        QObject::connect(&session, &DeviceSession::parameters, &said.context, [&](uint8_t, int answer, QByteArray) {
+            if (answer == RAXO_REPLY_ALG_PARAM || answer == ANSWER_PARAM_RECORD)
+                ++answers;
+        });
         // One answer of the kind the start query and the refresh ask for.
         auto answer = [&] {
             if (isRaxo)
@@ -516,10 +522,11 @@ TEST(DeviceSession, RepliesReadByTheModelShown)
     DeviceSessionTestAccess access(session);
     Said said(session);
     std::vector<QByteArray> fenkBodies, raxoBodies;
-    QObject::connect(&session, &DeviceSession::fenkParameters, &said.context,
-                     [&](QByteArray b) { fenkBodies.push_back(b); });
-    QObject::connect(&session, &DeviceSession::raxoParameters, &said.context,
-                     [&](QByteArray b) { raxoBodies.push_back(b); });
+    std::vector<std::pair<int, int>> carried; // the model and the kind of answer of each
+    QObject::connect(&session, &DeviceSession::parameters, &said.context, [&](uint8_t model, int answer, QByteArray b) {
+        carried.push_back({model, answer});
+        (answer == FENK_REPLY_PARAM ? fenkBodies : raxoBodies).push_back(b);
+    });
 
     std::vector<uint8_t> fenkBody(fenk_param::kSize, 0);
     wr_u16(&fenkBody[fenk_param::kDataType], 0x34);
@@ -530,6 +537,8 @@ TEST(DeviceSession, RepliesReadByTheModelShown)
     session.readReply(fenkParams, LIDAR_UNKNOWN); // no model: no reply format
     EXPECT_EQ(fenkBodies.size(), 1u);
     EXPECT_EQ(raxoBodies.size(), 1u);
+    EXPECT_EQ(carried, (std::vector<std::pair<int, int>>{{LIDAR_FENK_U, FENK_REPLY_PARAM}, {LIDAR_RAXO_S, RAXO_REPLY_PARAM}}))
+        << "each page is told the model shown";
     EXPECT_EQ(said.lines, QStringList({msg_type_text(MSG_CMD_INFO) + "|get lidar parameters  OK",
                                        "Info|get lidar parameters  OK"}));
 
@@ -629,6 +638,64 @@ TEST(DeviceSession, EndedWhileAWarningOfItsDeliveryIsOpen)
     EXPECT_FALSE(freedWhileOpen);
     ASSERT_TRUE(wait_until([&] { return r.isNull(); }, kWaitMs)) << "the receiver goes once the box has closed";
     EXPECT_FALSE(session.isRunning());
+}
+
+// The lines the replies say are in the user's language, whichever family's reader says them:
+// a reply of each kind that logs a line, in Chinese, with a note of its kind waiting.
+TEST(DeviceSession, RepliesSayTheirLinesInTheUsersLanguage)
+{
+    testsupport::ScopedTranslation chinese("Chinese");
+    ASSERT_TRUE(chinese.loaded());
+    DeviceSession session;
+    DeviceSessionTestAccess access(session);
+    Said said(session);
+    session.setMotorTemperature([] { return 41.5f; });
+    auto sum = [](uint16_t type, const std::vector<uint8_t> &body) { return bytes(make_command_reply(type, body)); };
+    const std::vector<uint8_t> zero(4, 0);
+    const QString cmd = msg_type_text(MSG_CMD_INFO);
+    const QString info = QString::fromUtf8("信息");
+    struct Case {
+        const char *what;
+        uint8_t model;
+        QByteArray reply;
+        bool record; // the Vimo-E's parameter record, posted apart from the replies
+        int answer;  // the kind of the note waiting; ANSWER_NONE: none
+        QString line;
+    };
+    const Case cases[] = {
+        {"Fenk-U parameters", LIDAR_FENK_U, sum(FENK_GET_PARAM, std::vector<uint8_t>(fenk_param::kSize, 0)), false,
+         ANSWER_NONE, cmd + QString::fromUtf8("|获取雷达参数  成功")},
+        {"Fenk-U setting", LIDAR_FENK_U, sum(FENK_SET, zero), false, FENK_REPLY_SET, cmd + QString::fromUtf8("|note 设置成功")},
+        {"Raxo parameters", LIDAR_RAXO_E, sum(RAXO_GET_PARAM, std::vector<uint8_t>(raxo_param::kSize, 0)), false,
+         ANSWER_NONE, info + QString::fromUtf8("|获取雷达参数  成功")},
+        {"Raxo calibration", LIDAR_RAXO_E, sum(RAXO_CALIBRATE, zero), false, RAXO_REPLY_CALIBRATED,
+         info + QString::fromUtf8("|IMU校准  成功")},
+        {"Raxo run state", LIDAR_RAXO_S, sum(RAXO_RUN, {1}), false, RAXO_REPLY_RUN, info + QString::fromUtf8("|note 设置成功")},
+        {"Raxo counters", LIDAR_RAXO_S, sum(RAXO_NET_ERROR, {7, 0, 0, 0, 9, 0, 0, 0}), false, RAXO_REPLY_NET_ERROR,
+         info + QString::fromUtf8("|note 获取成功,时间戳:7 计数:9")},
+        {"Raxo refusal", LIDAR_RAXO_E, sum(RAXO_SET, {3, 0, 0, 0}), false, RAXO_REPLY_SET,
+         info + QString::fromUtf8("|note 设置失败  错误码:3")},
+        {"Vimo-E text", LIDAR_VIMO_E, QByteArray("OK"), false, ANSWER_TEXT, info + QString::fromUtf8("|note 设置 OK")},
+        {"Vimo-E temperature", LIDAR_VIMO_E, QByteArray("CPUTmp:415"), false, ANSWER_TEXT,
+         info + QString::fromUtf8("|MCU温度:41.5 电机温度:41.5")},
+        {"Vimo-E record", LIDAR_VIMO_E, QByteArray(int(VIMO_PARAM_SIZE), '\0'), true, ANSWER_PARAM_RECORD,
+         info + QString::fromUtf8("|note 设置成功")},
+        {"box text", LIDAR_ALG_BOX, QByteArray("OK"), false, ANSWER_TEXT, info + QString::fromUtf8("|note 设置 OK")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        said.lines.clear();
+        access.notes().clear();
+        if (c.answer != ANSWER_NONE)
+            access.notes().append("note", -1, c.answer);
+        if (c.record)
+            session.readRecord(c.reply, c.model);
+        else
+            session.readReply(c.reply, c.model);
+        EXPECT_EQ(said.lines, QStringList({c.line}));
+        EXPECT_EQ(session.notesWaiting(), 0);
+    }
+    EXPECT_TRUE(said.warnings.isEmpty()) << said.warnings.join("\n").toStdString();
 }
 
 } // namespace

@@ -42,6 +42,7 @@ const DetectCase kDetectCases[] = {
     {"short.dump", "LHL", PlaybackProc::LOG_RAW},
     {"empty.bin", "", PlaybackProc::LOG_RAW},
     {"a.lasx", "x", PlaybackProc::LOG_RAW},
+    {"a.lazy", "x", PlaybackProc::LOG_RAW},
 };
 
 void PrintTo(const DetectCase &c, std::ostream *os)
@@ -62,6 +63,22 @@ TEST_P(DetectLogType, ClassifiesBySuffixThenContent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DetectLogType, testing::ValuesIn(kDetectCases));
+
+// A compressed LAS file, whatever the case of its suffix and whatever it holds, is refused in
+// the LAS reader's words: it is neither a LAS file nor a raw capture to be asked a model for.
+TEST(DetectLogType, ALazFileIsRefusedInTheLasReadersWords)
+{
+    for (const char *name : {"plane.laz", "PLANE.LAZ", "a.LaZ", "a.las.laz"}) {
+        SCOPED_TRACE(name);
+        const std::string path = temp_file(name, Bytes{'L', 'A', 'S', 'F', 1, 2});
+        PlaybackProc proc;
+        PlaybackRecorder rec(proc);
+        EXPECT_EQ(proc.DetectLogType(QString::fromStdString(path)), PlaybackProc::LOG_NONE);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(rec.messages[0].type, MSG_ERROR);
+        EXPECT_EQ(rec.messages[0].text, QByteArray("can not open las file: compressed LAS (LAZ) files are not read"));
+    }
+}
 
 TEST(DetectLogType, UnopenableFileIsZeroWithMessage)
 {

@@ -412,13 +412,20 @@ TEST(PlaybackSession, OneFrameShowsAtOnceAndNoFrameRunsIdle)
     EXPECT_EQ(p.ends, 1);
     EXPECT_FALSE(one.isRunning());
 
-    // A file that gives no frame: its end starts a run whose ticks do nothing.
+    // A file that gives no frame: its end leaves nothing loaded, no run and no file named, and
+    // the steps and ticks do nothing.
     PlaybackSession none;
     Probe q(none);
+    none.open("/nowhere/traffic.pcap", PlaybackProc::LOG_PCAP, LIDAR_RAXO_S);
+    ASSERT_TRUE(testsupport::wait_until([&] { return none.requestsLeft() == 0; }, 30000));
+    syncWithWorker(none);
+    q.clear();
     none.recv_CacheData({}, 100.0f);
     EXPECT_EQ(q.cached, 1);
-    EXPECT_TRUE(none.isRunning());
-    EXPECT_TRUE(none.timer().isActive());
+    EXPECT_FALSE(none.isRunning());
+    EXPECT_FALSE(none.timer().isActive());
+    EXPECT_TRUE(none.file().isEmpty());
+    EXPECT_EQ(q.events, std::vector<std::string>({"cached", "file "}));
     none.tick();
     none.first();
     none.previous();
@@ -428,7 +435,7 @@ TEST(PlaybackSession, OneFrameShowsAtOnceAndNoFrameRunsIdle)
     none.setIndex(3);
     EXPECT_TRUE(q.shown.empty());
     EXPECT_EQ(q.ends, 0);
-    EXPECT_TRUE(none.isRunning());
+    EXPECT_FALSE(none.isRunning());
     EXPECT_EQ(none.index(), 0u);
 }
 
@@ -514,24 +521,38 @@ TEST(PlaybackSession, TheTimerStepsTheRunToItsEnd)
 // file's packets is in: the count races the decoding, and on a loaded machine it may lose (the
 // frames then wait for it, and are told later). A test of what comes before the file's end
 // holds, whatever the load, with the race won as on a quiet machine.
+// A count that never comes fails the test once: the wait gives up after 30 s, and the worker
+// then goes on at once at every later packet instead of waiting there again. Made before the
+// session, so that the worker has stopped calling it when it goes, whenever the test ends.
 class CountWins {
 public:
     CountWins()
     {
         const std::shared_ptr<std::atomic<bool>> won = won_;
-        PlaybackProc::setWaitingFrameHook([won](const std::function<bool()> &counted) {
+        const std::shared_ptr<std::atomic<bool>> gaveUp = gaveUp_;
+        PlaybackProc::setWaitingFrameHook([won, gaveUp](const std::function<bool()> &counted) {
             // The worker's thread: no events run here.
-            for (int i = 0; !*won && i < 60000; ++i) {
+            for (int i = 0; !*won && !*gaveUp; ++i) {
                 *won = counted();
-                if (!*won)
-                    QThread::usleep(500);
+                if (*won)
+                    return;
+                if (i == 60000) {
+                    *gaveUp = true;
+                    return;
+                }
+                QThread::usleep(500);
             }
         });
     }
-    ~CountWins() { PlaybackProc::setWaitingFrameHook(nullptr); }
+    ~CountWins()
+    {
+        PlaybackProc::setWaitingFrameHook(nullptr);
+        EXPECT_FALSE(*gaveUp_) << "the count of the file's packets did not come within 30 s of its first frame";
+    }
 
 private:
     std::shared_ptr<std::atomic<bool>> won_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> gaveUp_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The first frames are told while the rest of the file is still being read: a dump's and a
@@ -570,9 +591,9 @@ TEST(PlaybackSession, ASecondFileReplacesOneStillBeingRead)
     const std::string small = dumpOf("small.dump", raxo_packets(6, 2, 100));
     const size_t largeFrames = framesOf(large, PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN).size();
     const std::vector<PointFrame> expected = framesOf(small, PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    const CountWins counted;
     PlaybackSession s;
     Probe p(s);
-    const CountWins counted;
     const std::unique_ptr<WorkerHold> hold = WorkerHold::atFrame(s.worker());
     s.open(QString::fromStdString(large), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
     // The worker has begun the first file and stands at its first frame, far from its end.
@@ -600,9 +621,9 @@ TEST(PlaybackSession, ARequestLeftActsOnNothing)
     const size_t frames = framesOf(files[0].path, PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN).size();
     for (const PlayFile &f : files) {
         SCOPED_TRACE(f.name);
+        const CountWins counted;
         PlaybackSession s;
         Probe p(s);
-        const CountWins counted;
         const std::unique_ptr<WorkerHold> hold = WorkerHold::atFrame(s.worker());
         s.open(QString::fromStdString(f.path), f.logtype, f.lidartype);
         // Inside its scan: the worker stands at its first frame, most of the file still ahead.

@@ -254,6 +254,10 @@ TEST(PointShift, ShiftResolutionAndFixedText)
         EXPECT_EQ(s.z, c.shift[2]) << c.at[2];
         EXPECT_EQ(s.decimals, 2);
     }
+    // Finer than a float holds beside its shift: four decimals.
+    EXPECT_EQ(point_shift_for(2445180.1234567, 5001234.5, 3, 7).decimals, 4);
+    EXPECT_EQ(point_shift_for(1, 2, 3, 7).decimals, 4);
+    EXPECT_EQ(point_shift_for(2445180, 5001234, 3, -1).decimals, -1);
     const std::pair<double, int> scales[] = {{1, 0}, {0.1, 1}, {0.01, 2}, {0.001, 3}, {0.0001, 4},
                                              {1e-6, 6}, {0.25, 2}, {0.005, 3}, {0, -1}, {-0.01, -1}};
     for (const auto &[scale, decimals] : scales)
