@@ -21,13 +21,19 @@ namespace {
 
 constexpr int kBoxPort = 6002;
 
-void watch_box(ReceiverProbe &probe, RecvBoxDataProc *rx)
+// The box's own signals, besides those every receiver has.
+void watch_box_signals(ReceiverProbe &probe, RecvBoxDataProc *rx)
 {
-    probe.watch(rx);
     QObject::connect(rx, &RecvBoxDataProc::sig_uploadtype, &probe,
                      [&probe](int t) { probe.upload_types.push_back(t); });
     QObject::connect(rx, &RecvBoxDataProc::sig_cacheclean, &probe,
                      [&probe] { ++probe.cache_cleans; });
+}
+
+void watch_box(ReceiverProbe &probe, RecvBoxDataProc *rx)
+{
+    probe.watch(rx);
+    watch_box_signals(probe, rx);
 }
 
 LhabSpec points_spec(std::vector<BoxPoint> pts, uint8_t frame_flag, uint8_t upload_type = 0)
@@ -61,25 +67,18 @@ QByteArray bytes(const std::vector<uint8_t> &v)
 }
 
 // A receiver running against the fake box, its re-send clock in the test's hands.
-class BoxSession : public ::testing::Test {
+class BoxSession : public ReceiverFixture<RecvBoxDataProc> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(fake.ok()) << "port 6002 on 127.0.0.2";
-        rx = std::make_unique<RecvBoxDataProc>();
-        rx->setBindAddress("127.0.0.1");
+        makeReceiver();
         rx->setClock([this] { return clock.load(); });
         rx->init(kBoxPort, "127.0.0.2", kBoxPort);
-        watch_box(probe, rx.get());
+        watch_box_signals(probe, rx.get());
         rx->start();
         ASSERT_TRUE(fake.peer().wait_for(1, 30000));
         fake.peer().clear_received();
-    }
-    void TearDown() override
-    {
-        rx->stop();
-        ASSERT_TRUE(rx->wait(5000));
-        drain_events();
     }
 
     // What the fake has received, in order, once everything the receiver sent before this call
@@ -101,8 +100,6 @@ protected:
 
     std::atomic<qint64> clock{1700000000000};
     FakeBox fake;
-    std::unique_ptr<RecvBoxDataProc> rx;
-    ReceiverProbe probe;
 };
 
 } // namespace
@@ -195,8 +192,7 @@ TEST_F(BoxSession, DatagramsThatNeverEndAFrameStayBoundedAndTheNextFrameArrivesW
     EXPECT_EQ(last, 200);
     EXPECT_LE(rx->framePointsHighWater(), RecvBoxDataProc::kMaxFramePoints);
 
-    rx->stop();
-    ASSERT_TRUE(rx->wait(5000));
+    ASSERT_TRUE(stopReceiver());
     EXPECT_LE(rx->frameCapacity(), RecvBoxDataProc::kMaxFramePoints);
 }
 
@@ -266,9 +262,7 @@ TEST_F(BoxSession, ZoneMonitorDatagramsArePostedWhole)
     fake.send(FakeBox::lmsg(308, 0));
     fake.send(FakeBox::lmsg(20, 3));
     ASSERT_TRUE(wait_until([&] { return probe.of_type(MSG_ZONE_MONITOR).size() == 3; }));
-    rx->stop();
-    ASSERT_TRUE(rx->wait(5000));
-    drain_events();
+    ASSERT_TRUE(stopReceiver());
     const auto posted = probe.of_type(MSG_ZONE_MONITOR);
     ASSERT_EQ(posted.size(), 3u);
     EXPECT_EQ(posted[0].data, bytes(list));
@@ -456,11 +450,8 @@ TEST(BoxReceiverStop, EveryCallReportsTheDisconnection)
 
 namespace {
 
-struct Direct {
-    RecvBoxDataProc rx;
-    ReceiverProbe probe;
-    Direct() { watch_box(probe, &rx); } // same thread: the connections are direct
-    void feed(const std::vector<uint8_t> &d) { rx.ParseDatagram(d.data(), d.size()); }
+struct Direct : DirectReceiver<RecvBoxDataProc> {
+    Direct() { watch_box_signals(probe, &rx); }
 };
 
 } // namespace

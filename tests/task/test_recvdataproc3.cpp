@@ -66,25 +66,15 @@ std::vector<uint8_t> param_reply(uint16_t seq)
 }
 
 // A receiver running against a fake sensor.
-class VimoSession : public ::testing::Test {
+class VimoSession : public ReceiverFixture<RecvDataProc3> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(fake.ok());
         host_port = free_udp_port();
         fake.set_host("127.0.0.1", host_port);
-        rx = std::make_unique<RecvDataProc3>();
-        rx->setBindAddress("127.0.0.1");
-        rx->init(host_port, "127.0.0.2", fake.port());
-        probe.watch(rx.get());
-        rx->start();
-        ASSERT_TRUE(wait_until([&] { return !probe.of_type(MSG_RECV_STARTED).empty(); }));
-    }
-    void TearDown() override
-    {
-        rx->stop();
-        ASSERT_TRUE(rx->wait(5000));
-        drain_events();
+        makeReceiver().init(host_port, "127.0.0.2", fake.port());
+        ASSERT_TRUE(startAndWaitStarted());
     }
     void send_stream(int packets, int points_per_packet, int first = 0)
     {
@@ -96,8 +86,6 @@ protected:
 
     FakeVimo fake;
     int host_port = 0;
-    std::unique_ptr<RecvDataProc3> rx;
-    ReceiverProbe probe;
 };
 
 } // namespace
@@ -149,9 +137,7 @@ TEST_F(VimoSession, ParameterReplyIsCheckedAndPostedOnce)
     fake.send(bad);
     fake.send(param_reply(8));
     ASSERT_TRUE(wait_until([&] { return probe.of_type(MSG_VIMO_PARAM).size() == 2; }));
-    rx->stop();
-    ASSERT_TRUE(rx->wait(5000));
-    drain_events();
+    ASSERT_TRUE(stopReceiver());
     EXPECT_EQ(probe.of_type(MSG_VIMO_PARAM).size(), 2u);
     EXPECT_EQ(probe.count(MSG_RUN_STATE, "lidar cmd reception is ok"), 1);
 }
@@ -195,8 +181,7 @@ TEST_F(VimoSession, CommandsAreCheckedThenSentUnchanged)
     EXPECT_EQ(got[0].from_ip, "127.0.0.1");
     EXPECT_EQ(got[0].from_port, host_port);
 
-    rx->stop();
-    ASSERT_TRUE(rx->wait(5000));
+    ASSERT_TRUE(stopReceiver());
     EXPECT_FALSE(rx->SendCmd("LSTARH", 6)) << "no socket once the loop has ended";
 }
 
@@ -210,8 +195,7 @@ TEST_F(VimoSession, OtherSendersAreDroppedAndNotRecorded)
     stranger.send(FakeVimo::reply(0xFFAC, 1, {'n', 'o', 0, 0}));
     fake.send(FakeVimo::reply(0xFFAC, 2, {'y', 'e', 's', 0}));
     ASSERT_TRUE(wait_until([&] { return !probe.of_type(MSG_CMD_INFO).empty(); }));
-    rx->stop();
-    ASSERT_TRUE(rx->wait(5000));
+    ASSERT_TRUE(stopReceiver());
     LogManager::instance()->stop(LogManager::kModeDump);
     LogManager::instance()->wait_stopped();
     drain_events();
@@ -253,9 +237,7 @@ TEST_F(VimoSession, MalformedDatagramsThroughTheSocket)
 
 TEST_F(VimoSession, StopReportsTheDisconnection)
 {
-    rx->stop();
-    ASSERT_TRUE(rx->wait(5000));
-    drain_events();
+    ASSERT_TRUE(stopReceiver());
     ASSERT_FALSE(probe.data.empty());
     EXPECT_EQ(probe.data.back().type, MSG_RUN_STATE);
     EXPECT_EQ(probe.data.back().text(), "lidar disconnect ok");
@@ -443,12 +425,7 @@ TEST(VimoFirmware, McuUpgradeResultIsPostedUnderItsType)
 
 namespace {
 
-struct Direct {
-    RecvDataProc3 rx;
-    ReceiverProbe probe;
-    Direct() { probe.watch(&rx); } // same thread: the connections are direct
-    void feed(const std::vector<uint8_t> &d) { rx.ParseDatagram(d.data(), d.size()); }
-};
+using Direct = DirectReceiver<RecvDataProc3>;
 
 } // namespace
 
