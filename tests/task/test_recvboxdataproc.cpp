@@ -529,16 +529,6 @@ TEST(BoxDecoding, MalformedDatagrams)
         d.resize(size, 0);
         return d;
     };
-    auto lh = [](uint16_t cmd, uint16_t len_field, size_t size) {
-        std::vector<uint8_t> d(size, 'z');
-        d[0] = 'L';
-        d[1] = 'H';
-        if (size >= 4)
-            wr_u16(&d[2], cmd);
-        if (size >= 8)
-            wr_u16(&d[6], len_field);
-        return d;
-    };
     struct Case {
         const char *name;
         std::vector<uint8_t> bytes;
@@ -550,10 +540,10 @@ TEST(BoxDecoding, MalformedDatagrams)
         {"LHAB huge count, header only", lhab_cut(54, 255, 2), {0}, {}},
         {"LHAB count beyond the bytes", lhab_cut(54 + 13 * 2 + 12, 200, 2), {2}, {}},
         {"one byte", {'L'}, {}, {}},
-        {"LH header cut", lh(0xFFAC, 4, 7), {}, {}},
-        {"reply, length beyond the datagram", lh(0xFFBC, 0xFFFF, 11), {}, {QByteArray("zzz")}},
-        {"zone read reply, cut", lh(0xA5B8, 0xFFFF, 8), {}, {}},
-        {"zone write reply, cut", lh(0xA5AC, 0xFFFF, 9), {}, {}},
+        {"LH header cut", make_cut_lh_frame(0xFFAC, 4, 7, 'z'), {}, {}},
+        {"reply, length beyond the datagram", make_cut_lh_frame(0xFFBC, 0xFFFF, 11, 'z'), {}, {QByteArray("zzz")}},
+        {"zone read reply, cut", make_cut_lh_frame(0xA5B8, 0xFFFF, 8, 'z'), {}, {}},
+        {"zone write reply, cut", make_cut_lh_frame(0xA5AC, 0xFFFF, 9, 'z'), {}, {}},
         {"LMS", {'L', 'M', 'S'}, {}, {}},
     };
     for (const Case &c : cases) {

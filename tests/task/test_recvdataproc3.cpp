@@ -571,16 +571,6 @@ TEST(VimoDecoding, FaultReports)
 
 TEST(VimoDecoding, MalformedDatagramsPostNothingButTheLengthReport)
 {
-    auto lh = [](uint16_t cmd, uint16_t len_field, size_t size) {
-        std::vector<uint8_t> d(size, 0);
-        d[0] = 'L';
-        d[1] = 'H';
-        if (size >= 4)
-            wr_u16(&d[2], cmd);
-        if (size >= 8)
-            wr_u16(&d[6], len_field);
-        return d;
-    };
     auto header = [](uint8_t type, uint16_t n, size_t size) {
         std::vector<uint8_t> d(size, 0xEE);
         d[0] = type;
@@ -604,12 +594,12 @@ TEST(VimoDecoding, MalformedDatagramsPostNothingButTheLengthReport)
         {"count beyond the bytes", header(0, 3, 36 + 25), {"pointcloud packet length error:61 66"}},
         {"fa alone", {0xFA}, {}},
         {"L alone", {'L'}, {}},
-        {"LH header cut", lh(0xFFAC, 0, 7), {}},
-        {"param reply, huge length", lh(0xB8AC, 0xFFFF, 12), {}},
-        {"param reply, CRC past the end", lh(0xB8AC, 4, 14), {}},
+        {"LH header cut", make_cut_lh_frame(0xFFAC, 0, 7), {}},
+        {"param reply, huge length", make_cut_lh_frame(0xB8AC, 0xFFFF, 12), {}},
+        {"param reply, CRC past the end", make_cut_lh_frame(0xB8AC, 4, 14), {}},
         {"param reply, length lies", lying_param, {}},
-        {"text reply, length lies", lh(0xFFAC, 100, 20), {}},
-        {"text reply, odd size", lh(0xFFBC, 0xFFFF, 9), {}},
+        {"text reply, length lies", make_cut_lh_frame(0xFFAC, 100, 20), {}},
+        {"text reply, odd size", make_cut_lh_frame(0xFFBC, 0xFFFF, 9), {}},
         {"unknown first byte", header(3, 10, 200), {}},
     };
     for (const Case &c : cases) {
