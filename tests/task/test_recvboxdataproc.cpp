@@ -9,6 +9,7 @@
 #include "receiverprobe.h"
 #include "receivernotices.h"
 #include "recvboxdataproc.h"
+#include "testpoints.h"
 #include "zonealarm.h"
 
 #include <gtest/gtest.h>
@@ -135,16 +136,8 @@ TEST_F(BoxSession, TwoPointDatagramGivesATwoPointFrame)
     EXPECT_EQ(probe.frame_types[0], LIDAR_ALG_BOX);
     const auto &f = probe.frames[0];
     ASSERT_EQ(f.size(), 2u);
-    UserPointData a;
-    a.x = 1.5f;
-    a.y = -2.25f;
-    a.z = 0.75f;
-    a.intensity = 200;
-    UserPointData b;
-    b.x = -3.0f;
-    b.y = 4.0f;
-    b.z = 1e-3f;
-    b.intensity = 7;
+    const UserPointData a = testsupport::point(1.5f, -2.25f, 0.75f, 200);
+    const UserPointData b = testsupport::point(-3.0f, 4.0f, 1e-3f, 7);
     EXPECT_EQ(std::memcmp(&f[0], &a, sizeof(a)), 0);
     EXPECT_EQ(std::memcmp(&f[1], &b, sizeof(b)), 0);
     ASSERT_TRUE(wait_until([&] { return probe.upload_types.size() == 1; }));
