@@ -107,7 +107,7 @@ int replace_write_error(const std::string &path)
     return folder_write_error(slash == 0 ? "/" : path.substr(0, slash));
 }
 
-bool write_file_replace(const std::string &path, const void *data, size_t size)
+bool write_file_replace(const std::string &path, const void *data, size_t size, struct stat *written_stat)
 {
     const int refused = replace_write_error(path);
     if (refused != 0) {
@@ -118,7 +118,8 @@ bool write_file_replace(const std::string &path, const void *data, size_t size)
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return false;
-    bool written = write_all_fd(fd, data, size) && ::fsync(fd) == 0;
+    bool written = write_all_fd(fd, data, size) && ::fsync(fd) == 0 &&
+                   (written_stat == nullptr || ::fstat(fd, written_stat) == 0);
     int err = written ? 0 : errno;
     if (::close(fd) != 0 && written) {
         written = false;

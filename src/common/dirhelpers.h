@@ -41,7 +41,8 @@ bool path_exists(const std::string &path);
 // Writes `size` bytes to a fresh file beside `path` and renames it into place, so a symlink
 // planted at `path` in a shared folder is replaced, never followed. A file that may not be
 // written (replace_write_error) is left as it is. False on any failure, with errno saying why.
-bool write_file_replace(const std::string &path, const void *data, size_t size);
+// `written`, when given, receives the fresh file's status as it was renamed into place.
+bool write_file_replace(const std::string &path, const void *data, size_t size, struct stat *written = nullptr);
 
 // Why a file cannot be created in `folder` (an errno value: ENOENT, ENOTDIR, EACCES, EROFS...),
 // or 0 when it can. A folder without any write permission bit counts as read-only for root

@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide settings store: INI documents by name (only "main_ini" is ever loaded).
-// Every value is read with a default at its use and the whole file is rewritten at each write.
-// GUI thread only.
+// Every value is read with a default at its use. Several windows of one account share the file:
+// a write changes only its own key (the file is re-read under a lock and written back), and a
+// read sees what another window has written since. GUI thread only.
 
 #include <SimpleIni.h>
 
@@ -9,16 +10,38 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Which file a document last saw at its path: a write by another window puts a fresh file there.
+struct IniFileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    long long mtimeNs = -1;
+    bool operator==(const IniFileStamp &o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs;
+    }
+};
 
 struct IniDocument {
     std::string path;
-    // case-insensitive sections and keys, single-valued keys, single-line values
-    CSimpleIniA ini{true, false, false};
+    // case-insensitive sections and keys, single-valued keys, single-line values (never null)
+    std::unique_ptr<CSimpleIniA> ini;
     // The file was read: a save may replace it. A document whose file could not be read keeps
     // its values in memory only, since a save would replace what nobody has read.
     bool read = false;
     // Why the file could not be read (an errno value), when it was not.
     int readError = 0;
+    // The file `ini` was last read from or written to; another one at the path is read again.
+    IniFileStamp seen;
+    // What this window set that its file has not taken yet (the save failed): it holds over
+    // what is read again, and goes with the next save that succeeds.
+    struct Change {
+        std::string section, key, value;
+    };
+    std::vector<Change> unsaved;
 };
 
 // Told of every value that was set but could not be saved: the settings file and why (an errno
@@ -32,25 +55,30 @@ public:
 
     // Loads directory + "/" + file as `doc`. False when `doc` is already loaded (that document
     // stays), or when the file cannot be read or parsed: the document is then kept empty, in
-    // memory only, so what the user sets still holds for this run (see set_value).
+    // memory only, so what the user sets still holds for this run (see set_value). An empty
+    // `directory` (the user has no folder for settings) gives such a document with no file.
     bool load(const std::string &directory, const std::string &file, const std::string &doc);
 
     // Forgets `doc` as if it had never been loaded; its file stays as it is. Tests, which share
     // one process, use it to give each test a settings file of its own.
     void unload(const std::string &doc);
 
-    // The stored text, or `def` when the document, section or key is missing.
+    // The stored text, or `def` when the document, section or key is missing. The file is read
+    // again first when another one stands at its path (another window wrote it); what this
+    // window set and could not save holds over it.
     std::string get_value(const std::string &section, const std::string &key,
                           const std::string &def, const std::string &doc) const;
 
-    // Sets the key and rewrites the document's file with a UTF-8 signature. Ignored for a
-    // document that was never loaded. False when the file could not be written (a document
-    // whose file could not be read is never written): the value holds all the same, and the
-    // failure handler is told.
+    // Sets the key and saves it with a UTF-8 signature: under an exclusive lock on the file, the
+    // file is read again, takes this key (and what this window could not save before), and a
+    // fresh file with that is renamed into its place; every other key stays as the file had it,
+    // whichever window wrote it. Ignored for a document that was never loaded. False when the
+    // file could not be written (a document whose file could not be read is never written): the
+    // value holds all the same, and the failure handler is told.
     bool set_value(const std::string &section, const std::string &key, const std::string &value,
                    const std::string &doc);
 
-    // The file of `doc`; empty when it was never loaded.
+    // The file of `doc`; empty when it was never loaded or has no file.
     std::string path(const std::string &doc) const;
     // Why a save of `doc` would fail now (an errno value), or 0 when it would be attempted.
     int save_error(const std::string &doc) const;
@@ -63,6 +91,11 @@ public:
     IniSettings &operator=(const IniSettings &) = delete;
 
 private:
+    // Reads the document's file again when another one stands at its path.
+    void refresh(IniDocument &d) const;
+    // The save of set_value, under the file's lock; 0 or an errno value.
+    int save_locked(IniDocument &d);
+
     std::map<std::string, std::unique_ptr<IniDocument>> docs_;
     SettingsFailureHandler onFailure_;
 };

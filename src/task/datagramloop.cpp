@@ -66,13 +66,18 @@ void DatagramLoop::close()
 
 void DatagramLoop::stop()
 {
-    running_.store(false);
+    stops_.fetch_add(1);
     wake();
 }
 
 void DatagramLoop::arm()
 {
-    running_.store(true);
+    armedAt_.store(stops_.load());
+}
+
+void DatagramLoop::resume()
+{
+    armedAt_.store(seen_.load());
 }
 
 void DatagramLoop::wake()
@@ -120,7 +125,8 @@ void DatagramLoop::run(Handler &handler, int idle_ms)
     std::vector<pollfd> fds(n + 1);
     std::vector<bool> ready(n, true);
     bool wait = false;
-    while (running_.load(std::memory_order_relaxed) && !socketClosed_.load(std::memory_order_relaxed)) {
+    const uint64_t armedAt = armedAt_.load();
+    while (stops_.load(std::memory_order_relaxed) == armedAt && !socketClosed_.load(std::memory_order_relaxed)) {
         if (wait) {
             waits_.fetch_add(1, std::memory_order_relaxed);
             for (size_t i = 0; i < n; ++i)
@@ -146,6 +152,8 @@ void DatagramLoop::run(Handler &handler, int idle_ms)
         wait = !full;
         handler.between();
     }
+    // Every stop asked so far ends this run at the latest here: none of them holds for the next.
+    seen_.store(stops_.load());
     pageFaults_.store(thread_page_faults() - faultsBefore, std::memory_order_relaxed);
 }
 

@@ -73,10 +73,16 @@ public:
     // Closes every socket (under the lock) and gives the read buffers back.
     void close();
 
-    // Ends run() at its next turn (any thread); a stop before run() holds until arm().
+    // Ends run() at its next turn (any thread); a stop before run() holds until arm() or
+    // resume().
     void stop();
-    // Lets run() go on again after a stop.
+    // Lets run() go on again after any stop.
     void arm();
+    // Lets run() go on again after the stops that an earlier run() has ended on; a stop that no
+    // run() has seen yet still holds. An owner that stops a session just as its thread starts
+    // (or deletes it then) is heard, and a run after a finished one is not ended by the stop
+    // that finished that one.
+    void resume();
     // Makes the current or next wait of run() end at once (any thread).
     void wake();
 
@@ -107,7 +113,11 @@ private:
     uint32_t device_ = 0;
     bool deviceOk_ = false;
 
-    std::atomic<bool> running_{true};
+    // stop() counts; run() goes on while the count is what it was when the loop was last
+    // armed, and notes at its end the count it has seen.
+    std::atomic<uint64_t> stops_{0};
+    std::atomic<uint64_t> armedAt_{0};
+    std::atomic<uint64_t> seen_{0};
     std::atomic<bool> socketClosed_{false};
 
     // Guards the descriptors and the wake event against their closing.

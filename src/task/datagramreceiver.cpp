@@ -33,6 +33,16 @@ void DatagramReceiver::stop()
     loop_.stop();
 }
 
+void DatagramReceiver::endRun()
+{
+    if (QThread::currentThread() == this)
+        return;
+    // The loop's own stop: a family's stop may say something, and nothing is said of a
+    // receiver that goes away.
+    loop_.stop();
+    wait();
+}
+
 void DatagramReceiver::postText(int type, const QString &text)
 {
     post(type, text.toLocal8Bit());
@@ -47,7 +57,7 @@ void DatagramReceiver::postReply(int type, const QByteArray &reply)
 void DatagramReceiver::run()
 {
     if (rearmsOnRun())
-        loop_.arm();
+        loop_.resume();
     const QStringList refusals = loop_.open(bind_, sockets());
     if (!refusals.isEmpty()) {
         // Nothing else is said of a session that never ran.
@@ -64,7 +74,7 @@ void DatagramReceiver::run()
         postText(MSG_WARM, notice);
 
     Hooks hooks(*this);
-    loop_.run(hooks);
+    loop_.run(hooks, idleWaitMs_);
 
     finish(); // every frame is posted before the disconnection
     notices_.flush(true);

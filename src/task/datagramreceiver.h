@@ -31,6 +31,13 @@ public:
     // Ends the loop at its next turn, at once if it waits (any thread, any number of times).
     void stop() override;
 
+    // The longest the loop waits while the device sends nothing, in ms (-1: until it is woken).
+    // Before start(). Tests make it endless, so that work handed to a quiet session shows that
+    // it woke the loop rather than waited for the wait's end.
+    void setIdleWait(int ms) { idleWaitMs_ = ms; }
+    // The waits the loop has begun so far (any thread).
+    uint64_t loopWaits() const { return loop_.waits(); }
+
 protected:
     using Listen = DatagramLoop::Listen;
 
@@ -53,12 +60,19 @@ protected:
     // The session posts its start ("started") and end ("lidar disconnect ok"). The box's does
     // not: its stop says the disconnection itself.
     virtual bool postsRunState() const { return true; }
-    // run() sets the loop running again before it binds, so a stop asked before the thread ran
-    // is forgotten (the session repeats its stop while the thread runs). The box's stop is asked
-    // once: its run keeps a stop that came first.
+    // run() lets the loop go on again after a stop that an earlier run ended on (a receiver
+    // started again); a stop that no run has seen yet holds either way. The box's run never
+    // does: once stopped, a box receiver stays stopped.
     virtual bool rearmsOnRun() const { return true; }
     // The largest receive buffer the session asks for, which the buffer notice names.
     virtual int largestRecvBuffer() const { return UDP_RECV_BUFFER; }
+
+    // Stops the loop and waits for the thread to end (unless called on that thread). The first
+    // thing every family's destructor does, so that whoever owns a receiver may delete it at
+    // any time: the loop calls the family's hooks, which must not run on a family's part that
+    // is being taken apart, and by the time this class's own destructor could wait, that part
+    // is gone.
+    void endRun();
 
     DatagramLoop &loop() { return loop_; }
     const DatagramLoop &loop() const { return loop_; }
@@ -80,6 +94,7 @@ private:
     class Hooks;
 
     DatagramLoop loop_;
+    int idleWaitMs_ = DatagramLoop::kIdleWaitMs;
     QString bind_;
     std::atomic<bool> refused_{false};
     NoticePacer notices_;

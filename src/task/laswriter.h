@@ -1,7 +1,11 @@
 #pragma once
 // Writes a frame as a LAS 1.2 file, point format 3 (34-byte records), scale 0.000001 and
 // offset 0 on every axis, no variable-length records; header fields not named below are zero.
+// Points that lie relative to a shift (pointshift.h) are written with the shift as the offset and
+// the scale of their file's resolution (a millimetre when it has none): read back, every
+// coordinate is the one shown, to that scale.
 
+#include "pointshift.h"
 #include "userpointdata.h"
 
 #include <cmath>
@@ -22,16 +26,26 @@ public:
     static constexpr size_t kHeaderSize = 227;
     static constexpr size_t kRecordLength = 34;
 
+    // The scale and offset a file is written with.
+    struct Layout {
+        double scale = kScale;
+        double offset[3] = {0.0, 0.0, 0.0};
+    };
+    // Scale 0.000001 and offset 0 for points without a shift; else the shift as the offset and
+    // the file's resolution (or a millimetre) as the scale.
+    static Layout layout_for(const PointShift &shift);
+
     // Checks every coordinate before the file is touched, so a refused frame leaves no file.
-    bool write(const char *path, const PointFrame &frame);
+    bool write(const char *path, const PointFrame &frame, const PointShift &shift = PointShift());
     LasWriteError error() const { return error_; }
     const char *error_text() const;
 
     // v / scale rounded half away from zero; false when the result does not fit in 32 bits.
-    static bool quantize(double v, int32_t *out)
+    static bool quantize(double v, int32_t *out) { return quantize(v, kScale, out); }
+    static bool quantize(double v, double scale, int32_t *out)
     {
         // Half away from zero without a branch on the sign (random signs mispredict).
-        const double q = v / kScale;
+        const double q = v / scale;
         const double r = q + std::copysign(0.5, q);
         if (!(r > -2147483649.0) | !(r < 2147483648.0)) // also refuses NaN
             return false;
@@ -40,10 +54,17 @@ public:
     }
 
     // The 227-byte header for these points (bounding box from their x, y, z).
-    static void make_header(const PointFrame &frame, uint8_t *out);
+    static void make_header(const PointFrame &frame, uint8_t *out)
+    {
+        make_header(frame, PointShift(), out);
+    }
+    // The same for points relative to `shift`: its layout, and the box with the shift added.
+    static void make_header(const PointFrame &frame, const PointShift &shift, uint8_t *out);
 
     // One 34-byte point record; false when a coordinate does not fit.
-    static bool make_record(const UserPointData &p, uint8_t *out);
+    static bool make_record(const UserPointData &p, uint8_t *out) { return make_record(p, kScale, out); }
+    // The same at `scale` (the point relative to the file's offset).
+    static bool make_record(const UserPointData &p, double scale, uint8_t *out);
 
 private:
     bool fail(LasWriteError e)

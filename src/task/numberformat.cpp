@@ -122,3 +122,14 @@ char *format_u16(char *out, uint16_t v)
         *out++ = tmp[--n];
     return out;
 }
+
+char *format_fixed(char *out, double v, int decimals)
+{
+    const int d = decimals < 0 ? 0 : decimals > 9 ? 9 : decimals;
+    if (std::isfinite(v)) {
+        const auto r = std::to_chars(out, out + FORMAT_FIXED_MAX, v, std::chars_format::fixed, d);
+        if (r.ec == std::errc())
+            return r.ptr;
+    }
+    return std::to_chars(out, out + FORMAT_FIXED_MAX, v, std::chars_format::general, 17).ptr;
+}

@@ -77,6 +77,27 @@ bool parse_int(std::string_view t, int *out)
 
 enum Column { kX, kY, kZ, kIntensity, kOther };
 
+// The digits after the point a number is written with ("2445180.125" 3, "1.5e3" 0, "2.5e-2" 3).
+int written_decimals(std::string_view t)
+{
+    const size_t e = t.find_first_of("eE");
+    const std::string_view mantissa = t.substr(0, e);
+    const size_t dot = mantissa.find('.');
+    int d = dot == std::string_view::npos ? 0 : int(mantissa.size() - dot - 1);
+    if (e != std::string_view::npos) {
+        int exponent = 0;
+        std::string_view x = t.substr(e + 1);
+        if (!x.empty() && x[0] == '+')
+            x.remove_prefix(1);
+        std::from_chars(x.data(), x.data() + x.size(), exponent);
+        d -= std::clamp(exponent, -30, 30);
+    }
+    return std::clamp(d, 0, 9);
+}
+
+// Rows whose coordinates tell the file's resolution: enough to see how it writes them.
+constexpr size_t kResolutionRows = 1024;
+
 } // namespace
 
 const char *PcdReader::error_text() const
@@ -169,6 +190,9 @@ void PcdReader::begin(PlaybackSink &out, float view_limit, uint64_t file_size)
     promised_ = 0;
     no_position_ = 0;
     rows_ = 0;
+    shift_decided_ = false;
+    shift_ = PointShift();
+    decimals_ = -1;
     stage_ = Stage::Header;
     columns_.clear();
     points_ = -1;
@@ -252,6 +276,11 @@ void PcdReader::data_line(std::string_view line)
     bool ok = true;
     bool placed = true;         // no nan in x, y or z
     bool nan_intensity = false; // only a point without a position may have one
+    // Far from the origin (or before that is known) the coordinates are read as doubles.
+    const bool wide = !shift_decided_ || !shift_.isZero();
+    const bool resolution = rows_ < kResolutionRows;
+    double at[3] = {0.0, 0.0, 0.0};
+    std::string_view written[3];
     for (const int c : columns_) {
         std::string_view t;
         float f = 0.0f;
@@ -265,10 +294,18 @@ void PcdReader::data_line(std::string_view line)
                 nan_intensity = true;
             else if (ok)
                 p.intensity = uint16_t(std::clamp(std::trunc(d), 0.0, 65535.0));
+        } else if (wide && c != kOther) {
+            ok = parse_number(t, &d, true);
+            if (ok && std::isnan(d))
+                placed = false;
+            at[c] = d;
+            written[c] = t;
         } else {
             ok = parse_number(t, &f, true);
             if (ok && c != kOther && std::isnan(f))
                 placed = false;
+            if (resolution && c != kOther)
+                written[c] = t;
             if (c == kX)
                 p.x = f;
             else if (c == kY)
@@ -281,12 +318,36 @@ void PcdReader::data_line(std::string_view line)
     }
     if (ok && placed && nan_intensity)
         ok = false;
+    if (ok && placed && wide) {
+        if (!shift_decided_) {
+            shift_ = point_shift_for(at[0], at[1], at[2], -1);
+            shift_decided_ = true;
+        }
+        if (shift_.isZero()) {
+            // Near the origin: the float the text gives, as every such file was read (a number
+            // beyond a float's range is a line that does not parse).
+            for (int c = 0; c < 3 && ok; ++c) {
+                float f = 0.0f;
+                if (!written[c].empty())
+                    ok = parse_number(written[c], &f, true);
+                (c == kX ? p.x : c == kY ? p.y : p.z) = f;
+            }
+        } else {
+            p.x = float(at[0] - shift_.x);
+            p.y = float(at[1] - shift_.y);
+            p.z = float(at[2] - shift_.z);
+        }
+    }
     if (!ok) {
         ++bad_lines_;
         if (on_bad_line)
             on_bad_line(std::string(line));
         return;
     }
+    if (placed && resolution)
+        for (const std::string_view &t : written)
+            if (!t.empty())
+                decimals_ = std::max(decimals_, written_decimals(t));
     // Rows read, with a position or without: what the POINTS count is counted against.
     ++rows_;
     if (!placed)
@@ -295,6 +356,13 @@ void PcdReader::data_line(std::string_view line)
         batch_->put(p);
     if (rows_ >= promised_)
         stage_ = Stage::Done;
+}
+
+PointShift PcdReader::shift() const
+{
+    PointShift s = shift_;
+    s.decimals = decimals_;
+    return s;
 }
 
 bool PcdReader::finish()

@@ -5,6 +5,7 @@
 // Numbers are read in the C locale whatever the user's locale.
 
 #include "playbacksink.h"
+#include "pointshift.h"
 #include "userpointdata.h"
 
 #include <cstddef>
@@ -54,6 +55,10 @@ public:
     size_t no_position() const { return no_position_; }
     // Rows read that parsed, with a position or without.
     size_t rows() const { return rows_; }
+    // What the points lie relative to (pointshift.h): decided by the first point with a
+    // position, zero near the origin; its resolution is the most digits after the point that the
+    // first rows' coordinates are written with.
+    PointShift shift() const;
 
     // Called with each data line that does not parse.
     std::function<void(const std::string &line)> on_bad_line;
@@ -77,4 +82,9 @@ private:
     size_t promised_ = 0;
     size_t no_position_ = 0;
     size_t rows_ = 0;
+    // Until the first point with a position, and after it while it has a shift, coordinates
+    // are parsed as doubles; a file near the origin parses them as floats, as it always did.
+    bool shift_decided_ = false;
+    PointShift shift_;
+    int decimals_ = -1;
 };

@@ -17,13 +17,13 @@
 #include <sched.h>
 #include <unistd.h>
 
-std::string PcdWriter::header(size_t points)
+std::string PcdWriter::header(size_t points, bool wide)
 {
     const std::string n = std::to_string(points);
-    return "# .PCD v0.7 - Point Cloud Data file format\n"
-           "VERSION 0.7\n"
-           "FIELDS x y z intensity\n"
-           "SIZE 4 4 4 2\n"
+    return std::string("# .PCD v0.7 - Point Cloud Data file format\n"
+                       "VERSION 0.7\n"
+                       "FIELDS x y z intensity\n") +
+           (wide ? "SIZE 8 8 8 2\n" : "SIZE 4 4 4 2\n") +
            "TYPE F F F U\n"
            "COUNT 1 1 1 1\n"
            "WIDTH " + n + "\n"
@@ -34,6 +34,25 @@ std::string PcdWriter::header(size_t points)
 }
 
 namespace {
+
+// The file's resolution, or a millimetre for points that have none.
+int written_decimals(const PointShift &shift)
+{
+    return shift.decimals >= 0 ? shift.decimals : 3;
+}
+
+inline char *put_shifted(char *e, const UserPointData &p, const PointShift &shift, int decimals)
+{
+    e = format_fixed(e, double(p.x) + shift.x, decimals);
+    *e++ = ' ';
+    e = format_fixed(e, double(p.y) + shift.y, decimals);
+    *e++ = ' ';
+    e = format_fixed(e, double(p.z) + shift.z, decimals);
+    *e++ = ' ';
+    e = format_u16(e, p.intensity);
+    *e++ = '\n';
+    return e;
+}
 
 inline char *put_point(char *e, const UserPointData &p)
 {
@@ -48,9 +67,33 @@ inline char *put_point(char *e, const UserPointData &p)
     return e;
 }
 
-constexpr size_t kLineMax = 4 * FORMAT_G6_MAX;
+constexpr size_t kLineMax = 4 * (FORMAT_G6_MAX > FORMAT_FIXED_MAX ? FORMAT_G6_MAX : FORMAT_FIXED_MAX);
+
+// The lines of points [begin, end): as they are, or with the shift added.
+char *put_points(char *e, const PointFrame &frame, size_t begin, size_t end, const PointShift &shift)
+{
+    if (shift.isZero()) {
+        for (size_t i = begin; i < end; ++i)
+            e = put_point(e, frame[i]);
+        return e;
+    }
+    const int decimals = written_decimals(shift);
+    for (size_t i = begin; i < end; ++i)
+        e = put_shifted(e, frame[i], shift, decimals);
+    return e;
+}
 
 } // namespace
+
+void PcdWriter::append_point(std::string &out, const UserPointData &p, const PointShift &shift)
+{
+    if (shift.isZero()) {
+        append_point(out, p);
+        return;
+    }
+    char line[kLineMax];
+    out.append(line, size_t(put_shifted(line, p, shift, written_decimals(shift)) - line));
+}
 
 void PcdWriter::append_point(std::string &out, const UserPointData &p)
 {
@@ -80,8 +123,8 @@ size_t usable_cores()
 
 class ChunkPipeline {
 public:
-    ChunkPipeline(const PointFrame &frame, size_t workers)
-        : frame_(frame), chunks_((frame.size() + kChunkPoints - 1) / kChunkPoints),
+    ChunkPipeline(const PointFrame &frame, const PointShift &shift, size_t workers)
+        : frame_(frame), shift_(shift), chunks_((frame.size() + kChunkPoints - 1) / kChunkPoints),
           ring_(std::min(chunks_, 4 * workers)), slot_bytes_(kChunkPoints * kLineMax),
           memory_(new char[ring_ * slot_bytes_]), state_(ring_)
     {
@@ -147,8 +190,7 @@ private:
             char *e = text;
             const size_t begin = c * kChunkPoints;
             const size_t end = std::min(frame_.size(), begin + kChunkPoints);
-            for (size_t i = begin; i < end; ++i)
-                e = put_point(e, frame_[i]);
+            e = put_points(e, frame_, begin, end, shift_);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 slot.size = size_t(e - text);
@@ -159,6 +201,7 @@ private:
     }
 
     const PointFrame &frame_;
+    const PointShift shift_;
     const size_t chunks_;
     const size_t ring_;
     const size_t slot_bytes_;
@@ -173,7 +216,7 @@ private:
 
 } // namespace
 
-bool PcdWriter::write(const char *path, const PointFrame &frame)
+bool PcdWriter::write(const char *path, const PointFrame &frame, const PointShift &shift)
 {
     error_.clear();
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -181,7 +224,7 @@ bool PcdWriter::write(const char *path, const PointFrame &frame)
         error_ = std::strerror(errno);
         return false;
     }
-    const std::string head = header(frame.size());
+    const std::string head = header(frame.size(), !shift.isZero());
     bool ok = write_all_fd(fd, head.data(), head.size());
     if (ok && (frame.size() <= kChunkPoints || usable_cores() < 2)) {
         // A small frame, or one core (threads would only take turns with the writer): formatted
@@ -189,13 +232,11 @@ bool PcdWriter::write(const char *path, const PointFrame &frame)
         std::unique_ptr<char[]> text(new char[std::min(frame.size(), kChunkPoints) * kLineMax + 1]);
         for (size_t begin = 0; ok && begin < frame.size(); begin += kChunkPoints) {
             const size_t end = std::min(frame.size(), begin + kChunkPoints);
-            char *e = text.get();
-            for (size_t i = begin; i < end; ++i)
-                e = put_point(e, frame[i]);
+            char *e = put_points(text.get(), frame, begin, end, shift);
             ok = write_all_fd(fd, text.get(), size_t(e - text.get()));
         }
     } else if (ok) {
-        ChunkPipeline pipeline(frame, std::min<size_t>(4, usable_cores()));
+        ChunkPipeline pipeline(frame, shift, std::min<size_t>(4, usable_cores()));
         ok = pipeline.write_all(fd);
     }
     if (!ok)

@@ -3,20 +3,25 @@
 // point, every line ended by a single line feed. Coordinates are written as "%g" writes them
 // in the C locale (six significant digits), whatever the user's locale; intensity as the full
 // 16-bit decimal value, which the header declares as a 2-byte unsigned field.
+// Points that lie relative to a shift (pointshift.h) are written with the shift added, in fixed
+// notation to their file's resolution (a millimetre when it has none), and the header declares
+// their coordinates as 8-byte floats: six digits would make one number of a whole town.
 
+#include "pointshift.h"
 #include "userpointdata.h"
 
 #include <string>
 
 class PcdWriter {
 public:
-    bool write(const char *path, const PointFrame &frame);
+    bool write(const char *path, const PointFrame &frame, const PointShift &shift = PointShift());
     const std::string &error() const { return error_; }
 
-    // The eleven header lines for `points` points.
-    static std::string header(size_t points);
-    // Appends one data line.
+    // The eleven header lines for `points` points; `wide` declares 8-byte coordinates.
+    static std::string header(size_t points, bool wide = false);
+    // Appends one data line (of a point relative to `shift`).
     static void append_point(std::string &out, const UserPointData &p);
+    static void append_point(std::string &out, const UserPointData &p, const PointShift &shift);
 
 private:
     std::string error_;

@@ -5,6 +5,7 @@
 #include "framecache.h"
 #include "lasreader.h"
 #include "laswriter.h"
+#include "pointshift.h"
 #include "pcdreader.h"
 #include "pcdwriter.h"
 #include "playbackparsers.h"
@@ -300,7 +301,10 @@ private:
     void drop() override { buffer_.clear(); }
 };
 
-PlaybackProc::PlaybackProc() : QObject(nullptr) {}
+PlaybackProc::PlaybackProc() : QObject(nullptr)
+{
+    register_point_shift_meta_type();
+}
 
 std::unique_ptr<PlaybackProc::Sink> PlaybackProc::makeSink()
 {
@@ -681,6 +685,12 @@ bool PlaybackProc::LASReader(const char *path)
     uint64_t skip = h.point_offset; // the header and its records, read already
     size_t done = 0;
     LasPoint p;
+    // The file's first point decides its shift (pointshift.h): zero near the origin, where
+    // every point comes out as it always did.
+    PointShift shift;
+    shift.decimals = std::max({decimals_of_scale(h.scale[0]), decimals_of_scale(h.scale[1]),
+                               decimals_of_scale(h.scale[2])});
+    bool shiftDecided = false;
     while (readable && i < available && !sink.stopped()) {
         if (!in.next(done)) {
             readable = false;
@@ -691,12 +701,20 @@ bool PlaybackProc::LASReader(const char *path)
         const size_t n = size_t(std::min<uint64_t>((in.length() - done) / h.record_length, available - i));
         UserPointData *out = sink.grow(n);
         const uint8_t *record = in.data() + done;
+        if (!shiftDecided && n > 0) {
+            LasReader::decode_point(record, &p);
+            shift = point_shift_for(double(p.X) * h.scale[0] + h.offset[0], double(p.Y) * h.scale[1] + h.offset[1],
+                                    double(p.Z) * h.scale[2] + h.offset[2], shift.decimals);
+            shiftDecided = true;
+        }
+        // Relative to the shift, in double until the point is a float.
+        const double base[3] = {h.offset[0] - shift.x, h.offset[1] - shift.y, h.offset[2] - shift.z};
         for (size_t j = 0; j < n; ++j, record += h.record_length) {
             LasReader::decode_point(record, &p);
             UserPointData &pt = out[j];
-            pt.x = float(double(p.X) * h.scale[0] + h.offset[0]);
-            pt.y = float(double(p.Y) * h.scale[1] + h.offset[1]);
-            pt.z = float(double(p.Z) * h.scale[2] + h.offset[2]);
+            pt.x = float(double(p.X) * h.scale[0] + base[0]);
+            pt.y = float(double(p.Y) * h.scale[1] + base[1]);
+            pt.z = float(double(p.Z) * h.scale[2] + base[2]);
             pt.intensity = p.intensity;
         }
         sink.shrink(n - keep_points_in_view(out, n, FILE_COORD_LIMIT_M));
@@ -713,6 +731,8 @@ bool PlaybackProc::LASReader(const char *path)
                        "read")
                         .arg(qulonglong(available))
                         .arg(qulonglong(h.point_count)));
+    if (!left())
+        emit sig_pointShift(shift);
     sink.end_frame(100.0f);
     return true;
 }
@@ -766,24 +786,28 @@ bool PlaybackProc::PCDReader(const char *path)
                        "read")
                         .arg(qulonglong(pcd.rows()))
                         .arg(qulonglong(pcd.points_promised())));
+    if (!left())
+        emit sig_pointShift(pcd.shift());
     sink.end_frame(100.0f);
     return true;
 }
 
-bool PlaybackProc::LASWriter(const char *path, const std::vector<UserPointData> &frame)
+bool PlaybackProc::LASWriter(const char *path, const std::vector<UserPointData> &frame,
+                             const PointShift &shift)
 {
     LasWriter writer;
-    if (!writer.write(path, frame)) {
+    if (!writer.write(path, frame, shift)) {
         QV_TRACE() << "can not write las file:" << path << writer.error_text();
         return false;
     }
     return true;
 }
 
-bool PlaybackProc::PCDWriter(const char *path, const std::vector<UserPointData> &frame)
+bool PlaybackProc::PCDWriter(const char *path, const std::vector<UserPointData> &frame,
+                             const PointShift &shift)
 {
     PcdWriter writer;
-    if (!writer.write(path, frame)) {
+    if (!writer.write(path, frame, shift)) {
         QV_TRACE() << "can not write pcd file:" << path << QString::fromStdString(writer.error());
         return false;
     }

@@ -7,6 +7,7 @@
 #include "lpdecoder.h"
 #include "packetfile.h"
 #include "playbacksink.h"
+#include "pointshift.h"
 #include "userpointdata.h"
 
 #include <QByteArray>
@@ -96,8 +97,12 @@ public:
     // Snapshot writers (GUI thread). False when the file cannot be written, or, for LAS, when
     // the frame is empty or a coordinate does not fit the file's scaled integers. They read the
     // caller's frame where it lies: a snapshot can hold millions of points.
-    bool LASWriter(const char *path, const std::vector<UserPointData> &frame);
-    bool PCDWriter(const char *path, const std::vector<UserPointData> &frame);
+    // The points lie relative to `shift` (their file's, pointshift.h): it is added back in the
+    // file written, to the file's resolution.
+    bool LASWriter(const char *path, const std::vector<UserPointData> &frame,
+                   const PointShift &shift = PointShift());
+    bool PCDWriter(const char *path, const std::vector<UserPointData> &frame,
+                   const PointShift &shift = PointShift());
 
     // Parsers: each emits its frames and one final frame at 100 and returns the frame count
     // before that final one.
@@ -124,6 +129,9 @@ signals:
     // while a frame cache is attached (setFrameCache).
     void sig_CacheData(const std::vector<UserPointData> &framedata, float progress);
     void sig_data(int type, QByteArray data);
+    // The shift of a point file's points (pointshift.h), posted before its frame; a packet file
+    // posts none: its points have no shift.
+    void sig_pointShift(PointShift shift);
     void finished();
     // The worker has passed the mark of one leave() call.
     void sig_leavePassed();

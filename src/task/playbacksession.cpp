@@ -8,6 +8,7 @@
 PlaybackSession::PlaybackSession(QObject *parent) : QObject(parent)
 {
     register_point_meta_types();
+    register_point_shift_meta_type();
     worker_ = new PlaybackProc();
     worker_->setFrameCache(&cache_);
     worker_->moveToThread(&thread_);
@@ -15,6 +16,11 @@ PlaybackSession::PlaybackSession(QObject *parent) : QObject(parent)
     connect(this, &PlaybackSession::sig_playback, worker_, &PlaybackProc::recv_playback);
     connect(worker_, &PlaybackProc::sig_CacheData, this, &PlaybackSession::recv_CacheData);
     connect(worker_, &PlaybackProc::sig_data, this, &PlaybackSession::onWorkerData);
+    connect(worker_, &PlaybackProc::sig_pointShift, this, [this](PointShift shift) {
+        // A left file's shift is no more this session's than its frames.
+        if (requestsLeft_ == 0)
+            shift_ = shift;
+    });
     connect(worker_, &PlaybackProc::sig_leavePassed, this, [this] {
         if (requestsLeft_ > 0)
             --requestsLeft_;
@@ -45,6 +51,7 @@ void PlaybackSession::leave()
     fresh_ = true;
     cached_ = false;
     progress_ = 0.0f;
+    shift_ = PointShift();
 }
 
 void PlaybackSession::open(const QString &path, int logtype, int lidartype)

@@ -33,6 +33,7 @@
 //   only spares the work.
 
 #include "framecache.h"
+#include "pointshift.h"
 #include "userpointdata.h"
 
 #include <QByteArray>
@@ -81,6 +82,9 @@ public:
     // cached or the cache is emptied); empty when k is out of range.
     FrameRef frame(uint32_t k) const { return cache_.frame(k); }
     const FrameCache &cache() const { return cache_; }
+    // What the file's points lie relative to (pointshift.h): the point file's shift once the
+    // worker has said it, zero for every other file, for a live session and with no file.
+    const PointShift &shift() const { return shift_; }
 
     // ---- the run ----
     // The one place the run state is set: a run starts the timer (at the rate set, from frame 0
@@ -164,6 +168,7 @@ private:
     bool live_ = false;
     bool cached_ = false;
     float progress_ = 0.0f;
+    PointShift shift_;
     int rate_ = 10;
     int requestsLeft_ = 0;
 };

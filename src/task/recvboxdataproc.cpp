@@ -45,6 +45,7 @@ RecvBoxDataProc::RecvBoxDataProc(QObject *parent) : DatagramReceiver(parent) {}
 
 RecvBoxDataProc::~RecvBoxDataProc()
 {
+    endRun();
     delete zone_; // still here only when the loop never ran
 }
 

@@ -39,11 +39,7 @@ RecvDataProc::RecvDataProc(QObject *parent)
 
 RecvDataProc::~RecvDataProc()
 {
-    // A receiver destroyed while its loop still runs would take the loop's object with it.
-    if (QThread::currentThread() != this && isRunning()) {
-        stop();
-        wait();
-    }
+    endRun();
 }
 
 void RecvDataProc::init(QString ip, int port, int localPort)
@@ -76,6 +72,8 @@ bool RecvDataProc::FileUpdate(QString path, int code)
     uploadRequested_ = true;
     uploadPath_ = path;
     uploadCode_ = code;
+    // A quiet sensor leaves the loop in its idle wait: the upload starts now, not at its end.
+    loop().wake();
     return true;
 }
 

@@ -85,11 +85,7 @@ RecvDataProc2::RecvDataProc2(QObject *parent)
 
 RecvDataProc2::~RecvDataProc2()
 {
-    // A receiver destroyed while its loop still runs would take the loop's object with it.
-    if (QThread::currentThread() != this && isRunning()) {
-        stop();
-        wait();
-    }
+    endRun();
 }
 
 void RecvDataProc2::init(int dataPort, QString ip, int cmdPort)
@@ -146,6 +142,8 @@ bool RecvDataProc2::PushCmd(int code)
     if (code == WORK_MODEL_READ && modelReadWaiting_.exchange(true))
         return false;
     work_.enqueue(code);
+    // A quiet sensor leaves the loop in its idle wait: the job starts now, not at its end.
+    loop().wake();
     return true;
 }
 
@@ -157,6 +155,7 @@ bool RecvDataProc2::FileUpdate(QString path, int code)
         uploadPath_ = path;
     }
     work_.enqueue(code);
+    loop().wake();
     return true;
 }
 
@@ -769,8 +768,13 @@ void RecvDataProc2::datagram(int socket, const uint8_t *data, size_t size)
 void RecvDataProc2::between()
 {
     int code = 0;
-    if (work_.try_dequeue(code))
-        runWork(code);
+    if (!work_.try_dequeue(code))
+        return;
+    runWork(code);
+    // One job a turn, so that datagrams are read between jobs; a wake stands for any number of
+    // jobs queued before the loop took it, and the next one must not wait for the idle wait.
+    if (work_.size_approx() != 0)
+        loop().wake();
 }
 
 void RecvDataProc2::finish()

@@ -24,7 +24,10 @@ RecvDataProc3::RecvDataProc3(QObject *parent)
 {
 }
 
-RecvDataProc3::~RecvDataProc3() = default;
+RecvDataProc3::~RecvDataProc3()
+{
+    endRun();
+}
 
 void RecvDataProc3::init(int localPort, QString ip, int port)
 {

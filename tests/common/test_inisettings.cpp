@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,6 +164,128 @@ TEST(Settings, UnwritableFileKeepsTheValueForThisRunAndSaysSo)
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
             << "no fresh file left beside it";
     }
+}
+
+namespace {
+
+std::string text_of(const std::string &path)
+{
+    const auto bytes = testsupport::read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+// Two windows of one account, each with its own memory of the file: a write changes only its
+// own key, whatever the other wrote since, and a read sees what the other wrote. A value a
+// window could not save holds in it over what it reads again, and goes with its next save.
+TEST(Settings, TwoWindowsKeepEachOthersChanges)
+{
+    const std::string dir = testsupport::make_temp_subdir("ini_two");
+    const std::string path = dir + "/QuorvelView3D.ini";
+    std::ofstream(path) << "; the user's own note\n[Standard]\nPointSize = 3\n";
+    IniSettings a, b;
+    ASSERT_TRUE(a.load(dir, "/QuorvelView3D.ini", "main_ini"));
+    ASSERT_TRUE(b.load(dir, "/QuorvelView3D.ini", "main_ini"));
+
+    ASSERT_TRUE(a.set_value("Standard", "Language", "Chinese", "main_ini"));
+    ASSERT_TRUE(b.set_value("Standard", "Logpath", "/data/logs", "main_ini"));
+    IniSettings later;
+    ASSERT_TRUE(later.load(dir, "/QuorvelView3D.ini", "main_ini"));
+    EXPECT_EQ(later.get_value("Standard", "Language", "Auto", "main_ini"), "Chinese") << text_of(path);
+    EXPECT_EQ(later.get_value("Standard", "Logpath", "", "main_ini"), "/data/logs") << text_of(path);
+    EXPECT_EQ(later.get_value("Standard", "PointSize", "1", "main_ini"), "3") << text_of(path);
+    EXPECT_NE(text_of(path).find("; the user's own note"), std::string::npos) << "the file's own text stays";
+    EXPECT_EQ(a.get_value("Standard", "Logpath", "", "main_ini"), "/data/logs") << "read again";
+    EXPECT_EQ(b.get_value("Standard", "Language", "Auto", "main_ini"), "Chinese");
+
+    // Written by anyone else (an editor, an earlier window): read again as well.
+    std::string edited = text_of(path);
+    edited.replace(edited.find("PointSize = 3"), 13, "PointSize = 5");
+    testsupport::write_file(path + ".new", {edited.begin(), edited.end()});
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    EXPECT_EQ(a.get_value("Standard", "PointSize", "1", "main_ini"), "5");
+
+    // A's change that its folder refuses holds in A, over what B writes meanwhile.
+    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    EXPECT_FALSE(a.set_value("Standard", "Color", "1|2|3", "main_ini"));
+    ASSERT_EQ(::chmod(dir.c_str(), 0700), 0);
+    ASSERT_TRUE(b.set_value("Standard", "Color", "9|9|9", "main_ini"));
+    ASSERT_TRUE(b.set_value("Standard", "showtime", "7", "main_ini"));
+    EXPECT_EQ(a.get_value("Standard", "Color", "", "main_ini"), "1|2|3") << "held for this run";
+    EXPECT_EQ(a.get_value("Standard", "showtime", "", "main_ini"), "7");
+    ASSERT_TRUE(a.set_value("Standard", "UpgradePath", "/fw", "main_ini"));
+    IniSettings after;
+    ASSERT_TRUE(after.load(dir, "/QuorvelView3D.ini", "main_ini"));
+    EXPECT_EQ(after.get_value("Standard", "Color", "", "main_ini"), "1|2|3") << "saved with A's next write";
+    EXPECT_EQ(after.get_value("Standard", "showtime", "", "main_ini"), "7");
+    EXPECT_EQ(after.get_value("Standard", "UpgradePath", "", "main_ini"), "/fw");
+    EXPECT_EQ(after.get_value("Standard", "Language", "", "main_ini"), "Chinese");
+    EXPECT_EQ(b.get_value("Standard", "Color", "", "main_ini"), "1|2|3");
+
+    // Removed meanwhile: the next write keeps what the writer knows of it.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_TRUE(b.set_value("Standard", "PointSize", "2", "main_ini"));
+    IniSettings fresh;
+    ASSERT_TRUE(fresh.load(dir, "/QuorvelView3D.ini", "main_ini"));
+    EXPECT_EQ(fresh.get_value("Standard", "PointSize", "", "main_ini"), "2");
+    EXPECT_EQ(fresh.get_value("Standard", "Language", "", "main_ini"), "Chinese");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
+        << "nothing but the settings file in its folder";
+}
+
+// Two processes writing keys of their own into one settings file at the same time, one write a
+// key: every key of both is in the file afterwards, and so is what stood there before.
+TEST(Settings, WindowsWritingAtOnceLoseNoKey)
+{
+    const std::string dir = testsupport::make_temp_subdir("ini_race");
+    const std::string path = dir + "/QuorvelView3D.ini";
+    std::ofstream(path) << "[Standard]\nLanguage = Chinese\n";
+    constexpr int kKeys = 150;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const char *prefix : {"a", "b", "c"}) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QV_SETTINGS_WRITER, {QString::fromStdString(dir), "/QuorvelView3D.ini", prefix, QString::number(kKeys)});
+        writers.push_back(std::move(p));
+    }
+    for (auto &p : writers) {
+        ASSERT_TRUE(p->waitForFinished(300000)) << "a writer did not end";
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    IniSettings store;
+    ASSERT_TRUE(store.load(dir, "/QuorvelView3D.ini", "main_ini"));
+    EXPECT_EQ(store.get_value("Standard", "Language", "Auto", "main_ini"), "Chinese");
+    int missing = 0;
+    for (const char *prefix : {"a", "b", "c"})
+        for (int i = 0; i < kKeys; ++i)
+            missing += store.get_value("Standard", prefix + std::to_string(i), "", "main_ini") == std::to_string(i) ? 0 : 1;
+    EXPECT_EQ(missing, 0) << text_of(path);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
+        << "no fresh file left beside it";
+}
+
+// With no folder for the settings, the document lives in memory: nothing is read or written,
+// at the root or in the working folder.
+TEST(Settings, NoFolderKeepsTheSettingsInMemoryOnly)
+{
+    const std::string dir = testsupport::make_temp_subdir("ini_nofolder");
+    const std::string before = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir);
+    std::vector<std::pair<std::string, int>> failures;
+    {
+        IniSettings store;
+        store.set_failure_handler([&](const std::string &p, int e) { failures.emplace_back(p, e); });
+        EXPECT_FALSE(store.load("", "/QuorvelView3D.ini", "main_ini"));
+        EXPECT_EQ(store.path("main_ini"), "");
+        EXPECT_EQ(store.save_error("main_ini"), ENOENT);
+        EXPECT_FALSE(store.set_value("Standard", "Language", "Chinese", "main_ini"));
+        EXPECT_EQ(store.get_value("Standard", "Language", "Auto", "main_ini"), "Chinese") << "held for this run";
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{"", ENOENT}}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    EXPECT_FALSE(std::filesystem::exists("/QuorvelView3D.ini"));
 }
 
 TEST(Settings, ProcessWideStoreIsOne)

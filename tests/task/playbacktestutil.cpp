@@ -1,6 +1,11 @@
 #include "playbacktestutil.h"
 
+#include "lhframe.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <random>
 
 #include "testsupport.h"
 
@@ -178,4 +183,67 @@ std::vector<Bytes> raxo_packets(int count, int per_frame, int points, uint16_t f
                                        1000 + uint64_t(k)));
     }
     return out;
+}
+
+namespace {
+
+void put_f64(uint8_t *p, double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    wr_u64(p, bits);
+}
+
+} // namespace
+
+Bytes SurveyLas::bytes() const
+{
+    constexpr size_t kHeader = 227, kRecord = 28;
+    Bytes b(kHeader + records.size() * kRecord, 0);
+    std::memcpy(b.data(), "LASF", 4);
+    b[24] = 1;
+    b[25] = 2;
+    wr_u16(&b[94], kHeader);
+    wr_u32(&b[96], kHeader);
+    b[104] = 1;
+    wr_u16(&b[105], kRecord);
+    wr_u32(&b[107], uint32_t(records.size()));
+    Point3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Point3 c = coordinate(i);
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+        uint8_t *r = &b[kHeader + i * kRecord];
+        for (int k = 0; k < 3; ++k)
+            wr_u32(r + 4 * k, uint32_t(records[i][k]));
+        wr_u16(r + 12, uint16_t(i * 37));
+    }
+    for (int k = 0; k < 3; ++k) {
+        put_f64(&b[131 + 8 * k], scale[k]);
+        put_f64(&b[155 + 8 * k], offset[k]);
+        put_f64(&b[179 + 16 * k], hi[k]);
+        put_f64(&b[187 + 16 * k], lo[k]);
+    }
+    return b;
+}
+
+SurveyLas survey_las(Point3 centre, double spread, std::array<double, 2> up, double scale, Point3 offset, int n)
+{
+    SurveyLas las;
+    for (int k = 0; k < 3; ++k) {
+        las.scale[k] = scale;
+        las.offset[k] = offset[k];
+    }
+    std::mt19937 rng(58);
+    std::uniform_real_distribution<double> across(-spread, spread), height(up[0], up[1]);
+    for (int i = 0; i < n; ++i) {
+        const Point3 c = {centre[0] + across(rng), centre[1] + across(rng), height(rng)};
+        std::array<int32_t, 3> r;
+        for (int k = 0; k < 3; ++k)
+            r[k] = int32_t(std::llround((c[k] - offset[k]) / scale));
+        las.records.push_back(r);
+    }
+    return las;
 }

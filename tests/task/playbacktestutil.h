@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -78,3 +79,28 @@ QList<QByteArray> to_list(const std::vector<Bytes> &packets);
 // A Raxo scan: packets with indices first.., `per_frame` packets per frame (flag 2 on the
 // last of each), `points` points each, derived from the packet number.
 std::vector<Bytes> raxo_packets(int count, int per_frame, int points, uint16_t first_index = 1);
+
+// ---- survey files in map coordinates ----
+
+using Point3 = std::array<double, 3>;
+
+// A LAS 1.2 file of point format 1 (28-byte records), as survey tools write them: the points'
+// scaled integers, the header's scale, offset and bounding box.
+struct SurveyLas {
+    double scale[3];
+    double offset[3];
+    std::vector<std::array<int32_t, 3>> records;
+
+    // The coordinate of record i, in double.
+    Point3 coordinate(size_t i) const
+    {
+        return {records[i][0] * scale[0] + offset[0], records[i][1] * scale[1] + offset[1],
+                records[i][2] * scale[2] + offset[2]};
+    }
+    Bytes bytes() const;
+};
+
+// `n` points around `centre` (x, y), `spread` metres each way, `up` from and to in z, quantized
+// to `scale` against `offset`.
+SurveyLas survey_las(Point3 centre, double spread, std::array<double, 2> up, double scale, Point3 offset,
+                     int n = 3000);

@@ -261,6 +261,34 @@ TEST_F(LoopTest, StopAndAClosedSocketEndTheLoop)
     EXPECT_FALSE(loop.sendTo(0, "LH", 2));
 }
 
+// resume() lets the loop go on after the stops a run has ended on, never past one that no run
+// has seen: an owner that stops (or deletes) a session just as its thread starts is heard.
+TEST_F(LoopTest, ResumeForgetsOnlyTheStopsARunHasEndedOn)
+{
+    open({free_udp_port()});
+    loop.stop(); // before any run
+    loop.resume();
+    std::thread first([&] { loop.run(interpreter, -1); });
+    first.join(); // without a wait: the stop held
+    EXPECT_EQ(loop.waits(), 0u);
+    EXPECT_EQ(interpreter.turns(), 0);
+
+    // That stop is seen now: the next run goes on until a stop of its own.
+    loop.resume();
+    std::thread second([&] { loop.run(interpreter, -1); });
+    EXPECT_TRUE(wait_until([&] { return loop.waits() >= 1; }, kWaitMs)) << "it runs and waits";
+    loop.stop();
+    second.join();
+
+    // A stop after that run ended holds through resume() as the first did.
+    loop.stop();
+    loop.resume();
+    const uint64_t waits = loop.waits();
+    std::thread third([&] { loop.run(interpreter, -1); });
+    third.join();
+    EXPECT_EQ(loop.waits(), waits);
+}
+
 // A wake ends the loop's wait, which has no time-out here: the interpreter gets its turn.
 TEST_F(LoopTest, AWakeRunsTheInterpretersTurn)
 {

@@ -52,6 +52,9 @@ public:
         loop().setDevice("127.0.0.2", device_port);
     }
 
+    // As every family's: the loop's hooks never run on a half-destroyed family.
+    ~FakeFamily() override { endRun(); }
+
     bool SendCmd(const char *cmd, int len) override { return loop().sendTo(0, cmd, size_t(len)); }
 
     using DatagramReceiver::refused;
@@ -364,8 +367,10 @@ TEST_F(DatagramReceiverTest, ASessionThatCouldNotBindSaysOnlyWhichPorts)
 }
 
 // The box's session differs in two flags. Without the run state it says neither its start nor
-// its end (its stop says the disconnection itself); without the rearm, a stop asked before its
-// thread ran holds, and the session ends as soon as it has begun, its finish run.
+// its end (its stop says the disconnection itself). A stop asked before the thread ran holds
+// for every session: it ends as soon as it has begun, its finish run. Started again after a
+// stopped run, a session goes on until the next stop; without the rearm (the box's), it stays
+// stopped and ends at once again.
 TEST_F(DatagramReceiverTest, TheTwoFlagsOfTheBoxsSession)
 {
     const struct {
@@ -375,10 +380,14 @@ TEST_F(DatagramReceiverTest, TheTwoFlagsOfTheBoxsSession)
         std::vector<std::string> said;
     } cases[] = {
         {"a sensor's session", true, true,
-         {"22 starting", "6 ", "22 datagram 0: alive", "22 finish", "4 lidar disconnect ok"}},
-        {"without the run state", false, true, {"22 starting", "22 datagram 0: alive", "22 finish"}},
-        {"without the rearm", true, false, {"22 starting", "6 ", "22 finish", "4 lidar disconnect ok"}},
-        {"the box's session", false, false, {"22 starting", "22 finish"}},
+         {"22 starting", "6 ", "22 finish", "4 lidar disconnect ok", "22 starting", "6 ", "22 datagram 0: again",
+          "22 finish", "4 lidar disconnect ok"}},
+        {"without the run state", false, true,
+         {"22 starting", "22 finish", "22 starting", "22 datagram 0: again", "22 finish"}},
+        {"without the rearm", true, false,
+         {"22 starting", "6 ", "22 finish", "4 lidar disconnect ok", "22 starting", "6 ", "22 finish",
+          "4 lidar disconnect ok"}},
+        {"the box's session", false, false, {"22 starting", "22 finish", "22 starting", "22 finish"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,21 +396,27 @@ TEST_F(DatagramReceiverTest, TheTwoFlagsOfTheBoxsSession)
         shape.postsRunState = c.postsRunState;
         shape.rearmsOnRun = c.rearmsOnRun;
         make(shape);
-        rx->stop(); // before the thread runs
+        rx->stop(); // before the thread runs: it holds
+        rx->start();
+        ASSERT_TRUE(rx->wait(kWaitMs)) << "the stop held: the session ends by itself";
+        drain_events();
+        EXPECT_EQ(rx->calls(), (std::vector<std::string>{"starting", "finish, sockets open"}));
+
         if (c.rearmsOnRun) {
-            // The stop was forgotten: the session runs and takes the device's datagrams until
-            // the next stop.
+            // Started again: the session runs and takes the device's datagrams until the next stop.
             ASSERT_TRUE(startQuietAndSettle());
-            device.send_to("127.0.0.1", local[0], bytes("alive"));
-            ASSERT_TRUE(handled("datagram 0 alive"));
+            device.send_to("127.0.0.1", local[0], bytes("again"));
+            ASSERT_TRUE(handled("datagram 0 again"));
             EXPECT_TRUE(rx->isRunning());
             ASSERT_TRUE(stopReceiver());
-            EXPECT_EQ(rx->calls(), (std::vector<std::string>{"starting", "datagram 0 alive", "finish, sockets open"}));
+            EXPECT_EQ(rx->calls(), (std::vector<std::string>{"starting", "finish, sockets open", "starting",
+                                                             "datagram 0 again", "finish, sockets open"}));
         } else {
             rx->start();
-            ASSERT_TRUE(rx->wait(kWaitMs)) << "the stop held: the session ends by itself";
+            ASSERT_TRUE(rx->wait(kWaitMs)) << "once stopped, it stays stopped";
             drain_events();
-            EXPECT_EQ(rx->calls(), (std::vector<std::string>{"starting", "finish, sockets open"}));
+            EXPECT_EQ(rx->calls(), (std::vector<std::string>{"starting", "finish, sockets open", "starting",
+                                                             "finish, sockets open"}));
         }
         EXPECT_FALSE(rx->refused());
         EXPECT_EQ(lines(), c.said);

@@ -178,17 +178,20 @@ TEST_P(RealLasFiles, ReadTheirPoints)
     const RealLas &c = GetParam();
     PlaybackProc proc;
     PlaybackRecorder rec(proc);
+    std::vector<PointShift> shifts;
+    QObject::connect(&proc, &PlaybackProc::sig_pointShift, [&shifts](PointShift s) { shifts.push_back(s); });
     ASSERT_TRUE(proc.LASReader(data_path(std::string("las/") + c.file).c_str()));
     ASSERT_EQ(rec.frames.size(), 1u);
     ASSERT_EQ(rec.frames[0].points.size(), c.points);
+    ASSERT_EQ(shifts.size(), 1u);
     const UserPointData p = rec.frames[0].points[0];
-    const float x = p.x, y = p.y, z = p.z;
+    // The points lie relative to the file's shift (map coordinates here): with it added they
+    // are the file's to the millimetre the table gives, however far from the origin.
+    const double x = double(p.x) + shifts[0].x, y = double(p.y) + shifts[0].y, z = double(p.z) + shifts[0].z;
     const uint16_t i = p.intensity;
-    // The table gives the coordinates to the millimetre; a float holds them to its own ulp.
-    auto tolerance = [](double v) { return std::max(0.0006, std::fabs(v) * 1.2e-7); };
-    EXPECT_NEAR(x, c.x, tolerance(c.x)) << c.file;
-    EXPECT_NEAR(y, c.y, tolerance(c.y));
-    EXPECT_NEAR(z, c.z, tolerance(c.z));
+    EXPECT_NEAR(x, c.x, 0.0006) << c.file;
+    EXPECT_NEAR(y, c.y, 0.0006);
+    EXPECT_NEAR(z, c.z, 0.0006);
     EXPECT_EQ(i, c.intensity);
 }
 

@@ -403,6 +403,23 @@ TEST_F(FenkSession, UploadPortTakenIsNamedInTheResult)
     expect_frame_through(1);
 }
 
+// An upload handed to a quiet session starts at once. The loop waits here without a time-out
+// while the sensor sends nothing, so an upload that did not wake it would never begin.
+TEST_F(FenkSession, AnUploadHandedToAQuietSessionWakesTheLoop)
+{
+    make();
+    rx->setIdleWait(-1);
+    rx->start();
+    ASSERT_TRUE(wait([&] { return posted.count(MSG_RECV_STARTED) == 1; }));
+    ASSERT_TRUE(wait([&] { return rx->loopWaits() >= 1; }));
+    const std::vector<uint8_t> firmware = pattern(700, 7);
+    EXPECT_TRUE(rx->FileUpdate(QString::fromStdString(write_temp_file("q.bin", firmware)), MSG_FW_MCU));
+    ASSERT_TRUE(wait([&] { return fake.transfer_messages() >= 1; })) << "the upload's first frame";
+    ASSERT_TRUE(wait([&] { return posted.count(MSG_FW_MCU) == 1; }));
+    EXPECT_EQ(posted.count(MSG_FW_MCU, "update OK"), 1);
+    EXPECT_EQ(fake.upload().data, firmware);
+}
+
 TEST_F(FenkSession, StopEndsTheLoop)
 {
     start();

@@ -456,6 +456,45 @@ TEST_F(RaxoSession, PortTakenNamesTheLocalPortAndEndsWithoutStarting)
     }
 }
 
+// A job handed to a quiet session starts at once. The loop waits here without a time-out while
+// the sensor sends nothing, so a job that did not wake it would never reach the sensor: a model
+// read, a firmware upload, and the two queued together (one wake for both) each do.
+TEST_F(RaxoSession, AJobHandedToAQuietSessionWakesTheLoop)
+{
+    make("127.0.0.2");
+    rx->setIdleWait(-1);
+    rx->start();
+    ASSERT_TRUE(wait([&] { return posted.count(MSG_RECV_STARTED) == 1; }));
+    fake.serve_file("alg_model.bin", pattern(900, 5));
+    const QString firmware = QString::fromStdString(write_temp_file("LDS-Raxo-E_V9.bin", pattern(1500, 6)));
+    const auto model_read = [&] { EXPECT_TRUE(rx->PushCmd(RecvDataProc2::WORK_MODEL_READ)); };
+    const auto upload = [&] { EXPECT_TRUE(rx->FileUpdate(firmware, RecvDataProc2::WORK_FIRMWARE_MOTOR)); };
+    struct Step {
+        const char *name;
+        std::vector<std::function<void()>> jobs;
+        int reads, uploads; // done once the step's jobs are
+    };
+    const Step steps[] = {
+        {"model read", {model_read}, 1, 0},
+        {"firmware upload", {upload}, 1, 1},
+        {"both at once", {model_read, upload}, 2, 2},
+    };
+    uint64_t waits = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        // The loop is in a wait that began after the last job had run.
+        ASSERT_TRUE(wait([&] { return rx->loopWaits() > waits; }));
+        waits = rx->loopWaits();
+        for (const auto &job : s.jobs)
+            job();
+        ASSERT_TRUE(wait([&] { return fake.download_requests() == s.reads && int(posted.models.size()) == s.reads; }))
+            << "the model read's first frame and its file";
+        ASSERT_TRUE(wait([&] { return posted.count(MSG_FW_MOTOR, "update OK") == s.uploads; }))
+            << "the upload";
+    }
+    EXPECT_EQ(posted.frames.size(), 0u) << "the sensor stayed quiet";
+}
+
 TEST_F(RaxoSession, StopEndsTheLoop)
 {
     start();
