@@ -132,6 +132,8 @@ public:
             drop();
             return;
         }
+        if (pending() > 0)
+            ++withPoints_;
         if (progress != 100.0f && deferring_) {
             Deferred d;
             d.packet = packet_;
@@ -152,6 +154,9 @@ public:
     bool counted() const { return counted_; }
     // A frame is decoded and waits for the count.
     bool waitingFrame() const { return waitingFrame_; }
+    // Frames ended with points in them (since the last restart): the parsers' own count leaves
+    // out the last frame, which the end of the file closes.
+    size_t framesWithPoints() const { return withPoints_; }
     // The file holds `packets` packets: what waited is told, `replies` (what the scan of the
     // file found between its packets) first, and from now on everything as it comes.
     void set_count(size_t packets, const std::vector<std::vector<uint8_t>> &replies)
@@ -181,6 +186,7 @@ public:
     {
         deferred_.clear();
         waitingFrame_ = false;
+        withPoints_ = 0;
     }
     void at_packet(size_t i) { packet_ = i; }
 
@@ -242,6 +248,7 @@ private:
 
     bool deferring_ = false;
     bool waitingFrame_ = false;
+    size_t withPoints_ = 0;
     bool counted_ = false;
     size_t count_ = 0;
     size_t packet_ = 0;
@@ -436,8 +443,10 @@ void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
     emit finished();
 }
 
-void PlaybackProc::end_report(int lidartype, size_t packets, int frames, uint64_t bytes)
+void PlaybackProc::end_report(int lidartype, const Played &played, uint64_t bytes)
 {
+    const size_t packets = played.packets;
+    const int frames = played.frames;
     // A request left tells nothing: its type would become the model of whatever the window
     // runs now.
     if (left())
@@ -446,7 +455,7 @@ void PlaybackProc::end_report(int lidartype, size_t packets, int frames, uint64_
     post(MSG_LOG, tr("playback cache end, package num:%1 framenum:%2 ")
                       .arg(qulonglong(packets))
                       .arg(std::max(frames, 0)));
-    if (frames == 0 && packets > 0)
+    if (frames >= 0 && !played.shown && packets > 0)
         post(MSG_WARM, tr("Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points")
                            .arg(qulonglong(packets))
                            .arg(qulonglong(bytes))
@@ -548,6 +557,7 @@ PlaybackProc::Played PlaybackProc::playPackets(const char *path, PacketFile &fil
         sink.set_count(n, file.replies());
     played.packets = n;
     played.frames = parser != nullptr ? parser->finish() : -1;
+    played.shown = sink.framesWithPoints() > 0;
     return played;
 }
 
@@ -563,7 +573,7 @@ bool PlaybackProc::LogReader(const char *path)
     // No parser for the records' type (or no record at all).
     const int type = played.frames < 0 ? int(LIDAR_UNKNOWN) : played.model;
     dumpEnd(file.size(), played.packets, file.cutTail(), file.looseTail(), file.zeroedTail());
-    end_report(type, played.packets, played.frames, file.size());
+    end_report(type, played, file.size());
     return true;
 }
 
@@ -588,7 +598,7 @@ bool PlaybackProc::RawReader(const char *path, int lidartype)
                             .arg(lidar_type_name(lidartype))
                             .arg(qulonglong(file.size())));
     }
-    end_report(lidartype, played.packets, played.frames, file.size());
+    end_report(lidartype, played, file.size());
     return true;
 }
 
@@ -636,7 +646,7 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
                         .arg(qulonglong(capture.broken_at()))
                         .arg(QString::fromStdString(capture.error())));
     }
-    end_report(lidartype, played.packets, played.frames, file.size());
+    end_report(lidartype, played, file.size());
     return played.frames > 0;
 }
 
@@ -650,7 +660,7 @@ bool PlaybackProc::MarivexReader(const char *path, int lidartype)
         return false;
     }
     QV_TRACE() << "udpp records:" << played.packets;
-    end_report(lidartype, played.packets, played.frames, file.size());
+    end_report(lidartype, played, file.size());
     return true;
 }
 

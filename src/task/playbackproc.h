@@ -148,11 +148,6 @@ private:
     friend class Sink;
     std::unique_ptr<Sink> makeSink();
 
-    // The model and the "playback cache end" line of a packet file read to its end; `frames`
-    // -1 when no parser took its packets. Packets that gave no frame of the model are said
-    // besides, with the `bytes` read: the zero frames alone leave a user waiting for a cache
-    // that never fills.
-    void end_report(int lidartype, size_t packets, int frames, uint64_t bytes);
     void post(int type, const QString &text);
     // A file that plays only in part (cut off, or holding less than its header says): said in
     // the message log, as its frames do not show it. Nothing for a request left.
@@ -167,8 +162,13 @@ private:
         size_t packets = 0;
         int frames = -1; // -1: no parser for its packets
         int model = LIDAR_UNKNOWN;
+        bool shown = false; // a frame with points was told
     };
     Played playPackets(const char *path, PacketFile &file, Sink &sink);
+    // The model and the "playback cache end" line of a packet file read to its end. Packets
+    // that gave no frame with points are said besides, with the `bytes` read: the zero frames
+    // alone leave a user waiting for a cache that never fills.
+    void end_report(int lidartype, const Played &played, uint64_t bytes);
     // What a dump's end holds instead of whole records, said in the message log.
     void dumpEnd(uint64_t file_size, size_t records, uint64_t cut, uint64_t loose, uint64_t zeroed);
 

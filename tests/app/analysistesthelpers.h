@@ -4,6 +4,7 @@
 
 #include "dialog_parsedata.h"
 #include "pagetest.h"
+#include "testpoints.h"
 #include "userpointdata.h"
 #include "widgettexts.h"
 
@@ -18,15 +19,7 @@
 
 namespace analysistest {
 
-inline UserPointData point(float x, float y, float z, uint16_t intensity = 0)
-{
-    UserPointData p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    p.intensity = intensity;
-    return p;
-}
+using testsupport::point;
 
 inline QString labelText(QWidget *w, const char *name)
 {

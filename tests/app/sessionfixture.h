@@ -10,6 +10,7 @@
 #include "lhframe.h"
 #include "mainwindowaccess.h"
 #include "modalrecorder.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,17 @@ protected:
         };
     }
     void trigger(const char *action) { w->findChild<QAction *>(action)->trigger(); }
+    // Starts a session as a user does: the model's connect action, its connection dialog
+    // answered (answerConnect) with the device's address and port, its serial number and the
+    // host port `local`, a free one when 0. Returns the host port.
+    int connectSession(const char *action, const std::string &ip, int devicePort, const QString &sn, int local = 0)
+    {
+        if (local == 0)
+            local = testsupport::free_udp_port();
+        answerConnect(ip, devicePort, local, sn);
+        trigger(action);
+        return local;
+    }
 
     testsupport::ModalRecorder modal;
     std::unique_ptr<MainWindow> w;

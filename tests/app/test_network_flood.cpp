@@ -180,8 +180,7 @@ protected:
 
         FakeFenkU other;
         ASSERT_TRUE(other.ok());
-        answerConnect(other.ip(), other.port(), free_udp_port(), "FENK-2");
-        trigger("actionFenk_U");
+        connectSession("actionFenk_U", other.ip(), other.port(), "FENK-2");
         EXPECT_NE(a->session().fenkReceiver(), nullptr) << "another session is chosen";
         ASSERT_TRUE(waitCommands(other, 1));
         flood.stop();
@@ -210,8 +209,7 @@ TEST_F(NetworkFloodTest, RaxoSessionsStayUsableAfterTheFirstWarningIsClosed)
         FakeRaxo raxo;
         ASSERT_TRUE(raxo.ok());
         raxo.serve_file("alg_model.bin", {'0', '\n'});
-        answerConnect(raxo.ip(), raxo.listen_port(), free_udp_port(), "RAXO-1");
-        trigger(action);
+        connectSession(action, raxo.ip(), raxo.listen_port(), "RAXO-1");
         ASSERT_NE(a->session().raxoReceiver(), nullptr);
         ASSERT_TRUE(waitCommands(raxo, 1));
         // A Raxo-S reads its models back first, on the command socket.
@@ -232,9 +230,7 @@ TEST_F(NetworkFloodTest, FenkUSessionStaysUsableAfterTheFirstWarningIsClosed)
 {
     FakeFenkU fenk;
     ASSERT_TRUE(fenk.ok());
-    const int local = free_udp_port();
-    answerConnect(fenk.ip(), fenk.port(), local, "FENK-1");
-    trigger("actionFenk_U");
+    const int local = connectSession("actionFenk_U", fenk.ip(), fenk.port(), "FENK-1");
     ASSERT_NE(a->session().fenkReceiver(), nullptr);
     ASSERT_TRUE(waitCommands(fenk, 1));
     fenk.set_host("127.0.0.1", local);
@@ -252,8 +248,7 @@ TEST_F(NetworkFloodTest, VimoESessionRaisesNothing)
     ASSERT_TRUE(vimo.ok());
     const int local = free_udp_port();
     vimo.set_host("127.0.0.1", local);
-    answerConnect(vimo.ip(), vimo.port(), local, "VIMO0001");
-    trigger("actionVimo_E");
+    connectSession("actionVimo_E", vimo.ip(), vimo.port(), "VIMO0001", local);
     ASSERT_NE(a->session().vimoReceiver(), nullptr);
     ASSERT_TRUE(testsupport::wait_until([&] { return vimo.peer().received_count() >= 1; }, kWaitMs));
     std::vector<Datagram> pool = junk();
@@ -306,8 +301,7 @@ TEST_F(NetworkFloodTest, BoxRepliesNobodyAskedForChangeNothing)
 
     FakeFenkU other;
     ASSERT_TRUE(other.ok());
-    answerConnect(other.ip(), other.port(), free_udp_port(), "FENK-2");
-    trigger("actionFenk_U");
+    connectSession("actionFenk_U", other.ip(), other.port(), "FENK-2");
     EXPECT_NE(a->session().fenkReceiver(), nullptr) << "another session is chosen";
     flood.stop();
     EXPECT_TRUE(windowAnswers());

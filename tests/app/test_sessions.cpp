@@ -143,9 +143,7 @@ TEST_F(SessionTest, RaxoESessionQueriesDrawsAndStops)
 {
     FakeRaxo fake;
     ASSERT_TRUE(fake.ok());
-    const int local = free_udp_port();
-    answerConnect(fake.ip(), fake.listen_port(), local, "RAXO-E-1");
-    trigger("actionRaxo_E");
+    const int local = connectSession("actionRaxo_E", fake.ip(), fake.listen_port(), "RAXO-E-1");
 
     ASSERT_EQ(modal.dialogTitles.size(), 1);
     EXPECT_EQ(seenModel, "LDS-Raxo-E");
@@ -194,9 +192,7 @@ TEST_F(SessionTest, FenkUSessionQueriesDrawsAndStops)
     });
     // A Vimo-E row collected before stays only for Vimo-E sessions.
     a->connectDialog()->DeviceInfoTable->insertRow(0);
-    const int local = free_udp_port();
-    answerConnect(fake.ip(), fake.port(), local, "FENK-1");
-    trigger("actionFenk_U");
+    const int local = connectSession("actionFenk_U", fake.ip(), fake.port(), "FENK-1");
 
     EXPECT_EQ(seenModel, "LDS-Fenk-U");
     EXPECT_EQ(seenRows, 0) << "the table is emptied";
@@ -237,9 +233,7 @@ TEST_F(SessionTest, VimoESessionKeepsRowsQueriesDrawsAndStops)
         dialog->recv_heartbeat(QByteArray(reinterpret_cast<const char *>(hb.data()), int(hb.size())));
     }
     ASSERT_EQ(dialog->DeviceInfoTable->rowCount(), 2);
-    const int local = free_udp_port();
-    answerConnect(fake.ip(), fake.port(), local, "VIMO0001");
-    trigger("actionVimo_E");
+    const int local = connectSession("actionVimo_E", fake.ip(), fake.port(), "VIMO0001");
 
     EXPECT_EQ(seenModel, "LDS-Vimo-E");
     EXPECT_EQ(seenRowModels, QStringList({"LDS-Vimo-E"})) << "the Vimo-E's row stays, the Raxo-S's goes";
@@ -288,8 +282,7 @@ TEST_F(SessionTest, VimoEFramesKeptFromShowtime)
         EXPECT_NE(a->session().vimoReceiver(), nullptr) << "a new receiver each time";
     }
     // The other models keep one frame.
-    answerConnect("127.0.0.2", free_udp_port("127.0.0.2"), free_udp_port(), "RAXO");
-    trigger("actionRaxo_E");
+    connectSession("actionRaxo_E", "127.0.0.2", free_udp_port("127.0.0.2"), "RAXO");
     EXPECT_EQ(a->scene().framesKept(), 1);
     EXPECT_EQ(a->session().vimoReceiver(), nullptr);
 }
@@ -372,8 +365,7 @@ TEST_F(SessionTest, CancelKeepsTheSessionAndUnconnectEndsIt)
 {
     FakeRaxo fake;
     ASSERT_TRUE(fake.ok());
-    answerConnect(fake.ip(), fake.listen_port(), free_udp_port(), "RAXO-1");
-    trigger("actionRaxo_E");
+    connectSession("actionRaxo_E", fake.ip(), fake.listen_port(), "RAXO-1");
     RecvDataProc2 *running = a->session().raxoReceiver();
     ASSERT_NE(running, nullptr);
     QPointer<RecvDataProc2> alive(running);
@@ -442,8 +434,7 @@ TEST_F(SessionTest, PortInUseIsNamedAndNoSuccessFollows)
         const int holder = udp_open(c.held, false, "127.0.0.1");
         ASSERT_NE(holder, INVALID_SOCK);
         if (c.action != nullptr) {
-            answerConnect(c.ip, c.devicePort, local, "HELD-1");
-            trigger(c.action);
+            connectSession(c.action, c.ip, c.devicePort, "HELD-1", local);
         } else {
             w->recv_actionAlgorithmBox_run(QString::fromStdString(c.ip), c.devicePort, LIDAR_ALG_BOX);
         }
@@ -524,8 +515,7 @@ TEST_F(SessionTest, PostsOfAStoppedReceiverAreDroppedAfterTheSwitch)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);
         a->objectModels().clear();
-        answerConnect(c.ip, c.port, free_udp_port(), "OLD");
-        trigger(c.action);
+        connectSession(c.action, c.ip, c.port, "OLD");
         QPointer<QObject> old(c.receiver());
         ASSERT_FALSE(old.isNull());
         auto *oldThread = static_cast<SensorReceiver *>(old.data());
@@ -534,8 +524,7 @@ TEST_F(SessionTest, PostsOfAStoppedReceiverAreDroppedAfterTheSwitch)
         FakeFenkU fenk;
         ASSERT_TRUE(fenk.ok());
         fenk.set_command_handler([](const std::vector<uint8_t> &) { return std::vector<uint8_t>(); });
-        answerConnect(fenk.ip(), fenk.port(), free_udp_port(), "FENK-1");
-        trigger("actionFenk_U");
+        connectSession("actionFenk_U", fenk.ip(), fenk.port(), "FENK-1");
         RecvDataProc *running = a->session().fenkReceiver();
         ASSERT_NE(running, nullptr);
         ASSERT_TRUE(oldThread->isFinished());
@@ -581,8 +570,7 @@ TEST_F(SessionTest, VimoToFenkSwitchesUnderLoadQueryTheFenkEveryTime)
         SCOPED_TRACE(i);
         const int vimoLocal = free_udp_port();
         vimo.set_host("127.0.0.1", vimoLocal);
-        answerConnect(vimo.ip(), vimo.port(), vimoLocal, "VIMO0001");
-        trigger("actionVimo_E");
+        connectSession("actionVimo_E", vimo.ip(), vimo.port(), "VIMO0001", vimoLocal);
         ASSERT_NE(a->session().vimoReceiver(), nullptr);
         stream.set_sending(true);
         QTRY_VERIFY_WITH_TIMEOUT(a->currentModel() == LIDAR_VIMO_E && a->scene().frameCounts().size() >= 1, kWaitMs);
@@ -590,8 +578,7 @@ TEST_F(SessionTest, VimoToFenkSwitchesUnderLoadQueryTheFenkEveryTime)
         FakeFenkU fenk;
         ASSERT_TRUE(fenk.ok());
         fenk.set_command_handler([](const std::vector<uint8_t> &) { return std::vector<uint8_t>(); });
-        answerConnect(fenk.ip(), fenk.port(), free_udp_port(), "FENK-1");
-        trigger("actionFenk_U");
+        connectSession("actionFenk_U", fenk.ip(), fenk.port(), "FENK-1");
         ASSERT_NE(a->session().fenkReceiver(), nullptr);
         ASSERT_TRUE(waitCommands(fenk, 1)) << "no parameter query reached the Fenk-U";
         EXPECT_EQ(parseSum(fenk.commands()[0]).type, 7);
@@ -612,9 +599,7 @@ TEST_F(SessionTest, FenkFloodWithoutAMaskIsDrawnAtTheTick)
     FakeFenkU fenk;
     ASSERT_TRUE(fenk.ok());
     fenk.set_command_handler([](const std::vector<uint8_t> &) { return std::vector<uint8_t>(); });
-    const int local = free_udp_port();
-    answerConnect(fenk.ip(), fenk.port(), local, "FENK-1");
-    trigger("actionFenk_U");
+    const int local = connectSession("actionFenk_U", fenk.ip(), fenk.port(), "FENK-1");
     ASSERT_NE(a->session().fenkReceiver(), nullptr);
     ASSERT_TRUE(waitCommands(fenk, 1));
     fenk.set_host("127.0.0.1", local);
@@ -667,8 +652,7 @@ TEST_F(SessionTest, CommandsRouteByModelAndOnlySentOnesQueueNotes)
         w->recv_sendcmd(raxoSet(), "start", type);
     EXPECT_TRUE(a->session().notes().isEmpty());
 
-    answerConnect(fake.ip(), fake.listen_port(), free_udp_port(), "RAXO-1");
-    trigger("actionRaxo_E");
+    connectSession("actionRaxo_E", fake.ip(), fake.listen_port(), "RAXO-1");
     ASSERT_TRUE(waitCommands(fake, 1)); // the query
 
     const struct {
@@ -710,8 +694,7 @@ TEST_F(SessionTest, AcceptedSettingsAreMatchedByTheirSetCode)
 {
     FakeRaxo fake; // answers every command with result 0
     ASSERT_TRUE(fake.ok());
-    answerConnect(fake.ip(), fake.listen_port(), free_udp_port(), "RAXO-1");
-    trigger("actionRaxo_E");
+    connectSession("actionRaxo_E", fake.ip(), fake.listen_port(), "RAXO-1");
     ASSERT_TRUE(waitCommands(fake, 1));
     QTRY_COMPARE_WITH_TIMEOUT(linesWith("get lidar parameters  OK"), 1, kWaitMs);
 
@@ -741,8 +724,7 @@ TEST_F(SessionTest, RaxoSQueriesBothAndReadsTheModelsBack)
     const std::string model = "1\r\nbox 3 5\r\n1.5 0.5 1 0.2\r\n8 1 0 0 0 0 0 0 0\r\n5 1 0 0 0 0\r\n";
     fake.serve_file("alg_model.bin", std::vector<uint8_t>(model.begin(), model.end()));
     a->objectModels() = {ModelInfo(), ModelInfo()};
-    answerConnect(fake.ip(), fake.listen_port(), free_udp_port(), "RAXO-S-1");
-    trigger("actionRaxo_S");
+    connectSession("actionRaxo_S", fake.ip(), fake.listen_port(), "RAXO-S-1");
 
     EXPECT_EQ(seenModel, "LDS-Raxo-S");
     ASSERT_NE(a->session().raxoReceiver(), nullptr);
@@ -771,8 +753,7 @@ TEST_F(SessionTest, RaxoSQueriesBothAndReadsTheModelsBack)
 // thread reads is never replaced under it.
 TEST_F(SessionTest, ModelDataIsTakenOnTheGuiThread)
 {
-    answerConnect("127.0.0.2", free_udp_port("127.0.0.2"), free_udp_port(), "RAXO-S-1");
-    trigger("actionRaxo_S");
+    connectSession("actionRaxo_S", "127.0.0.2", free_udp_port("127.0.0.2"), "RAXO-S-1");
     RecvDataProc2 *rx = a->session().raxoReceiver();
     ASSERT_NE(rx, nullptr);
     const std::string path = testsupport::temp_dir() + "/models_here.bin";
@@ -792,9 +773,7 @@ TEST_F(SessionTest, RaxoPageHandlersAfterTwoRaxoSSessions)
 {
     FakeRaxo fake;
     ASSERT_TRUE(fake.ok());
-    const int local = free_udp_port();
-    answerConnect(fake.ip(), fake.listen_port(), local, "RAXO-S-1");
-    trigger("actionRaxo_S");
+    const int local = connectSession("actionRaxo_S", fake.ip(), fake.listen_port(), "RAXO-S-1");
     trigger("actionRaxo_S");
     RecvDataProc2 *rx = a->session().raxoReceiver();
     ASSERT_NE(rx, nullptr);
@@ -865,8 +844,7 @@ TEST_F(SessionTest, UpgradeIsLoggedStoredAndForwardedToItsModelOnly)
 
     FakeFenkU fake;
     ASSERT_TRUE(fake.ok());
-    answerConnect(fake.ip(), fake.port(), free_udp_port(), "FENK-1");
-    trigger("actionFenk_U");
+    connectSession("actionFenk_U", fake.ip(), fake.port(), "FENK-1");
     ASSERT_NE(a->session().fenkReceiver(), nullptr);
     const std::vector<uint8_t> firmware(700, 0x5A);
     const std::string path = write_temp_file("LDS-Fenk-U_V9.bin", firmware);

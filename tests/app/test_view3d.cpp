@@ -21,6 +21,7 @@
 #include "receiverprobe.h"
 #include "recvdataproc2.h"
 #include "rendercounter.h"
+#include "testpoints.h"
 #include "testsupport.h"
 #include "timercleanupcallback.h"
 #include "zonemonitor.h"
@@ -61,21 +62,13 @@ namespace {
 
 const char kDoc[] = "main_ini";
 
-UserPointData pt(float x, float y, float z, uint16_t intensity = 100)
-{
-    UserPointData p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    p.intensity = intensity;
-    return p;
-}
+using testsupport::point;
 
 std::vector<UserPointData> frameOf(size_t n, float x = 0.0f)
 {
     std::vector<UserPointData> f;
     for (size_t i = 0; i < n; ++i)
-        f.push_back(pt(x, float(i) * 0.01f, 0.0f));
+        f.push_back(point(x, float(i) * 0.01f, 0.0f, 100));
     return f;
 }
 
@@ -85,8 +78,8 @@ std::vector<UserPointData> patch(float cx, float cy, float cz, uint16_t intensit
     std::vector<UserPointData> f;
     for (int i = 0; i < per; ++i)
         for (int j = 0; j < per; ++j)
-            f.push_back(pt(cx - side / 2 + side * float(i) / float(per - 1),
-                           cy - side / 2 + side * float(j) / float(per - 1), cz, intensity));
+            f.push_back(point(cx - side / 2 + side * float(i) / float(per - 1),
+                              cy - side / 2 + side * float(j) / float(per - 1), cz, intensity));
     return f;
 }
 
@@ -553,7 +546,7 @@ TEST_F(View3DTest, IntensityColours)
         w->recv_actionColorful(c.colourful);
         std::vector<UserPointData> f;
         for (uint16_t v : c.intensities)
-            f.push_back(pt(1, 2, 3, v));
+            f.push_back(point(1, 2, 3, v));
         frame(f);
         EXPECT_EQ(colours(a->scene().cloud()), c.want);
     }
@@ -563,7 +556,8 @@ TEST_F(View3DTest, LimitsSelectAndPaint)
 {
     // Points around the box x -1..1, y and z -100..100, and around the angle bounds.
     const std::vector<UserPointData> f = {
-        pt(-1, 0, 0),  pt(1, 100, -100), pt(1.01f, 0, 0), pt(0, 100.5f, 0), pt(0.5f, 0, -100.5f), pt(0, 0, 0),
+        point(-1, 0, 0, 100),        point(1, 100, -100, 100), point(1.01f, 0, 0, 100),
+        point(0, 100.5f, 0, 100),    point(0.5f, 0, -100.5f, 100), point(0, 0, 0, 100),
     };
     struct Case {
         const char *name;
@@ -612,7 +606,7 @@ TEST_F(View3DTest, LimitsSelectAndPaint)
     limits.z = {-100.0f, 100.0f};
     limits.horizontal_min = 10.0f;
     w->recv_dataLimit(limits, true);
-    frame({pt(std::cos(r), std::sin(r), 0)});
+    frame({point(std::cos(r), std::sin(r), 0, 100)});
     EXPECT_TRUE(a->scene().selection().empty());
 
     // Disabled: every point keeps its intensity colour, and the point table gets the cloud.
@@ -634,7 +628,7 @@ TEST_F(View3DTest, PartHideHidesWhatLiesOutside)
     w->recv_actionPartHide(true);
     a->scene().framesKept() = 1;
     // 300 and 1000: 16-bit intensities of LAS and PCD files, far beyond the ramp.
-    frame({pt(0, 0, 0, 0), pt(0.5f, 0, 0, 200), pt(5, 0, 0, 100), pt(0, 0, 0, 300), pt(0, 1, 0, 1000)});
+    frame({point(0, 0, 0, 0), point(0.5f, 0, 0, 200), point(5, 0, 0, 100), point(0, 0, 0, 300), point(0, 1, 0, 1000)});
     const auto got = colours(a->scene().cloud());
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0], std::vector<int>({0, 0, 255, 255}));
@@ -646,7 +640,7 @@ TEST_F(View3DTest, PartHideHidesWhatLiesOutside)
 
     // Without limits every point shows its ramp colour.
     w->recv_dataLimit(FeaturePoints(), true);
-    frame({pt(5, 0, 0, 100)});
+    frame({point(5, 0, 0, 100)});
     EXPECT_EQ(colours(a->scene().cloud()), std::vector<std::vector<int>>({{0, 200, 55, 255}}));
 }
 
@@ -1109,7 +1103,8 @@ protected:
         return out;
     }
 
-    const std::vector<UserPointData> points = {pt(-6, 0, 0), pt(-2, 1, 0), pt(2, -1, 0), pt(6, 0, 0)};
+    const std::vector<UserPointData> points = {point(-6, 0, 0, 100), point(-2, 1, 0, 100), point(2, -1, 0, 100),
+                                               point(6, 0, 0, 100)};
 };
 
 TEST_F(PickTest, CornersInAnyOrderPickTheSamePoints)

@@ -6,6 +6,7 @@
 
 #include "appsettings.h"
 #include "inisettings.h"
+#include "testpoints.h"
 
 #include <gtest/gtest.h>
 
@@ -30,20 +31,13 @@ namespace {
 
 const char kDoc[] = "main_ini";
 
-UserPointData pt(float x, float y = 0.0f)
-{
-    UserPointData p;
-    p.x = x;
-    p.y = y;
-    p.intensity = 100;
-    return p;
-}
+using testsupport::point;
 
 std::vector<UserPointData> frameOf(int n)
 {
     std::vector<UserPointData> f;
     for (int i = 0; i < n; ++i)
-        f.push_back(pt(float(i) * 0.01f));
+        f.push_back(point(float(i) * 0.01f, 0, 0, 100));
     return f;
 }
 
@@ -237,7 +231,7 @@ TEST_F(View3DSceneTest, EachClearForgetsWhatItSays)
 TEST_F(View3DSceneTest, PicksGoToTheGivenCallbackAndTakeOnlyIdsOfTheDrawnCloud)
 {
     scene->setFramesKept(1);
-    scene->replaceCurrentFrame({pt(-6), pt(-2, 1), pt(2, -1), pt(6)});
+    scene->replaceCurrentFrame({point(-6, 0, 0, 100), point(-2, 1, 0, 100), point(2, -1, 0, 100), point(6, 0, 0, 100)});
     scene->draw();
     scene->setCircling(true);
     const auto at = [this](double x, double y) {

@@ -191,6 +191,20 @@ Bytes make_command_reply(uint16_t type, const Bytes &payload)
     return lh_make_sum_frame(0, 0, uint16_t(type | 0x8000), payload.data(), payload.size());
 }
 
+Bytes make_cut_lh_frame(uint16_t cmd, uint16_t length_field, size_t size, uint8_t fill)
+{
+    Bytes d(size, fill);
+    if (size >= 1)
+        d[0] = 'L';
+    if (size >= 2)
+        d[1] = 'H';
+    if (size >= 4)
+        wr_u16(&d[2], cmd);
+    if (size >= 8)
+        wr_u16(&d[6], length_field);
+    return d;
+}
+
 bool crc_frame_intact(const Bytes &frame)
 {
     if (frame.size() < LH_CRC_HEADER)

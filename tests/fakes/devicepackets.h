@@ -99,6 +99,11 @@ Bytes make_sum_reply(uint16_t type, const Bytes &payload);
 // sequence 0.
 Bytes make_command_reply(uint16_t type, const Bytes &payload);
 
+// An "LH" frame as a faulty or hostile sender might cut it, for the malformed-datagram cases:
+// `size` bytes, "LH" first, the command word at 2 and the u16 length field at 6 where the
+// datagram is long enough for them, every other byte `fill`.
+Bytes make_cut_lh_frame(uint16_t cmd, uint16_t length_field, size_t size, uint8_t fill = 0);
+
 // A received LhCrcFrame is whole and intact: its length field is a multiple of 4, the datagram
 // is the 8-byte header, that many bytes and the 4-byte trailer, and the trailer is the
 // crc32_words of everything before it.

@@ -1,7 +1,8 @@
 #pragma once
 // What a receiver posts, collected on the test's (GUI) thread through queued connections, as
-// the main window would receive it; waiting for it with a time-out; and the ports, files and
-// recordings the receiver tests share.
+// the main window would receive it; waiting for it with a time-out; the base of the fixtures
+// that run a receiver against a fake device; and the ports, files and recordings the receiver
+// tests share.
 
 #include "lhframe.h"
 #include "logmanager.h"
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -122,6 +124,59 @@ public:
 using testsupport::drain_events;
 using testsupport::wait_until;
 using testsupport::free_udp_port;
+
+// The base of a fixture that runs one receiver against a fake device: the receiver binds
+// 127.0.0.1 (the fakes send from 127.0.0.2), what it posts is collected in `probe`, and it is
+// stopped at the end of every test, its thread joined and its last posts delivered.
+template <class Receiver>
+class ReceiverFixture : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (rx) {
+            ASSERT_TRUE(stopReceiver());
+        }
+    }
+
+    // A receiver made with `args`, bound to 127.0.0.1, its posts watched; not started yet.
+    template <class... Args>
+    Receiver &makeReceiver(Args &&...args)
+    {
+        rx = std::make_unique<Receiver>(std::forward<Args>(args)...);
+        rx->setBindAddress("127.0.0.1");
+        probe.watch(rx.get());
+        return *rx;
+    }
+    // Starts the receiver and waits until it says it has started.
+    bool startAndWaitStarted(int timeout_ms = 5000)
+    {
+        rx->start();
+        return wait_until([&] { return !probe.of_type(MSG_RECV_STARTED).empty(); }, timeout_ms);
+    }
+    // Stops the receiver and waits for its thread; what it posted has arrived afterwards. False
+    // when the thread did not end in time. Any number of times.
+    bool stopReceiver(unsigned long timeout_ms = 5000)
+    {
+        rx->stop();
+        const bool ended = rx->wait(timeout_ms);
+        drain_events();
+        return ended;
+    }
+
+    std::unique_ptr<Receiver> rx;
+    ReceiverProbe probe;
+};
+
+// A receiver without sockets, handed datagrams by the test on the test's own thread (its
+// ParseDatagram, as the loop would): the connections to the probe are direct, so what it posts
+// is there when feed() returns.
+template <class Receiver>
+struct DirectReceiver {
+    Receiver rx;
+    ReceiverProbe probe;
+    DirectReceiver() { probe.watch(&rx); }
+    void feed(const std::vector<uint8_t> &d) { rx.ParseDatagram(d.data(), d.size()); }
+};
 
 // Bytes waiting in the receive queue of the UDP socket bound to local `port` (from
 // /proc/net/udp), or -1 when no such socket exists.

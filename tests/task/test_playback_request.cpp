@@ -80,6 +80,45 @@ TEST(DetectLogType, ALazFileIsRefusedInTheLasReadersWords)
     }
 }
 
+// A packet file whose packets give no frame with points says so beside its end report; one
+// whose only frame is the one its end closes (fewer packets than a frame, which the parser
+// does not count as a frame of its own) plays that frame and says nothing of the kind.
+TEST(PlaybackRequest, PacketsThatGiveNoPointsAreSaidSo)
+{
+    struct Case {
+        const char *name;
+        std::vector<Bytes> payloads;
+        size_t frames; // told with points
+        bool said;
+    };
+    std::vector<Bytes> traffic;
+    for (int i = 0; i < 39; ++i)
+        traffic.push_back(Bytes(size_t(120 + i), uint8_t('a' + i % 26)));
+    const Case cases[] = {
+        {"traffic", traffic, 0, true},
+        {"part of a frame", raxo_packets(30, 40, 20), 1, false},
+        {"whole frames", raxo_packets(30, 5, 20), 6, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, c.payloads));
+        const std::string path = temp_file("request.pcap", file);
+        PlaybackProc proc;
+        PlaybackRecorder rec(proc);
+        proc.recv_playback(QString::fromStdString(path), PlaybackProc::LOG_PCAP, LIDAR_RAXO_E);
+        size_t shown = 0;
+        for (const CachedFrame &f : rec.frames)
+            shown += f.points.empty() ? 0 : 1;
+        EXPECT_EQ(shown, c.frames);
+        const std::vector<QByteArray> warnings = rec.texts(MSG_WARM);
+        const QByteArray line = "Nothing to play: " + QByteArray::number(int(c.payloads.size())) + " packets (" +
+                                QByteArray::number(qulonglong(file.size())) +
+                                " bytes) were read, and none of them holds LDS-Raxo-E points";
+        EXPECT_EQ(warnings, c.said ? std::vector<QByteArray>{line} : std::vector<QByteArray>{});
+        EXPECT_FALSE(rec.cache_end_report().isEmpty()) << "the end report as ever";
+    }
+}
+
 TEST(DetectLogType, UnopenableFileIsZeroWithMessage)
 {
     PlaybackProc proc;

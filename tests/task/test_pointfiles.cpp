@@ -7,6 +7,7 @@
 #include "pcdreader.h"
 #include "pcdwriter.h"
 #include "playbacktestutil.h"
+#include "testpoints.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,7 @@ namespace {
 
 UserPointData pt(float x, float y, float z, uint16_t intensity)
 {
-    UserPointData p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    p.intensity = intensity;
+    UserPointData p = testsupport::point(x, y, z, intensity);
     p.distance = 9.0f; // not part of either file
     return p;
 }

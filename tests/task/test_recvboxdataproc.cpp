@@ -9,6 +9,7 @@
 #include "receiverprobe.h"
 #include "receivernotices.h"
 #include "recvboxdataproc.h"
+#include "testpoints.h"
 #include "zonealarm.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,19 @@ namespace {
 
 constexpr int kBoxPort = 6002;
 
-void watch_box(ReceiverProbe &probe, RecvBoxDataProc *rx)
+// The box's own signals, besides those every receiver has.
+void watch_box_signals(ReceiverProbe &probe, RecvBoxDataProc *rx)
 {
-    probe.watch(rx);
     QObject::connect(rx, &RecvBoxDataProc::sig_uploadtype, &probe,
                      [&probe](int t) { probe.upload_types.push_back(t); });
     QObject::connect(rx, &RecvBoxDataProc::sig_cacheclean, &probe,
                      [&probe] { ++probe.cache_cleans; });
+}
+
+void watch_box(ReceiverProbe &probe, RecvBoxDataProc *rx)
+{
+    probe.watch(rx);
+    watch_box_signals(probe, rx);
 }
 
 LhabSpec points_spec(std::vector<BoxPoint> pts, uint8_t frame_flag, uint8_t upload_type = 0)
@@ -61,25 +68,18 @@ QByteArray bytes(const std::vector<uint8_t> &v)
 }
 
 // A receiver running against the fake box, its re-send clock in the test's hands.
-class BoxSession : public ::testing::Test {
+class BoxSession : public ReceiverFixture<RecvBoxDataProc> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(fake.ok()) << "port 6002 on 127.0.0.2";
-        rx = std::make_unique<RecvBoxDataProc>();
-        rx->setBindAddress("127.0.0.1");
+        makeReceiver();
         rx->setClock([this] { return clock.load(); });
         rx->init(kBoxPort, "127.0.0.2", kBoxPort);
-        watch_box(probe, rx.get());
+        watch_box_signals(probe, rx.get());
         rx->start();
         ASSERT_TRUE(fake.peer().wait_for(1, 30000));
         fake.peer().clear_received();
-    }
-    void TearDown() override
-    {
-        rx->stop();
-        ASSERT_TRUE(rx->wait(5000));
-        drain_events();
     }
 
     // What the fake has received, in order, once everything the receiver sent before this call
@@ -101,8 +101,6 @@ protected:
 
     std::atomic<qint64> clock{1700000000000};
     FakeBox fake;
-    std::unique_ptr<RecvBoxDataProc> rx;
-    ReceiverProbe probe;
 };
 
 } // namespace
@@ -138,16 +136,8 @@ TEST_F(BoxSession, TwoPointDatagramGivesATwoPointFrame)
     EXPECT_EQ(probe.frame_types[0], LIDAR_ALG_BOX);
     const auto &f = probe.frames[0];
     ASSERT_EQ(f.size(), 2u);
-    UserPointData a;
-    a.x = 1.5f;
-    a.y = -2.25f;
-    a.z = 0.75f;
-    a.intensity = 200;
-    UserPointData b;
-    b.x = -3.0f;
-    b.y = 4.0f;
-    b.z = 1e-3f;
-    b.intensity = 7;
+    const UserPointData a = testsupport::point(1.5f, -2.25f, 0.75f, 200);
+    const UserPointData b = testsupport::point(-3.0f, 4.0f, 1e-3f, 7);
     EXPECT_EQ(std::memcmp(&f[0], &a, sizeof(a)), 0);
     EXPECT_EQ(std::memcmp(&f[1], &b, sizeof(b)), 0);
     ASSERT_TRUE(wait_until([&] { return probe.upload_types.size() == 1; }));
@@ -195,8 +185,7 @@ TEST_F(BoxSession, DatagramsThatNeverEndAFrameStayBoundedAndTheNextFrameArrivesW
     EXPECT_EQ(last, 200);
     EXPECT_LE(rx->framePointsHighWater(), RecvBoxDataProc::kMaxFramePoints);
 
-    rx->stop();
-    ASSERT_TRUE(rx->wait(5000));
+    ASSERT_TRUE(stopReceiver());
     EXPECT_LE(rx->frameCapacity(), RecvBoxDataProc::kMaxFramePoints);
 }
 
@@ -266,9 +255,7 @@ TEST_F(BoxSession, ZoneMonitorDatagramsArePostedWhole)
     fake.send(FakeBox::lmsg(308, 0));
     fake.send(FakeBox::lmsg(20, 3));
     ASSERT_TRUE(wait_until([&] { return probe.of_type(MSG_ZONE_MONITOR).size() == 3; }));
-    rx->stop();
-    ASSERT_TRUE(rx->wait(5000));
-    drain_events();
+    ASSERT_TRUE(stopReceiver());
     const auto posted = probe.of_type(MSG_ZONE_MONITOR);
     ASSERT_EQ(posted.size(), 3u);
     EXPECT_EQ(posted[0].data, bytes(list));
@@ -456,11 +443,8 @@ TEST(BoxReceiverStop, EveryCallReportsTheDisconnection)
 
 namespace {
 
-struct Direct {
-    RecvBoxDataProc rx;
-    ReceiverProbe probe;
-    Direct() { watch_box(probe, &rx); } // same thread: the connections are direct
-    void feed(const std::vector<uint8_t> &d) { rx.ParseDatagram(d.data(), d.size()); }
+struct Direct : DirectReceiver<RecvBoxDataProc> {
+    Direct() { watch_box_signals(probe, &rx); }
 };
 
 } // namespace
@@ -538,16 +522,6 @@ TEST(BoxDecoding, MalformedDatagrams)
         d.resize(size, 0);
         return d;
     };
-    auto lh = [](uint16_t cmd, uint16_t len_field, size_t size) {
-        std::vector<uint8_t> d(size, 'z');
-        d[0] = 'L';
-        d[1] = 'H';
-        if (size >= 4)
-            wr_u16(&d[2], cmd);
-        if (size >= 8)
-            wr_u16(&d[6], len_field);
-        return d;
-    };
     struct Case {
         const char *name;
         std::vector<uint8_t> bytes;
@@ -559,10 +533,10 @@ TEST(BoxDecoding, MalformedDatagrams)
         {"LHAB huge count, header only", lhab_cut(54, 255, 2), {0}, {}},
         {"LHAB count beyond the bytes", lhab_cut(54 + 13 * 2 + 12, 200, 2), {2}, {}},
         {"one byte", {'L'}, {}, {}},
-        {"LH header cut", lh(0xFFAC, 4, 7), {}, {}},
-        {"reply, length beyond the datagram", lh(0xFFBC, 0xFFFF, 11), {}, {QByteArray("zzz")}},
-        {"zone read reply, cut", lh(0xA5B8, 0xFFFF, 8), {}, {}},
-        {"zone write reply, cut", lh(0xA5AC, 0xFFFF, 9), {}, {}},
+        {"LH header cut", make_cut_lh_frame(0xFFAC, 4, 7, 'z'), {}, {}},
+        {"reply, length beyond the datagram", make_cut_lh_frame(0xFFBC, 0xFFFF, 11, 'z'), {}, {QByteArray("zzz")}},
+        {"zone read reply, cut", make_cut_lh_frame(0xA5B8, 0xFFFF, 8, 'z'), {}, {}},
+        {"zone write reply, cut", make_cut_lh_frame(0xA5AC, 0xFFFF, 9, 'z'), {}, {}},
         {"LMS", {'L', 'M', 'S'}, {}, {}},
     };
     for (const Case &c : cases) {

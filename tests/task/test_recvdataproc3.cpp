@@ -66,25 +66,15 @@ std::vector<uint8_t> param_reply(uint16_t seq)
 }
 
 // A receiver running against a fake sensor.
-class VimoSession : public ::testing::Test {
+class VimoSession : public ReceiverFixture<RecvDataProc3> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(fake.ok());
         host_port = free_udp_port();
         fake.set_host("127.0.0.1", host_port);
-        rx = std::make_unique<RecvDataProc3>();
-        rx->setBindAddress("127.0.0.1");
-        rx->init(host_port, "127.0.0.2", fake.port());
-        probe.watch(rx.get());
-        rx->start();
-        ASSERT_TRUE(wait_until([&] { return !probe.of_type(MSG_RECV_STARTED).empty(); }));
-    }
-    void TearDown() override
-    {
-        rx->stop();
-        ASSERT_TRUE(rx->wait(5000));
-        drain_events();
+        makeReceiver().init(host_port, "127.0.0.2", fake.port());
+        ASSERT_TRUE(startAndWaitStarted());
     }
     void send_stream(int packets, int points_per_packet, int first = 0)
     {
@@ -96,8 +86,6 @@ protected:
 
     FakeVimo fake;
     int host_port = 0;
-    std::unique_ptr<RecvDataProc3> rx;
-    ReceiverProbe probe;
 };
 
 } // namespace
@@ -149,9 +137,7 @@ TEST_F(VimoSession, ParameterReplyIsCheckedAndPostedOnce)
     fake.send(bad);
     fake.send(param_reply(8));
     ASSERT_TRUE(wait_until([&] { return probe.of_type(MSG_VIMO_PARAM).size() == 2; }));
-    rx->stop();
-    ASSERT_TRUE(rx->wait(5000));
-    drain_events();
+    ASSERT_TRUE(stopReceiver());
     EXPECT_EQ(probe.of_type(MSG_VIMO_PARAM).size(), 2u);
     EXPECT_EQ(probe.count(MSG_RUN_STATE, "lidar cmd reception is ok"), 1);
 }
@@ -195,8 +181,7 @@ TEST_F(VimoSession, CommandsAreCheckedThenSentUnchanged)
     EXPECT_EQ(got[0].from_ip, "127.0.0.1");
     EXPECT_EQ(got[0].from_port, host_port);
 
-    rx->stop();
-    ASSERT_TRUE(rx->wait(5000));
+    ASSERT_TRUE(stopReceiver());
     EXPECT_FALSE(rx->SendCmd("LSTARH", 6)) << "no socket once the loop has ended";
 }
 
@@ -210,8 +195,7 @@ TEST_F(VimoSession, OtherSendersAreDroppedAndNotRecorded)
     stranger.send(FakeVimo::reply(0xFFAC, 1, {'n', 'o', 0, 0}));
     fake.send(FakeVimo::reply(0xFFAC, 2, {'y', 'e', 's', 0}));
     ASSERT_TRUE(wait_until([&] { return !probe.of_type(MSG_CMD_INFO).empty(); }));
-    rx->stop();
-    ASSERT_TRUE(rx->wait(5000));
+    ASSERT_TRUE(stopReceiver());
     LogManager::instance()->stop(LogManager::kModeDump);
     LogManager::instance()->wait_stopped();
     drain_events();
@@ -253,9 +237,7 @@ TEST_F(VimoSession, MalformedDatagramsThroughTheSocket)
 
 TEST_F(VimoSession, StopReportsTheDisconnection)
 {
-    rx->stop();
-    ASSERT_TRUE(rx->wait(5000));
-    drain_events();
+    ASSERT_TRUE(stopReceiver());
     ASSERT_FALSE(probe.data.empty());
     EXPECT_EQ(probe.data.back().type, MSG_RUN_STATE);
     EXPECT_EQ(probe.data.back().text(), "lidar disconnect ok");
@@ -443,12 +425,7 @@ TEST(VimoFirmware, McuUpgradeResultIsPostedUnderItsType)
 
 namespace {
 
-struct Direct {
-    RecvDataProc3 rx;
-    ReceiverProbe probe;
-    Direct() { probe.watch(&rx); } // same thread: the connections are direct
-    void feed(const std::vector<uint8_t> &d) { rx.ParseDatagram(d.data(), d.size()); }
-};
+using Direct = DirectReceiver<RecvDataProc3>;
 
 } // namespace
 
@@ -594,16 +571,6 @@ TEST(VimoDecoding, FaultReports)
 
 TEST(VimoDecoding, MalformedDatagramsPostNothingButTheLengthReport)
 {
-    auto lh = [](uint16_t cmd, uint16_t len_field, size_t size) {
-        std::vector<uint8_t> d(size, 0);
-        d[0] = 'L';
-        d[1] = 'H';
-        if (size >= 4)
-            wr_u16(&d[2], cmd);
-        if (size >= 8)
-            wr_u16(&d[6], len_field);
-        return d;
-    };
     auto header = [](uint8_t type, uint16_t n, size_t size) {
         std::vector<uint8_t> d(size, 0xEE);
         d[0] = type;
@@ -627,12 +594,12 @@ TEST(VimoDecoding, MalformedDatagramsPostNothingButTheLengthReport)
         {"count beyond the bytes", header(0, 3, 36 + 25), {"pointcloud packet length error:61 66"}},
         {"fa alone", {0xFA}, {}},
         {"L alone", {'L'}, {}},
-        {"LH header cut", lh(0xFFAC, 0, 7), {}},
-        {"param reply, huge length", lh(0xB8AC, 0xFFFF, 12), {}},
-        {"param reply, CRC past the end", lh(0xB8AC, 4, 14), {}},
+        {"LH header cut", make_cut_lh_frame(0xFFAC, 0, 7), {}},
+        {"param reply, huge length", make_cut_lh_frame(0xB8AC, 0xFFFF, 12), {}},
+        {"param reply, CRC past the end", make_cut_lh_frame(0xB8AC, 4, 14), {}},
         {"param reply, length lies", lying_param, {}},
-        {"text reply, length lies", lh(0xFFAC, 100, 20), {}},
-        {"text reply, odd size", lh(0xFFBC, 0xFFFF, 9), {}},
+        {"text reply, length lies", make_cut_lh_frame(0xFFAC, 100, 20), {}},
+        {"text reply, odd size", make_cut_lh_frame(0xFFBC, 0xFFFF, 9), {}},
         {"unknown first byte", header(3, 10, 200), {}},
     };
     for (const Case &c : cases) {
