@@ -2,9 +2,9 @@
 // window does: file after file in one session, its worker on its own thread decoding into the
 // frame cache) and through a worker without a cache (every frame handed on by value), and writes
 // down everything either says: each frame's points (as a hash) and progress, every message in
-// order, the model, the end report, the frames the session keeps and what it reports. Two builds
-// that decode alike write the same text, so a change to the readers is checked by running this
-// before and after it and comparing the two outputs:
+// order, the model, the end report, the shift of a point file's points, the frames the session
+// keeps and what it reports. Two builds that decode alike write the same text, so a change to the
+// readers is checked by running this before and after it and comparing the two outputs:
 //
 //     build/playback_corpus before.txt [folder]     # on the old build
 //     build/playback_corpus after.txt [folder]      # on the new one
@@ -694,6 +694,20 @@ void add_points(Corpus &c)
         c.add("random.pcd", random_bytes(50000, r), P, LIDAR_UNKNOWN);
         c.add("random.las", random_bytes(50000, r), L, LIDAR_UNKNOWN);
     }
+    {
+        // Survey files far from the origin: their points come relative to a shift of their own.
+        PointShift far;
+        far.x = 2445180.0;
+        far.y = 5000000.0;
+        far.z = -81000.0;
+        far.decimals = 3;
+        const std::string las = dir + "/far_100k.las";
+        LasWriter().write(las.c_str(), bench_cloud(100000, 8), far);
+        c.add_path("far_100k.las", las, L, LIDAR_UNKNOWN);
+        const std::string pcd = dir + "/far_100k.pcd";
+        PcdWriter().write(pcd.c_str(), bench_cloud(100000, 9), far);
+        c.add_path("far_100k.pcd", pcd, P, LIDAR_UNKNOWN);
+    }
 }
 
 void add_shared(Corpus &c, const std::string &shared)
@@ -724,6 +738,13 @@ void add_shared(Corpus &c, const std::string &shared)
 
 // ---- playing ----
 
+std::string shift_text(const PointShift &shift)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%a %a %a %d", shift.x, shift.y, shift.z, shift.decimals);
+    return text;
+}
+
 void play_by_value(const Entry &e, std::FILE *out)
 {
     std::fprintf(out, "  by value\n");
@@ -737,6 +758,8 @@ void play_by_value(const Entry &e, std::FILE *out)
     QObject::connect(&proc, &PlaybackProc::sig_data, &ctx, [&](int type, const QByteArray &text) {
         std::fprintf(out, "    M %d %s\n", type, message_text(text).c_str());
     });
+    QObject::connect(&proc, &PlaybackProc::sig_pointShift, &ctx,
+                     [&](const PointShift &shift) { std::fprintf(out, "    P %s\n", shift_text(shift).c_str()); });
     QObject::connect(&proc, &PlaybackProc::finished, &ctx, [&] { std::fprintf(out, "    finished\n"); });
     proc.recv_playback(QString::fromStdString(e.path), e.logtype, e.lidartype);
 }
@@ -754,6 +777,8 @@ void play_in_session(PlaybackSession &s, const Entry &e, std::FILE *out)
     QObject::connect(worker, &PlaybackProc::sig_data, &ctx, [&](int type, const QByteArray &text) {
         std::fprintf(out, "    M %d %s\n", type, message_text(text).c_str());
     });
+    QObject::connect(worker, &PlaybackProc::sig_pointShift, &ctx,
+                     [&](const PointShift &shift) { std::fprintf(out, "    P %s\n", shift_text(shift).c_str()); });
     QObject::connect(worker, &PlaybackProc::finished, &ctx, [&] { std::fprintf(out, "    finished\n"); });
     QObject::connect(&s, &PlaybackSession::modelFound, &ctx, [&](int t) { std::fprintf(out, "    model %d\n", t); });
     QObject::connect(&s, &PlaybackSession::cachingFinished, &ctx, [&] { std::fprintf(out, "    cached\n"); });
@@ -766,8 +791,8 @@ void play_in_session(PlaybackSession &s, const Entry &e, std::FILE *out)
     for (int k = 0; k < 3; ++k)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
-    std::fprintf(out, "    kept %u cached %d progress %s\n", s.frameCount(), int(s.cached()),
-                 progress_text(s.cacheProgress()).c_str());
+    std::fprintf(out, "    kept %u cached %d progress %s shift %s\n", s.frameCount(), int(s.cached()),
+                 progress_text(s.cacheProgress()).c_str(), shift_text(s.shift()).c_str());
     for (uint32_t k = 0; k < s.frameCount(); ++k) {
         const FrameRef f = s.frame(k);
         std::fprintf(out, "    K %s\n", frame_text(f.data(), f.size()).c_str());

@@ -7,6 +7,7 @@
 #include "lpdecoder.h"
 #include "packetfile.h"
 #include "playbacksink.h"
+#include "pointfilereaders.h"
 #include "pointshift.h"
 #include "userpointdata.h"
 
@@ -90,8 +91,9 @@ public:
     bool WiressharkReader(const char *path, bool pcapng, int lidartype);
     bool MarivexReader(const char *path, int lidartype);
 
-    // Point files: one frame with every point at progress 100. A file that cannot be read, or
-    // holds fewer points than its header says, is said in the message log.
+    // Point files (pointfilereaders.h): one frame with every point at progress 100, its shift
+    // posted before it. A file that cannot be read, or holds fewer points than its header says,
+    // is said in the message log.
     bool LASReader(const char *path);
     bool PCDReader(const char *path);
 
@@ -154,6 +156,9 @@ private:
     void note_damage(const QString &text);
 
     void passLeaveMark();
+
+    // A point file read by the reader of its format into one frame.
+    bool readPoints(const char *path, PointFileReader read);
 
     // A packet file played: read a part at a time, its packets counted meanwhile on a thread of
     // their own, each packet parsed as it is cut.

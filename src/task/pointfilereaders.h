@@ -1,0 +1,32 @@
+#pragma once
+// The readers of point files, one per format (LAS, PCD), as the packet files have theirs
+// (packetfile.h): each reads its file a part at a time through FileChunks and decodes the points
+// straight into the frame under way of a sink, so the file is never in memory whole beside its
+// frame. Points no view can place are left out (FILE_COORD_LIMIT_M). A reader leaves the frame
+// open: its caller tells the file's shift and then ends the frame at 100.
+//
+// What a reader has to say goes through `say` in the playback worker's words (PlaybackProc's
+// translations); damage is not said for a request left (the sink stopped).
+
+#include "playbacksink.h"
+#include "pointshift.h"
+
+#include <QString>
+
+#include <functional>
+
+class FileChunks;
+
+using PointFileSay = std::function<void(int type, const QString &text)>;
+
+// True when the file was read, with `shift` the shift of its points (pointshift.h). False when it
+// cannot be opened or is no file of the format: the frame is left untold.
+using PointFileReader = bool (*)(const char *path, FileChunks &in, PlaybackSink &sink,
+                                 const PointFileSay &say, PointShift &shift);
+
+// The shift is decided by the file's first point: zero near the origin.
+bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say,
+                     PointShift &shift);
+// The shift is the reader's (PcdReader::shift).
+bool read_pcd_points(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say,
+                     PointShift &shift);
