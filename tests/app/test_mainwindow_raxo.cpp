@@ -326,6 +326,9 @@ TEST_F(RaxoSWindow, RefreshQueriesBothAndShowsTheNewReplies)
     ASSERT_TRUE(logs("[ Info ] get algorithm parameters SET OK"));
     EXPECT_EQ(linesEqual("[ Info ] get lidar parameters  OK"), 2);
     EXPECT_TRUE(a->session().notes().isEmpty());
+    // Replies within the page's refresh pace of the first ones (the refresh now leaves at
+    // once) reach the page when the pace has passed, after their log lines.
+    EXPECT_TRUE(wait_until([&] { return text("le_port") == "2400" && text("le_offset_distance") == "30"; }, 10000));
     EXPECT_EQ(text("le_port"), "2400");
     EXPECT_TRUE(field<QCheckBox>("cb_distance_filter")->isChecked());
     EXPECT_FALSE(field<QCheckBox>("cb_intensity_filter")->isChecked());
