@@ -21,6 +21,7 @@
 #include "mainwindow.h"
 #include "messagebox.h"
 #include "playbackfiles.h"
+#include "windowstart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -174,13 +175,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     QTemporaryDir settings;
-    std::ofstream(settings.path().toStdString() + "/QuorvelView3D.ini").flush();
-    IniSettings::instance()->load(settings.path().toStdString(), "/QuorvelView3D.ini", "main_ini");
-    IniSettings::instance()->set_value("Standard", "Language", "English", "main_ini");
-    set_warning_handler([](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons) {
-        std::fprintf(stderr, "warning: %s: %s\n", qPrintable(title), qPrintable(text));
-        return QMessageBox::Ok;
-    });
+    english_settings_in(settings);
+    print_warnings();
     set_dialog_handler([](QDialog *) { return int(LIDAR_RAXO_S); });
 
     // A short recording of a Raxo-S at 20 scans a second: a few seconds of play.
@@ -198,12 +194,7 @@ int main(int argc, char **argv)
 
     Phase *current = nullptr;
     vtkNew<vtkCallbackCommand> renderCounter;
-    renderCounter->SetClientData(&current);
-    renderCounter->SetCallback([](vtkObject *, unsigned long, void *data, void *) {
-        if (Phase *p = *static_cast<Phase **>(data))
-            ++p->renders;
-    });
-    renderWindow->AddObserver(vtkCommand::StartEvent, renderCounter);
+    count_renders(renderWindow, renderCounter, &current);
     EventCounter events;
     app.installEventFilter(&events);
 

@@ -28,6 +28,7 @@
 #include "messagebox.h"
 #include "playbackfiles.h"
 #include "userpointdata.h"
+#include "windowstart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,13 +75,8 @@ struct Window {
 
     Window()
     {
-        std::ofstream(settings.path().toStdString() + "/QuorvelView3D.ini").flush();
-        IniSettings::instance()->load(settings.path().toStdString(), "/QuorvelView3D.ini", "main_ini");
-        IniSettings::instance()->set_value("Standard", "Language", "English", "main_ini");
-        set_warning_handler([](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons) {
-            std::fprintf(stderr, "warning: %s: %s\n", qPrintable(title), qPrintable(text));
-            return QMessageBox::Ok;
-        });
+        english_settings_in(settings);
+        print_warnings();
         // The model question of a capture: "LDS-Raxo-S".
         set_dialog_handler([](QDialog *) { return int(LIDAR_RAXO_S); });
         window = new MainWindow();

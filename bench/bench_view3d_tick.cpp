@@ -18,6 +18,7 @@
 #include "ratetable.h"
 #include "raxoscene.h"
 #include "recvdataproc2.h"
+#include "windowstart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,12 +131,7 @@ int main(int argc, char **argv)
     // Every render of the 3D view's window, whoever asks for it.
     vtkRenderWindow *renderWindow = window.findChild<QVTKOpenGLNativeWidget *>("openGLWidget")->renderWindow();
     vtkNew<vtkCallbackCommand> renderCounter;
-    renderCounter->SetClientData(&current);
-    renderCounter->SetCallback([](vtkObject *, unsigned long, void *data, void *) {
-        if (Phase *p = *static_cast<Phase **>(data))
-            ++p->renders;
-    });
-    renderWindow->AddObserver(vtkCommand::StartEvent, renderCounter);
+    count_renders(renderWindow, renderCounter, &current);
 
     const int dataPort = ratetable::free_port();
     FakeRaxo fake("127.0.0.2");

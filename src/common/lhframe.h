@@ -100,3 +100,17 @@ inline void wr_f32(uint8_t *p, float f)
     std::memcpy(&bits, &f, sizeof(bits));
     wr_u32(p, bits);
 }
+// Doubles, little-endian, as LAS headers keep their scales, offsets and bounds.
+inline double rd_f64(const uint8_t *p)
+{
+    const uint64_t bits = rd_u64(p);
+    double d;
+    std::memcpy(&d, &bits, sizeof(d));
+    return d;
+}
+inline void wr_f64(uint8_t *p, double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof(bits));
+    wr_u64(p, bits);
+}

@@ -14,14 +14,6 @@ constexpr size_t kVlrHeader = 54;
 // Length of the fields each point format defines; a record may be longer (extra bytes).
 constexpr uint16_t kMinRecord[11] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
 
-double rd_f64(const uint8_t *p)
-{
-    const uint64_t bits = rd_u64(p);
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
-}
-
 } // namespace
 
 std::string LasReader::error_text() const

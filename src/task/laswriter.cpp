@@ -9,17 +9,6 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-void wr_f64(uint8_t *p, double d)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    wr_u64(p, bits);
-}
-
-} // namespace
-
 const char *LasWriter::error_text() const
 {
     switch (error_) {

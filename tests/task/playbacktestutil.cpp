@@ -185,17 +185,6 @@ std::vector<Bytes> raxo_packets(int count, int per_frame, int points, uint16_t f
     return out;
 }
 
-namespace {
-
-void put_f64(uint8_t *p, double d)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    wr_u64(p, bits);
-}
-
-} // namespace
-
 Bytes SurveyLas::bytes() const
 {
     constexpr size_t kHeader = 227, kRecord = 28;
@@ -221,10 +210,10 @@ Bytes SurveyLas::bytes() const
         wr_u16(r + 12, uint16_t(i * 37));
     }
     for (int k = 0; k < 3; ++k) {
-        put_f64(&b[131 + 8 * k], scale[k]);
-        put_f64(&b[155 + 8 * k], offset[k]);
-        put_f64(&b[179 + 16 * k], hi[k]);
-        put_f64(&b[187 + 16 * k], lo[k]);
+        wr_f64(&b[131 + 8 * k], scale[k]);
+        wr_f64(&b[155 + 8 * k], offset[k]);
+        wr_f64(&b[179 + 16 * k], hi[k]);
+        wr_f64(&b[187 + 16 * k], lo[k]);
     }
     return b;
 }
