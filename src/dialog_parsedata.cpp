@@ -6,6 +6,7 @@
 #include "ui_dialog_parsedata.h"
 
 #include <cfloat>
+#include <limits>
 
 Dialog_ParseData::Dialog_ParseData(QWidget *parent)
     : QDialog(parent), ui(new Ui::Dialog_ParseData), debug(nullptr)
@@ -119,28 +120,16 @@ void Dialog_ParseData::updateMultiLabel(QLabel *current, QLabel *multi, int mode
 
 void Dialog_ParseData::multiStats()
 {
-    if (!shift_.isZero()) {
-        // Positions far from the origin fold in double, as they are written.
-        for (int a = 0; a < 4; ++a) {
-            const StatOffset offset = stat_offset(shift_, a);
-            fold_stat_label(currentLabels[a].min, multiLabels[a].min, FoldMin, testNum, offset);
-            fold_stat_label(currentLabels[a].max, multiLabels[a].max, FoldMax, testNum, offset);
-            fold_stat_label(currentLabels[a].ave, multiLabels[a].ave, FoldMean, testNum, offset);
-            fold_stat_label(currentLabels[a].sd, multiLabels[a].sd, FoldMean, testNum);
-            show_label_range(multiLabels[a], offset);
-        }
-        return;
+    // Positions far from the origin fold in double, as they are written; near it the offset is
+    // off and the labels fold as their floats.
+    for (int a = 0; a < 4; ++a) {
+        const StatOffset offset = stat_offset(shift_, a);
+        fold_stat_label(currentLabels[a].min, multiLabels[a].min, FoldMin, testNum, offset);
+        fold_stat_label(currentLabels[a].max, multiLabels[a].max, FoldMax, testNum, offset);
+        fold_stat_label(currentLabels[a].ave, multiLabels[a].ave, FoldMean, testNum, offset);
+        fold_stat_label(currentLabels[a].sd, multiLabels[a].sd, FoldMean, testNum);
+        show_label_range(multiLabels[a], offset);
     }
-    for (int a = 0; a < 4; ++a)
-        updateMultiLabel(currentLabels[a].min, multiLabels[a].min, FoldMin, testNum);
-    for (int a = 0; a < 4; ++a)
-        updateMultiLabel(currentLabels[a].max, multiLabels[a].max, FoldMax, testNum);
-    for (int a = 0; a < 4; ++a)
-        updateMultiLabel(currentLabels[a].ave, multiLabels[a].ave, FoldMean, testNum);
-    for (int a = 0; a < 4; ++a)
-        updateMultiLabel(currentLabels[a].sd, multiLabels[a].sd, FoldMean, testNum);
-    for (int a = 0; a < 4; ++a)
-        show_label_range(multiLabels[a]);
 }
 
 void Dialog_ParseData::resetStats()
@@ -196,13 +185,22 @@ void Dialog_ParseData::readLimits()
         const double v = text.toDouble();
         return v == 0.0 ? 0.0f : stat_local(text, offset);
     };
-    featurePoints.x.min = zero_to_flt_max(position(ui->le_minx->text(), 0), false);
-    featurePoints.y.min = zero_to_flt_max(position(ui->le_miny->text(), 1), false);
-    featurePoints.z.min = zero_to_flt_max(position(ui->le_minz->text(), 2), false);
+    // A limit typed at the shift itself is the points' own 0, which would open the side: it is
+    // kept as the smallest step beside 0 that still takes in a point lying at it.
+    auto limit = [&position](const QString &text, int axis, bool upper) {
+        const float local = position(text, axis);
+        if (local != 0.0f || text.toDouble() == 0.0)
+            return zero_to_flt_max(local, upper);
+        const float step = std::numeric_limits<float>::denorm_min();
+        return upper ? step : -step;
+    };
+    featurePoints.x.min = limit(ui->le_minx->text(), 0, false);
+    featurePoints.y.min = limit(ui->le_miny->text(), 1, false);
+    featurePoints.z.min = limit(ui->le_minz->text(), 2, false);
     featurePoints.intensity.min = zero_to_flt_max(value(ui->lb_minconf->text()), false);
-    featurePoints.x.max = zero_to_flt_max(position(ui->le_maxx->text(), 0), true);
-    featurePoints.y.max = zero_to_flt_max(position(ui->le_maxy->text(), 1), true);
-    featurePoints.z.max = zero_to_flt_max(position(ui->le_maxz->text(), 2), true);
+    featurePoints.x.max = limit(ui->le_maxx->text(), 0, true);
+    featurePoints.y.max = limit(ui->le_maxy->text(), 1, true);
+    featurePoints.z.max = limit(ui->le_maxz->text(), 2, true);
     featurePoints.intensity.max = zero_to_flt_max(value(ui->lb_maxconf->text()), true);
     featurePoints.x.mean = position(ui->lb_avex->text(), 0);
     featurePoints.y.mean = position(ui->lb_avey->text(), 1);

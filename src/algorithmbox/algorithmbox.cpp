@@ -10,7 +10,8 @@ AlgorithmBox::AlgorithmBox() : QObject(nullptr)
 
 AlgorithmBox::~AlgorithmBox()
 {
-    // The thread ends within a second and deletes itself; the window stays.
+    // The thread ends at its loop's next turn, which the stop wakes, and deletes itself; the
+    // window stays.
     if (proc_)
         proc_->stop();
 }

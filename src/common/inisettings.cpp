@@ -81,26 +81,27 @@ public:
         for (int attempt = 0; attempt < 1000; ++attempt) {
             release();
             vanished = false;
-            // Never through a link, never waiting on a pipe planted in the file's place.
-            fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            // Never through a link, never waiting on a pipe planted in the file's place. Opened
+            // for writing where it may be: NFS takes an exclusive lock only on such a descriptor.
+            fd_ = open_for_lock(path, 0);
             if (fd_ < 0 && errno == ENOENT) {
-                fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+                fd_ = open_for_lock(path, O_CREAT | O_EXCL);
                 if (fd_ < 0 && errno == EEXIST)
                     continue; // another window made it first
                 vanished = true;
             }
             if (fd_ < 0)
                 return errno == ELOOP ? EACCES : errno;
-            int r;
-            while ((r = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-            }
-            if (r != 0)
-                return errno;
+            const int r = lock_bounded(fd_);
+            if (r != 0 && !lock_unsupported(r))
+                return r;
             struct stat held {}, now {};
             if (::fstat(fd_, &held) != 0)
                 return errno;
             if (!S_ISREG(held.st_mode))
                 return EINVAL;
+            if (r != 0)
+                return 0; // a file system without locks: merged as well as it can be, unlocked
             if (::stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino)
                 return 0;
             // Replaced (or removed) while this one waited: the lock is on a file no longer there.
@@ -111,6 +112,34 @@ public:
     ~SettingsFileLock() { release(); }
 
 private:
+    static int open_for_lock(const std::string &path, int create)
+    {
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | create;
+        int fd = ::open(path.c_str(), O_RDWR | flags, 0600);
+        if (fd < 0 && (errno == EACCES || errno == EROFS))
+            fd = ::open(path.c_str(), O_RDONLY | flags, 0600);
+        return fd;
+    }
+    // Another window holds the lock for as long as one merge and one write take; one that is
+    // stopped (a debugger, a hung file system) must not freeze this window for good: after about
+    // two seconds the save fails and the value stays unsaved in this window, as any failed save.
+    static int lock_bounded(int fd)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                return 0;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return errno;
+            ::usleep(10000);
+        }
+        return EAGAIN;
+    }
+    // NFS turns flock into a byte-range lock that a read-only descriptor cannot take exclusively,
+    // and some mounts take no lock at all: there the save goes on without one rather than never.
+    static bool lock_unsupported(int error)
+    {
+        return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EBADF;
+    }
     void release()
     {
         if (fd_ >= 0)
@@ -207,6 +236,17 @@ int IniSettings::save_locked(IniDocument &d)
     int error = lock.take(d.path, vanished);
     if (error != 0)
         return error;
+    // The empty file made to hold the lock would read as no settings to every window: it goes
+    // again unless a save replaced it.
+    struct Placeholder {
+        const std::string &path;
+        bool armed;
+        ~Placeholder()
+        {
+            if (armed)
+                ::unlink(path.c_str());
+        }
+    } placeholder{d.path, vanished};
     std::unique_ptr<CSimpleIniA> merged;
     if (vanished) {
         // Removed since it was read: what this window knows of it is all there is to keep.
@@ -230,11 +270,9 @@ int IniSettings::save_locked(IniDocument &d)
         error = ENOMEM;
     else if (!write_file_replace(d.path, out.data(), out.size(), &written))
         error = errno != 0 ? errno : EIO;
-    if (error != 0) {
-        if (vanished)
-            ::unlink(d.path.c_str()); // the empty file made to hold the lock would read as no settings
+    if (error != 0)
         return error;
-    }
+    placeholder.armed = false;
     // The file now holds every window's keys: this window reads them from here on. Its status
     // is the fresh file's own, taken before the rename: another window may put its file there
     // the moment this one is in place.

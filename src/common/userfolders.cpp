@@ -104,8 +104,10 @@ ScratchFolder prepare_scratch_folder()
     if (::mkdtemp(made.data()) == nullptr)
         return usual; // the temporary folder takes nothing: the usual folder's refusal says it
     own.check = prepare_private_folder(made);
-    if (!own.check.usable())
+    if (!own.check.usable()) {
+        ::rmdir(made.c_str()); // empty and the user's own: nothing is left behind for nothing
         return usual;
+    }
     fallbackBase = base;
     fallbackFolder = made;
     own.folder = made;

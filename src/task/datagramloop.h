@@ -3,7 +3,7 @@
 // algorithm box's command channel and the heartbeat listener): it binds the session's UDP
 // sockets (one, or two for the Raxo family) and says why a bind failed, reads
 // them a batch at a time, drops whatever does not come from the device's address before
-// anything looks at it, and hands each of the device's datagrams to the family's interpreter.
+// anything looks at it (a listener that hears every sender takes all), and hands each of the device's datagrams to the family's interpreter.
 // Between batches (and after each wait) the interpreter does its other work; the loop waits only
 // once a read has found the sockets drained, so a flood cannot hide the device's datagrams behind
 // a pause per datagram. Another thread can wake the wait, stop the loop, and send to the device
@@ -83,9 +83,10 @@ public:
     // Takes datagrams from every sender instead (a listener on a group that all devices share).
     void hearEverySender();
 
-    // Binds one socket per Listen, in their order, on `bind_ip` (any address when empty), each
-    // without address reuse. Every one is tried; the lines of those that could not be bound
-    // (bind_failed_notice, in order) are returned, and then none is left open. Empty: all open.
+    // Binds one socket per Listen, in their order, on `bind_ip` (any address when empty): a
+    // plain one without address reuse, a group one sharing its port. Every one is tried; the
+    // lines of those that could not be bound (the Listen's refusedAs, else bind_failed_notice,
+    // in order) are returned, and then none is left open. Empty: all open.
     QStringList open(const QString &bind_ip, const std::vector<Listen> &listens);
     // Reads and hands over until stop(), until a socket is closed (closeSocket()) or until one
     // breaks. The first turn, and every turn after a batch came back full, reads a batch from

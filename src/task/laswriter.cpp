@@ -68,19 +68,6 @@ void LasWriter::make_header(const PointFrame &frame, const PointShift &shift, ui
     }
 }
 
-bool LasWriter::make_record(const UserPointData &p, double scale, uint8_t *out)
-{
-    int32_t X, Y, Z;
-    if (!quantize(p.x, scale, &X) || !quantize(p.y, scale, &Y) || !quantize(p.z, scale, &Z))
-        return false;
-    std::memset(out, 0, kRecordLength);
-    wr_u32(out, uint32_t(X));
-    wr_u32(out + 4, uint32_t(Y));
-    wr_u32(out + 8, uint32_t(Z));
-    wr_u16(out + 12, p.intensity);
-    return true;
-}
-
 bool LasWriter::write(const char *path, const PointFrame &frame, const PointShift &shift)
 {
     error_ = LasWriteError::None;

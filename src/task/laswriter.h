@@ -61,11 +61,6 @@ public:
     // The same for points relative to `shift`: its layout, and the box with the shift added.
     static void make_header(const PointFrame &frame, const PointShift &shift, uint8_t *out);
 
-    // One 34-byte point record; false when a coordinate does not fit.
-    static bool make_record(const UserPointData &p, uint8_t *out) { return make_record(p, kScale, out); }
-    // The same at `scale` (the point relative to the file's offset).
-    static bool make_record(const UserPointData &p, double scale, uint8_t *out);
-
 private:
     bool fail(LasWriteError e)
     {

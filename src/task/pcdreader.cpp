@@ -336,6 +336,9 @@ void PcdReader::data_line(std::string_view line)
             p.x = float(at[0] - shift_.x);
             p.y = float(at[1] - shift_.y);
             p.z = float(at[2] - shift_.z);
+            // A number a double holds and a float does not, even beside the shift, is a line
+            // that does not parse, as it is near the origin.
+            ok = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
         }
     }
     if (!ok) {

@@ -8,7 +8,6 @@
 PlaybackSession::PlaybackSession(QObject *parent) : QObject(parent)
 {
     register_point_meta_types();
-    register_point_shift_meta_type();
     worker_ = new PlaybackProc();
     worker_->setFrameCache(&cache_);
     worker_->moveToThread(&thread_);

@@ -44,7 +44,6 @@ RecvDataProc::~RecvDataProc()
 
 void RecvDataProc::init(QString ip, int port, int localPort)
 {
-    ip_ = ip;
     ipText_ = ip.toLocal8Bit();
     port_ = port;
     uint32_t device = 0;

@@ -119,8 +119,7 @@ private:
     void sendTimeSync();
     void doUpload(const QString &path, int code);
 
-    QString ip_;
-    QByteArray ipText_; // ip_ as 8-bit text, for the socket calls
+    QByteArray ipText_; // the device's address as 8-bit text, for the socket calls
     int port_ = 0;
     int localPort_ = 0;
 

@@ -91,7 +91,6 @@ RecvDataProc2::~RecvDataProc2()
 void RecvDataProc2::init(int dataPort, QString ip, int cmdPort)
 {
     dataPort_ = dataPort;
-    ip_ = ip;
     ipText_ = ip.toLocal8Bit();
     cmdPort_ = cmdPort;
     loop().setDevice(ip, cmdPort);

@@ -175,8 +175,7 @@ private:
     int connectFallback();
 
     int dataPort_ = 0;
-    QString ip_;
-    QByteArray ipText_; // ip_ as 8-bit text, for the socket calls
+    QByteArray ipText_; // the device's address as 8-bit text, for the socket calls
     int cmdPort_ = 0;
 
     // The transfer's socket: the loop's command socket, or the TCP fallback connection.

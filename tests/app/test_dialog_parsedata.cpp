@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 using namespace analysistest;
 
@@ -523,6 +524,16 @@ TEST(ParseDataPanel, AFarFilesPositionsAreShownAndTypedWithItsShift)
     click(panel, "pb_select_range");
     EXPECT_FALSE(feature_points_inside(cap.last, points[0].x, points[0].y, points[0].z)) << "west of the limit";
     EXPECT_TRUE(feature_points_inside(cap.last, points[1].x, points[1].y, points[1].z));
+
+    // A limit typed at the shift itself is a closed side at the points' own 0, not an open one.
+    for (const auto &t : {std::pair<const char *, const char *>{"le_minx", "2445000"}, {"le_maxx", "2445000.000"}}) {
+        edit(&panel, t.first)->clear();
+        QTest::keyClicks(edit(&panel, t.first), t.second);
+    }
+    click(panel, "pb_select_range");
+    EXPECT_TRUE(feature_points_inside(cap.last, 0.0f, points[1].y, points[1].z)) << "a point at the shift";
+    EXPECT_FALSE(feature_points_inside(cap.last, 0.5f, points[1].y, points[1].z)) << "east of the closed side";
+    EXPECT_FALSE(feature_points_inside(cap.last, -0.5f, points[1].y, points[1].z)) << "west of the closed side";
 
     // Another file's points (no shift): the statistics start again, as every sensor's are shown.
     panel.setShift(PointShift());

@@ -14,7 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(Settings, WriteReloadAndCaseInsensitiveKeys)
 {
@@ -263,6 +266,38 @@ TEST(Settings, WindowsWritingAtOnceLoseNoKey)
     EXPECT_EQ(missing, 0) << text_of(path);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
         << "no fresh file left beside it";
+}
+
+// A window that holds the settings lock and never lets it go (stopped in a debugger, its file
+// system hung) costs another window's save a bounded wait, not its window: the save fails, the
+// value holds for this run, and it goes with the first save once the lock is free.
+TEST(Settings, ALockHeldForeverFailsTheSaveInsteadOfFreezingTheWindow)
+{
+    const std::string dir = testsupport::make_temp_subdir("ini_held");
+    const std::string path = dir + "/QuorvelView3D.ini";
+    std::ofstream(path) << "[Standard]\nLanguage = Chinese\n";
+    IniSettings store;
+    std::vector<int> failures;
+    store.set_failure_handler([&](const std::string &, int e) { failures.push_back(e); });
+    ASSERT_TRUE(store.load(dir, "/QuorvelView3D.ini", "main_ini"));
+
+    // Another open file description: its lock stands against this process's own as against
+    // another window's.
+    const int holder = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    EXPECT_FALSE(store.set_value("Standard", "Logpath", "/data/logs", "main_ini"));
+    EXPECT_EQ(failures, std::vector<int>{EAGAIN});
+    EXPECT_EQ(store.get_value("Standard", "Logpath", "", "main_ini"), "/data/logs") << "held for this run";
+    EXPECT_EQ(text_of(path), "[Standard]\nLanguage = Chinese\n") << "untouched while locked";
+    ::close(holder);
+
+    ASSERT_TRUE(store.set_value("Standard", "PointSize", "2", "main_ini"));
+    IniSettings later;
+    ASSERT_TRUE(later.load(dir, "/QuorvelView3D.ini", "main_ini"));
+    EXPECT_EQ(later.get_value("Standard", "Logpath", "", "main_ini"), "/data/logs") << text_of(path);
+    EXPECT_EQ(later.get_value("Standard", "PointSize", "", "main_ini"), "2");
+    EXPECT_EQ(later.get_value("Standard", "Language", "", "main_ini"), "Chinese");
 }
 
 // With no folder for the settings, the document lives in memory: nothing is read or written,

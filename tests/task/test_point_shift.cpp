@@ -210,6 +210,26 @@ TEST(PointShift, FarPcdKeepsItsDigits)
     EXPECT_EQ(lines[14], "2444999.875 5001500.500 254.000 10");
 }
 
+// A coordinate a double holds but a float does not, even beside the far file's shift, is a line
+// that does not parse, as it is in a file near the origin: never a point at infinity.
+TEST(PointShift, FarPcdRowBeyondAFloatIsABadLine)
+{
+    const std::string text = "VERSION 0.7\nFIELDS x y z\nSIZE 8 8 8\nTYPE F F F\nCOUNT 1 1 1\n"
+                             "WIDTH 4\nHEIGHT 1\nPOINTS 4\nDATA ascii\n"
+                             "2445180.125 5001234.250 101.5\n"
+                             "1e300 5001234.250 101.5\n"
+                             "2445180.125 -1e39 101.5\n"
+                             "2445180.126 5001234.251 1e308\n";
+    PcdReader reader;
+    PointFrame points;
+    ASSERT_TRUE(reader.read(text.data(), text.size(), points));
+    EXPECT_EQ(reader.bad_lines(), 3u);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(reader.shift().x, 2445000.0);
+    for (const UserPointData &p : points)
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+}
+
 // Near the origin nothing changes: no shift, the six-digit PCD and the micrometre LAS.
 TEST(PointShift, FilesNearTheOriginAreWrittenAsBefore)
 {
