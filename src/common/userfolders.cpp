@@ -2,9 +2,11 @@
 
 #include "dirhelpers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
@@ -32,6 +34,23 @@ std::string xdg_folder(const char *variable, const char *fallback)
         base = join_path(home, fallback);
     }
     return join_path(base, kProgramFolderName);
+}
+
+// The paths of the entries of `folder` named `prefix` and `tail` more characters, sorted.
+std::vector<std::string> entries_named(const std::string &folder, const std::string &prefix, size_t tail)
+{
+    std::vector<std::string> found;
+    DIR *dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return found;
+    while (const dirent *e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() == prefix.size() + tail && name.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(join_path(folder, name));
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 // The folder that took the usual scratch folder's place in this run, and the temporary folder it
@@ -100,7 +119,19 @@ ScratchFolder prepare_scratch_folder()
             return own;
         }
     }
-    std::string made = join_path(base, std::string(kProgramFolderName) + "-" + std::to_string(::geteuid()) + "-XXXXXX");
+    const std::string prefix = std::string(kProgramFolderName) + "-" + std::to_string(::geteuid()) + "-";
+    // One an earlier run made while the usual name was taken serves again, so that runs do not
+    // leave a folder each; it passes the same check as a fresh one.
+    for (const std::string &earlier : entries_named(base, prefix, 6)) {
+        own.check = prepare_private_folder(earlier);
+        if (own.check.usable()) {
+            fallbackBase = base;
+            fallbackFolder = earlier;
+            own.folder = earlier;
+            return own;
+        }
+    }
+    std::string made = join_path(base, prefix + "XXXXXX");
     if (::mkdtemp(made.data()) == nullptr)
         return usual; // the temporary folder takes nothing: the usual folder's refusal says it
     own.check = prepare_private_folder(made);

@@ -399,6 +399,32 @@ TEST(UserFolders, ScratchFolderTakenInTheTemporaryFolderGivesWayToAFreshOne)
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()), 1);
 }
 
+// A run while the usual name is still taken uses the folder an earlier run made in its place,
+// once it passes the same check, rather than leaving one more in the temporary folder at each
+// start; a look-alike that fails the check is left alone.
+TEST(UserFolders, AnEarlierRunsScratchFolderServesAgain)
+{
+    const std::string uid = std::to_string(::geteuid());
+    const std::string tmp = fs::canonical(testsupport::make_temp_subdir("shared")).string();
+    EnvScope env({{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", tmp}});
+    const std::string usual = tmp + "/QuorvelView3D-" + uid;
+    testsupport::write_file(usual, {1});
+    const std::string open = usual + "-AAAAAA";
+    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    const std::string earlier = usual + "-BBBBBB";
+    ASSERT_EQ(::mkdir(earlier.c_str(), 0700), 0);
+    const std::string longer = usual + "-CCCCCCC";
+    ASSERT_EQ(::mkdir(longer.c_str(), 0700), 0);
+
+    const ScratchFolder scratch = prepare_scratch_folder();
+    EXPECT_EQ(scratch.refused, usual);
+    ASSERT_TRUE(scratch.check.usable());
+    EXPECT_EQ(scratch.folder, earlier);
+    EXPECT_EQ(mode_of(open), 0777u) << "a look-alike open to others is neither used nor changed";
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()), 4) << "none made";
+}
+
 // With no home (HOME unset or relative, and no entry in the password database) and no XDG
 // variable, the settings and the history have no folder: none below the working folder either.
 TEST(UserFolders, NoHomeGivesNoFolder)
