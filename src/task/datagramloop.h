@@ -1,9 +1,10 @@
 #pragma once
 // The receive loop of a live session, written once for every device family (and under the
 // algorithm box's command channel and the heartbeat listener): it binds the session's UDP
-// sockets (one, or two for the Raxo family) and says why a bind failed, reads
-// them a batch at a time, drops whatever does not come from the device's address before
-// anything looks at it (a listener that hears every sender takes all), and hands each of the device's datagrams to the family's interpreter.
+// sockets (one, or two for the Raxo family) and says why a bind failed, reads them a batch at a
+// time, drops whatever does not come from the device's address before anything looks at it (a
+// listener that hears every sender takes all), and hands each of the device's datagrams to the
+// family's interpreter.
 // Between batches (and after each wait) the interpreter does its other work; the loop waits only
 // once a read has found the sockets drained, so a flood cannot hide the device's datagrams behind
 // a pause per datagram. Another thread can wake the wait, stop the loop, and send to the device
