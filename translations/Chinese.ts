@@ -3265,6 +3265,49 @@
     </message>
 </context>
 <context>
+    <name>PointFileReader</name>
+    <message>
+        <source>file too short for a LAS header</source>
+        <translation>文件太短, 不足一个LAS文件头</translation>
+    </message>
+    <message>
+        <source>not a LAS file (no LASF signature)</source>
+        <translation>不是LAS文件(没有LASF标识)</translation>
+    </message>
+    <message>
+        <source>compressed LAS (LAZ) files are not read</source>
+        <translation>不读取压缩的LAS(LAZ)文件</translation>
+    </message>
+    <message>
+        <source>unsupported LAS version</source>
+        <translation>不支持的LAS版本</translation>
+    </message>
+    <message>
+        <source>invalid LAS header size</source>
+        <translation>无效的LAS文件头大小</translation>
+    </message>
+    <message>
+        <source>unsupported LAS point format</source>
+        <translation>不支持的LAS点格式</translation>
+    </message>
+    <message>
+        <source>LAS point record too short for its format</source>
+        <translation>LAS点记录短于其格式所需长度</translation>
+    </message>
+    <message>
+        <source>invalid LAS point data offset</source>
+        <translation>无效的LAS点数据偏移</translation>
+    </message>
+    <message>
+        <source>only ASCII PCD data is supported</source>
+        <translation>仅支持ASCII格式的PCD数据</translation>
+    </message>
+    <message>
+        <source>invalid PCD header</source>
+        <translation>无效的PCD文件头</translation>
+    </message>
+</context>
+<context>
     <name>PointCloudUI</name>
     <message>
         <source>detect zone draw</source>

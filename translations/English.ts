@@ -3265,6 +3265,49 @@
     </message>
 </context>
 <context>
+    <name>PointFileReader</name>
+    <message>
+        <source>file too short for a LAS header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a LAS file (no LASF signature)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>compressed LAS (LAZ) files are not read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unsupported LAS version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>invalid LAS header size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unsupported LAS point format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LAS point record too short for its format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>invalid LAS point data offset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>only ASCII PCD data is supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>invalid PCD header</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PointCloudUI</name>
     <message>
         <source>detect zone draw</source>

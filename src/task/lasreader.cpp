@@ -2,6 +2,8 @@
 
 #include "lhframe.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cstring>
 
@@ -25,14 +27,14 @@ std::string LasReader::error_text(LasError error)
 {
     switch (error) {
     case LasError::None: return "";
-    case LasError::TooShort: return "file too short for a LAS header";
-    case LasError::Signature: return "not a LAS file (no LASF signature)";
-    case LasError::Compressed: return "compressed LAS (LAZ) files are not read";
-    case LasError::Version: return "unsupported LAS version";
-    case LasError::HeaderSize: return "invalid LAS header size";
-    case LasError::PointFormat: return "unsupported LAS point format";
-    case LasError::RecordLength: return "LAS point record too short for its format";
-    case LasError::PointOffset: return "invalid LAS point data offset";
+    case LasError::TooShort: return QT_TRANSLATE_NOOP("PointFileReader", "file too short for a LAS header");
+    case LasError::Signature: return QT_TRANSLATE_NOOP("PointFileReader", "not a LAS file (no LASF signature)");
+    case LasError::Compressed: return QT_TRANSLATE_NOOP("PointFileReader", "compressed LAS (LAZ) files are not read");
+    case LasError::Version: return QT_TRANSLATE_NOOP("PointFileReader", "unsupported LAS version");
+    case LasError::HeaderSize: return QT_TRANSLATE_NOOP("PointFileReader", "invalid LAS header size");
+    case LasError::PointFormat: return QT_TRANSLATE_NOOP("PointFileReader", "unsupported LAS point format");
+    case LasError::RecordLength: return QT_TRANSLATE_NOOP("PointFileReader", "LAS point record too short for its format");
+    case LasError::PointOffset: return QT_TRANSLATE_NOOP("PointFileReader", "invalid LAS point data offset");
     }
     return "";
 }

@@ -2,6 +2,8 @@
 
 #include "viewrange.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -104,8 +106,8 @@ const char *PcdReader::error_text() const
 {
     switch (error_) {
     case Error::None: return "";
-    case Error::NotAscii: return "only ASCII PCD data is supported";
-    case Error::InvalidHeader: return "invalid PCD header";
+    case Error::NotAscii: return QT_TRANSLATE_NOOP("PointFileReader", "only ASCII PCD data is supported");
+    case Error::InvalidHeader: return QT_TRANSLATE_NOOP("PointFileReader", "invalid PCD header");
     }
     return "";
 }

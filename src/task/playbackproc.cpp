@@ -393,8 +393,7 @@ int PlaybackProc::DetectLogType(QString path)
     // A compressed LAS file is refused in the LAS reader's words before anything is asked: read
     // as raw packets it would play as nothing, whichever model were chosen.
     if (suffix.compare(QLatin1String("laz"), Qt::CaseInsensitive) == 0) {
-        post(MSG_ERROR, tr("can not open las file: %1")
-                            .arg(QString::fromStdString(LasReader::error_text(LasError::Compressed))));
+        post(MSG_ERROR, tr("can not open las file: %1").arg(point_file_reason(LasReader::error_text(LasError::Compressed))));
         return LOG_NONE;
     }
     if (suffix == QLatin1String("las"))

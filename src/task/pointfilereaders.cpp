@@ -8,6 +8,8 @@
 #include "userpointdata.h"
 #include "viewrange.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -22,6 +24,11 @@ void say_damage(const PlaybackSink &sink, const PointFileSay &say, const QString
 }
 
 } // namespace
+
+QString point_file_reason(const std::string &reason)
+{
+    return QCoreApplication::translate("PointFileReader", reason.c_str());
+}
 
 // The points are read a batch of records at a time.
 bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say,
@@ -48,8 +55,7 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
                      << QString::fromStdString(las.error_text());
         // Said in the message log as well: a LAZ file or a broken header would otherwise
         // leave the user with a cache that never fills and no reason why.
-        say(MSG_ERROR, PlaybackProc::tr("can not open las file: %1")
-                           .arg(QString::fromStdString(las.error_text())));
+        say(MSG_ERROR, PlaybackProc::tr("can not open las file: %1").arg(point_file_reason(las.error_text())));
         return false;
     }
     const LasHeader &h = las.header();
@@ -148,7 +154,7 @@ bool read_pcd_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     if (!pcd.finish()) {
         QV_TRACE() << path << QString::fromStdString(pcd.error_text());
         say(MSG_ERROR,
-            PlaybackProc::tr("can not open pcd file: %1").arg(QString::fromStdString(pcd.error_text())));
+            PlaybackProc::tr("can not open pcd file: %1").arg(point_file_reason(pcd.error_text())));
         return false;
     }
     if (pcd.bad_lines() > kTracedLines)

@@ -14,10 +14,15 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 class FileChunks;
 
 using PointFileSay = std::function<void(int type, const QString &text)>;
+
+// Why a reader refused a file (LasReader::error_text, PcdReader::error_text), in the user's
+// language: the readers keep their English words for the trace.
+QString point_file_reason(const std::string &reason);
 
 // True when the file was read, with `shift` the shift of its points (pointshift.h). False when it
 // cannot be opened or is no file of the format: the frame is left untold.

@@ -6,11 +6,15 @@
 #include "numberformat.h"
 #include "pcdreader.h"
 #include "pcdwriter.h"
+#include "pointfilereaders.h"
 #include "playbacktestutil.h"
 #include "testpoints.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTranslator>
 
 #include <algorithm>
 #include <array>
@@ -218,6 +222,39 @@ TEST(LasReader, LazIsRefusedWithAClearMessage)
     EXPECT_TRUE(rec.frames.empty());
     EXPECT_EQ(rec.texts(MSG_ERROR),
               std::vector<QByteArray>{"can not open las file: compressed LAS (LAZ) files are not read"});
+}
+
+// Why a file is refused reaches the message log in the user's language: every reason the LAS
+// and PCD readers give has its Chinese words, and no translation leaves it in English.
+TEST(PointFileReasons, AreSaidInTheUsersLanguage)
+{
+    std::vector<std::string> reasons;
+    for (LasError e : {LasError::TooShort, LasError::Signature, LasError::Compressed, LasError::Version,
+                       LasError::HeaderSize, LasError::PointFormat, LasError::RecordLength, LasError::PointOffset})
+        reasons.push_back(LasReader::error_text(e));
+    for (const std::string text : {"FIELDS x y z\nPOINTS 1\nDATA binary\n", "no header at all\n"}) {
+        PcdReader pcd;
+        PointFrame points;
+        EXPECT_FALSE(pcd.read(text.data(), text.size(), points));
+        reasons.push_back(pcd.error_text());
+    }
+    for (const std::string &r : reasons)
+        EXPECT_EQ(point_file_reason(r).toStdString(), r) << "no translation: the reader's own words";
+
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QString::fromStdString(testsupport::binary_dir() + "/translations/Chinese.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    for (const std::string &r : reasons) {
+        SCOPED_TRACE(r);
+        const QString said = point_file_reason(r);
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](QChar c) { return c.unicode() >= 0x4E00; }))
+            << said.toStdString();
+    }
+    PlaybackProc proc;
+    PlaybackRecorder rec(proc);
+    EXPECT_FALSE(proc.LASReader(data_path("las/simple.laz").c_str()));
+    EXPECT_EQ(rec.texts(MSG_ERROR), std::vector<QByteArray>{"无法打开LAS文件: 不读取压缩的LAS(LAZ)文件"});
+    QCoreApplication::removeTranslator(&chinese);
 }
 
 TEST(LasReader, LyingPointCountReadsWhatTheFileHolds)
