@@ -27,15 +27,7 @@ constexpr SidePageRow kSidePages[] = {
     {kPageBox, QT_TRANSLATE_NOOP("MainWindow", "alarm zone property"), "page_box_v0", Shown::ByItsModels},
 };
 static_assert(std::size(kSidePages) == kSidePageCount, "one row per side page");
-
-constexpr bool sidePagesInOrder()
-{
-    for (size_t id = 0; id < std::size(kSidePages); ++id)
-        if (kSidePages[id].id != int(id))
-            return false;
-    return true;
-}
-static_assert(sidePagesInOrder(), "each side page's row at its id");
+static_assert(rows_at_their_numbers(kSidePages, &SidePageRow::id), "each side page's row at its id");
 
 // ---- the models ----
 
@@ -112,19 +104,11 @@ constexpr ModelLayout unknown()
 // not build.
 constexpr ModelLayout kLayouts[] = {fenkU(), raxoE(), raxoS(), vimoE(), algorithmBox(), unknown()};
 static_assert(std::size(kLayouts) == LIDAR_UNKNOWN + 1, "one row per LidarType");
-
-constexpr bool layoutsInOrder()
-{
-    for (size_t t = 0; t < std::size(kLayouts); ++t)
-        if (kLayouts[t].type != t)
-            return false;
-    return true;
-}
-static_assert(layoutsInOrder(), "each row at its LidarType");
+static_assert(rows_at_their_numbers(kLayouts, &ModelLayout::type), "each row at its LidarType");
 
 } // namespace
 
-SidePageRows side_pages()
+TableRows<SidePageRow> side_pages()
 {
     return {kSidePages, kSidePages + std::size(kSidePages)};
 }

@@ -7,6 +7,8 @@
 // and takes each page from its form by the row's name. devicemodels.h lists what a new model
 // brings.
 
+#include "tablerows.h"
+
 #include <cstdint>
 
 class QByteArray;
@@ -40,13 +42,7 @@ struct SidePageRow {
 };
 
 // The side pages in id order.
-struct SidePageRows {
-    const SidePageRow *first;
-    const SidePageRow *last;
-    const SidePageRow *begin() const { return first; }
-    const SidePageRow *end() const { return last; }
-};
-SidePageRows side_pages();
+TableRows<SidePageRow> side_pages();
 // The row of a side page, nullptr for a number that names none.
 const SidePageRow *find_side_page(int id);
 

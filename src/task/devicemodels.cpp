@@ -252,19 +252,11 @@ constexpr DeviceModel unknown()
 // does not build.
 constexpr DeviceModel kModels[] = {fenkU(), raxoE(), raxoS(), vimoE(), algorithmBox(), unknown()};
 static_assert(std::size(kModels) == LIDAR_UNKNOWN + 1, "one row per LidarType");
-
-constexpr bool rowsInOrder()
-{
-    for (size_t t = 0; t < std::size(kModels); ++t)
-        if (kModels[t].type != t)
-            return false;
-    return true;
-}
-static_assert(rowsInOrder(), "each row at its LidarType");
+static_assert(rows_at_their_numbers(kModels, &DeviceModel::type), "each row at its LidarType");
 
 } // namespace
 
-DeviceModelRows device_models()
+TableRows<DeviceModel> device_models()
 {
     return {kModels, kModels + LIDAR_UNKNOWN};
 }

@@ -31,6 +31,7 @@
 
 #include "playbacksink.h"
 #include "replyreader.h"
+#include "tablerows.h"
 #include "userpointdata.h"
 
 #include <QByteArray>
@@ -124,13 +125,7 @@ struct DeviceModel {
 };
 
 // The rows of the models, in LidarType order: every model but the unknown one.
-struct DeviceModelRows {
-    const DeviceModel *first;
-    const DeviceModel *last;
-    const DeviceModel *begin() const { return first; }
-    const DeviceModel *end() const { return last; }
-};
-DeviceModelRows device_models();
+TableRows<DeviceModel> device_models();
 
 // The row of a model; LIDAR_UNKNOWN's (no session, no parser) for any other number.
 const DeviceModel &device_model(int type);
