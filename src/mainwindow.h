@@ -242,7 +242,8 @@ private:
     QWidget *sidePage(int id) const;
     // Checks the page's button and shows the page.
     void showSidePage(int id);
-    // The connect action of a sensor model (Fenk-U, Raxo-E, Raxo-S, Vimo-E).
+    // What a sensor's entry in "data source" does, whichever the model: the connection dialog
+    // for its sensors, then its session.
     void connectSensor(uint8_t model);
     // Starts the model's session, and wires the Raxo page's object tools to the first that has
     // them.

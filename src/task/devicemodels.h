@@ -7,12 +7,13 @@
 // side page, the property buttons that page brings, its entry in "data source", the point
 // table's columns) is the window's own row of it, keyed by the same model (modellayout.h).
 //
-// A model added is, and nothing else:
+// A model added is this, and nothing else:
 // - its LidarType value (userpointdata.h), numbered before LIDAR_UNKNOWN;
 // - its row here (the name it is shown by and, for a sensor, the wire name its heartbeats carry)
-//   and its row in the window's table (modellayout.cpp: its side page, its entry in "data
-//   source"); a page of its own is a row of the side pages there too, and a page of the side
-//   stack in the window's form (mainwindow.ui);
+//   and its row in the window's table (modellayout.cpp: its side page, a sensor's entry in "data
+//   source"); a page of its own is also a SidePage value with its row (modellayout.h,
+//   modellayout.cpp: its button) and a page of the side stack in the window's form, at that
+//   value's place (mainwindow.ui);
 // - its receiver (a DatagramReceiver: its sockets and what it does with the device's datagrams,
 //   no loop of its own) and its reply reader (replyreader.h), each in files of its own;
 // - its playback scan of raw files (a PacketScanner, playbackscans.h) and its parser (a
