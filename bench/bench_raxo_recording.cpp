@@ -31,8 +31,8 @@
 #include "logmanager.h"
 #include "mainwindowaccess.h"
 #include "messagebox.h"
-#include "playbackparsers.h"
 #include "ratetable.h"
+#include "raxopacketparser.h"
 #include "raxoscene.h"
 #include "fakeraxo.h"
 #include "recvdataproc2.h"
@@ -186,10 +186,11 @@ struct Recorded {
     std::vector<uint64_t> lossStarts;
 };
 
+// The Raxo parser reports nothing but the gaps in a recording's packet index.
 class GapCounter : public PlaybackSink {
 public:
     long gaps = 0;
-    void index_gap(int, int, uint64_t, uint64_t) override { ++gaps; }
+    void report(int, const QString &) override { ++gaps; }
 };
 
 Recorded read_recording(const QString &folder)

@@ -18,6 +18,7 @@
 // files go into `folder` (a fresh temporary folder when none is given, removed at the end).
 
 #include "capturefiles.h"
+#include "devicemodels.h"
 #include "devicepackets.h"
 #include "framecache.h"
 #include "laswriter.h"
@@ -602,7 +603,12 @@ void add_raw(Corpus &c)
         u.insert(u.begin() + 50000, skip.begin(), skip.end());
         c.add("udpp_long_skip.vimo", u, PlaybackProc::LOG_UDPP, LIDAR_VIMO_E);
     }
-    for (int t = LIDAR_FENK_U; t <= LIDAR_UNKNOWN; ++t) {
+    // Every model's row, and a file named for no model.
+    std::vector<int> models;
+    for (const DeviceModel &m : device_models())
+        models.push_back(m.type);
+    models.push_back(LIDAR_UNKNOWN);
+    for (int t : models) {
         c.add("random_" + std::to_string(t) + ".raw", random_bytes(2500000, r), R, t);
         c.add("zeros_" + std::to_string(t) + ".raw", Bytes(10000, 0), R, t);
     }
@@ -728,8 +734,8 @@ void add_shared(Corpus &c, const std::string &shared)
             c.add_path(name, p.string(), PlaybackProc::LOG_LAS, LIDAR_UNKNOWN);
         } else if (ext == ".pcap" || ext == ".pcapng") {
             const int logtype = ext == ".pcap" ? PlaybackProc::LOG_PCAP : PlaybackProc::LOG_PCAPNG;
-            for (int t = LIDAR_FENK_U; t <= LIDAR_ALG_BOX; ++t)
-                c.add_path(name + "_" + std::to_string(t), p.string(), logtype, t);
+            for (const DeviceModel &m : device_models())
+                c.add_path(name + "_" + std::to_string(m.type), p.string(), logtype, m.type);
             // The same bytes as a raw capture and as a dump.
             c.add_path(name + "_raw", p.string(), PlaybackProc::LOG_RAW, LIDAR_RAXO_E);
         }

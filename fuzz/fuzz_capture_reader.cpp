@@ -2,7 +2,7 @@
 
 #include "capturereader.h"
 #include "fuzzsupport.h"
-#include "playbackparsers.h"
+#include "raxopacketparser.h"
 
 #include <pcap/pcap.h>
 

@@ -1,6 +1,7 @@
 // The dump scan over any bytes, then the parser its records' type picks; and the same bytes
 // scanned a part at a time, as playback reads a file, must give what the whole gives.
 
+#include "devicemodels.h"
 #include "fuzzsupport.h"
 #include "playbackparsers.h"
 #include "playbackscans.h"
@@ -66,16 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             || scanner.loose_tail() != loose || scanner.zeroed_tail() != zeroed)
             std::abort();
     }
+    // The parser of the model the records name, as playback takes it from the model's row.
     CheckingSink sink;
-    uint8_t highest = 0;
-    switch (type) {
-    case 0: parse_fenk_u_packets(packets.data(), packets.size(), sink, &highest); break;
-    case 1:
-    case 2: parse_raxo_packets(packets.data(), packets.size(), sink); break;
-    case 3: parse_vimo_e_packets(packets.data(), packets.size(), sink); break;
-    case 4: parse_box_packets(packets.data(), packets.size(), sink); break;
-    default: return 0;
-    }
+    const DeviceModel &model = device_model(type);
+    if (model.makeParser == nullptr)
+        return 0;
+    run_packet_parser(*model.makeParser(sink), packets.data(), packets.size());
     if (sink.finals() != 1)
         std::abort();
     return 0;

@@ -1,7 +1,7 @@
 // The Fenk-U parser over a list of packets cut from the input.
 
+#include "fenkpacketparser.h"
 #include "fuzzsupport.h"
-#include "playbackparsers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,7 +1,7 @@
 // The parser of Raxo point packets over a list of packets cut from the input.
 
 #include "fuzzsupport.h"
-#include "playbackparsers.h"
+#include "raxopacketparser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

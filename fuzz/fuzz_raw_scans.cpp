@@ -1,9 +1,12 @@
-// Every raw scan (Raxo, Vimo-E, box, "udpp", Fenk-U "LP" stream) over the same bytes; and the
-// same bytes scanned a part at a time, as playback reads a file, must give what the whole gives.
+// Every raw scan (each model's, as its row names it, and the "udpp" recording's) over the same
+// bytes; and the same bytes scanned a part at a time, as playback reads a file, must give what
+// the whole gives.
 
+#include "devicemodels.h"
 #include "fuzzsupport.h"
-#include "lpdecoder.h"
+#include "lpstreamscanner.h"
 #include "playbackscans.h"
+#include "udppscanner.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,13 +69,13 @@ void scan_in_parts(PacketScanner &scanner, const uint8_t *data, size_t size, Fou
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using Make = std::function<std::unique_ptr<PacketScanner>()>;
-    const Make makes[] = {
-        [] { return std::make_unique<RawRaxoScanner>(); },
-        [] { return std::make_unique<RawVimoScanner>(); },
-        [] { return std::make_unique<RawBoxScanner>(); },
-        [] { return std::make_unique<UdppScanner>(); },
-        [size] { return std::make_unique<LpStreamScanner>(size); },
-    };
+    std::vector<Make> makes = {[] { return std::make_unique<UdppScanner>(); }};
+    std::vector<std::unique_ptr<PacketScanner> (*)(uint64_t)> raw; // models that share a scan run it once
+    for (const DeviceModel &m : device_models())
+        if (m.rawScanner != nullptr && std::find(raw.begin(), raw.end(), m.rawScanner) == raw.end()) {
+            raw.push_back(m.rawScanner);
+            makes.push_back([scan = m.rawScanner, size] { return scan(size); });
+        }
     for (const Make &make : makes) {
         Found whole;
         PacketViews packets;

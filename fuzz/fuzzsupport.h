@@ -29,6 +29,7 @@ public:
         if (size > 0)
             checksum_ += data[0] + data[size - 1];
     }
+    void report(int type, const QString &text) override { checksum_ += unsigned(type + text.size()); }
     int finals() const { return finals_; }
 
 private:

@@ -1,5 +1,6 @@
 #include "dialog_connect.h"
 
+#include "devicemodels.h"
 #include "heartbeat.h"
 #include "messagebox.h"
 #include "sockethelpers.h"

@@ -18,7 +18,6 @@
 #include "messagebox.h"
 #include "modellayout.h"
 #include "page_drawzone.h"
-#include "page_hoby_u.h"
 #include "page_raxo_e.h"
 #include "page_vimo_e.h"
 #include "parameterspage.h"
@@ -82,14 +81,6 @@ struct ToolAction {
     bool checkable;
     bool checked;
     void (MainWindow::*slot)(bool);
-};
-
-
-// Property buttons by id, in the order of the side stack's pages.
-const char *const kPropertyButtons[] = {
-    QT_TRANSLATE_NOOP("MainWindow", "Fenk-U property"), QT_TRANSLATE_NOOP("MainWindow", "Raxo-E property"),
-    QT_TRANSLATE_NOOP("MainWindow", "Vimo-E property"), QT_TRANSLATE_NOOP("MainWindow", "Points data"),
-    QT_TRANSLATE_NOOP("MainWindow", "Parse data"),      QT_TRANSLATE_NOOP("MainWindow", "alarm zone property"),
 };
 
 } // namespace
@@ -273,10 +264,18 @@ void MainWindow::setupToolbar()
 
     auto *source = new QMenu(tr("data source"), ui->menubar);
     source->setObjectName("menu_connect_type");
-    addEntry(source, tr("Fenk-U"), "actionFenk_U", &MainWindow::recv_actionFenk_U);
-    addEntry(source, tr("Raxo-E"), "actionRaxo_E", &MainWindow::recv_actionRaxo_E);
-    addEntry(source, tr("Raxo-S"), "actionRaxo_S", &MainWindow::recv_actionRaxo_S);
-    addEntry(source, tr("Vimo-E"), "actionVimo_E", &MainWindow::recv_actionVimo_E);
+    // Each sensor's entry comes with its row: what connecting one does is the same for every
+    // model (connectSensor).
+    for (const DeviceModel &m : device_models()) {
+        const ModelLayout &l = model_layout(m.type);
+        if (l.connectEntry == nullptr)
+            continue;
+        auto *a = new QAction(tr(l.connectEntry), this);
+        a->setObjectName(l.connectAction);
+        source->addAction(a);
+        const uint8_t model = m.type;
+        connect(a, &QAction::triggered, this, [this, model] { connectSensor(model); });
+    }
     addEntry(source, tr("Algorithm Box"), "actionAlgorithmBox", &MainWindow::recv_actionAlgorithmBox);
     addEntry(source, tr("playback file"), "actionPlayBack", &MainWindow::recv_actionPlayBack);
     ui->menubar->addMenu(source);
@@ -335,19 +334,20 @@ void MainWindow::setupToolbar()
     ui->stackedWidget->setCurrentIndex(0);
     connect(viewGroup_, &QButtonGroup::idPressed, this, &MainWindow::switchView, Qt::DirectConnection);
 
-    // The six side pages; a session shows the buttons of its model.
+    // A button per side page, all hidden; a session shows the buttons of its model.
     propertyGroup_ = new QButtonGroup(this);
     propertyGroup_->setExclusive(true);
-    for (int id = 0; id < 6; ++id) {
-        auto *b = new QRadioButton(tr(kPropertyButtons[id]), ui->frame_func);
-        b->setObjectName(QString("rb_property_%1").arg(id));
-        propertyGroup_->addButton(b, id);
+    for (const SidePageRow &p : side_pages()) {
+        auto *b = new QRadioButton(tr(p.button), ui->frame_func);
+        b->setObjectName(QString("rb_property_%1").arg(p.id));
+        propertyGroup_->addButton(b, p.id);
         ui->horizontalLayout_func->addWidget(b);
-    }
-    propertyGroup_->button(0)->setChecked(true);
-    ui->stackedWidget_2->setCurrentIndex(3);
-    for (QAbstractButton *b : propertyGroup_->buttons())
         b->hide();
+        if (sidePage(p.id) == nullptr)
+            qWarning("The side stack holds no page \"%s\" for the button \"%s\"", p.form, p.button);
+    }
+    propertyGroup_->button(kPageFenkU)->setChecked(true);
+    ui->stackedWidget_2->setCurrentWidget(sidePage(kPagePoints));
     connect(propertyGroup_, &QButtonGroup::idPressed, this, &MainWindow::switchProperty, Qt::DirectConnection);
 
     ui->frame_view->hide();
@@ -376,10 +376,10 @@ void MainWindow::setupToolbar()
     ui->page_2d->setBackground(QColor(rgb[0], rgb[1], rgb[2], 255));
 }
 
-// ---- the sensors' entries of "data source" ----
+// ---- the sensors' connect actions ----
 
-// Each sensor's entry, beside the menu that holds it: what connecting one does is the same for
-// every model (connectSensor).
+// The entries of "data source" connect a sensor from its row; these slots do the same for the
+// sensors that have their own.
 void MainWindow::recv_actionFenk_U(bool)
 {
     connectSensor(LIDAR_FENK_U);
@@ -413,11 +413,24 @@ void MainWindow::switchView(int b)
 
 void MainWindow::switchProperty(int a)
 {
-    if (QAbstractButton *button = propertyGroup_->button(a))
-        button->setChecked(true);
-    ui->stackedWidget_2->setCurrentIndex(a);
-    if (a == 3)
+    showSidePage(a);
+    if (a == kPagePoints)
         redrawFlag = true; // the next tick fills the point table
+}
+
+QWidget *MainWindow::sidePage(int id) const
+{
+    const SidePageRow *row = find_side_page(id);
+    return row != nullptr ? ui->stackedWidget_2->findChild<QWidget *>(row->form, Qt::FindDirectChildrenOnly)
+                          : nullptr;
+}
+
+void MainWindow::showSidePage(int id)
+{
+    if (QAbstractButton *button = propertyGroup_->button(id))
+        button->setChecked(true);
+    if (QWidget *page = sidePage(id))
+        ui->stackedWidget_2->setCurrentWidget(page);
 }
 
 void MainWindow::startHeartBeat()
@@ -451,16 +464,23 @@ void MainWindow::setupThreads()
 
 void MainWindow::setupConnections()
 {
-    connect(ui->page_fenku, &Page_Hoby_U::sig_sendcmd, this, &MainWindow::recv_sendcmd);
-    connect(ui->page_fenku, &Page_Hoby_U::sig_upgrade, this, &MainWindow::recv_upgrade);
-    connect(ui->page_vimo_e, &Page_Vimo_E::sig_sendcmd, this, &MainWindow::recv_sendcmd);
-    connect(ui->page_vimo_e, &Page_Vimo_E::sig_upgrade, this, &MainWindow::recv_upgrade);
+    // Every device's page sends its commands and firmware through the session; a page that
+    // lacks either signal is said at once (and fails the window's tests).
+    for (const SidePageRow &p : side_pages()) {
+        if (p.shown != SidePageRow::Shown::ByItsModels)
+            continue;
+        QWidget *page = sidePage(p.id);
+        const bool commands = connect(page, SIGNAL(sig_sendcmd(QByteArray, QString, int)), this,
+                                      SLOT(recv_sendcmd(QByteArray, QString, int)));
+        const bool firmware = connect(page, SIGNAL(sig_upgrade(QString, int, int)), this,
+                                      SLOT(recv_upgrade(QString, int, int)));
+        if (!commands || !firmware || dynamic_cast<ParametersPage *>(page) == nullptr)
+            qWarning("The side page \"%s\" is no device page: it needs sig_sendcmd, sig_upgrade and "
+                     "ParametersPage", p.form);
+    }
     connect(ui->page_vimo_e, &Page_Vimo_E::sig_showtime, this, &MainWindow::recv_showtime);
     connect(ui->page_vimo_e, &Page_Vimo_E::sig_ignore_err, this, &MainWindow::recv_ignore_err);
     connect(ui->page_raxo_e, &Page_Raxo_E::sig_data, this, &MainWindow::recv_data);
-    connect(ui->page_raxo_e, &Page_Raxo_E::sig_upgrade, this, &MainWindow::recv_upgrade);
-    connect(ui->page_raxo_e, &Page_Raxo_E::sig_sendcmd, this, &MainWindow::recv_sendcmd);
-    connect(ui->page_box_v0, &Page_Box_V0::sig_sendcmd, this, &MainWindow::recv_sendcmd);
     connect(ui->page_box_v0, &Page_Box_V0::sig_data, this, &MainWindow::recv_data);
     connect(ui->page_box_v0, &Page_Box_V0::sig_iconshow, this, &MainWindow::recv_iconshow);
     connect(ui->page_box_v0, &Page_Box_V0::sig_reset, this, &MainWindow::recv_reset);
@@ -492,8 +512,10 @@ void MainWindow::connectSession()
     // layout row shows them.
     connect(s, &DeviceSession::parameters, this, [this](uint8_t model, int answer, QByteArray body) {
         const ModelLayout &layout = model_layout(model);
-        if (auto *page = dynamic_cast<ParametersPage *>(ui->stackedWidget_2->widget(layout.page)))
+        if (auto *page = dynamic_cast<ParametersPage *>(sidePage(layout.page)))
             page->showParameters(answer, body);
+        else
+            QV_TRACE() << "no page shows the parameters of model" << model;
         const int mask = layout.tableMask != nullptr ? layout.tableMask(answer, body) : -1;
         if (mask >= 0)
             ui->page_spandata->setDataType(uint16_t(mask));

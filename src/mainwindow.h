@@ -79,13 +79,14 @@ public:
     // why (the program's start).
     void logSettingsFile();
 
-    // Buttons of the "3D view"/"2D view" group and of the six side pages, by id.
+    // Buttons of the "3D view"/"2D view" group and of the side pages, by id (SidePage,
+    // modellayout.h).
     QButtonGroup *viewGroup() const { return viewGroup_; }
     QButtonGroup *propertyGroup() const { return propertyGroup_; }
     // Shows page b of the central stack (0 3D, 1 2D); the camera, axes and circling actions
     // work in the 3D view only.
     void switchView(int b);
-    // Shows side page a; "Points data" (3) redraws at the next tick.
+    // Shows side page a; "Points data" redraws at the next tick.
     void switchProperty(int a);
 
     vtkRenderer *renderer() const;
@@ -236,7 +237,13 @@ private:
     // Parts of the session, 3D view and playback code.
     // Side pages and property buttons of a model.
     void updateModelUi(int type);
-    // The connect action of a sensor model (Fenk-U, Raxo-E, Raxo-S, Vimo-E).
+    // The form's page of a side page (modellayout.h), found by its row's name; nullptr for a
+    // number that names none.
+    QWidget *sidePage(int id) const;
+    // Checks the page's button and shows the page.
+    void showSidePage(int id);
+    // What a sensor's entry in "data source" does, whichever the model: the connection dialog
+    // for its sensors, then its session.
     void connectSensor(uint8_t model);
     // Starts the model's session, and wires the Raxo page's object tools to the first that has
     // them.

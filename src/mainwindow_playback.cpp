@@ -95,11 +95,11 @@ void MainWindow::recv_actionPlayBack(bool)
         // added is offered with its row.
         std::vector<int> models;
         QStringList labels;
-        for (int t = 0; t < int(LIDAR_UNKNOWN); ++t) {
-            if (device_model(t).makeParser == nullptr)
+        for (const DeviceModel &m : device_models()) {
+            if (m.makeParser == nullptr)
                 continue;
-            models.push_back(t);
-            labels << lidar_type_name(t);
+            models.push_back(m.type);
+            labels << lidar_type_name(m.type);
         }
         Dialog_Question question(tr("lidar model select"), labels);
         const int answer = run_dialog(&question);

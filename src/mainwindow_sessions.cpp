@@ -44,16 +44,11 @@ void MainWindow::updateModelUi(int type)
         return;
     }
     ui->frame_view->setVisible(layout->frameView);
-    for (int id : layout->hiddenButtons)
-        if (id >= 0)
-            propertyGroup_->button(id)->hide();
-    for (int id : layout->shownButtons)
-        if (id >= 0)
-            propertyGroup_->button(id)->show();
+    for (const SidePageRow &p : side_pages())
+        propertyGroup_->button(p.id)->setVisible(shows_button(*layout, p.id));
     ui->frame_func->show();
     ui->stackedWidget->setCurrentIndex(0);
-    ui->stackedWidget_2->setCurrentIndex(layout->page);
-    propertyGroup_->button(layout->page)->setChecked(true);
+    showSidePage(layout->page);
     if (layout->raxoPage)
         ui->page_raxo_e->setLidarType(type);
     emit viewGroup_->idPressed(0);

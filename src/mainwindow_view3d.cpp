@@ -11,6 +11,7 @@
 #include "dialog_parsedata.h"
 #include "featurepoints.h"
 #include "inisettings.h"
+#include "modellayout.h"
 #include "page_raxo_e.h"
 #include "playbacksession.h"
 #include "pointcloudui.h"
@@ -275,11 +276,11 @@ void MainWindow::setSelectData(vtkIdTypeArray *ids)
     scene_->pick(ids);
     redrawFlag = true;
     scene_->setLimits(ui->page_parse_data->selectPoints(scene_->selection()));
-    for (int id : {3, 4})
-        propertyGroup_->button(id)->show();
+    for (const SidePageRow &p : side_pages())
+        if (p.shown == SidePageRow::Shown::Always)
+            propertyGroup_->button(p.id)->show();
     ui->frame_func->show();
     ui->stackedWidget->setCurrentIndex(0);
-    ui->stackedWidget_2->setCurrentIndex(4);
-    propertyGroup_->button(4)->setChecked(true);
+    showSidePage(kPageAnalysis);
     playback_->setRunning(false);
 }

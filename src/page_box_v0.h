@@ -3,6 +3,8 @@
 // LhCrcFrame (S_PACK) that the page hands to the main window for the box session's receiver;
 // the page keeps no copy of the box's settings and reads its widgets at the moment of the click.
 
+#include "parameterspage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -14,7 +16,7 @@ namespace Ui {
 class Page_Box_V0;
 }
 
-class Page_Box_V0 : public QWidget {
+class Page_Box_V0 : public QWidget, public ParametersPage {
     Q_OBJECT
 public:
     // Lamp colours of setLampStyle.
@@ -39,6 +41,10 @@ public:
     // Shows the upload type the box reports, as the user's choice would show it, without
     // sending it back to the box as a setting.
     void showUploadType(int type);
+
+    // The box answers its settings with texts, which the message log shows: its session reads
+    // no parameters for the page, and the page keeps none.
+    void showParameters(int, const QByteArray &) override {}
 
 signals:
     void sig_sendcmd(QByteArray sendbuf, QString note, int lidartype = 4);

@@ -1,7 +1,9 @@
 #pragma once
-// A side page that shows what its device's parameter replies carry. The window hands the
-// session's parameters (DeviceSession::parameters) to the page that the model's layout row
-// names (modellayout.h), so a model's page takes them without a line of the window's own.
+// A device's side page: it shows what its device's parameter replies carry. The window hands
+// the session's parameters (DeviceSession::parameters) to the page that the model's layout row
+// names (modellayout.h), so a model's page takes them without a line of the window's own. Every
+// device's page is one, even where its device sends none: the window says at start which page
+// is not, and its tests go through every page.
 
 #include <QByteArray>
 

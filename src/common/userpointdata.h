@@ -28,7 +28,8 @@ Q_DECLARE_METATYPE(std::vector<UserPointData>)
 // "std::vector<UserPointData>". Safe to call more than once.
 void register_point_meta_types();
 
-// Program-wide device model code, carried as `lidartype`.
+// Program-wide device model code, carried as `lidartype`. Each model's name and what is done
+// with it are its rows (devicemodels.h, modellayout.h); LIDAR_UNKNOWN stays last.
 enum LidarType : int {
     LIDAR_FENK_U = 0,
     LIDAR_RAXO_E = 1,
@@ -67,9 +68,3 @@ enum MsgType : int {
 QString msg_type_text(int type);
 // Messages that only add a line to the message log: true whichever session they came from.
 bool msg_is_log_line(int type);
-
-// Display name of a model code; empty outside 0..5.
-QString lidar_type_name(int type);
-// A sensor's model as its heartbeats carry it ("LDS-Raxo-E"), never translated: what heartbeats
-// are matched with. Null for the box and for codes that are no sensor.
-const char *lidar_wire_name(int type);

@@ -1,11 +1,15 @@
 #include "devicemodels.h"
 
+#include "boxpacketparser.h"
+#include "fenkpacketparser.h"
 #include "fenkprotocol.h"
 #include "fenkreplyreader.h"
 #include "lhframe.h"
-#include "lpdecoder.h"
-#include "playbackparsers.h"
-#include "playbackscans.h"
+#include "lpstreamscanner.h"
+#include "rawboxscanner.h"
+#include "rawraxoscanner.h"
+#include "rawvimoscanner.h"
+#include "raxopacketparser.h"
 #include "raxoprotocol.h"
 #include "raxoreplyreader.h"
 #include "recvboxdataproc.h"
@@ -14,9 +18,13 @@
 #include "recvdataproc3.h"
 #include "settingsdocument.h"
 #include "textreplyreader.h"
+#include "vimopacketparser.h"
 #include "vimoprotocol.h"
 
+#include <QObject>
+
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -136,30 +144,31 @@ std::unique_ptr<PacketScanner> rawBox(uint64_t)
     return std::make_unique<RawBoxScanner>();
 }
 
-std::unique_ptr<PacketParser> parseFenk(PlaybackSink &sink, uint8_t *highest)
+std::unique_ptr<PacketParser> parseFenk(PlaybackSink &sink)
 {
-    return std::make_unique<FenkPacketParser>(sink, highest);
+    return std::make_unique<FenkPacketParser>(sink);
 }
 
-std::unique_ptr<PacketParser> parseRaxo(PlaybackSink &sink, uint8_t *)
+std::unique_ptr<PacketParser> parseRaxo(PlaybackSink &sink)
 {
     return std::make_unique<RaxoPacketParser>(sink);
 }
 
-std::unique_ptr<PacketParser> parseVimo(PlaybackSink &sink, uint8_t *)
+std::unique_ptr<PacketParser> parseVimo(PlaybackSink &sink)
 {
     return std::make_unique<VimoPacketParser>(sink);
 }
 
-std::unique_ptr<PacketParser> parseBox(PlaybackSink &sink, uint8_t *)
+std::unique_ptr<PacketParser> parseBox(PlaybackSink &sink)
 {
     return std::make_unique<BoxPacketParser>(sink);
 }
 
-DeviceModel fenkU()
+// ---- the rows ----
+
+constexpr DeviceModel fenkU()
 {
-    DeviceModel m;
-    m.type = LIDAR_FENK_U;
+    DeviceModel m(LIDAR_FENK_U, QT_TRANSLATE_NOOP("QObject", "LDS-Fenk-U"), DeviceModel::Wire::Named);
     m.makeReceiver = makeFenk;
     m.repeatStop = true;
     m.startQueries = fenkQueries;
@@ -173,10 +182,9 @@ DeviceModel fenkU()
     return m;
 }
 
-DeviceModel raxoFamily(uint8_t type)
+constexpr DeviceModel raxoFamily(LidarType type, const char *name)
 {
-    DeviceModel m;
-    m.type = type;
+    DeviceModel m(type, name, DeviceModel::Wire::Named);
     m.makeReceiver = makeRaxo;
     m.repeatStop = true;
     m.startQueries = raxoQueries;
@@ -190,24 +198,23 @@ DeviceModel raxoFamily(uint8_t type)
     return m;
 }
 
-DeviceModel raxoE()
+constexpr DeviceModel raxoE()
 {
-    return raxoFamily(LIDAR_RAXO_E);
+    return raxoFamily(LIDAR_RAXO_E, QT_TRANSLATE_NOOP("QObject", "LDS-Raxo-E"));
 }
 
-DeviceModel raxoS()
+constexpr DeviceModel raxoS()
 {
-    DeviceModel m = raxoFamily(LIDAR_RAXO_S);
+    DeviceModel m = raxoFamily(LIDAR_RAXO_S, QT_TRANSLATE_NOOP("QObject", "LDS-Raxo-S"));
     m.startQueries = raxoSQueries;
     m.zones = true;
     m.objectModels = true;
     return m;
 }
 
-DeviceModel vimoE()
+constexpr DeviceModel vimoE()
 {
-    DeviceModel m;
-    m.type = LIDAR_VIMO_E;
+    DeviceModel m(LIDAR_VIMO_E, QT_TRANSLATE_NOOP("QObject", "LDS-Vimo-E"), DeviceModel::Wire::Named);
     m.makeReceiver = makeVimo;
     m.repeatStop = true;
     m.startQueries = vimoQueries;
@@ -223,10 +230,9 @@ DeviceModel vimoE()
     return m;
 }
 
-DeviceModel algorithmBox()
+constexpr DeviceModel algorithmBox()
 {
-    DeviceModel m;
-    m.type = LIDAR_ALG_BOX;
+    DeviceModel m(LIDAR_ALG_BOX, QT_TRANSLATE_NOOP("QObject", "Algorithm Box"), DeviceModel::Wire::Unnamed);
     m.makeReceiver = makeBox;
     m.makeReplies = boxReplies;
     m.answerOf = TextReplyReader::boxAnswer;
@@ -236,33 +242,53 @@ DeviceModel algorithmBox()
     return m;
 }
 
-// One row per LidarType, in its order.
-const DeviceModel *models()
+// No device: nothing but its name.
+constexpr DeviceModel unknown()
 {
-    static const DeviceModel kModels[] = {fenkU(), raxoE(), raxoS(), vimoE(),
-                                          algorithmBox(), DeviceModel()};
-    static_assert(sizeof kModels / sizeof kModels[0] == LIDAR_UNKNOWN + 1, "one row per LidarType");
-    return kModels;
+    return DeviceModel(LIDAR_UNKNOWN, QT_TRANSLATE_NOOP("QObject", "Unknown lidar model"), DeviceModel::Wire::Unnamed);
 }
+
+// One row per LidarType, in its order: a model without its row, or a row out of its place,
+// does not build.
+constexpr DeviceModel kModels[] = {fenkU(), raxoE(), raxoS(), vimoE(), algorithmBox(), unknown()};
+static_assert(std::size(kModels) == LIDAR_UNKNOWN + 1, "one row per LidarType");
+static_assert(rows_at_their_numbers(kModels, &DeviceModel::type), "each row at its LidarType");
 
 } // namespace
 
+TableRows<DeviceModel> device_models()
+{
+    return {kModels, kModels + LIDAR_UNKNOWN};
+}
+
 const DeviceModel *find_device_model(int type)
 {
-    return type >= 0 && type <= int(LIDAR_UNKNOWN) ? &models()[type] : nullptr;
+    return type >= 0 && size_t(type) < std::size(kModels) ? &kModels[type] : nullptr;
 }
 
 const DeviceModel &device_model(int type)
 {
     const DeviceModel *m = find_device_model(type);
-    return m != nullptr ? *m : models()[LIDAR_UNKNOWN];
+    return m != nullptr ? *m : kModels[LIDAR_UNKNOWN];
+}
+
+QString lidar_type_name(int type)
+{
+    const DeviceModel *m = find_device_model(type);
+    return m != nullptr ? QObject::tr(m->name) : QString();
+}
+
+const char *lidar_wire_name(int type)
+{
+    const DeviceModel *m = find_device_model(type);
+    return m != nullptr ? m->wireName : nullptr;
 }
 
 int udpp_model()
 {
-    for (int type = 0; type < int(LIDAR_UNKNOWN); ++type)
-        if (models()[type].udppRecords)
-            return type;
+    for (const DeviceModel &m : device_models())
+        if (m.udppRecords)
+            return m.type;
     return LIDAR_UNKNOWN;
 }
 

@@ -1,20 +1,38 @@
 #pragma once
 // One row per device model: what the session, the connection dialog and playback decide by
-// model. The session (devicesession.h) reads which receiver a model runs and how, what it asks
-// when its receiver starts, which reader reads its replies and which of its settings end or
-// refresh it; playback reads its parsers. What the window shows of a model (its side page and
-// buttons, where its parameters go, the point table's columns) is the window's own table, keyed
-// by the same model (modellayout.h). A new model is a row here and one there, with its receiver
-// (a DatagramReceiver: its sockets and what it does with the device's datagrams, no loop of its
-// own), its reply reader beside it, page and parsers.
+// model, and the model's name. The session (devicesession.h) reads which receiver a model runs
+// and how, what it asks when its receiver starts, which reader reads its replies and which of
+// its settings end or refresh it; the connection dialog lists the sensors whose heartbeats carry
+// the row's wire name; playback reads its scan and parser. What the window shows of a model (its
+// side page, the property buttons that page brings, its entry in "data source", the point
+// table's columns) is the window's own row of it, keyed by the same model (modellayout.h).
 //
-// Beside the two tables, the model is named where a thing belongs to one model by what it is:
-// the connect action of each sensor (one menu entry and slot each), the algorithm box's start
-// (its configurator asks for a box session), the raw-file question of playback (it offers the
-// models in their order), and the session's receiver classes for a family's own
-// settings (devicesession.cpp).
+// A model added is this, and nothing else:
+// - its LidarType value (userpointdata.h), numbered before LIDAR_UNKNOWN;
+// - its row here (the name it is shown by and, for a sensor, the wire name its heartbeats carry)
+//   and its row in the window's table (modellayout.cpp: its side page, a sensor's entry in "data
+//   source"); a page of its own is also a SidePage value with its row (modellayout.h,
+//   modellayout.cpp: its button) and a page of the side stack in the window's form, at that
+//   value's place (mainwindow.ui);
+// - its receiver (a DatagramReceiver: its sockets and what it does with the device's datagrams,
+//   no loop of its own) and its reply reader (replyreader.h), each in files of its own;
+// - its playback scan of raw files (a PacketScanner, playbackscans.h) and its parser (a
+//   PacketParser, playbackparsers.h), each in files of its own; what its parser finds wrong in
+//   a file it reports through the sink in its own words (playbacksink.h);
+// - its page (.h, .cpp, .ui): a ParametersPage (parameterspage.h) with the signals sig_sendcmd
+//   and sig_upgrade, which the window wires to the session itself;
+// - its files in the CMake lists (src/task, src), and its texts in both translations.
+// A table whose row is missing, or a row that leaves out its name, wire name or page, does not
+// build; tests go through the tables, so the new model is in every one of them.
+//
+// Beside the tables, a family is named where a thing is its own by what it is: the algorithm
+// box's start (its configurator asks for a box session), the receiver classes the session asks
+// for a family's own settings and signals (devicesession.cpp), the Raxo page's object tools, and
+// the parse_data_* entries of PlaybackProc.
 
 #include "playbacksink.h"
+#include "replyreader.h"
+#include "tablerows.h"
 #include "userpointdata.h"
 
 #include <QByteArray>
@@ -27,8 +45,6 @@
 
 class PacketParser;
 class PacketScanner;
-class ReplyReader;
-class ReplySession;
 class SensorReceiver;
 
 // Where a live session's receiver talks: the device's address and port, the host's port and
@@ -40,10 +56,24 @@ struct SessionTarget {
     QString bindAddress;
 };
 
-// A row names every field it sets; what a row leaves out is the unknown model's: no session, no
-// replies, no parsers.
+// A row is made with its model, its name and its wire name, and names every other field it
+// sets; what a row leaves out is the unknown model's: no session, no replies, no parsers.
 struct DeviceModel {
-    uint8_t type = LIDAR_UNKNOWN; // LidarType
+    // Whether the model's heartbeats carry its name (a sensor's do: its wire name, which the
+    // connection dialog lists it by), or it has none that names it (the box announces itself in
+    // a heartbeat of its own).
+    enum class Wire { Named, Unnamed };
+
+    constexpr DeviceModel(LidarType model, const char *shownName, Wire wire)
+        : type(uint8_t(model)), name(shownName), wireName(wire == Wire::Named ? shownName : nullptr)
+    {
+    }
+
+    uint8_t type; // LidarType
+    // The name the program shows, through QObject::tr ("LDS-Raxo-E", "Algorithm Box").
+    const char *name;
+    // The name as the model's heartbeats carry it, never translated; nullptr for none.
+    const char *wireName;
 
     // ---- the live session ----
     // Makes, binds and initialises the session's receiver (not started); nullptr for a model
@@ -88,17 +118,27 @@ struct DeviceModel {
     // The scan that cuts a raw file of `file_size` bytes into packets; nullptr: a raw file of
     // this model holds nothing.
     std::unique_ptr<PacketScanner> (*rawScanner)(uint64_t file_size) = nullptr;
-    // A parser that turns the packets into frames in `sink`; nullptr without one. `highest`
-    // receives the Fenk-U's highest plane type of the run.
-    std::unique_ptr<PacketParser> (*makeParser)(PlaybackSink &sink, uint8_t *highest) = nullptr;
+    // A parser that turns the packets into frames in `sink`; nullptr without one. What the
+    // parser keeps between packets is its own.
+    std::unique_ptr<PacketParser> (*makeParser)(PlaybackSink &sink) = nullptr;
     // A "udpp" recording holds this model's packets.
     bool udppRecords = false;
 };
+
+// The rows of the models, in LidarType order: every model but the unknown one.
+TableRows<DeviceModel> device_models();
 
 // The row of a model; LIDAR_UNKNOWN's (no session, no parser) for any other number.
 const DeviceModel &device_model(int type);
 // The row of a model, nullptr for a number that names none.
 const DeviceModel *find_device_model(int type);
+
+// Display name of a model code (its row's name through QObject::tr); empty for a number that
+// names no model.
+QString lidar_type_name(int type);
+// A sensor's model as its heartbeats carry it ("LDS-Raxo-E"), never translated: what heartbeats
+// are matched with. Null for the box and for codes that are no sensor.
+const char *lidar_wire_name(int type);
 
 // The model whose packets a "udpp" recording holds.
 int udpp_model();
@@ -110,14 +150,6 @@ bool same_receiver(int a, int b);
 // any other frame.
 int device_set_code(const DeviceModel &model, const QByteArray &frame);
 
-// The kind of answer that confirms a command: an answer takes only a note of its own kind, so a
-// query's answer never confirms a setting sent meanwhile, nor a setting's answer a query. For
-// the LhSumFrame families the kind is the reply type, the request's frame type with bit 15 set
-// (0x8000 to 0xFFFF); the text families' kinds follow.
-enum DeviceAnswer : int {
-    ANSWER_NONE = -1,             // a frame too short to say what it asks: nothing confirms it
-    ANSWER_PARAM_RECORD = 0x10000, // the Vimo-E's parameter record, to its parameter query
-    ANSWER_TEXT = 0x10001,         // a text, to every other text command (Vimo-E and box)
-};
-// The answer that confirms a command frame sent to a device of the model.
+// The answer (DeviceAnswer, replyreader.h) that confirms a command frame sent to a device of the
+// model.
 int device_answer(const DeviceModel &model, const QByteArray &frame);

@@ -2,8 +2,9 @@
 
 #include "devicemodels.h"
 #include "filechunks.h"
+#include "udppscanner.h"
 
-// The replies a raw Fenk-U stream holds between its sub-packages, kept in their order.
+// The replies a raw file holds between its packets (a Fenk-U stream's), kept in their order.
 class PacketFile::Replies : public PlaybackSink {
 public:
     explicit Replies(std::vector<std::vector<uint8_t>> &to) : to_(to) {}

@@ -56,7 +56,8 @@ public:
     const CaptureReader &capture() const { return capture_; }
     // A raw file without a single packet: true when it holds nothing but zeros.
     bool onlyZeros() const { return zeros_; }
-    // A raw Fenk-U stream's command replies, in their order.
+    // The command replies a raw file holds between its packets (a Fenk-U stream's), in their
+    // order.
     const std::vector<std::vector<uint8_t>> &replies() const { return replies_; }
 
 private:

@@ -7,10 +7,15 @@
 #include "laswriter.h"
 #include "pointshift.h"
 #include "pointfilereaders.h"
+#include "boxpacketparser.h"
+#include "fenkpacketparser.h"
+#include "lpstreamscanner.h"
 #include "pcdwriter.h"
 #include "playbackparsers.h"
-#include "playbackscans.h"
+#include "raxopacketparser.h"
 #include "tracelog.h"
+#include "udppscanner.h"
+#include "vimopacketparser.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -208,25 +213,7 @@ public:
     }
     void at_packet(size_t i) { packet_ = i; }
 
-    void index_gap(int last, int now, uint64_t stamp, uint64_t last_stamp) override
-    {
-        say(MSG_ERROR, tr("drop package last index: %1 now index:%2").arg(last).arg(now));
-        QV_TRACE() << QStringLiteral("drop package last index: %1 now index:%2 timestamp:%3 %4")
-                            .arg(last)
-                            .arg(now)
-                            .arg(stamp)
-                            .arg(last_stamp);
-    }
-    void packet_length_error(size_t length, size_t expected) override
-    {
-        say(MSG_ERROR, tr("pointcloud packet length error:  %1 %2").arg(qulonglong(length)).arg(qulonglong(expected)));
-    }
-    void mirror_fault(unsigned value) override { say(MSG_ERROR, tr(" mirror :%1").arg(value)); }
-    void motor_fault(unsigned tenths) override
-    {
-        say(MSG_ERROR, tr(" main motor:%1 ").arg(tenths / 10.0, 0, 'g', 6));
-    }
-    void plane_completed(int type) override { say(MSG_DATA_TYPE, QByteArray::number(type)); }
+    void report(int type, const QString &text) override { say(type, text.toLocal8Bit()); }
     void command_reply(const uint8_t *data, size_t size) override
     {
         say(MSG_CMD_INFO, QByteArray(reinterpret_cast<const char *>(data), int(size)));
@@ -251,7 +238,6 @@ private:
         int type = 0;      // a report
         QByteArray text;
     };
-    void say(int type, const QString &text) { say(type, text.toLocal8Bit()); }
     void say(int type, const QByteArray &bytes)
     {
         if (!deferring_) {
@@ -528,7 +514,7 @@ PlaybackProc::Played PlaybackProc::playPackets(const char *path, PacketFile &fil
         played.model = model;
         const DeviceModel &m = device_model(model);
         if (m.makeParser != nullptr)
-            parser = m.makeParser(sink, &highest_plane_type_);
+            parser = m.makeParser(sink);
     };
     played.read = file.read(path, chunks_, [&](const uint8_t *data, size_t size) {
         if (sink.stopped())
@@ -751,7 +737,7 @@ int PlaybackProc::parse_data_box(QList<QByteArray> packets)
 int PlaybackProc::parse_data_fenk_u(QList<QByteArray> packets)
 {
     const PacketViews views = views_of(packets);
-    return parse_fenk_u_packets(views.data(), views.size(), *makeSink(), &highest_plane_type_);
+    return parse_fenk_u_packets(views.data(), views.size(), *makeSink());
 }
 
 QList<QByteArray> PlaybackProc::parse_data_vimo_e_marivex(const char *data, int size)

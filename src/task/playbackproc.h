@@ -120,9 +120,6 @@ public:
     static int decode_lp_packet(int n, const char *data, LpPlaneBuffer *plane, int *consumed,
                                 char *message);
 
-    // Highest plane type completed by the last Fenk-U parse.
-    uint8_t highest_plane_type() const { return highest_plane_type_; }
-
 public slots:
     void recv_playback(QString filename, int logtype, int lidartype);
 
@@ -177,7 +174,6 @@ private:
     // What a dump's end holds instead of whole records, said in the message log.
     void dumpEnd(uint64_t file_size, size_t records, uint64_t cut, uint64_t loose, uint64_t zeroed);
 
-    uint8_t highest_plane_type_ = 0;
     std::atomic<int> leaveMarks_{0};
     std::atomic<FrameCache *> cache_{nullptr};
 

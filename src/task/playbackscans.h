@@ -2,7 +2,9 @@
 // The scans that cut a file into device packets for playback. Each is a PacketScanner, fed the
 // file a part at a time as the reader of parts (FileChunks) holds it; the functions that cut a
 // whole file at once are one call of it. None reads a byte that is not there, and every length
-// from the file is added in 64 bits.
+// from the file is added in 64 bits. The program's own dump is cut here; each family's raw
+// captures are cut by its own scan (rawraxoscanner.h, rawvimoscanner.h, rawboxscanner.h,
+// lpstreamscanner.h, udppscanner.h), which its model's row names (devicemodels.h).
 
 #include "playbacksink.h"
 
@@ -11,6 +13,14 @@
 #include <memory>
 
 constexpr int DUMP_NO_RECORD = -1;
+
+// Room for the packets of a file of `size` bytes: device packets are hundreds of bytes or more,
+// so the list rarely outgrows this (its untouched end costs nothing), and a long list is not
+// copied again and again as it grows.
+inline void reserve_packet_views(PacketViews &out, size_t size)
+{
+    out.reserve(out.size() + size / 256 + 16);
+}
 
 // A scan over a file read part by part: a file of 95 MB is never in memory whole. Each call takes
 // the bytes of the file from offset `at` that are in memory, appends the packets among them
@@ -30,9 +40,22 @@ public:
 
 protected:
     PacketScanner() = default;
-    // The loop of the raw scans (playbackscans.cpp).
+    // The loop of the raw scans: `step(p)` at each place with more than `Look` bytes from it in
+    // hand moves p on (past the bytes in hand, for a skip), or says how many bytes from p it needs
+    // to go on; the scan then waits for them with the next part, or ends at the end of the file.
     template <size_t Look, typename Step>
-    size_t steps(const uint8_t *data, size_t size, uint64_t at, bool last, Step step);
+    size_t steps(const uint8_t *data, size_t size, uint64_t at, bool last, Step step)
+    {
+        uint64_t p = 0;
+        if (!resume(at, &p))
+            return size;
+        while (p + Look < size) {
+            const size_t need = step(p);
+            if (need > 0)
+                return wait_at(p, size, at, last, need);
+        }
+        return wait_at(p, size, at, last);
+    }
     // Where the scan goes on in bytes from offset `at`, or false when it is done with the file.
     bool resume(uint64_t at, uint64_t *p)
     {
@@ -120,44 +143,4 @@ private:
     size_t last_length_ = 0;
     size_t last_zeros_ = 0;
     std::unique_ptr<uint32_t[]> zeros_by_length_; // 65536 entries, made at the first record
-};
-
-// The scans of raw device captures and of "udpp" files, one per format:
-// - Raxo: point packets (byte 3 = 1) of (u16 at 16) * 10 + 45 bytes, each followed by one byte;
-//   IMU (byte 3 = 4) and type-8 blocks are stepped over.
-// - Vimo-E: 128-point packets (kind 0 or 1, byte 1 = 0x24) of 1316 bytes, each followed by one
-//   byte; "LH" frames and 0xFA 0x88 blocks are stepped over.
-// - Box: 54-byte packets marked by a u16 of 30, 60 or 90, each followed by one byte; "LH" frames
-//   and "LM" blocks are stepped over.
-// - Udpp: "udpp" records ("udpp", u32 length c, c bytes); the 1316-byte ones are Vimo-E packets.
-enum class RawFormat { Raxo, Vimo, Box, Udpp };
-template <RawFormat F> class RawScanner : public PacketScanner {
-public:
-    size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &) override;
-};
-using RawRaxoScanner = RawScanner<RawFormat::Raxo>;
-using RawVimoScanner = RawScanner<RawFormat::Vimo>;
-using RawBoxScanner = RawScanner<RawFormat::Box>;
-using UdppScanner = RawScanner<RawFormat::Udpp>;
-void scan_udpp_records(const uint8_t *data, size_t size, PacketViews &out);
-
-// Cuts a raw Fenk-U byte stream into its sub-packages (each with the bytes skipped before it),
-// in order, as views into `data`. Complete "LH" replies go to sink.command_reply and not into
-// the list; refused and cut-off sub-packages are left out.
-void split_lp_stream(const uint8_t *data, size_t size, PacketViews &out, PlaybackSink &sink);
-
-// A raw Fenk-U byte stream cut into its "LP" sub-packages, as split_lp_stream says, a part at a time;
-// `file_size`: the file's, so that a sub-package or reply claiming more than the file holds is
-// decided at once instead of waited for. Each sub-package and reply comes with the bytes skipped
-// before it, so a stretch without any (zeros, noise) is kept in hand until the next one.
-struct LpPlaneBuffer;
-class LpStreamScanner : public PacketScanner {
-public:
-    explicit LpStreamScanner(uint64_t file_size);
-    ~LpStreamScanner() override;
-    size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &sink) override;
-
-private:
-    uint64_t size_;
-    std::unique_ptr<LpPlaneBuffer> plane_;
 };

@@ -5,6 +5,8 @@
 
 #include "userpointdata.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +20,9 @@ struct PacketView {
 };
 using PacketViews = std::vector<PacketView>;
 
-// Receives what a parser finds. PlaybackProc turns each call into its signals and texts; the
-// defaults drop everything but the frames.
+// Receives what a parser finds. PlaybackProc turns each call into its signals; the defaults
+// drop everything but the frames. The contract is every family's: what one family's parser
+// keeps between packets stays in that parser.
 //
 // The frame under way lives with the sink: a parser asks it for room for the points of each
 // packet and decodes straight into that room, so a sink that keeps frames (FrameCache) can
@@ -55,17 +58,12 @@ public:
 
     // A completed frame, handed on by the default end_frame().
     virtual void frame(const PointFrame &points, float progress) {}
-    // Raxo packet index that does not follow the previous one (stamps: this packet's and the
-    // previous accepted packet's 64-bit time stamps).
-    virtual void index_gap(int last, int now, uint64_t stamp, uint64_t last_stamp) {}
-    // Vimo-E point packet whose length does not match its point count.
-    virtual void packet_length_error(size_t length, size_t expected) {}
-    // Vimo-E status packet with the mirror (value) or main-motor (tenths) fault bit.
-    virtual void mirror_fault(unsigned value) {}
-    virtual void motor_fault(unsigned tenths) {}
-    // Fenk-U frame emitted when a plane of this type completed.
-    virtual void plane_completed(int type) {}
-    // A complete "LH" command reply found in a Fenk-U stream or packet.
+    // What a parser has to say beside its frames, as the worker posts it (sig_data): `type` a
+    // MsgType, `text` in the user's language. Each family says in its own words what it finds
+    // wrong in a file (a packet out of order or of the wrong length, a fault the device
+    // reported) and what the window takes from the file (the data type a frame was made of).
+    virtual void report(int type, const QString &text) {}
+    // A complete command reply found among a file's packets.
     virtual void command_reply(const uint8_t *data, size_t size) {}
     // True once nobody wants the rest of this parse: the parser stops walking its packets.
     virtual bool stopped() const { return false; }

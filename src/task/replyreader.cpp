@@ -1,6 +1,5 @@
 #include "replyreader.h"
 
-#include "devicemodels.h"
 #include "lhframe.h"
 
 int sum_frame_answer(const QByteArray &frame)

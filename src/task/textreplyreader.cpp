@@ -1,6 +1,5 @@
 #include "textreplyreader.h"
 
-#include "devicemodels.h"
 #include "lhframe.h"
 #include "tracelog.h"
 #include "vimoprotocol.h"

@@ -107,4 +107,6 @@ struct MainWindowTestAccess {
     QRect restoredGeometry(const QRect &available) const { return w.restoredGeometry(available); }
     // The tick: draws when asked to and writes the queued lines.
     void tick() { w.recv_timeout(); }
+    // The side as a session of the model shows it (a file played shows the unknown model's).
+    void updateModelUi(int type) { w.updateModelUi(type); }
 };

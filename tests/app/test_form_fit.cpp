@@ -4,6 +4,7 @@
 // saved as a picture (fit-<language>-<form>-<tab>.png in the build folder) for a look by eye.
 
 #include "component_logoperate.h"
+#include "devicemodels.h"
 #include "dialog_alldata.h"
 #include "dialog_config.h"
 #include "dialog_connect.h"
@@ -355,8 +356,8 @@ const Form kForms[] = {
     {"component_logoperate", [] { return new Component_LogOperate; }},
     {"dialog_question", [] {
          QStringList labels;
-         for (int t = LIDAR_FENK_U; t <= LIDAR_ALG_BOX; ++t)
-             labels << lidar_type_name(t);
+         for (const DeviceModel &m : device_models())
+             labels << lidar_type_name(m.type);
          return new Dialog_Question(QCoreApplication::translate("MainWindow", "lidar model select"), labels);
      }},
 };

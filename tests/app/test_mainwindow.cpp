@@ -10,6 +10,7 @@
 #include "component_logoperate.h"
 #include "dialog_alldata.h"
 #include "dialog_connect.h"
+#include "devicemodels.h"
 #include "dialog_parsedata.h"
 #include "fixpointstore.h"
 #include "fakeheartbeat.h"
@@ -17,12 +18,14 @@
 #include "lhframe.h"
 #include "mainwindowaccess.h"
 #include "modalrecorder.h"
+#include "modellayout.h"
 #include "page_box.h"
 #include "page_box_v0.h"
 #include "page_drawzone.h"
 #include "page_hoby_u.h"
 #include "page_raxo_e.h"
 #include "page_vimo_e.h"
+#include "parameterspage.h"
 #include "graphics_item_data.h"
 #include "pointcloudanomalydetector.h"
 #include "pointcloudui.h"
@@ -192,7 +195,8 @@ TEST_F(MainWindowTest, FormAndInitialState)
     EXPECT_TRUE(w->viewGroup()->button(0)->isChecked());
     EXPECT_TRUE(w->propertyGroup()->button(0)->isChecked());
     QStringList propertyTexts;
-    for (int id = 0; id < 6; ++id) {
+    for (int id = 0; id < side->count(); ++id) {
+        ASSERT_NE(w->propertyGroup()->button(id), nullptr) << id;
         propertyTexts << w->propertyGroup()->button(id)->text();
         EXPECT_FALSE(w->propertyGroup()->button(id)->isVisibleTo(w.get())) << id;
     }
@@ -285,6 +289,90 @@ TEST_F(MainWindowTest, ViewAndPropertySwitches)
     EXPECT_TRUE(a->redrawFlag());
     a->tick();
     EXPECT_FALSE(a->redrawFlag());
+}
+
+// ---- the side pages of the models ----
+
+// A receiver of the test's own, never started: it takes every command and upload the session
+// hands it.
+class TakingReceiver : public SensorReceiver {
+public:
+    void setBindAddress(const QString &) override {}
+    void stop() override {}
+    bool SendCmd(const char *cmd, int len) override
+    {
+        sent << QByteArray(cmd, len);
+        return true;
+    }
+    bool FileUpdate(QString path, int) override
+    {
+        uploads << path;
+        return true;
+    }
+    QList<QByteArray> sent;
+    QStringList uploads;
+
+protected:
+    void run() override {}
+};
+
+// Every side page of the table is the form's page at its button's place, under its button's
+// text; and every model's page takes the parameters its session reads and sends its commands
+// and firmware to that model's session.
+TEST_F(MainWindowTest, EveryModelsPageIsWiredToItsSession)
+{
+    auto *side = a->find<QStackedWidget>("stackedWidget_2");
+    for (const SidePageRow &p : side_pages()) {
+        SCOPED_TRACE(p.form);
+        ASSERT_NE(side->widget(p.id), nullptr);
+        EXPECT_EQ(side->widget(p.id)->objectName(), p.form);
+        ASSERT_NE(w->propertyGroup()->button(p.id), nullptr);
+        EXPECT_EQ(w->propertyGroup()->button(p.id)->text(), QCoreApplication::translate("MainWindow", p.button));
+    }
+    EXPECT_EQ(w->propertyGroup()->buttons().size(), side->count());
+
+    for (const DeviceModel &m : device_models()) {
+        SCOPED_TRACE(m.name);
+        QWidget *page = side->widget(model_layout(m.type).page);
+        ASSERT_NE(page, nullptr);
+        EXPECT_NE(dynamic_cast<ParametersPage *>(page), nullptr);
+        TakingReceiver rx;
+        a->session().setReceiver(&rx, m.type);
+        const QByteArray frame("a command");
+        ASSERT_TRUE(QMetaObject::invokeMethod(page, "sig_sendcmd", Q_ARG(QByteArray, frame), Q_ARG(QString, QString()),
+                                              Q_ARG(int, int(m.type))));
+        ASSERT_TRUE(QMetaObject::invokeMethod(page, "sig_upgrade", Q_ARG(QString, QString("firmware.bin")),
+                                              Q_ARG(int, int(m.type)), Q_ARG(int, int(MSG_FW_MOTOR))));
+        a->session().setReceiver(nullptr, LIDAR_UNKNOWN);
+        EXPECT_EQ(rx.sent, QList<QByteArray>({frame}));
+        EXPECT_EQ(rx.uploads, QStringList({"firmware.bin"}));
+    }
+}
+
+// A session shows the buttons of its model's page and of the pages every session shows, and its
+// page; the next session, or a file played, hides every button of the one before that is not its
+// own: whichever two follow each other.
+TEST_F(MainWindowTest, EachSessionShowsItsOwnButtonsOnly)
+{
+    std::vector<int> models;
+    for (const DeviceModel &m : device_models())
+        models.push_back(m.type);
+    models.push_back(LIDAR_UNKNOWN); // a file played
+    auto *side = a->find<QStackedWidget>("stackedWidget_2");
+    for (int before : models) {
+        for (int now : models) {
+            SCOPED_TRACE(std::to_string(before) + " then " + std::to_string(now));
+            a->updateModelUi(before);
+            a->updateModelUi(now);
+            const int own = model_layout(now).page;
+            for (const SidePageRow &p : side_pages())
+                EXPECT_EQ(w->propertyGroup()->button(p.id)->isVisibleTo(w.get()),
+                          p.id == own || p.shown == SidePageRow::Shown::Always)
+                    << p.form;
+            EXPECT_EQ(side->currentIndex(), own);
+            EXPECT_TRUE(w->propertyGroup()->button(own)->isChecked());
+        }
+    }
 }
 
 // "Color" gives the 2D background only as three channels of 0 to 255.

@@ -23,6 +23,7 @@
 #include "lhframe.h"
 #include "mainwindowaccess.h"
 #include "modalrecorder.h"
+#include "modellayout.h"
 #include "page_box.h"
 #include "page_box_v0.h"
 #include "raxoprotocol.h"
@@ -62,6 +63,7 @@
 
 #include "qtrygtest.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -101,9 +103,10 @@ protected:
     std::vector<int> visibleButtons()
     {
         std::vector<int> out;
-        for (int id = 0; id < 6; ++id)
-            if (w->propertyGroup()->button(id)->isVisibleTo(w.get()))
-                out.push_back(id);
+        for (QAbstractButton *b : w->propertyGroup()->buttons())
+            if (b->isVisibleTo(w.get()))
+                out.push_back(w->propertyGroup()->id(b));
+        std::sort(out.begin(), out.end());
         return out;
     }
     bool frameViewShown() { return a->find<QFrame>("frame_view")->isVisibleTo(w.get()); }
@@ -323,20 +326,23 @@ protected:
     RenamedModels renamed;
 };
 
-// Heartbeats carry the model untranslated: the connection dialog lists the sensors of the model
-// chosen whatever its display name reads in the user's language.
+// Heartbeats carry the model untranslated: the connection dialog that each sensor's entry opens
+// lists the sensors of that model whatever its display name reads in the user's language.
 TEST_F(RenamedModelSessionTest, DialogListsTheSensorsWhateverTheDisplayName)
 {
-    const struct {
+    struct Case {
         const char *action;
         int model;
         const char *wire;
-    } cases[] = {{"actionFenk_U", LIDAR_FENK_U, "LDS-Fenk-U"},
-                 {"actionRaxo_E", LIDAR_RAXO_E, "LDS-Raxo-E"},
-                 {"actionRaxo_S", LIDAR_RAXO_S, "LDS-Raxo-S"},
-                 {"actionVimo_E", LIDAR_VIMO_E, "LDS-Vimo-E"}};
+    };
+    std::vector<Case> cases;
+    for (const DeviceModel &m : device_models())
+        if (m.wireName != nullptr)
+            cases.push_back({model_layout(m.type).connectAction, m.type, m.wireName});
+    ASSERT_FALSE(cases.empty());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.wire);
+        ASSERT_NE(c.action, nullptr) << "a sensor without an entry in \"data source\"";
         ASSERT_EQ(lidar_type_name(c.model), QString::fromUtf8("激光雷达 ") + QString(c.wire).mid(4));
         FakeSensorInfo sensor;
         sensor.model = c.wire;

@@ -4,10 +4,11 @@
 // 127.0.0.2, and through the playback parsers that share the decoders.
 
 #include "boxpacket.h"
+#include "boxpacketparser.h"
 #include "fakebox.h"
 #include "fakefenku.h"
+#include "fenkpacketparser.h"
 #include "fenkutesthelpers.h"
-#include "playbackparsers.h"
 #include "playbacksink.h"
 #include "raxotesthelpers.h"
 #include "recvboxdataproc.h"

@@ -1,6 +1,6 @@
 // The model table: the key a reply is matched by comes from the bytes that went out, whatever
 // their length; a number that names no model gets the row of no model; every row can be read
-// without a session.
+// without a session; each model has its name, and a sensor the name its heartbeats carry.
 
 #include "devicemodels.h"
 #include "fenkprotocol.h"
@@ -16,6 +16,9 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -93,10 +96,15 @@ TEST(DeviceModels, AnswerComesFromTheFrameSent)
 
 TEST(DeviceModels, RowsByNumber)
 {
-    for (int type = LIDAR_FENK_U; type <= LIDAR_UNKNOWN; ++type) {
-        ASSERT_NE(find_device_model(type), nullptr) << type;
-        EXPECT_EQ(device_model(type).type, type);
+    int next = 0;
+    for (const DeviceModel &m : device_models()) {
+        EXPECT_EQ(m.type, next++) << "the rows follow LidarType";
+        EXPECT_EQ(find_device_model(m.type), &m);
+        EXPECT_EQ(&device_model(m.type), &m);
     }
+    EXPECT_EQ(next, int(LIDAR_UNKNOWN)) << "every model but the unknown one";
+    ASSERT_NE(find_device_model(LIDAR_UNKNOWN), nullptr);
+    EXPECT_EQ(device_model(LIDAR_UNKNOWN).type, LIDAR_UNKNOWN);
     for (int stranger : {-1, int(LIDAR_UNKNOWN) + 1, 255}) {
         EXPECT_EQ(find_device_model(stranger), nullptr) << stranger;
         EXPECT_EQ(device_model(stranger).type, LIDAR_UNKNOWN) << stranger;
@@ -127,14 +135,69 @@ TEST(DeviceModels, StartQueries)
     EXPECT_EQ(device_model(LIDAR_ALG_BOX).startQueries, nullptr);
 }
 
-// Each sensor row makes its own receiver, bound and addressed as the row's target says, not
+// Each model's row makes its own receiver, bound and addressed as the row's target says, not
 // started.
 TEST(DeviceModels, ReceiversAreMadeNotStarted)
 {
     const SessionTarget target{"127.0.0.2", 2368, 2369, "127.0.0.1"};
-    for (int type = LIDAR_FENK_U; type <= LIDAR_ALG_BOX; ++type) {
-        std::unique_ptr<SensorReceiver> r(device_model(type).makeReceiver(uint8_t(type), target));
-        ASSERT_NE(r, nullptr) << type;
-        EXPECT_FALSE(r->isRunning()) << type;
+    for (const DeviceModel &m : device_models()) {
+        ASSERT_NE(m.makeReceiver, nullptr) << m.name;
+        std::unique_ptr<SensorReceiver> r(m.makeReceiver(m.type, target));
+        ASSERT_NE(r, nullptr) << m.name;
+        EXPECT_FALSE(r->isRunning()) << m.name;
     }
+}
+
+TEST(DeviceModels, ModelNames)
+{
+    const std::pair<int, const char *> names[] = {
+        {0, "LDS-Fenk-U"}, {1, "LDS-Raxo-E"}, {2, "LDS-Raxo-S"}, {3, "LDS-Vimo-E"},
+        {4, "Algorithm Box"}, {LIDAR_UNKNOWN, "Unknown lidar model"}, {LIDAR_UNKNOWN + 1, ""}, {-1, ""},
+    };
+    for (const auto &n : names)
+        EXPECT_EQ(lidar_type_name(n.first), QString(n.second)) << n.first;
+}
+
+// The models as the sensors' heartbeats spell them; the box and the rest have none.
+TEST(DeviceModels, ModelWireNames)
+{
+    const std::pair<int, const char *> names[] = {
+        {0, "LDS-Fenk-U"}, {1, "LDS-Raxo-E"}, {2, "LDS-Raxo-S"}, {3, "LDS-Vimo-E"},
+        {4, nullptr}, {LIDAR_UNKNOWN, nullptr}, {LIDAR_UNKNOWN + 1, nullptr}, {-1, nullptr},
+    };
+    for (const auto &n : names) {
+        if (n.second == nullptr) {
+            EXPECT_EQ(lidar_wire_name(n.first), nullptr) << n.first;
+        } else {
+            EXPECT_STREQ(lidar_wire_name(n.first), n.second) << n.first;
+        }
+    }
+}
+
+// Every model has a name to be shown by; a sensor's is the name its heartbeats carry (shown in
+// the user's language), which no other model's heartbeats carry.
+TEST(DeviceModels, EachModelIsNamedAndEachSensorByItsWireName)
+{
+    std::set<std::string> wire;
+    for (const DeviceModel &m : device_models()) {
+        ASSERT_NE(m.name, nullptr) << int(m.type);
+        EXPECT_FALSE(lidar_type_name(m.type).isEmpty()) << m.name;
+        if (m.wireName == nullptr)
+            continue;
+        EXPECT_EQ(lidar_type_name(m.type), QString::fromLatin1(m.wireName)) << "untranslated";
+        EXPECT_STREQ(lidar_wire_name(m.type), m.wireName);
+        EXPECT_TRUE(wire.insert(m.wireName).second) << m.wireName << " names one model";
+    }
+}
+
+// A model whose raw files are cut into packets has the parser that plays them, and one that
+// plays a "udpp" recording plays its packets.
+TEST(DeviceModels, WhatIsScannedIsParsed)
+{
+    for (const DeviceModel &m : device_models()) {
+        if (m.rawScanner != nullptr || m.udppRecords) {
+            EXPECT_NE(m.makeParser, nullptr) << m.name;
+        }
+    }
+    EXPECT_NE(udpp_model(), int(LIDAR_UNKNOWN));
 }

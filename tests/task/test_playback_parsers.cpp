@@ -1,10 +1,10 @@
 // The per-family parsers and the Fenk-U "LP" decoding, fed packet lists built here.
 
 #include "checksum.h"
+#include "fenkpacketparser.h"
 #include "lhframe.h"
 #include "lpdecoder.h"
-#include "playbackparsers.h"
-#include "playbackscans.h"
+#include "lpstreamscanner.h"
 #include "playbacktestutil.h"
 
 #include <gtest/gtest.h>
@@ -247,7 +247,14 @@ TEST(FenkUParser, AllFiveTypesEmitFromTheSecondMeasurementOn)
     PlaybackProc proc;
     PlaybackRecorder rec(proc);
     EXPECT_EQ(proc.parse_data_fenk_u(to_list(packets)), 2);
-    EXPECT_EQ(proc.highest_plane_type(), 5);
+    // The highest type is the Fenk-U parser's own, kept from packet to packet.
+    uint8_t highest = 0;
+    PlaybackSink none;
+    std::vector<PacketView> views;
+    for (const Bytes &b : packets)
+        views.push_back({b.data(), b.size()});
+    EXPECT_EQ(parse_fenk_u_packets(views.data(), views.size(), none, &highest), 2);
+    EXPECT_EQ(highest, 5);
     ASSERT_EQ(rec.frames.size(), 3u);
     EXPECT_EQ(rec.texts(MSG_DATA_TYPE), (std::vector<QByteArray>{"5", "5"}));
     const size_t per_measurement = packets.size() / 3;

@@ -5,9 +5,14 @@
 
 #include "capturefiles.h"
 #include "filechunks.h"
+#include "lpstreamscanner.h"
 #include "packetfile.h"
 #include "pcdreader.h"
 #include "playbackscans.h"
+#include "rawboxscanner.h"
+#include "rawraxoscanner.h"
+#include "rawvimoscanner.h"
+#include "udppscanner.h"
 #include "playbacktestutil.h"
 #include "testsupport.h"
 

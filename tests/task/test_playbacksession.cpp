@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "capturereader.h"
+#include "devicemodels.h"
 #include "filechunks.h"
 #include "playbackparsers.h"
 #include "playbackscans.h"
@@ -268,28 +269,18 @@ class WholeSink : public PlaybackSink {
 public:
     explicit WholeSink(WholeParse &out) : out_(out) {}
     void frame(const PointFrame &points, float progress) override { out_.frames.push_back({points, progress}); }
-    void index_gap(int last, int now, uint64_t, uint64_t) override
-    {
-        out_.lines.push_back({MSG_ERROR, QByteArray("drop package last index: ") + QByteArray::number(last)
-                                             + " now index:" + QByteArray::number(now)});
-    }
+    void report(int type, const QString &text) override { out_.lines.push_back({type, text.toLocal8Bit()}); }
 
 private:
     WholeParse &out_;
 };
 
+// The parser of the model, as playback takes it from the model's row.
 WholeParse parseWhole(const PacketViews &packets, int model)
 {
     WholeParse out;
     WholeSink sink(out);
-    uint8_t highest = 0;
-    switch (model) {
-    case LIDAR_RAXO_E:
-    case LIDAR_RAXO_S: parse_raxo_packets(packets.data(), packets.size(), sink); break;
-    case LIDAR_VIMO_E: parse_vimo_e_packets(packets.data(), packets.size(), sink); break;
-    case LIDAR_ALG_BOX: parse_box_packets(packets.data(), packets.size(), sink); break;
-    default: parse_fenk_u_packets(packets.data(), packets.size(), sink, &highest); break;
-    }
+    run_packet_parser(*device_model(model).makeParser(sink), packets.data(), packets.size());
     return out;
 }
 
@@ -776,8 +767,10 @@ TEST(PlaybackSession, FilesOfManyPartsGiveWhatTheWholeFileGives)
         for (size_t i = 0; i < told.size(); ++i)
             EXPECT_EQ(told[i], c.whole.frames[i].progress) << i;
         std::vector<std::string> lines;
-        for (const Posted &l : c.whole.lines)
+        for (const Posted &l : c.whole.lines) {
+            EXPECT_TRUE(l.type == MSG_ERROR && l.text.startsWith("drop package last index: ")) << l.text.constData();
             lines.push_back(l.text.toStdString());
+        }
         EXPECT_EQ(p.texts(MSG_ERROR), lines);
         EXPECT_FALSE(lines.empty());
     }
