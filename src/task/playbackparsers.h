@@ -94,7 +94,8 @@ int parse_raxo_packets(const PacketView *packets, size_t n, PlaybackSink &sink);
 int parse_vimo_e_packets(const PacketView *packets, size_t n, PlaybackSink &sink);
 
 // Algorithm-box "LHAB" point packets: count at byte 5, frame flag at 11, 13-byte points
-// (float x, y, z, intensity byte) from 54.
+// (float x, y, z, intensity byte) from 54. Packets without the "LHAB" magic are skipped, as the
+// live receiver skips them.
 int parse_box_packets(const PacketView *packets, size_t n, PlaybackSink &sink);
 
 // Fenk-U packets, each decoded once from its start as an "LP" sub-package or "LH" reply. A
