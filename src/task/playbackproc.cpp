@@ -667,6 +667,23 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
                         .arg(QString::fromStdString(capture.error())));
     }
     end_report(lidartype, played, file.size());
+    // Packets read, none of them handed on: the end report's zero alone would leave the user
+    // guessing, and no model answered would play more. Said under every model, like the
+    // traffic of other kinds that packets handed on turn out to be.
+    if (played.packets == 0 && capture.packets_read() > 0 && !left()) {
+        const QString link = QString::fromStdString(CaptureReader::link_type_name(unsigned(capture.link_type())));
+        if (!CaptureReader::reads_link_type(capture.link_type()))
+            post(MSG_WARM, tr("Nothing to play: the capture's %1 packets are of link type %2, which is not "
+                              "read: only captures on Ethernet, Linux cooked, raw IP and BSD loopback "
+                              "links are played")
+                               .arg(qulonglong(capture.packets_read()))
+                               .arg(link));
+        else
+            post(MSG_WARM, tr("Nothing to play: none of the capture's %1 packets (link type %2) is an IPv4 "
+                              "packet")
+                               .arg(qulonglong(capture.packets_read()))
+                               .arg(link));
+    }
     return played.frames > 0;
 }
 

@@ -119,6 +119,49 @@ TEST(PlaybackRequest, PacketsThatGiveNoPointsAreSaidSo)
     }
 }
 
+// A capture of which not one packet is handed to a parser says why, under every model and in
+// both formats: its link type is one nothing is read from (Frame Relay, whatever it carries),
+// or none of its packets is IPv4. The end report's zero alone said nothing.
+TEST(PlaybackRequest, ACaptureWithNoPacketReadSaysWhy)
+{
+    const std::vector<Bytes> raxo = raxo_packets(30, 5, 20);
+    std::vector<Bytes> notIpv4;
+    for (const Bytes &p : raxo) {
+        notIpv4.push_back(make_ipv6_frame(p));
+        notIpv4.push_back(make_arp_frame());
+    }
+    struct Case {
+        const char *name;
+        int link;
+        std::vector<Bytes> frames;
+        QByteArray said;
+    };
+    const Case cases[] = {
+        {"sensor packets on Frame Relay", LINK_FRAME_RELAY, make_udp_frames(LINK_FRAME_RELAY, raxo),
+         "Nothing to play: the capture's 30 packets are of link type Frame Relay, which is not read: only "
+         "captures on Ethernet, Linux cooked, raw IP and BSD loopback links are played"},
+        {"IPv6 and ARP on Ethernet", LINK_ETHERNET, notIpv4,
+         "Nothing to play: none of the capture's 60 packets (link type Ethernet) is an IPv4 packet"},
+    };
+    for (const Case &c : cases) {
+        for (const bool ng : {false, true}) {
+            const std::string path = temp_file(ng ? "other.pcapng" : "other.pcap",
+                                               ng ? write_pcapng(c.link, c.frames) : write_pcap(c.link, c.frames));
+            for (int model = LIDAR_FENK_U; model <= LIDAR_ALG_BOX; ++model) {
+                SCOPED_TRACE(std::string(c.name) + (ng ? " pcapng, model " : " pcap, model ") +
+                             std::to_string(model));
+                PlaybackProc proc;
+                PlaybackRecorder rec(proc);
+                proc.recv_playback(QString::fromStdString(path), ng ? PlaybackProc::LOG_PCAPNG : PlaybackProc::LOG_PCAP,
+                                   model);
+                EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(0, 0));
+                EXPECT_EQ(rec.texts(MSG_WARM), std::vector<QByteArray>{c.said});
+                EXPECT_EQ(rec.finished, 1);
+            }
+        }
+    }
+}
+
 TEST(DetectLogType, UnopenableFileIsZeroWithMessage)
 {
     PlaybackProc proc;
