@@ -301,12 +301,11 @@ void MainWindow::recv_actionCamera(bool)
         show_warning(this, tr("error"), tr("Point cloud image does not exist!"));
         return;
     }
-    const QString suffix = info.suffix();
     const QByteArray name = path.toLocal8Bit();
     bool written = false;
-    if (suffix == QLatin1String("pcd")) {
+    if (PlaybackProc::suffixIs(path, "pcd")) {
         written = playback_->worker()->PCDWriter(name.constData(), scene_->accumulatedCloud(), scene_->shift());
-    } else if (suffix == QLatin1String("las")) {
+    } else if (PlaybackProc::suffixIs(path, "las")) {
         written = playback_->worker()->LASWriter(name.constData(), scene_->accumulatedCloud(), scene_->shift());
     } else {
         show_warning(this, tr("error"), tr("The point cloud file must end in .pcd or .las: %1").arg(path));

@@ -434,6 +434,43 @@ TEST_F(PlaybackWindowTest, EveryFileKindFillsTheCacheAndPlays)
     EXPECT_TRUE(modal.warnings.empty());
 }
 
+// Files copied from systems that write names in capitals (VEG.LAS, X.PCD, A.PCAP, B.DUMP) play
+// as the same files in lower case do: a LAS file is not asked a model and played as packets
+// ("Nothing to play: 1 packets"), a capture is asked one as every capture is.
+TEST_F(PlaybackWindowTest, NamesInCapitalsPlayAsTheirKind)
+{
+    const std::string dir = testsupport::make_temp_subdir("capitals");
+    const struct {
+        const FileKind &kind;
+        const char *name;
+    } cases[] = {
+        {kKinds[5], "VEG.LAS"}, {kKinds[6], "X.PCD"},  {kKinds[1], "A.PCAP"},
+        {kKinds[2], "A.PcapNG"}, {kKinds[0], "B.DUMP"}, {kKinds[4], "SCAN.VIMO"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string lower = buildFile(c.kind);
+        const std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(lower), QString::fromStdString(path)));
+        const std::vector<PointFrame> expected = framesOf(lower, c.kind.parsedAs);
+        ASSERT_FALSE(expected.empty());
+
+        questionLabels.clear();
+        a->tick();
+        a->log()->clear();
+        open(path, c.kind.model);
+        ASSERT_TRUE(waitCached());
+        EXPECT_EQ(questionLabels.isEmpty(), c.kind.model < 0) << "the model is asked of captures alone";
+        const std::vector<PointFrame> got = cached();
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(samePoints(got[i], expected[i])) << "frame " << i;
+        a->tick();
+        EXPECT_TRUE(a->logLines().filter("Nothing to play").isEmpty()) << a->logLines().join("\n").toStdString();
+    }
+    EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
+}
+
 // The question closed: nothing stops, nothing is sent, what was shown stays.
 TEST_F(PlaybackWindowTest, ClosedModelQuestionLeavesEverythingAsItWas)
 {
@@ -1479,15 +1516,17 @@ TEST_F(PlaybackWindowTest, SnapshotWritesPcdAndLasThatReadBack)
     ASSERT_TRUE(waitCached());
     a->tick();
     ASSERT_EQ(a->scene().accumulatedCloud().size(), cloud().size());
-    for (const char *name : {"/shot.pcd", "/shot.las"}) {
+    // A name typed in capitals is the same kind of file.
+    for (const char *name : {"/SHOT.PCD", "/Shot.Las", "/shot.pcd", "/shot.las"}) {
         SCOPED_TRACE(name);
         const std::string path = dir + name;
         modal.chooserAnswers.push_back(QString::fromStdString(path));
         barAction("camera")->trigger();
-        EXPECT_TRUE(modal.warnings.empty());
+        EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
         EXPECT_EQ(setting("CallbackPath"), path);
         EXPECT_EQ(a->logLines().back(), QString("[ Log ] point cloud saved,write file path:%1").arg(path.c_str()));
-        const PointFrame back = std::string(name).find("pcd") != std::string::npos ? readPcd(path) : readLas(path);
+        const PointFrame back =
+            QString(name).endsWith(".pcd", Qt::CaseInsensitive) ? readPcd(path) : readLas(path);
         ASSERT_EQ(back.size(), cloud().size());
         for (size_t i = 0; i < back.size(); ++i) {
             EXPECT_NEAR(back[i].x, cloud()[i].x, 1e-5) << i;
@@ -1536,7 +1575,7 @@ TEST_F(PlaybackWindowTest, SnapshotRefusalsAreReported)
     };
     const Case cases[] = {
         {"empty cloud", dir + "/empty.pcd", {}, "Point cloud image does not exist!", nullptr, true},
-        {"upper-case suffix", dir + "/shot.PCD", cloud(), nullptr, "The point cloud file must end in .pcd or .las",
+        {"another suffix", dir + "/shot.PLY", cloud(), nullptr, "The point cloud file must end in .pcd or .las",
          true},
         {"out of LAS range", dir + "/far.las", far, nullptr, "The point cloud file could not be written", true},
         {"unwritable folder", "/proc/shot.pcd", cloud(),
@@ -1562,7 +1601,7 @@ TEST_F(PlaybackWindowTest, SnapshotRefusalsAreReported)
             EXPECT_TRUE(modal.warnings[0].text.startsWith(c.prefix)) << modal.warnings[0].text.toStdString();
         EXPECT_EQ(setting("CallbackPath"), c.remembered ? c.path : "before");
     }
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir + "/shot.PCD")));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir + "/shot.PLY")));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir + "/empty.pcd")));
 }
 

@@ -24,7 +24,8 @@ struct DetectCase {
     int expected;
 };
 
-// Suffixes are compared exactly and win over the content; only then does "LHLOGH" count.
+// Suffixes are compared in any case (names copied from systems that write them in capitals)
+// and win over the content; only then does "LHLOGH" count.
 const DetectCase kDetectCases[] = {
     {"a.las", "just some text", PlaybackProc::LOG_LAS},
     {"a.pcd", "x", PlaybackProc::LOG_PCD},
@@ -33,8 +34,15 @@ const DetectCase kDetectCases[] = {
     {"a.vimo", "x", PlaybackProc::LOG_UDPP},
     {"a.b.pcapng", "x", PlaybackProc::LOG_PCAPNG},
     {"a.las", "LHLOGH\0\x14"s, PlaybackProc::LOG_LAS},
-    {"a.PCAP", "random bytes", PlaybackProc::LOG_RAW},
-    {"a.PCAP", "LHLOGH\0\x14"s, PlaybackProc::LOG_DUMP},
+    {"VEG.LAS", "LASF", PlaybackProc::LOG_LAS},
+    {"X.PCD", "x", PlaybackProc::LOG_PCD},
+    {"A.PCAP", "random bytes", PlaybackProc::LOG_PCAP},
+    {"A.PCAP", "LHLOGH\0\x14"s, PlaybackProc::LOG_PCAP},
+    {"a.PcapNG", "x", PlaybackProc::LOG_PCAPNG},
+    {"CAPTURE.VIMO", "x", PlaybackProc::LOG_UDPP},
+    {"B.DUMP", "LHLOGH\0\x14"s, PlaybackProc::LOG_DUMP},
+    {"B.DUMP", "random bytes", PlaybackProc::LOG_RAW},
+    {"a.LAS.bak", "x", PlaybackProc::LOG_RAW},
     {"nodot", "LHLOGH\0\x14"s, PlaybackProc::LOG_DUMP},
     {"nodot", "LHLOGX", PlaybackProc::LOG_RAW},
     {"rec.dump", "LHLOGH", PlaybackProc::LOG_DUMP},
