@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 
 #include "appsettings.h"
+#include "boxpacket.h"
 #include "capturefiles.h"
 #include "component_logoperate.h"
 #include "dialog_alldata.h"
@@ -807,6 +808,71 @@ TEST_F(PlaybackWindowTest, ACaptureWithNothingOfTheModelSaysSoAndLoadsNothing)
     EXPECT_EQ(modal.warnings[0].text, "No data can be playeback!");
     EXPECT_FALSE(bar()->isPlaying());
     EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
+}
+
+// Captures with nothing to show, opened as a site engineer opens them: ordinary traffic
+// answered as the algorithm box (whose playback read any datagram as points, 3.4e-36 and the
+// like, and ran it to 100 %), and sensor packets on a Frame Relay link, which no model reads.
+// Each says why in the message log, loads nothing and leaves the controls as they are with
+// nothing loaded.
+TEST_F(PlaybackWindowTest, CapturesWithNothingToShowSayWhy)
+{
+    std::vector<Bytes> traffic;
+    for (int i = 0; i < 39; ++i) {
+        UdpFrameOptions o;
+        o.src_port = uint16_t(40000 + i);
+        o.dst_port = i % 2 == 0 ? 6002 : 5353;
+        // Small numbers as most traffic has them: read as floats they are points near the origin.
+        Bytes payload(size_t(90 + i), 0);
+        payload[0] = uint8_t(i);
+        payload[5] = 3;
+        payload[11] = i % 4 == 3 ? 2 : 0;
+        for (size_t k = 54; k < payload.size(); k += 4)
+            payload[k] = uint8_t(k + i);
+        std::vector<UserPointData> unchecked;
+        ASSERT_GT(box_append_points(payload.data(), payload.size(), unchecked), 0u) << "the fixture makes points";
+        traffic.push_back(make_udp_frame(LINK_ETHERNET, payload, o));
+    }
+    const Bytes trafficFile = write_pcap(LINK_ETHERNET, traffic);
+    const Bytes frameRelay = write_pcap(LINK_FRAME_RELAY, make_udp_frames(LINK_FRAME_RELAY, raxoScan()));
+    const struct {
+        const char *name;
+        Bytes file;
+        int model;
+        QStringList lines;
+    } cases[] = {
+        {"OTHER.PCAP", trafficFile, LIDAR_ALG_BOX,
+         {"[ lidar type ] lidar type:Algorithm Box", "[ log infomation ] playback cache end, package num:39 framenum:0 ",
+          QString("[ warm infomation ] Nothing to play: 39 packets (%1 bytes) were read, and none of them holds "
+                  "Algorithm Box points")
+              .arg(trafficFile.size())}},
+        {"OSPF.pcap", frameRelay, LIDAR_RAXO_E,
+         {"[ lidar type ] lidar type:LDS-Raxo-E", "[ log infomation ] playback cache end, package num:0 framenum:0 ",
+          "[ warm infomation ] Nothing to play: the capture's 6 packets are of link type Frame Relay, which is not "
+          "read: only captures on Ethernet, Linux cooked, raw IP and BSD loopback links are played"}},
+    };
+    w->recv_data(MSG_STOP, QByteArray());
+    const QStringList nothingLoaded = barState(bar(), a->playback());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file played before, whose frames, name and run the capture replaces.
+        open(buildFile(kKinds[0]));
+        ASSERT_TRUE(waitCached());
+        a->tick();
+        a->log()->clear();
+        questionLabels.clear();
+
+        open(temp_file(c.name, c.file), c.model);
+        ASSERT_EQ(questionLabels.size(), 1);
+        ASSERT_TRUE(waitCached());
+        a->tick();
+        EXPECT_EQ(a->logLines(), QStringList{"[ log infomation ] Caching is finish!"} + c.lines)
+            << a->logLines().join("\n").toStdString();
+        EXPECT_TRUE(cached().empty());
+        EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
+        EXPECT_FALSE(bar()->isPlaying());
+        EXPECT_TRUE(a->logLines().filter("Playback is end!").isEmpty());
+    }
 }
 
 TEST_F(PlaybackWindowTest, PlayWithAnEmptyCacheWarns)

@@ -7,9 +7,11 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTranslator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -168,6 +170,18 @@ TEST(PlaybackRequest, ACaptureWithNoPacketReadSaysWhy)
             }
         }
     }
+    // A Chinese window says it in Chinese; the link type keeps the capture library's name.
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QString::fromStdString(testsupport::binary_dir() + "/translations/Chinese.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    PlaybackProc proc;
+    PlaybackRecorder rec(proc);
+    proc.recv_playback(QString::fromStdString(temp_file("other.pcap", write_pcap(cases[0].link, cases[0].frames))),
+                       PlaybackProc::LOG_PCAP, LIDAR_RAXO_E);
+    QCoreApplication::removeTranslator(&chinese);
+    EXPECT_EQ(rec.texts(MSG_WARM),
+              std::vector<QByteArray>{"无可回放: 抓包文件的30个数据包属于链路类型Frame Relay, 该类型不被读取: "
+                                      "只回放以太网、Linux cooked、原始IP和BSD环回链路上的抓包"});
 }
 
 TEST(DetectLogType, UnopenableFileIsZeroWithMessage)
