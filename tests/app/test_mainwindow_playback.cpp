@@ -1832,6 +1832,99 @@ TEST_F(PlaybackWindowTest, EveryFileOpensToItsCloudWhereverItLies)
     }
 }
 
+// A town's survey near 636 km, then a small one in map coordinates of 2.4 million metres: the
+// camera the town left sees the second file, as a speck of a few pixels, and it opens framed
+// all the same, as the first did. A capture with nothing to show after them leaves the view as
+// a fresh window shows it with nothing loaded: the grid and the axes, seen from above.
+TEST_F(PlaybackWindowTest, TheSecondFileOpensFramedAsTheFirst)
+{
+    auto *view = a->find<QVTKOpenGLNativeWidget>("openGLWidget");
+    const auto grab = [view] {
+        view->renderWindow()->Render();
+        return view->grabFramebuffer();
+    };
+    vtkRenderer *r = w->renderer();
+    const CameraPose home = poseOf(r->GetActiveCamera());
+    const QImage nothingLoaded = grab();
+
+    const std::string town =
+        temp_file("town.las", survey_las({636000, 850000, 0}, 450, {110, 170}, 0.01, {636000, 850000, 0}).bytes());
+    const std::string small = temp_file(
+        "small.las", survey_las({2400000, 1200000, 0}, 5, {135, 140}, 0.001, {2400000, 1200000, 0}).bytes());
+    open(town);
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    const Framing first = framingOf(r, a->scene().currentFrame());
+    EXPECT_EQ(first.inView, first.points);
+    EXPECT_GT(first.span, 0.3);
+    double looking[3];
+    r->GetActiveCamera()->GetDirectionOfProjection(looking);
+
+    const Framing before = framingOf(r, FrameRef::owning(playedPoints(small)));
+    ASSERT_EQ(before.inView, before.points) << "the camera the town left sees the second file";
+    ASSERT_LT(before.span, 0.02) << "as a speck";
+    open(small);
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    const Framing after = framingOf(r, a->scene().currentFrame());
+    EXPECT_EQ(after.inView, after.points);
+    EXPECT_GT(after.span, 0.3);
+    double now[3];
+    r->GetActiveCamera()->GetDirectionOfProjection(now);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(now[c], looking[c], 1e-9) << "the view keeps its direction";
+    // Drawn so: the cloud's pixels reach across a good part of the view, the grid and the
+    // axes set aside.
+    w->recv_actionGrid(false);
+    w->recv_actionCoodinate(false);
+    const QImage image = grab();
+    w->recv_actionGrid(true);
+    w->recv_actionCoodinate(true);
+    const QRgb background = image.pixel(0, 0);
+    int lo[2] = {image.width(), image.height()}, hi[2] = {-1, -1};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) {
+                lo[0] = std::min(lo[0], x);
+                hi[0] = std::max(hi[0], x);
+                lo[1] = std::min(lo[1], y);
+                hi[1] = std::max(hi[1], y);
+            }
+    ASSERT_GE(hi[0], 0) << "the cloud is drawn";
+    EXPECT_GT(std::max(double(hi[0] - lo[0]) / image.width(), double(hi[1] - lo[1]) / image.height()), 0.3);
+
+    // A view the user has set up since is the user's: the same file opened again keeps it.
+    menuAction("actionRotateZ")->trigger();
+    const CameraPose users = poseOf(r->GetActiveCamera());
+    open(small);
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    ASSERT_GT(framingOf(r, a->scene().currentFrame()).inView, 0u);
+    const CameraPose kept = poseOf(r->GetActiveCamera());
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(kept.position[c], users.position[c]);
+        EXPECT_EQ(kept.focal[c], users.focal[c]);
+        EXPECT_EQ(kept.up[c], users.up[c]);
+    }
+
+    // Ordinary traffic answered as a Raxo-S's: nothing to show.
+    std::vector<Bytes> traffic;
+    for (int i = 0; i < 39; ++i)
+        traffic.push_back(make_udp_frame(LINK_ETHERNET, Bytes(size_t(120 + i), uint8_t('a' + i % 26))));
+    open(temp_file("traffic.pcap", write_pcap(LINK_ETHERNET, traffic)), LIDAR_RAXO_S);
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    ASSERT_TRUE(cached().empty());
+    const CameraPose shown = poseOf(r->GetActiveCamera());
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(shown.position[c], home.position[c]);
+        EXPECT_EQ(shown.focal[c], home.focal[c]);
+        EXPECT_EQ(shown.up[c], home.up[c]);
+    }
+    EXPECT_TRUE(a->scene().s.shift().isZero()) << "no shift, as with no file";
+    EXPECT_TRUE(grab() == nothingLoaded) << "the view as with nothing loaded";
+}
+
 // A sensor's recording near the origin opens to the view the user had: the camera the user set
 // up, which sees the recording's points, is left exactly where it was.
 TEST_F(PlaybackWindowTest, ASensorRecordingKeepsTheViewTheUserHad)
