@@ -18,7 +18,8 @@ constexpr size_t kIpv4MinHeader = 20;
 
 inline unsigned be16(const uint8_t *p) { return unsigned(p[0]) << 8 | p[1]; }
 
-// A link type whose packets are never read (kNotRead), whatever they hold.
+// What ipv4_start gives for a link type whose headers it does not read: none of its packets is
+// taken, whatever they carry.
 constexpr long kNotRead = -2;
 
 // Offset of the network layer when the link header says IPv4, else -1 (kNotRead for a link

@@ -674,9 +674,8 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
                         .arg(QString::fromStdString(capture.error())));
     }
     end_report(lidartype, played, file.size());
-    // Packets read, none of them handed on: the end report's zero alone would leave the user
-    // guessing, and no model answered would play more. Said under every model, like the
-    // traffic of other kinds that packets handed on turn out to be.
+    // Packets read and not one of them handed on: the end report's zeros alone leave the user
+    // guessing, and another model would play no more, so why is said whatever the model.
     if (played.packets == 0 && capture.packets_read() > 0 && !left()) {
         const QString link = QString::fromStdString(CaptureReader::link_type_name(unsigned(capture.link_type())));
         if (!CaptureReader::reads_link_type(capture.link_type()))
