@@ -463,6 +463,9 @@ void add_captures(Corpus &c)
         c.add("two_eth.pcapng", write_pcapng_interfaces({{LINK_ETHERNET}, {LINK_ETHERNET}}, same, true),
               PlaybackProc::LOG_PCAPNG, LIDAR_RAXO_S);
     }
+    // A link whose packets are not read, sensor packets though they carry.
+    c.add("raxo_frame_relay.pcap", write_pcap(LINK_FRAME_RELAY, make_udp_frames(LINK_FRAME_RELAY, raxo)),
+          PlaybackProc::LOG_PCAP, LIDAR_RAXO_S);
     // Not captures.
     c.add("text.pcap", Bytes(5000, 0x42), PlaybackProc::LOG_PCAP, LIDAR_RAXO_E);
     c.add("random.pcapng", random_bytes(300000, r), PlaybackProc::LOG_PCAPNG, LIDAR_RAXO_E);

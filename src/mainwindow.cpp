@@ -459,6 +459,7 @@ void MainWindow::setupThreads()
     connect(playback_, &PlaybackSession::modelFound, this, &MainWindow::recvLidarType);
     connect(playback_, &PlaybackSession::cachingFinished, this,
             [this] { appendLog(msg_type_text(MSG_LOG), tr("Caching is finish!")); });
+    connect(playback_, &PlaybackSession::cachingFinished, this, &MainWindow::playbackCached);
     connect(playback_, &PlaybackSession::runStateChanged, this, &MainWindow::runStateChanged);
 }
 

@@ -267,6 +267,9 @@ private:
     // What the points shown lie relative to (pointshift.h), for the views and panels that show
     // or write coordinates.
     void setPointShift(const PointShift &shift);
+    // A file's last frame is in: one that gave nothing to show leaves the view as it is with
+    // nothing loaded.
+    void playbackCached();
     // Switches the raw-data recording on or off.
     void recordRawData(bool on);
     // What the recorder's thread reports of a recording: losses, its end, a failed write.
@@ -296,7 +299,7 @@ private:
     // Set when a draw left the hidden point table behind.
     bool pointTableStale = false;
     // Set when a file is opened: its first frame with points is framed when none of them is in
-    // the camera's view.
+    // the camera's view, or the camera stands where the file before was framed.
     bool frameNextFile_ = false;
     QButtonGroup *viewGroup_ = nullptr;
     QButtonGroup *propertyGroup_ = nullptr;

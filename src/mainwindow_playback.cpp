@@ -146,6 +146,16 @@ void MainWindow::recv_playprogress(int index)
     ui->page_spandata->setLidarType(currentModel);
 }
 
+void MainWindow::playbackCached()
+{
+    if (playback_->frameCount() > 0)
+        return;
+    // The file before went with the stop message, its cloud with it; the camera it framed and
+    // its shift go too, so the grid and the axes show as they do before any file.
+    scene_->lookHome();
+    setPointShift(PointShift());
+}
+
 void MainWindow::setPointShift(const PointShift &shift)
 {
     if (shift == scene_->shift())
@@ -301,12 +311,11 @@ void MainWindow::recv_actionCamera(bool)
         show_warning(this, tr("error"), tr("Point cloud image does not exist!"));
         return;
     }
-    const QString suffix = info.suffix();
     const QByteArray name = path.toLocal8Bit();
     bool written = false;
-    if (suffix == QLatin1String("pcd")) {
+    if (PlaybackProc::suffixIs(path, "pcd")) {
         written = playback_->worker()->PCDWriter(name.constData(), scene_->accumulatedCloud(), scene_->shift());
-    } else if (suffix == QLatin1String("las")) {
+    } else if (PlaybackProc::suffixIs(path, "las")) {
         written = playback_->worker()->LASWriter(name.constData(), scene_->accumulatedCloud(), scene_->shift());
     } else {
         show_warning(this, tr("error"), tr("The point cloud file must end in .pcd or .las: %1").arg(path));

@@ -94,11 +94,13 @@ void MainWindow::showFrame()
     // Renders only while the 3D view is shown; the selection is made either way.
     scene_->draw();
     // A file opens to its cloud: when none of its first frame's points is in view (a survey
-    // far from the origin, or above the camera), the camera turns to it; a sensor's recording
-    // in view keeps the view the user had.
+    // far from the origin, or above the camera), or the camera still stands where it was turned
+    // to the file before (a view chosen for that cloud, where the next may be a speck), the
+    // camera turns to it, the second file as the first; a sensor's recording in view keeps the
+    // view the user had.
     if (frameNextFile_ && !scene_->currentFrame().empty()) {
         frameNextFile_ = false;
-        if (!scene_->currentFrameInView())
+        if (scene_->cameraAsFramed() || !scene_->currentFrameInView())
             scene_->frameCurrentCloud();
     }
     refreshPointTable();

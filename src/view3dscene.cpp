@@ -167,12 +167,24 @@ void View3DScene::build(MyInteractorStyle::SelectCallback onPick)
     }
 
     // 10. Camera above the origin.
+    homeCamera();
+}
+
+void View3DScene::homeCamera()
+{
     vtkCamera *camera = renderer_->GetActiveCamera();
     camera->SetPosition(0, 0, 40);
     camera->SetFocalPoint(0, 0, 0);
     camera->SetViewUp(0, 1, 0);
     updateAxes();
     renderer_->ResetCameraClippingRange();
+}
+
+void View3DScene::lookHome()
+{
+    framed_ = false;
+    homeCamera();
+    render();
 }
 
 // 81 lines along y, then 81 along x.
@@ -548,6 +560,33 @@ void View3DScene::frameCurrentCloud()
     renderer_->ResetCamera(bounds);
     updateAxes();
     render();
+    framed_ = true;
+    framedPose_ = cameraPose();
+}
+
+bool View3DScene::CameraPose::operator==(const CameraPose &o) const
+{
+    for (int c = 0; c < 3; ++c)
+        if (position[c] != o.position[c] || focal[c] != o.focal[c] || up[c] != o.up[c])
+            return false;
+    return angle == o.angle && scale == o.scale;
+}
+
+View3DScene::CameraPose View3DScene::cameraPose() const
+{
+    vtkCamera *camera = renderer_->GetActiveCamera();
+    CameraPose p;
+    camera->GetPosition(p.position);
+    camera->GetFocalPoint(p.focal);
+    camera->GetViewUp(p.up);
+    p.angle = camera->GetViewAngle();
+    p.scale = camera->GetParallelScale();
+    return p;
+}
+
+bool View3DScene::cameraAsFramed() const
+{
+    return framed_ && cameraPose() == framedPose_;
 }
 
 void View3DScene::rotate(Axis axis)

@@ -123,6 +123,12 @@ public:
     // Points the camera at the current frame's cloud, fitted to it, looking the way it looked
     // (as the presets keep theirs); renders. Nothing for a frame without a point to place.
     void frameCurrentCloud();
+    // True while the camera stands where frameCurrentCloud last put it: a view chosen for a
+    // file's cloud, not one the user has set up since (a drag, a zoom, a turn or a preset moves
+    // it).
+    bool cameraAsFramed() const;
+    // The camera as the scene starts with it, above the origin looking down; renders.
+    void lookHome();
     void rotate(Axis axis);
     void setAxesVisible(bool visible);
     void setGridVisible(bool visible);
@@ -169,6 +175,18 @@ private:
     void catchUpArrays();
     void setPointSize(uint8_t size);
     void logPointSize();
+    // The camera above the origin, as the scene starts with it; nothing rendered.
+    void homeCamera();
+    // Where the camera stands and how far it sees: what a user's move changes.
+    struct CameraPose {
+        double position[3];
+        double focal[3];
+        double up[3];
+        double angle;
+        double scale;
+        bool operator==(const CameraPose &o) const;
+    };
+    CameraPose cameraPose() const;
     // Puts the camera at `position` looking at the origin and fits the visible props.
     void cameraPreset(const double position[3], const double viewUp[3]);
     // Renders the window and updates the widget; nothing while the view is hidden.
@@ -193,6 +211,10 @@ private:
     bool arraysStale_ = false;
     FeaturePoints limits_;
     PointShift shift_;
+    // The camera as the last framing of a cloud left it, while there has been one since the
+    // start or the last return home.
+    bool framed_ = false;
+    CameraPose framedPose_{};
     bool partHide_ = false;
     bool colourful_ = false;
     bool circling_ = false;

@@ -3263,6 +3263,14 @@
         <source>The capture mixes interface snapshot lengths (%1, then %2 bytes), which the capture library cannot read: the %3 packets before the second are played</source>
         <translation>抓包文件混合了不同快照长度的接口 (%1, 然后是%2字节), 抓包库无法读取此类文件: 回放第二种接口之前的%3个数据包</translation>
     </message>
+    <message>
+        <source>Nothing to play: the capture&apos;s %1 packets are of link type %2, which is not read: only captures on Ethernet, Linux cooked, raw IP and BSD loopback links are played</source>
+        <translation>无可回放: 抓包文件的%1个数据包属于链路类型%2, 该类型不被读取: 只回放以太网、Linux cooked、原始IP和BSD环回链路上的抓包</translation>
+    </message>
+    <message>
+        <source>Nothing to play: none of the capture&apos;s %1 packets (link type %2) is an IPv4 packet</source>
+        <translation>无可回放: 抓包文件的%1个数据包(链路类型%2)中没有IPv4数据包</translation>
+    </message>
 </context>
 <context>
     <name>PointFileReader</name>

@@ -3263,6 +3263,14 @@
         <source>The capture mixes interface snapshot lengths (%1, then %2 bytes), which the capture library cannot read: the %3 packets before the second are played</source>
         <translation>The capture mixes interface snapshot lengths (%1, then %2 bytes), which the capture library cannot read: the %3 packets before the second are played</translation>
     </message>
+    <message>
+        <source>Nothing to play: the capture&apos;s %1 packets are of link type %2, which is not read: only captures on Ethernet, Linux cooked, raw IP and BSD loopback links are played</source>
+        <translation>Nothing to play: the capture&apos;s %1 packets are of link type %2, which is not read: only captures on Ethernet, Linux cooked, raw IP and BSD loopback links are played</translation>
+    </message>
+    <message>
+        <source>Nothing to play: none of the capture&apos;s %1 packets (link type %2) is an IPv4 packet</source>
+        <translation>Nothing to play: none of the capture&apos;s %1 packets (link type %2) is an IPv4 packet</translation>
+    </message>
 </context>
 <context>
     <name>PointFileReader</name>

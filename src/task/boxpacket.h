@@ -31,7 +31,8 @@ struct BoxPacketHeader {
     float cz = 0.0f;
 };
 
-// Bytes 0-3 are "LHAB".
+// Bytes 0-3 are "LHAB": the test by which the live receiver takes a datagram for a point or
+// object datagram of the box, and playback a packet for one.
 bool box_is_lhab(const uint8_t *data, size_t length);
 
 // Reads the header fields; false (nothing read) for a datagram shorter than the 54-byte header.

@@ -13,5 +13,6 @@ public:
 };
 
 // Algorithm-box "LHAB" point packets: count at byte 5, frame flag at 11, 13-byte points
-// (float x, y, z, intensity byte) from 54.
+// (float x, y, z, intensity byte) from 54. Packets without the "LHAB" magic are skipped, as the
+// live receiver skips them.
 int parse_box_packets(const PacketView *packets, size_t n, PlaybackSink &sink);

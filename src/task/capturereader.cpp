@@ -18,7 +18,12 @@ constexpr size_t kIpv4MinHeader = 20;
 
 inline unsigned be16(const uint8_t *p) { return unsigned(p[0]) << 8 | p[1]; }
 
-// Offset of the network layer when the link header says IPv4, else -1.
+// What ipv4_start gives for a link type whose headers it does not read: none of its packets is
+// taken, whatever they carry.
+constexpr long kNotRead = -2;
+
+// Offset of the network layer when the link header says IPv4, else -1 (kNotRead for a link
+// type whose headers are not read at all).
 long ipv4_start(int link_type, const uint8_t *d, size_t n)
 {
     switch (link_type) {
@@ -56,11 +61,16 @@ long ipv4_start(int link_type, const uint8_t *d, size_t n)
         return le || be ? 4 : -1;
     }
     default:
-        return -1;
+        return kNotRead;
     }
 }
 
 } // namespace
+
+bool CaptureReader::reads_link_type(int link_type)
+{
+    return ipv4_start(link_type, nullptr, 0) != kNotRead;
+}
 
 long CaptureReader::ipv4_payload_offset(int link_type, const uint8_t *data, size_t caplen)
 {

@@ -67,6 +67,9 @@ public:
     // Offset of the UDP payload in a captured packet of this link type, or -1 when the packet
     // does not hold an IPv4 layer. The offset may lie past the captured bytes.
     static long ipv4_payload_offset(int link_type, const uint8_t *data, size_t caplen);
+    // Whether IPv4 packets are read from captures of this link type (a DLT value, as
+    // link_type() gives it) at all: not from Frame Relay, say, whatever its packets carry.
+    static bool reads_link_type(int link_type);
 
     // The payloads are no longer needed: their memory stays with the reader for the next
     // capture, but the kernel may take it back meanwhile (release_lazily). The payloads read

@@ -124,6 +124,16 @@ constexpr PointFormat kPointFormats[] = {
     {PlaybackProc::LOG_PCD, read_pcd_points},
 };
 
+// The files known by their suffix, in the order they are looked for.
+struct SuffixType {
+    const char *suffix;
+    int logtype;
+};
+constexpr SuffixType kSuffixTypes[] = {
+    {"las", PlaybackProc::LOG_LAS},       {"pcd", PlaybackProc::LOG_PCD},   {"pcap", PlaybackProc::LOG_PCAP},
+    {"pcapng", PlaybackProc::LOG_PCAPNG}, {"vimo", PlaybackProc::LOG_UDPP},
+};
+
 // Null for a packet file.
 PointFileReader point_file_reader(int logtype)
 {
@@ -375,24 +385,21 @@ int PlaybackProc::DetectLogType(QString path)
     const ssize_t got = ::read(fd, head.data(), size_t(head.size()));
     ::close(fd);
     head.resize(got > 0 ? int(got) : 0);
-    const QString suffix = QFileInfo(path).suffix();
     // A compressed LAS file is refused in the LAS reader's words before anything is asked: read
     // as raw packets it would play as nothing, whichever model were chosen.
-    if (suffix.compare(QLatin1String("laz"), Qt::CaseInsensitive) == 0) {
+    if (suffixIs(path, "laz")) {
         post(MSG_ERROR, tr("can not open las file: %1").arg(point_file_reason(LasReader::error_text(LasError::Compressed))));
         return LOG_NONE;
     }
-    if (suffix == QLatin1String("las"))
-        return LOG_LAS;
-    if (suffix == QLatin1String("pcd"))
-        return LOG_PCD;
-    if (suffix == QLatin1String("pcap"))
-        return LOG_PCAP;
-    if (suffix == QLatin1String("pcapng"))
-        return LOG_PCAPNG;
-    if (suffix == QLatin1String("vimo"))
-        return LOG_UDPP;
+    for (const SuffixType &s : kSuffixTypes)
+        if (suffixIs(path, s.suffix))
+            return s.logtype;
     return head == QByteArray("LHLOGH") ? LOG_DUMP : LOG_RAW;
+}
+
+bool PlaybackProc::suffixIs(const QString &path, const char *suffix)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
 }
 
 bool PlaybackProc::refuseBySize(qint64 size)
@@ -653,6 +660,22 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
                         .arg(QString::fromStdString(capture.error())));
     }
     end_report(lidartype, played, file.size());
+    // Packets read and not one of them handed on: the end report's zeros alone leave the user
+    // guessing, and another model would play no more, so why is said whatever the model.
+    if (played.packets == 0 && capture.packets_read() > 0 && !left()) {
+        const QString link = QString::fromStdString(CaptureReader::link_type_name(unsigned(capture.link_type())));
+        if (!CaptureReader::reads_link_type(capture.link_type()))
+            post(MSG_WARM, tr("Nothing to play: the capture's %1 packets are of link type %2, which is not "
+                              "read: only captures on Ethernet, Linux cooked, raw IP and BSD loopback "
+                              "links are played")
+                               .arg(qulonglong(capture.packets_read()))
+                               .arg(link));
+        else
+            post(MSG_WARM, tr("Nothing to play: none of the capture's %1 packets (link type %2) is an IPv4 "
+                              "packet")
+                               .arg(qulonglong(capture.packets_read()))
+                               .arg(link));
+    }
     return played.frames > 0;
 }
 

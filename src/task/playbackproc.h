@@ -76,9 +76,12 @@ public:
     // True in the worker while a mark is not yet passed: the request running now is left.
     bool left() const { return leaveMarks_.load(std::memory_order_acquire) > 0; }
 
-    // Classifies a file by its suffix (exact, case-sensitive), else by its first six bytes. A
-    // LAZ file (".laz" in any case) is LOG_NONE, its refusal posted (sig_data 3).
+    // Classifies a file by its suffix (in any case), else by its first six bytes. A LAZ file is
+    // LOG_NONE, its refusal posted (sig_data 3).
     int DetectLogType(QString path);
+    // Whether the file name's suffix (after its last dot) is `suffix`, in any case: a file copied
+    // from a system that writes names in capitals (VEG.LAS, X.PCD) is the same kind of file.
+    static bool suffixIs(const QString &path, const char *suffix);
     // True, with the refusal posted (sig_data 3), when a file of `size` bytes is outside the
     // playback bounds. Touches no member: the window checks the chosen file before it asks
     // anything about it, and the request checks it again.

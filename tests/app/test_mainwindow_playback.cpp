@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 
 #include "appsettings.h"
+#include "boxpacket.h"
 #include "capturefiles.h"
 #include "component_logoperate.h"
 #include "dialog_alldata.h"
@@ -434,6 +435,43 @@ TEST_F(PlaybackWindowTest, EveryFileKindFillsTheCacheAndPlays)
     EXPECT_TRUE(modal.warnings.empty());
 }
 
+// Files copied from systems that write names in capitals (VEG.LAS, X.PCD, A.PCAP, B.DUMP) play
+// as the same files in lower case do: a LAS file is not asked a model and played as packets
+// ("Nothing to play: 1 packets"), a capture is asked one as every capture is.
+TEST_F(PlaybackWindowTest, NamesInCapitalsPlayAsTheirKind)
+{
+    const std::string dir = testsupport::make_temp_subdir("capitals");
+    const struct {
+        const FileKind &kind;
+        const char *name;
+    } cases[] = {
+        {kKinds[5], "VEG.LAS"}, {kKinds[6], "X.PCD"},  {kKinds[1], "A.PCAP"},
+        {kKinds[2], "A.PcapNG"}, {kKinds[0], "B.DUMP"}, {kKinds[4], "SCAN.VIMO"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string lower = buildFile(c.kind);
+        const std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(lower), QString::fromStdString(path)));
+        const std::vector<PointFrame> expected = framesOf(lower, c.kind.parsedAs);
+        ASSERT_FALSE(expected.empty());
+
+        questionLabels.clear();
+        a->tick();
+        a->log()->clear();
+        open(path, c.kind.model);
+        ASSERT_TRUE(waitCached());
+        EXPECT_EQ(questionLabels.isEmpty(), c.kind.model < 0) << "the model is asked of captures alone";
+        const std::vector<PointFrame> got = cached();
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(samePoints(got[i], expected[i])) << "frame " << i;
+        a->tick();
+        EXPECT_TRUE(a->logLines().filter("Nothing to play").isEmpty()) << a->logLines().join("\n").toStdString();
+    }
+    EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
+}
+
 // The question closed: nothing stops, nothing is sent, what was shown stays.
 TEST_F(PlaybackWindowTest, ClosedModelQuestionLeavesEverythingAsItWas)
 {
@@ -770,6 +808,71 @@ TEST_F(PlaybackWindowTest, ACaptureWithNothingOfTheModelSaysSoAndLoadsNothing)
     EXPECT_EQ(modal.warnings[0].text, "No data can be playeback!");
     EXPECT_FALSE(bar()->isPlaying());
     EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
+}
+
+// Captures with nothing to show, opened as a site engineer opens them: ordinary traffic
+// answered as the algorithm box (whose playback read any datagram as points, 3.4e-36 and the
+// like, and ran it to 100 %), and sensor packets on a Frame Relay link, which no model reads.
+// Each says why in the message log, loads nothing and leaves the controls as they are with
+// nothing loaded.
+TEST_F(PlaybackWindowTest, CapturesWithNothingToShowSayWhy)
+{
+    std::vector<Bytes> traffic;
+    for (int i = 0; i < 39; ++i) {
+        UdpFrameOptions o;
+        o.src_port = uint16_t(40000 + i);
+        o.dst_port = i % 2 == 0 ? 6002 : 5353;
+        // Small numbers as most traffic has them: read as floats they are points near the origin.
+        Bytes payload(size_t(90 + i), 0);
+        payload[0] = uint8_t(i);
+        payload[5] = 3;
+        payload[11] = i % 4 == 3 ? 2 : 0;
+        for (size_t k = 54; k < payload.size(); k += 4)
+            payload[k] = uint8_t(k + i);
+        std::vector<UserPointData> unchecked;
+        ASSERT_GT(box_append_points(payload.data(), payload.size(), unchecked), 0u) << "the fixture makes points";
+        traffic.push_back(make_udp_frame(LINK_ETHERNET, payload, o));
+    }
+    const Bytes trafficFile = write_pcap(LINK_ETHERNET, traffic);
+    const Bytes frameRelay = write_pcap(LINK_FRAME_RELAY, make_udp_frames(LINK_FRAME_RELAY, raxoScan()));
+    const struct {
+        const char *name;
+        Bytes file;
+        int model;
+        QStringList lines;
+    } cases[] = {
+        {"OTHER.PCAP", trafficFile, LIDAR_ALG_BOX,
+         {"[ lidar type ] lidar type:Algorithm Box", "[ log infomation ] playback cache end, package num:39 framenum:0 ",
+          QString("[ warm infomation ] Nothing to play: 39 packets (%1 bytes) were read, and none of them holds "
+                  "Algorithm Box points")
+              .arg(trafficFile.size())}},
+        {"OSPF.pcap", frameRelay, LIDAR_RAXO_E,
+         {"[ lidar type ] lidar type:LDS-Raxo-E", "[ log infomation ] playback cache end, package num:0 framenum:0 ",
+          "[ warm infomation ] Nothing to play: the capture's 6 packets are of link type Frame Relay, which is not "
+          "read: only captures on Ethernet, Linux cooked, raw IP and BSD loopback links are played"}},
+    };
+    w->recv_data(MSG_STOP, QByteArray());
+    const QStringList nothingLoaded = barState(bar(), a->playback());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file played before, whose frames, name and run the capture replaces.
+        open(buildFile(kKinds[0]));
+        ASSERT_TRUE(waitCached());
+        a->tick();
+        a->log()->clear();
+        questionLabels.clear();
+
+        open(temp_file(c.name, c.file), c.model);
+        ASSERT_EQ(questionLabels.size(), 1);
+        ASSERT_TRUE(waitCached());
+        a->tick();
+        EXPECT_EQ(a->logLines(), QStringList{"[ log infomation ] Caching is finish!"} + c.lines)
+            << a->logLines().join("\n").toStdString();
+        EXPECT_TRUE(cached().empty());
+        EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
+        EXPECT_FALSE(bar()->isPlaying());
+        EXPECT_TRUE(a->logLines().filter("Playback is end!").isEmpty());
+    }
 }
 
 TEST_F(PlaybackWindowTest, PlayWithAnEmptyCacheWarns)
@@ -1479,15 +1582,17 @@ TEST_F(PlaybackWindowTest, SnapshotWritesPcdAndLasThatReadBack)
     ASSERT_TRUE(waitCached());
     a->tick();
     ASSERT_EQ(a->scene().accumulatedCloud().size(), cloud().size());
-    for (const char *name : {"/shot.pcd", "/shot.las"}) {
+    // A name typed in capitals is the same kind of file.
+    for (const char *name : {"/SHOT.PCD", "/Shot.Las", "/shot.pcd", "/shot.las"}) {
         SCOPED_TRACE(name);
         const std::string path = dir + name;
         modal.chooserAnswers.push_back(QString::fromStdString(path));
         barAction("camera")->trigger();
-        EXPECT_TRUE(modal.warnings.empty());
+        EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
         EXPECT_EQ(setting("CallbackPath"), path);
         EXPECT_EQ(a->logLines().back(), QString("[ Log ] point cloud saved,write file path:%1").arg(path.c_str()));
-        const PointFrame back = std::string(name).find("pcd") != std::string::npos ? readPcd(path) : readLas(path);
+        const PointFrame back =
+            QString(name).endsWith(".pcd", Qt::CaseInsensitive) ? readPcd(path) : readLas(path);
         ASSERT_EQ(back.size(), cloud().size());
         for (size_t i = 0; i < back.size(); ++i) {
             EXPECT_NEAR(back[i].x, cloud()[i].x, 1e-5) << i;
@@ -1536,7 +1641,7 @@ TEST_F(PlaybackWindowTest, SnapshotRefusalsAreReported)
     };
     const Case cases[] = {
         {"empty cloud", dir + "/empty.pcd", {}, "Point cloud image does not exist!", nullptr, true},
-        {"upper-case suffix", dir + "/shot.PCD", cloud(), nullptr, "The point cloud file must end in .pcd or .las",
+        {"another suffix", dir + "/shot.PLY", cloud(), nullptr, "The point cloud file must end in .pcd or .las",
          true},
         {"out of LAS range", dir + "/far.las", far, nullptr, "The point cloud file could not be written", true},
         {"unwritable folder", "/proc/shot.pcd", cloud(),
@@ -1562,7 +1667,7 @@ TEST_F(PlaybackWindowTest, SnapshotRefusalsAreReported)
             EXPECT_TRUE(modal.warnings[0].text.startsWith(c.prefix)) << modal.warnings[0].text.toStdString();
         EXPECT_EQ(setting("CallbackPath"), c.remembered ? c.path : "before");
     }
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir + "/shot.PCD")));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir + "/shot.PLY")));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir + "/empty.pcd")));
 }
 
@@ -1725,6 +1830,99 @@ TEST_F(PlaybackWindowTest, EveryFileOpensToItsCloudWhereverItLies)
                 drawn += image.pixel(x, y) != background ? 1 : 0;
         EXPECT_GT(drawn, 1000) << "pixels of the cloud";
     }
+}
+
+// A town's survey near 636 km, then a small one in map coordinates of 2.4 million metres: the
+// camera the town left sees the second file, as a speck of a few pixels, and it opens framed
+// all the same, as the first did. A capture with nothing to show after them leaves the view as
+// a fresh window shows it with nothing loaded: the grid and the axes, seen from above.
+TEST_F(PlaybackWindowTest, TheSecondFileOpensFramedAsTheFirst)
+{
+    auto *view = a->find<QVTKOpenGLNativeWidget>("openGLWidget");
+    const auto grab = [view] {
+        view->renderWindow()->Render();
+        return view->grabFramebuffer();
+    };
+    vtkRenderer *r = w->renderer();
+    const CameraPose home = poseOf(r->GetActiveCamera());
+    const QImage nothingLoaded = grab();
+
+    const std::string town =
+        temp_file("town.las", survey_las({636000, 850000, 0}, 450, {110, 170}, 0.01, {636000, 850000, 0}).bytes());
+    const std::string small = temp_file(
+        "small.las", survey_las({2400000, 1200000, 0}, 5, {135, 140}, 0.001, {2400000, 1200000, 0}).bytes());
+    open(town);
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    const Framing first = framingOf(r, a->scene().currentFrame());
+    EXPECT_EQ(first.inView, first.points);
+    EXPECT_GT(first.span, 0.3);
+    double looking[3];
+    r->GetActiveCamera()->GetDirectionOfProjection(looking);
+
+    const Framing before = framingOf(r, FrameRef::owning(playedPoints(small)));
+    ASSERT_EQ(before.inView, before.points) << "the camera the town left sees the second file";
+    ASSERT_LT(before.span, 0.02) << "as a speck";
+    open(small);
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    const Framing after = framingOf(r, a->scene().currentFrame());
+    EXPECT_EQ(after.inView, after.points);
+    EXPECT_GT(after.span, 0.3);
+    double now[3];
+    r->GetActiveCamera()->GetDirectionOfProjection(now);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(now[c], looking[c], 1e-9) << "the view keeps its direction";
+    // Drawn so: the cloud's pixels reach across a good part of the view, the grid and the
+    // axes set aside.
+    w->recv_actionGrid(false);
+    w->recv_actionCoodinate(false);
+    const QImage image = grab();
+    w->recv_actionGrid(true);
+    w->recv_actionCoodinate(true);
+    const QRgb background = image.pixel(0, 0);
+    int lo[2] = {image.width(), image.height()}, hi[2] = {-1, -1};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) {
+                lo[0] = std::min(lo[0], x);
+                hi[0] = std::max(hi[0], x);
+                lo[1] = std::min(lo[1], y);
+                hi[1] = std::max(hi[1], y);
+            }
+    ASSERT_GE(hi[0], 0) << "the cloud is drawn";
+    EXPECT_GT(std::max(double(hi[0] - lo[0]) / image.width(), double(hi[1] - lo[1]) / image.height()), 0.3);
+
+    // A view the user has set up since is the user's: the same file opened again keeps it.
+    menuAction("actionRotateZ")->trigger();
+    const CameraPose users = poseOf(r->GetActiveCamera());
+    open(small);
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    ASSERT_GT(framingOf(r, a->scene().currentFrame()).inView, 0u);
+    const CameraPose kept = poseOf(r->GetActiveCamera());
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(kept.position[c], users.position[c]);
+        EXPECT_EQ(kept.focal[c], users.focal[c]);
+        EXPECT_EQ(kept.up[c], users.up[c]);
+    }
+
+    // Ordinary traffic answered as a Raxo-S's: nothing to show.
+    std::vector<Bytes> traffic;
+    for (int i = 0; i < 39; ++i)
+        traffic.push_back(make_udp_frame(LINK_ETHERNET, Bytes(size_t(120 + i), uint8_t('a' + i % 26))));
+    open(temp_file("traffic.pcap", write_pcap(LINK_ETHERNET, traffic)), LIDAR_RAXO_S);
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    ASSERT_TRUE(cached().empty());
+    const CameraPose shown = poseOf(r->GetActiveCamera());
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(shown.position[c], home.position[c]);
+        EXPECT_EQ(shown.focal[c], home.focal[c]);
+        EXPECT_EQ(shown.up[c], home.up[c]);
+    }
+    EXPECT_TRUE(a->scene().s.shift().isZero()) << "no shift, as with no file";
+    EXPECT_TRUE(grab() == nothingLoaded) << "the view as with nothing loaded";
 }
 
 // A sensor's recording near the origin opens to the view the user had: the camera the user set

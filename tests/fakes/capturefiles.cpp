@@ -114,6 +114,9 @@ Bytes make_udp_frame(int link, const Bytes &payload, const UdpFrameOptions &opti
     case LINK_LOOP:
         f = {0, 0, 0, 2};
         break;
+    case LINK_FRAME_RELAY:
+        f = {0x18, 0x41, 0x03, 0xCC}; // DLCI 100, unnumbered information, NLPID IP
+        break;
     case LINK_RAW:
     default:
         break;

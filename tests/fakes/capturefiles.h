@@ -10,12 +10,13 @@
 
 // Link types as stored in capture files (LINKTYPE_* numbers).
 enum CaptureLink : int {
-    LINK_NULL = 0,        // BSD loopback, family in the capturing host's order (little-endian here)
+    LINK_NULL = 0,          // BSD loopback, family in the capturing host's order (little-endian here)
     LINK_ETHERNET = 1,
-    LINK_RAW = 101,       // raw IP
-    LINK_LOOP = 108,      // OpenBSD loopback, family big-endian
-    LINK_LINUX_SLL = 113, // Linux cooked
-    LINK_IPV4 = 228,      // raw IPv4
+    LINK_RAW = 101,         // raw IP
+    LINK_FRAME_RELAY = 107, // IP after an RFC 2427 header: a link playback reads nothing from
+    LINK_LOOP = 108,        // OpenBSD loopback, family big-endian
+    LINK_LINUX_SLL = 113,   // Linux cooked
+    LINK_IPV4 = 228,        // raw IPv4
     LINK_LINUX_SLL2 = 276,
 };
 

@@ -2,6 +2,8 @@
 
 #include "capturereader.h"
 #include "lhframe.h"
+#include "playbackscans.h"
+#include "rawboxscanner.h"
 #include "playbacktestutil.h"
 #include "testsupport.h"
 
@@ -288,25 +290,39 @@ TEST(RawReader, VimoCaptureKeepsOnly128PointPackets)
     EXPECT_EQ(intensity, 90);
 }
 
+// The blocks of a raw box capture are cut at their markers, each whole. They are no datagrams
+// the box's receiver takes (no "LHAB"): no frame is made of them, and the file says that it
+// holds nothing to play.
 TEST(RawReader, BoxBlocksAreCutAtTheirMarkers)
 {
     Bytes file;
+    std::vector<Bytes> blocks;
     for (int k = 0; k < 5; ++k) {
-        Bytes block(54, 0);
+        Bytes block(54, uint8_t(k));
         wr_u16(&block[0], k % 2 == 0 ? 30 : 90);
         block[11] = k == 1 || k == 4 ? 2 : 0;
+        blocks.push_back(block);
         append(file, block);
         file.push_back(0xFF);
     }
     file.insert(file.begin(), {'L', 'M'});
     file.insert(file.begin() + 2, 111, 0x00); // an "LM" block of 113 bytes before
+    struct Dropped : PlaybackSink {} sink;
+    PacketViews views;
+    RawBoxScanner().scan(file.data(), file.size(), 0, true, views, sink);
+    std::vector<Bytes> cut;
+    for (const PacketView &v : views)
+        cut.emplace_back(v.data, v.data + v.size);
+    EXPECT_EQ(cut, blocks);
+
     PlaybackProc proc;
     PlaybackRecorder rec(proc);
     ASSERT_TRUE(proc.RawReader(temp_file("box.raw", file).c_str(), LIDAR_ALG_BOX));
-    EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(5, 2));
-    ASSERT_EQ(rec.frames.size(), 3u);
-    EXPECT_EQ(rec.frames[0].progress, 20.0f);
-    EXPECT_EQ(rec.frames[1].progress, 80.0f);
+    EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(5, 0));
+    ASSERT_EQ(rec.frames.size(), 1u);
+    EXPECT_EQ(rec.frames[0].progress, 100.0f);
+    EXPECT_TRUE(rec.frames[0].points.empty());
+    EXPECT_EQ(rec.texts(MSG_WARM).size(), 1u) << "nothing to play";
 }
 
 TEST(RawReader, UnknownLidarTypeReadsNothing)

@@ -7,9 +7,11 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTranslator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,7 +26,8 @@ struct DetectCase {
     int expected;
 };
 
-// Suffixes are compared exactly and win over the content; only then does "LHLOGH" count.
+// Suffixes are compared in any case (names copied from systems that write them in capitals)
+// and win over the content; only then does "LHLOGH" count.
 const DetectCase kDetectCases[] = {
     {"a.las", "just some text", PlaybackProc::LOG_LAS},
     {"a.pcd", "x", PlaybackProc::LOG_PCD},
@@ -33,8 +36,15 @@ const DetectCase kDetectCases[] = {
     {"a.vimo", "x", PlaybackProc::LOG_UDPP},
     {"a.b.pcapng", "x", PlaybackProc::LOG_PCAPNG},
     {"a.las", "LHLOGH\0\x14"s, PlaybackProc::LOG_LAS},
-    {"a.PCAP", "random bytes", PlaybackProc::LOG_RAW},
-    {"a.PCAP", "LHLOGH\0\x14"s, PlaybackProc::LOG_DUMP},
+    {"VEG.LAS", "LASF", PlaybackProc::LOG_LAS},
+    {"X.PCD", "x", PlaybackProc::LOG_PCD},
+    {"A.PCAP", "random bytes", PlaybackProc::LOG_PCAP},
+    {"A.PCAP", "LHLOGH\0\x14"s, PlaybackProc::LOG_PCAP},
+    {"a.PcapNG", "x", PlaybackProc::LOG_PCAPNG},
+    {"CAPTURE.VIMO", "x", PlaybackProc::LOG_UDPP},
+    {"B.DUMP", "LHLOGH\0\x14"s, PlaybackProc::LOG_DUMP},
+    {"B.DUMP", "random bytes", PlaybackProc::LOG_RAW},
+    {"a.LAS.bak", "x", PlaybackProc::LOG_RAW},
     {"nodot", "LHLOGH\0\x14"s, PlaybackProc::LOG_DUMP},
     {"nodot", "LHLOGX", PlaybackProc::LOG_RAW},
     {"rec.dump", "LHLOGH", PlaybackProc::LOG_DUMP},
@@ -117,6 +127,61 @@ TEST(PlaybackRequest, PacketsThatGiveNoPointsAreSaidSo)
         EXPECT_EQ(warnings, c.said ? std::vector<QByteArray>{line} : std::vector<QByteArray>{});
         EXPECT_FALSE(rec.cache_end_report().isEmpty()) << "the end report as ever";
     }
+}
+
+// A capture of which not one packet is handed to a parser says why, under every model and in
+// both formats: its link type is one nothing is read from (Frame Relay, whatever it carries),
+// or none of its packets is IPv4. The end report's zero alone said nothing.
+TEST(PlaybackRequest, ACaptureWithNoPacketReadSaysWhy)
+{
+    const std::vector<Bytes> raxo = raxo_packets(30, 5, 20);
+    std::vector<Bytes> notIpv4;
+    for (const Bytes &p : raxo) {
+        notIpv4.push_back(make_ipv6_frame(p));
+        notIpv4.push_back(make_arp_frame());
+    }
+    struct Case {
+        const char *name;
+        int link;
+        std::vector<Bytes> frames;
+        QByteArray said;
+    };
+    const Case cases[] = {
+        {"sensor packets on Frame Relay", LINK_FRAME_RELAY, make_udp_frames(LINK_FRAME_RELAY, raxo),
+         "Nothing to play: the capture's 30 packets are of link type Frame Relay, which is not read: only "
+         "captures on Ethernet, Linux cooked, raw IP and BSD loopback links are played"},
+        {"IPv6 and ARP on Ethernet", LINK_ETHERNET, notIpv4,
+         "Nothing to play: none of the capture's 60 packets (link type Ethernet) is an IPv4 packet"},
+    };
+    for (const Case &c : cases) {
+        for (const bool ng : {false, true}) {
+            const std::string path = temp_file(ng ? "other.pcapng" : "other.pcap",
+                                               ng ? write_pcapng(c.link, c.frames) : write_pcap(c.link, c.frames));
+            for (int model = LIDAR_FENK_U; model <= LIDAR_ALG_BOX; ++model) {
+                SCOPED_TRACE(std::string(c.name) + (ng ? " pcapng, model " : " pcap, model ") +
+                             std::to_string(model));
+                PlaybackProc proc;
+                PlaybackRecorder rec(proc);
+                proc.recv_playback(QString::fromStdString(path), ng ? PlaybackProc::LOG_PCAPNG : PlaybackProc::LOG_PCAP,
+                                   model);
+                EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(0, 0));
+                EXPECT_EQ(rec.texts(MSG_WARM), std::vector<QByteArray>{c.said});
+                EXPECT_EQ(rec.finished, 1);
+            }
+        }
+    }
+    // A Chinese window says it in Chinese; the link type keeps the capture library's name.
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QString::fromStdString(testsupport::binary_dir() + "/translations/Chinese.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    PlaybackProc proc;
+    PlaybackRecorder rec(proc);
+    proc.recv_playback(QString::fromStdString(temp_file("other.pcap", write_pcap(cases[0].link, cases[0].frames))),
+                       PlaybackProc::LOG_PCAP, LIDAR_RAXO_E);
+    QCoreApplication::removeTranslator(&chinese);
+    EXPECT_EQ(rec.texts(MSG_WARM),
+              std::vector<QByteArray>{"无可回放: 抓包文件的30个数据包属于链路类型Frame Relay, 该类型不被读取: "
+                                      "只回放以太网、Linux cooked、原始IP和BSD环回链路上的抓包"});
 }
 
 TEST(DetectLogType, UnopenableFileIsZeroWithMessage)
