@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -359,6 +362,19 @@ struct LinkedSettings {
     }
 };
 
+// The account's primary group bears its name and holds no one else.
+bool has_private_group()
+{
+    const passwd *pw = ::getpwuid(::geteuid());
+    const group *gr = pw != nullptr ? ::getgrgid(pw->pw_gid) : nullptr;
+    if (gr == nullptr || std::strcmp(gr->gr_name, pw->pw_name) != 0)
+        return false;
+    for (char **m = gr->gr_mem; *m != nullptr; ++m)
+        if (std::strcmp(*m, pw->pw_name) != 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 // Kept as a link, the settings file is read where the link leads and saved there: the fresh file
@@ -370,6 +386,7 @@ TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
     const struct {
         const char *name;
         std::function<void(LinkedSettings &)> make;
+        bool privateGroup = false; // needs a private group of the user's
     } cases[] = {
         {"an absolute link", [](LinkedSettings &s) { std::filesystem::create_symlink(s.file, s.link); }},
         {"a relative link",
@@ -393,9 +410,22 @@ TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
              std::filesystem::create_symlink(s.file, s.link);
              ASSERT_EQ(::chmod(s.dots.c_str(), 01777), 0);
          }},
+        // What a umask of 002 makes: writable by the group of the user's name that holds no one
+        // else (Debian's private group), which is the user's own.
+        {"a link into a folder and to a file the user's private group may write",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             ASSERT_EQ(::chmod(s.dots.c_str(), 0775), 0);
+             ASSERT_EQ(::chmod(s.file.c_str(), 0664), 0);
+         },
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.privateGroup && !has_private_group()) {
+            std::printf("skipped \"%s\": this account has no private group\n", c.name);
+            continue;
+        }
         LinkedSettings s;
         c.make(s);
         const auto links = s.chain();
