@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <netinet/in.h>
 #include <vector>
 
 namespace {
@@ -158,7 +159,7 @@ void AlgorithmBoxProc::run()
     loop_.close();
 }
 
-void AlgorithmBoxProc::datagram(int, const uint8_t *data, size_t size)
+void AlgorithmBoxProc::datagram(int, const uint8_t *data, size_t size, uint32_t source)
 {
     // Stamped here, in the loop that took it: the window may get to it much later.
     const qint64 arrived = answerClockMs();
@@ -166,8 +167,13 @@ void AlgorithmBoxProc::datagram(int, const uint8_t *data, size_t size)
         return;
     char text[kTextBufferSize];
     const int type = parseBoxMsg(int(size), data, text);
-    if (type >= 1 && type <= 11)
-        emit sig_BoxMSG(QString::fromLatin1(loop_.deviceText()), type, QString::fromLocal8Bit(text), arrived);
+    if (type < 1 || type > 11)
+        return;
+    // Named by the box that sent it: the configurator may have chosen another box since the
+    // loop took it, and the box address of this moment would name that one.
+    char from[INET_ADDRSTRLEN];
+    ipv4_to_text(source, from, sizeof from);
+    emit sig_BoxMSG(QString::fromLatin1(from), type, QString::fromLocal8Bit(text), arrived);
 }
 
 void AlgorithmBoxProc::between()

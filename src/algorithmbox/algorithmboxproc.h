@@ -72,6 +72,7 @@ public:
     static void setAnswerClockOffset(qint64 offset);
 
 signals:
+    // `ip` is the address a reply came from (for the other messages, the box they concern).
     // `arrivedMs` is the answer clock's reading when the reply arrived (or the message was
     // made): the window judges a reply by when it came, not by when the GUI thread gets to it.
     void sig_BoxMSG(QString ip, int type, QString info, qint64 arrivedMs);
@@ -81,7 +82,7 @@ protected:
 
 private:
     // The loop's share: a reply of the box, and the upgrade between turns.
-    void datagram(int socket, const uint8_t *data, size_t size) override;
+    void datagram(int socket, const uint8_t *data, size_t size, uint32_t source) override;
     void between() override;
 
     void runUpgrade();

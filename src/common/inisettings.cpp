@@ -3,16 +3,140 @@
 #include "dirhelpers.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 // A settings file is a few kilobytes; one this large is no settings file of ours.
 constexpr size_t kMaxSettingsBytes = 16u << 20;
+
+// As many links as the kernel follows in one path: a longer chain is taken for a loop.
+constexpr int kMaxLinks = 40;
+
+// Where the settings file at `path` is: `path` itself, or, when the user keeps it as a link (a
+// dotfile manager keeps the file in a folder of its own and links it into ~/.config), the file
+// the links lead to, which need not exist. `linked` says which. 0, or an errno value: ELOOP for
+// a chain that does not end, EACCES for a link that neither the user nor the administrator made
+// (another account's, planted where it could write): it is not followed.
+int resolve_settings_links(const std::string &path, std::string &target, bool &linked)
+{
+    std::string p = path;
+    linked = false;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        const bool exists = ::lstat(p.c_str(), &st) == 0;
+        if (!exists && errno != ENOENT)
+            return errno;
+        if (!exists || !S_ISLNK(st.st_mode)) {
+            target = p;
+            return 0;
+        }
+        if (hops == kMaxLinks)
+            return ELOOP;
+        if (st.st_uid != ::geteuid() && st.st_uid != 0)
+            return EACCES;
+        std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(p.c_str(), buf.data(), buf.size());
+        if (n < 0)
+            return errno;
+        if (size_t(n) >= buf.size() || n == 0)
+            return size_t(n) >= buf.size() ? EAGAIN : ENOENT; // changed while read, or empty
+        const std::string to(buf.data(), size_t(n));
+        // A relative link leads from the folder it stands in. Joined, not normalised: ".." is
+        // the kernel's to take from the folder itself, whatever links led to it.
+        const size_t slash = p.find_last_of('/');
+        if (to[0] == '/' || slash == std::string::npos)
+            p = to;
+        else
+            p = p.substr(0, slash + 1) + to;
+        linked = true;
+    }
+}
+
+// The folder of `path` ("." for a bare name).
+std::string folder_of(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The user's private group (Debian's default: a group of the user's name, the user's primary
+// one, with no one else in it). Group-write on it is the user's own: a umask of 002 gives it.
+bool is_private_group(gid_t gid)
+{
+    struct passwd pw {};
+    struct passwd *pwFound = nullptr;
+    std::vector<char> pwBuf(16384);
+    if (::getpwuid_r(::geteuid(), &pw, pwBuf.data(), pwBuf.size(), &pwFound) != 0 || pwFound == nullptr
+        || pw.pw_gid != gid)
+        return false;
+    struct group gr {};
+    struct group *grFound = nullptr;
+    std::vector<char> grBuf(65536);
+    if (::getgrgid_r(gid, &gr, grBuf.data(), grBuf.size(), &grFound) != 0 || grFound == nullptr
+        || std::strcmp(gr.gr_name, pw.pw_name) != 0)
+        return false;
+    for (char **member = gr.gr_mem; *member != nullptr; ++member)
+        if (std::strcmp(*member, pw.pw_name) != 0)
+            return false;
+    return true;
+}
+
+// Someone other than the user may change what stands at a path of this status: everyone may
+// write it, or a group that is not the user's own. A folder that may be written this way lets
+// them put another file in the settings' place, unless it is sticky (as /tmp is).
+bool others_may_change(const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0)
+        return false;
+    if ((st.st_mode & S_IWOTH) != 0)
+        return true;
+    return (st.st_mode & S_IWGRP) != 0 && !is_private_group(st.st_gid);
+}
+
+// Why a save may not go where the user's link leads (an errno value), or 0. The link is the
+// user's, but the file it leads to may not be: a save replaces it with a fresh file of the
+// user's, so it must already be the user's own, and one that someone else may change (or whose
+// folder lets them put another file in its place) would hold whatever they wrote as the user's
+// settings. Such a file is read, never replaced, as a read-only one.
+int linked_target_refusal(const std::string &target)
+{
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode) && (st.st_uid != ::geteuid() || others_may_change(st)))
+            return EACCES;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    struct stat folder {};
+    if (::stat(folder_of(target).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) && others_may_change(folder))
+        return EACCES;
+    return 0;
+}
+
+// Why a save of the settings file at `path` would fail now (an errno value), or 0 with `target`
+// set to the file the save writes: `path` itself, or where the user's links lead. Said the way a
+// save would fail: a folder in the file's place, a read-only file or folder (the target's, the
+// folder the fresh file is made in), a chain of links that may not be followed.
+int settings_save_target(const std::string &path, std::string &target, bool &linked)
+{
+    int error = resolve_settings_links(path, target, linked);
+    if (error == 0 && linked)
+        error = linked_target_refusal(target);
+    if (error == 0)
+        error = replace_write_error(target);
+    return error;
+}
 
 std::unique_ptr<CSimpleIniA> empty_ini()
 {
@@ -68,24 +192,33 @@ bool read_fd_bounded(int fd, size_t limit, std::string &out)
     return true;
 }
 
-// An exclusive advisory lock on the file now at `path`, held until the object goes. Every window
-// of the account takes it before it reads the file to write it back, so no two of them merge at
+// An exclusive advisory lock on the settings file, held until the object goes. Every window of
+// the account takes it before it reads the file to write it back, so no two of them merge at
 // once. A save puts a fresh file in place: one that waited on the file replaced meanwhile takes
-// the lock again on the new one.
+// the lock again on the new one. Where the user keeps the file as a link, the lock is on the
+// file the link leads to, which every window reaches, through the link or not.
 class SettingsFileLock {
 public:
-    // 0 once the lock is held, else an errno value. `vanished` is set when there was no file
-    // at `path`: an empty one was made to hold the lock.
-    int take(const std::string &path, bool &vanished)
+    // 0 once the lock is held on the file of the settings at `path`, else an errno value.
+    // `target` receives that file's path (where the links lead). `vanished` is set when there
+    // was no file there: an empty one was made to hold the lock.
+    int take(const std::string &path, std::string &target, bool &vanished)
     {
         for (int attempt = 0; attempt < 1000; ++attempt) {
             release();
             vanished = false;
-            // Never through a link, never waiting on a pipe planted in the file's place. Opened
-            // for writing where it may be: NFS takes an exclusive lock only on such a descriptor.
-            fd_ = open_for_lock(path, 0);
+            bool linked = false;
+            int error = resolve_settings_links(path, target, linked);
+            if (error == 0 && linked)
+                error = linked_target_refusal(target);
+            if (error != 0)
+                return error;
+            // The links are followed above, one by one; the file itself is opened never through
+            // a link, never waiting on a pipe planted in its place. Opened for writing where it
+            // may be: NFS takes an exclusive lock only on such a descriptor.
+            fd_ = open_for_lock(target, 0);
             if (fd_ < 0 && errno == ENOENT) {
-                fd_ = open_for_lock(path, O_CREAT | O_EXCL);
+                fd_ = open_for_lock(target, O_CREAT | O_EXCL);
                 if (fd_ < 0 && errno == EEXIST)
                     continue; // another window made it first
                 vanished = true;
@@ -100,9 +233,12 @@ public:
                 return errno;
             if (!S_ISREG(held.st_mode))
                 return EINVAL;
+            // Where a link leads, the file opened is the one checked, not one put at its name since.
+            if (linked && held.st_uid != ::geteuid())
+                return EACCES;
             if (r != 0)
                 return 0; // a file system without locks: merged as well as it can be, unlocked
-            if (::stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino)
+            if (::stat(target.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino)
                 return 0;
             // Replaced (or removed) while this one waited: the lock is on a file no longer there.
         }
@@ -149,6 +285,34 @@ private:
     int fd_ = -1;
 };
 
+// Reads the settings file at `path` (through the user's links), at most one byte more than a
+// settings file may hold, and its status (`st`) as it was opened. Anything but a regular file is
+// not read (ENODEV): a pipe in its place would hold the window until someone wrote to it. False
+// with errno set when it could not be read.
+bool read_settings_file(const std::string &path, std::string &text, struct stat &st)
+{
+    std::string target;
+    bool linked = false;
+    const int error = resolve_settings_links(path, target, linked);
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool read = ::fstat(fd, &st) == 0;
+    if (read && !S_ISREG(st.st_mode)) {
+        read = false;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    }
+    read = read && read_fd_bounded(fd, kMaxSettingsBytes + 1, text);
+    const int readError = errno;
+    ::close(fd);
+    errno = readError;
+    return read;
+}
+
 void apply_changes(CSimpleIniA &ini, const std::vector<IniDocument::Change> &changes)
 {
     for (const auto &c : changes)
@@ -179,14 +343,13 @@ bool IniSettings::load(const std::string &directory, const std::string &file, co
     d->path = directory + "/" + file;
     std::string text;
     struct stat st {};
-    const bool stamped = ::stat(d->path.c_str(), &st) == 0;
-    if (!read_file_bounded(d->path, kMaxSettingsBytes + 1, text)) {
+    errno = 0;
+    if (!read_settings_file(d->path, text, st)) {
         d->readError = errno != 0 ? errno : EIO;
     } else if (auto ini = parse(text, d->readError)) {
         d->ini = std::move(ini);
         d->read = true;
-        if (stamped)
-            d->seen = stamp_of(st);
+        d->seen = stamp_of(st);
     }
     const bool read = d->read;
     docs_.emplace(doc, std::move(d));
@@ -208,7 +371,7 @@ void IniSettings::refresh(IniDocument &d) const
         return;
     std::string text;
     int error = 0;
-    if (!read_file_bounded(d.path, kMaxSettingsBytes + 1, text))
+    if (!read_settings_file(d.path, text, st))
         return; // what was read before stands
     std::unique_ptr<CSimpleIniA> ini = parse(text, error);
     if (!ini)
@@ -232,8 +395,9 @@ std::string IniSettings::get_value(const std::string &section, const std::string
 int IniSettings::save_locked(IniDocument &d)
 {
     SettingsFileLock lock;
+    std::string target;
     bool vanished = false;
-    int error = lock.take(d.path, vanished);
+    int error = lock.take(d.path, target, vanished);
     if (error != 0)
         return error;
     // The empty file made to hold the lock would read as no settings to every window: it goes
@@ -246,7 +410,7 @@ int IniSettings::save_locked(IniDocument &d)
             if (armed)
                 ::unlink(path.c_str());
         }
-    } placeholder{d.path, vanished};
+    } placeholder{target, vanished};
     std::unique_ptr<CSimpleIniA> merged;
     if (vanished) {
         // Removed since it was read: what this window knows of it is all there is to keep.
@@ -268,7 +432,9 @@ int IniSettings::save_locked(IniDocument &d)
     struct stat written {};
     if (merged->Save(out, true) < 0)
         error = ENOMEM;
-    else if (!write_file_replace(d.path, out.data(), out.size(), &written))
+    // Made beside the file the links lead to and renamed over it: the user's links stay as they
+    // are and lead to what was saved.
+    else if (!write_file_replace(target, out.data(), out.size(), &written))
         error = errno != 0 ? errno : EIO;
     if (error != 0)
         return error;
@@ -321,9 +487,11 @@ int IniSettings::save_error(const std::string &doc) const
     const IniDocument &d = *it->second;
     if (d.path.empty())
         return d.readError;
-    // Said the way a save would fail: a folder in the file's place, a read-only file or folder;
-    // a file that is simply unreadable says why it could not be read.
-    const int refused = replace_write_error(d.path);
+    // Said the way a save would fail; a file that is simply unreadable says why it could not be
+    // read.
+    std::string target;
+    bool linked = false;
+    const int refused = settings_save_target(d.path, target, linked);
     if (refused != 0)
         return refused;
     return d.read ? 0 : d.readError;

@@ -2,7 +2,9 @@
 // The process-wide settings store: INI documents by name (only "main_ini" is ever loaded).
 // Every value is read with a default at its use. Several windows of one account share the file:
 // a write changes only its own key (the file is re-read under a lock and written back), and a
-// read sees what another window has written since. GUI thread only.
+// read sees what another window has written since. The file lies in the user's own folder, where
+// the user may keep it as a link (dotfile managers do): it is read and saved where the link
+// leads, and the link stays. GUI thread only.
 
 #include <SimpleIni.h>
 
@@ -75,12 +77,18 @@ public:
     // whichever window wrote it. Ignored for a document that was never loaded. False when the
     // file could not be written (a document whose file could not be read is never written): the
     // value holds all the same, and the failure handler is told.
+    // Where the file is a link (or a chain of them), the file the links lead to is locked, read
+    // and replaced by a fresh file made beside it; the links stay. Only a link of the user's (or
+    // the administrator's) is followed, and only a file of the user's own that no one else may
+    // change (nor put another in its place, through its folder) is replaced: any other is read
+    // and never replaced, as a read-only one.
     bool set_value(const std::string &section, const std::string &key, const std::string &value,
                    const std::string &doc);
 
     // The file of `doc`; empty when it was never loaded or has no file.
     std::string path(const std::string &doc) const;
-    // Why a save of `doc` would fail now (an errno value), or 0 when it would be attempted.
+    // Why a save of `doc` would fail now (an errno value), or 0 when it would be attempted: the
+    // same checks the save makes, on the file the save would write.
     int save_error(const std::string &doc) const;
 
     // Installs the handler of failed saves (an empty one: none); returns the previous one.

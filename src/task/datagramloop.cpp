@@ -235,7 +235,7 @@ bool DatagramLoop::readBatch(size_t index, Handler &handler, bool *full)
         // before anything reads it (nor is it recorded).
         if (device != kEverySender && (kKnownDevice | batch.source(i)) != device)
             continue;
-        handler.datagram(int(index), batch.data(i), batch.size(i));
+        handler.datagram(int(index), batch.data(i), batch.size(i), batch.source(i));
     }
     const int64_t took =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - read).count();

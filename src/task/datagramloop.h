@@ -58,8 +58,10 @@ public:
     class Handler {
     public:
         // One datagram from the device's address, received on socket `socket` (its place among
-        // the Listens); it may be empty.
-        virtual void datagram(int socket, const uint8_t *data, size_t size) = 0;
+        // the Listens); it may be empty. `source` is the address it came from (IPv4, network
+        // order): the device's address when the loop took it, which another thread may have
+        // changed by the time the datagram is handled.
+        virtual void datagram(int socket, const uint8_t *data, size_t size, uint32_t source) = 0;
         // After each turn: a batch read, a wait that timed out or was woken.
         virtual void between() = 0;
 

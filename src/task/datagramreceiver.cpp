@@ -9,7 +9,10 @@
 class DatagramReceiver::Hooks final : public DatagramLoop::Handler {
 public:
     explicit Hooks(DatagramReceiver &r) : r_(r) {}
-    void datagram(int socket, const uint8_t *data, size_t size) override { r_.datagram(socket, data, size); }
+    void datagram(int socket, const uint8_t *data, size_t size, uint32_t) override
+    {
+        r_.datagram(socket, data, size);
+    }
     void between() override
     {
         r_.notices_.flush();

@@ -59,7 +59,7 @@ void HeartBeatProc::run()
     loop_.close();
 }
 
-void HeartBeatProc::datagram(int, const uint8_t *data, size_t size)
+void HeartBeatProc::datagram(int, const uint8_t *data, size_t size, uint32_t)
 {
     ++taken_;
     switch (heartbeat_classify(data, size)) {

@@ -29,7 +29,7 @@ protected:
 private:
     // The loop's share: one datagram of the group, from whoever sent it, and the pause after a
     // pass over what was waiting.
-    void datagram(int socket, const uint8_t *data, size_t size) override;
+    void datagram(int socket, const uint8_t *data, size_t size, uint32_t source) override;
     void between() override;
 
     int port_;

@@ -333,6 +333,48 @@ TEST_F(BoxChannel, RepliesOfAnotherSenderAreDroppedAndTakeNoCommandOver)
         EXPECT_EQ(m.ip, "127.0.0.3") << m.info.toStdString();
 }
 
+// Two boxes answer at once while the configurator switches between them as fast as it can: a
+// reply is posted with the address it came from, never with the box chosen by the time the
+// loop hands it on. Each box says its own address in its replies.
+TEST_F(BoxChannel, EveryReplyNamesTheBoxThatSentIt)
+{
+    start_and_wait_ready();
+    FakeBoxCommand other("127.0.0.3", FakeBoxCommand::kPort);
+    ASSERT_TRUE(other.ok());
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (FakeBoxCommand *box : {&fake, &other})
+        threads.emplace_back([box, &done] {
+            const std::vector<uint8_t> reply = text_reply("LVERSH:" + box->ip());
+            while (!done.load()) {
+                box->send_to_host(reply);
+                std::this_thread::yield();
+            }
+        });
+    threads.emplace_back([this, &done] {
+        for (int i = 0; !done.load(); ++i)
+            proc->setBoxAddr(i % 2 == 0 ? "127.0.0.3" : "127.0.0.2", AlgorithmBoxProc::kBoxPort);
+    });
+    auto from = [&](const char *ip) {
+        const QString info = QStringLiteral("LVERSH:") + ip;
+        return std::count_if(log.messages.begin(), log.messages.end(),
+                             [&](const BoxMessage &m) { return m.info == info; });
+    };
+    const bool both = wait_until([&] { return from("127.0.0.2") >= 500 && from("127.0.0.3") >= 500; }, 60000);
+    done.store(true);
+    for (auto &t : threads)
+        t.join();
+    ASSERT_TRUE(both) << "replies of each box came through while it was the chosen one";
+    int replies = 0, misnamed = 0;
+    for (const auto &m : log.messages) {
+        if (!m.info.startsWith("LVERSH:127.0.0."))
+            continue; // a late repeat of the start's announcement
+        ++replies;
+        misnamed += m.info != "LVERSH:" + m.ip;
+    }
+    EXPECT_EQ(misnamed, 0) << "of " << replies << " replies";
+}
+
 const char kPortTaken[] = "open BOXPORT failed!: local port 6666 is already in use; another program (or another "
                          "copy of this one) may hold it";
 

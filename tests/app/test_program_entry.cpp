@@ -494,7 +494,10 @@ TEST(ProgramEntry, SettingsThatCannotBeKeptAreUsedForThisRunAndSaidSo)
         const char *name;
         int error; // 0: the settings are kept
     } cases[] = {
-        {"writable", 0}, {"a folder in its place", EISDIR}, {"read-only file", EACCES}, {"read-only folder", EACCES}};
+        {"writable", 0}, {"a folder in its place", EISDIR}, {"read-only file", EACCES}, {"read-only folder", EACCES},
+        // A dotfile manager's: the file lies in a folder of its own, the settings folder holds a
+        // link to it (and, here, takes no new file itself).
+        {"a link into a dotfile folder", 0}, {"a link to a read-only file", EACCES}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string tmp = std::filesystem::canonical(testsupport::make_temp_subdir("settings")).string();
@@ -506,14 +509,21 @@ TEST(ProgramEntry, SettingsThatCannotBeKeptAreUsedForThisRunAndSaidSo)
         std::filesystem::create_directories(folder);
         const std::string stored = "[Standard]\nLanguage = English\n";
         const std::string name = c.name;
-        if (name == "a folder in its place")
+        const bool linked = name.rfind("a link", 0) == 0;
+        const std::string dots = testsupport::make_temp_subdir("dots");
+        const std::string linkedFile = dots + "/qv.ini";
+        if (name == "a folder in its place") {
             std::filesystem::create_directory(ini);
-        else
+        } else if (linked) {
+            std::ofstream(linkedFile) << stored;
+            std::filesystem::create_symlink(linkedFile, ini);
+        } else {
             std::ofstream(ini) << stored;
-        if (name == "read-only file") {
-            ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
         }
-        if (name == "read-only folder") {
+        if (name == "read-only file" || name == "a link to a read-only file") {
+            ASSERT_EQ(::chmod((linked ? linkedFile : ini).c_str(), 0444), 0);
+        }
+        if (name == "read-only folder" || name == "a link into a dotfile folder") {
             ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
         }
 
@@ -560,6 +570,12 @@ TEST(ProgramEntry, SettingsThatCannotBeKeptAreUsedForThisRunAndSaidSo)
             if (e.path().filename() != "QuorvelView3D.ini")
                 beside << QString::fromStdString(e.path().filename().string());
         EXPECT_EQ(beside, QStringList()) << "nothing else is written beside it";
+        if (linked) {
+            EXPECT_TRUE(std::filesystem::is_symlink(ini)) << "the link stays";
+            EXPECT_EQ(std::filesystem::read_symlink(ini), linkedFile);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dots), std::filesystem::directory_iterator()), 1)
+                << "nothing else is written beside the file it leads to";
+        }
     }
 }
 

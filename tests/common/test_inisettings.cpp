@@ -7,14 +7,18 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,35 +241,62 @@ TEST(Settings, TwoWindowsKeepEachOthersChanges)
         << "nothing but the settings file in its folder";
 }
 
-// Two processes writing keys of their own into one settings file at the same time, one write a
-// key: every key of both is in the file afterwards, and so is what stood there before.
+namespace {
+
+size_t entries_in(const std::string &dir)
+{
+    return size_t(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
+}
+
+} // namespace
+
+// Three processes writing keys of their own into one settings file at the same time, one write a
+// key: every key of all three is in the file afterwards, and so is what stood there before. Kept
+// as a link (a dotfile manager's), two of them write through the link and one to the file itself
+// (a window whose configuration folder is the dotfile folder): all three take the one lock on
+// the file, and the link stays.
 TEST(Settings, WindowsWritingAtOnceLoseNoKey)
 {
-    const std::string dir = testsupport::make_temp_subdir("ini_race");
-    const std::string path = dir + "/QuorvelView3D.ini";
-    std::ofstream(path) << "[Standard]\nLanguage = Chinese\n";
-    constexpr int kKeys = 150;
-    std::vector<std::unique_ptr<QProcess>> writers;
-    for (const char *prefix : {"a", "b", "c"}) {
-        auto p = std::make_unique<QProcess>();
-        p->start(QV_SETTINGS_WRITER, {QString::fromStdString(dir), "/QuorvelView3D.ini", prefix, QString::number(kKeys)});
-        writers.push_back(std::move(p));
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "through a link" : "one file");
+        const std::string dir = testsupport::make_temp_subdir("ini_race");
+        const std::string dots = testsupport::make_temp_subdir("ini_race_dots");
+        const std::string file = linked ? dots + "/qv.ini" : dir + "/QuorvelView3D.ini";
+        std::ofstream(file) << "[Standard]\nLanguage = Chinese\n";
+        if (linked)
+            std::filesystem::create_symlink(file, dir + "/QuorvelView3D.ini");
+        constexpr int kKeys = 150;
+        const std::pair<const char *, std::pair<std::string, const char *>> writers[] = {
+            {"a", {dir, "/QuorvelView3D.ini"}},
+            {"b", {dir, "/QuorvelView3D.ini"}},
+            {"c", linked ? std::make_pair(dots, "/qv.ini") : std::make_pair(dir, "/QuorvelView3D.ini")},
+        };
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (const auto &w : writers) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QV_SETTINGS_WRITER, {QString::fromStdString(w.second.first), w.second.second, w.first,
+                                          QString::number(kKeys)});
+            running.push_back(std::move(p));
+        }
+        for (auto &p : running) {
+            ASSERT_TRUE(p->waitForFinished(300000)) << "a writer did not end";
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        }
+        IniSettings store;
+        ASSERT_TRUE(store.load(dir, "/QuorvelView3D.ini", "main_ini"));
+        EXPECT_EQ(store.get_value("Standard", "Language", "Auto", "main_ini"), "Chinese");
+        int missing = 0;
+        for (const auto &w : writers)
+            for (int i = 0; i < kKeys; ++i)
+                missing += store.get_value("Standard", w.first + std::to_string(i), "", "main_ini") == std::to_string(i) ? 0 : 1;
+        EXPECT_EQ(missing, 0) << text_of(file);
+        EXPECT_EQ(entries_in(dir), 1u) << "no fresh file left beside it";
+        if (linked) {
+            EXPECT_TRUE(std::filesystem::is_symlink(dir + "/QuorvelView3D.ini")) << "the link stays";
+            EXPECT_EQ(entries_in(dots), 1u) << "no fresh file left beside the file it leads to";
+        }
     }
-    for (auto &p : writers) {
-        ASSERT_TRUE(p->waitForFinished(300000)) << "a writer did not end";
-        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-    }
-    IniSettings store;
-    ASSERT_TRUE(store.load(dir, "/QuorvelView3D.ini", "main_ini"));
-    EXPECT_EQ(store.get_value("Standard", "Language", "Auto", "main_ini"), "Chinese");
-    int missing = 0;
-    for (const char *prefix : {"a", "b", "c"})
-        for (int i = 0; i < kKeys; ++i)
-            missing += store.get_value("Standard", prefix + std::to_string(i), "", "main_ini") == std::to_string(i) ? 0 : 1;
-    EXPECT_EQ(missing, 0) << text_of(path);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
-        << "no fresh file left beside it";
 }
 
 // A window that holds the settings lock and never lets it go (stopped in a debugger, its file
@@ -298,6 +329,264 @@ TEST(Settings, ALockHeldForeverFailsTheSaveInsteadOfFreezingTheWindow)
     EXPECT_EQ(later.get_value("Standard", "Logpath", "", "main_ini"), "/data/logs") << text_of(path);
     EXPECT_EQ(later.get_value("Standard", "PointSize", "", "main_ini"), "2");
     EXPECT_EQ(later.get_value("Standard", "Language", "", "main_ini"), "Chinese");
+}
+
+namespace {
+
+// A settings folder with the settings file kept as a link into a dotfile folder, as a dotfile
+// manager keeps it: `config` holds the link "QuorvelView3D.ini", `dots` the file "qv.ini".
+struct LinkedSettings {
+    std::string config = testsupport::make_temp_subdir("ini_config");
+    std::string dots = testsupport::make_temp_subdir("ini_dots");
+    std::string link = config + "/QuorvelView3D.ini";
+    std::string file = dots + "/qv.ini";
+    std::string before = "; kept by a dotfile manager\n[Standard]\nPointSize = 3\n";
+
+    LinkedSettings() { std::ofstream(file) << before; }
+    ~LinkedSettings()
+    {
+        ::chmod(config.c_str(), 0700);
+        ::chmod(dots.c_str(), 0700);
+    }
+    // Every link of the chain from `link` on, with what it says.
+    std::vector<std::pair<std::string, std::string>> chain() const
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        std::filesystem::path p = link;
+        for (int i = 0; i < 50 && std::filesystem::is_symlink(p); ++i) {
+            const std::filesystem::path to = std::filesystem::read_symlink(p);
+            out.emplace_back(p.string(), to.string());
+            p = to.is_absolute() ? to : p.parent_path() / to;
+        }
+        return out;
+    }
+};
+
+// The account's primary group bears its name and holds no one else.
+bool has_private_group()
+{
+    const passwd *pw = ::getpwuid(::geteuid());
+    const group *gr = pw != nullptr ? ::getgrgid(pw->pw_gid) : nullptr;
+    if (gr == nullptr || std::strcmp(gr->gr_name, pw->pw_name) != 0)
+        return false;
+    for (char **m = gr->gr_mem; *m != nullptr; ++m)
+        if (std::strcmp(*m, pw->pw_name) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Kept as a link, the settings file is read where the link leads and saved there: the fresh file
+// is made beside the file itself and renamed over it, so every link stays as it was and leads
+// to what was saved, whatever folder the link stands in. The early check agrees, a later edit of
+// the file is read through the link, and nothing is left beside either.
+TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
+{
+    const struct {
+        const char *name;
+        std::function<void(LinkedSettings &)> make;
+        bool privateGroup = false; // needs a private group of the user's
+    } cases[] = {
+        {"an absolute link", [](LinkedSettings &s) { std::filesystem::create_symlink(s.file, s.link); }},
+        {"a relative link",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink("../" + std::filesystem::path(s.dots).filename().string() + "/qv.ini", s.link);
+         }},
+        // The second link's own text is taken from the folder it stands in, not the first one's.
+        {"a chain of two links",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink("qv.ini", s.dots + "/current.ini");
+             std::filesystem::create_symlink(s.dots + "/current.ini", s.link);
+         }},
+        {"a link in a folder that takes no new file",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             ASSERT_EQ(::chmod(s.config.c_str(), 0500), 0);
+         }},
+        // Others may write the folder, but not take the user's file out of it.
+        {"a link into a sticky folder everyone may write",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             ASSERT_EQ(::chmod(s.dots.c_str(), 01777), 0);
+         }},
+        // What a umask of 002 makes: writable by the group of the user's name that holds no one
+        // else (Debian's private group), which is the user's own.
+        {"a link into a folder and to a file the user's private group may write",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             ASSERT_EQ(::chmod(s.dots.c_str(), 0775), 0);
+             ASSERT_EQ(::chmod(s.file.c_str(), 0664), 0);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.privateGroup && !has_private_group()) {
+            std::printf("skipped \"%s\": this account has no private group\n", c.name);
+            continue;
+        }
+        LinkedSettings s;
+        c.make(s);
+        const auto links = s.chain();
+        ASSERT_FALSE(links.empty());
+        const size_t dotsEntries = entries_in(s.dots);
+
+        IniSettings store;
+        std::vector<int> failures;
+        store.set_failure_handler([&](const std::string &, int e) { failures.push_back(e); });
+        ASSERT_TRUE(store.load(s.config, "/QuorvelView3D.ini", "main_ini"));
+        EXPECT_EQ(store.get_value("Standard", "PointSize", "1", "main_ini"), "3") << "read through the link";
+        EXPECT_EQ(store.save_error("main_ini"), 0);
+        EXPECT_TRUE(store.set_value("Standard", "Language", "Chinese", "main_ini"));
+        EXPECT_TRUE(failures.empty());
+
+        EXPECT_EQ(s.chain(), links) << "every link stays as it was";
+        const std::string saved = text_of(s.file);
+        EXPECT_NE(saved.find("Language = Chinese"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("PointSize = 3"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("; kept by a dotfile manager"), std::string::npos) << saved;
+        EXPECT_EQ(entries_in(s.config), 1u) << "nothing beside the link";
+        EXPECT_EQ(entries_in(s.dots), dotsEntries) << "nothing left beside the file";
+        IniSettings later;
+        ASSERT_TRUE(later.load(s.config, "/QuorvelView3D.ini", "main_ini"));
+        EXPECT_EQ(later.get_value("Standard", "Language", "Auto", "main_ini"), "Chinese");
+
+        // Edited where it lies (the dotfile manager's checkout): read again through the link.
+        std::string edited = text_of(s.file);
+        edited.replace(edited.find("PointSize = 3"), 13, "PointSize = 5");
+        testsupport::write_file(s.dots + "/edit.tmp", {edited.begin(), edited.end()});
+        ASSERT_EQ(std::rename((s.dots + "/edit.tmp").c_str(), s.file.c_str()), 0);
+        EXPECT_EQ(store.get_value("Standard", "PointSize", "1", "main_ini"), "5");
+    }
+}
+
+// Links that lead where a save may not go. The early check says what the save then says, the
+// failure names the settings file as the user knows it, the value holds for this run, and the
+// links and the file they lead to stay exactly as they were. What a link of the user's leads to
+// is read (a file not the user's, one others may change, one in a read-only place); a link
+// another account made is not followed at all, and one that leads nowhere reads as no file.
+TEST(Settings, LinksWhereASaveMayNotGo)
+{
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char *name;
+        std::function<bool(LinkedSettings &)> make; // false: not possible for this account
+        bool reads;
+        int error;
+    } cases[] = {
+        {"a link that leads nowhere",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.dots + "/gone.ini", s.link);
+             return true;
+         },
+         false, ENOENT},
+        {"a link into a folder that takes no new file",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return ::chmod(s.dots.c_str(), 0500) == 0;
+         },
+         true, EACCES},
+        {"a link to a read-only file",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return ::chmod(s.file.c_str(), 0444) == 0;
+         },
+         true, EACCES},
+        {"a link to another account's file",
+         [root](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return root && ::chown(s.file.c_str(), 65534, 65534) == 0;
+         },
+         true, EACCES},
+        {"a link to a file everyone may write",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return ::chmod(s.file.c_str(), 0666) == 0;
+         },
+         true, EACCES},
+        {"a link to a file a group of others may write",
+         [root](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return root && ::chown(s.file.c_str(), ::geteuid(), 65534) == 0 && ::chmod(s.file.c_str(), 0664) == 0;
+         },
+         true, EACCES},
+        // Anyone could put a file of theirs in its place.
+        {"a link into a folder everyone may write",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return ::chmod(s.dots.c_str(), 0777) == 0;
+         },
+         true, EACCES},
+        // Not waited on: a pipe is no settings file.
+        {"a link to a pipe",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.dots + "/pipe", s.link);
+             return ::mkfifo((s.dots + "/pipe").c_str(), 0600) == 0;
+         },
+         false, ENODEV},
+        {"a link to a folder",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.dots, s.link);
+             return true;
+         },
+         false, EISDIR},
+        {"a loop of links",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.dots + "/b.ini", s.link);
+             std::filesystem::create_symlink(s.link, s.dots + "/b.ini");
+             return true;
+         },
+         false, ELOOP},
+        {"a chain longer than the kernel follows",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.dots + "/hop0", s.link);
+             for (int i = 0; i < 40; ++i)
+                 std::filesystem::create_symlink("hop" + std::to_string(i + 1), s.dots + "/hop" + std::to_string(i));
+             std::filesystem::create_symlink("qv.ini", s.dots + "/hop40");
+             return true;
+         },
+         false, ELOOP},
+        {"another account's link",
+         [root](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return root && ::lchown(s.link.c_str(), 65534, 65534) == 0;
+         },
+         false, EACCES},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkedSettings s;
+        if (!c.make(s)) {
+            std::printf("skipped \"%s\": this account cannot make it\n", c.name);
+            continue;
+        }
+        const auto links = s.chain();
+        struct stat was {};
+        ASSERT_EQ(::lstat(s.file.c_str(), &was), 0);
+        const size_t dotsEntries = entries_in(s.dots);
+
+        IniSettings store;
+        std::vector<std::pair<std::string, int>> failures;
+        store.set_failure_handler([&](const std::string &p, int e) { failures.emplace_back(p, e); });
+        EXPECT_EQ(store.load(s.config, "/QuorvelView3D.ini", "main_ini"), c.reads);
+        EXPECT_EQ(store.get_value("Standard", "PointSize", "1", "main_ini"), c.reads ? "3" : "1");
+        EXPECT_EQ(store.save_error("main_ini"), c.error);
+        EXPECT_FALSE(store.set_value("Standard", "Language", "Chinese", "main_ini"));
+        EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{s.config + "//QuorvelView3D.ini", c.error}}));
+        EXPECT_EQ(store.get_value("Standard", "Language", "Auto", "main_ini"), "Chinese") << "held for this run";
+
+        EXPECT_EQ(s.chain(), links) << "every link stays as it was";
+        struct stat now {};
+        ASSERT_EQ(::lstat(s.file.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino) << "not replaced";
+        EXPECT_EQ(now.st_mode, was.st_mode);
+        EXPECT_EQ(now.st_uid, was.st_uid);
+        EXPECT_EQ(text_of(s.file), s.before);
+        ::chmod(s.dots.c_str(), 0700);
+        EXPECT_EQ(entries_in(s.dots), dotsEntries) << "nothing made beside it";
+        EXPECT_FALSE(std::filesystem::exists(s.dots + "/gone.ini"));
+    }
 }
 
 // With no folder for the settings, the document lives in memory: nothing is read or written,

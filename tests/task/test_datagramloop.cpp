@@ -36,12 +36,15 @@ public:
         int socket;
         std::string text;
         int turn; // the turns ended before it
+        std::string from; // the address it came from
     };
 
-    void datagram(int socket, const uint8_t *data, size_t size) override
+    void datagram(int socket, const uint8_t *data, size_t size, uint32_t source) override
     {
+        char from[16];
+        ipv4_to_text(source, from, sizeof from);
         std::lock_guard<std::mutex> lock(mutex_);
-        got_.push_back({socket, std::string(data, data + size), turns_.load()});
+        got_.push_back({socket, std::string(data, data + size), turns_.load(), from});
         if (onDatagram)
             onDatagram();
     }
@@ -161,7 +164,8 @@ TEST_F(LoopTest, OnlyTheDevicesDatagramsReachTheInterpreter)
 
 // The device may change while the loop runs (the box the configurator chose): from then on only
 // the new address's datagrams come through and sends go to it; a loop that hears every sender
-// (the heartbeat group's) takes anyone's.
+// (the heartbeat group's) takes anyone's. Each datagram names the address it came from, not the
+// device's of the moment.
 TEST_F(LoopTest, TheDeviceMayChangeWhileTheLoopRuns)
 {
     const int port = free_udp_port();
@@ -188,6 +192,10 @@ TEST_F(LoopTest, TheDeviceMayChangeWhileTheLoopRuns)
     device.send_to("127.0.0.1", port, bytes("anyone"));
     ASSERT_TRUE(wait_until([&] { return interpreter.count() == 3; }, kWaitMs));
     EXPECT_EQ(interpreter.got()[2].text, "anyone");
+    std::vector<std::string> from;
+    for (const auto &g : interpreter.got())
+        from.push_back(g.from);
+    EXPECT_EQ(from, (std::vector<std::string>{"127.0.0.2", "127.0.0.3", "127.0.0.2"}));
 }
 
 // A port another socket holds is named in the words the sessions use, with what holds it; the

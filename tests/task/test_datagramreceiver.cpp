@@ -2,12 +2,17 @@
 // own on loopback: the receiver binds 127.0.0.1, the device sends from 127.0.0.2 and a stranger
 // from 127.0.0.3. Which hooks run and when, the started line, the receive-buffer notice, the
 // family's finish before the disconnection line, the silence of a session whose ports are held
-// elsewhere, and what the two flags of the box's session change.
+// elsewhere, and what the two flags of the box's session change. The shared command send, as
+// each real family's receiver applies its own rule, against a fake device on 127.0.0.2.
 
 #include "datagramreceiver.h"
 #include "fakepeer.h"
 #include "receivernotices.h"
 #include "receiverprobe.h"
+#include "recvboxdataproc.h"
+#include "recvdataproc.h"
+#include "recvdataproc2.h"
+#include "recvdataproc3.h"
 #include "sockethelpers.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +24,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -421,5 +428,131 @@ TEST_F(DatagramReceiverTest, TheTwoFlagsOfTheBoxsSession)
         EXPECT_FALSE(rx->refused());
         EXPECT_EQ(lines(), c.said);
         rx.reset();
+    }
+}
+
+namespace {
+
+// A real family's receiver bound to 127.0.0.1, its device at 127.0.0.2:devicePort.
+struct RealSession {
+    std::unique_ptr<DatagramReceiver> receiver;
+    std::vector<int> ports; // the local ports of its sockets, in their order
+};
+
+// Each family's rule for the commands its page sends.
+struct SendRule {
+    const char *name;
+    std::function<RealSession(int devicePort)> make;
+    int socket;         // the socket the commands leave from (its place among the ports)
+    int shortest;       // bytes of the shortest command that goes out
+    bool countsClosed;  // a command while the session is closed counts as sent
+};
+
+const SendRule kSendRules[] = {
+    {"Fenk-U",
+     [](int devicePort) {
+         const int host = free_udp_port();
+         auto r = std::make_unique<RecvDataProc>();
+         r->init("127.0.0.2", devicePort, host);
+         return RealSession{std::move(r), {host}};
+     },
+     0, 1, true},
+    // The command socket takes the device's listen port's number on this side too.
+    {"Raxo",
+     [](int devicePort) {
+         const int data = free_udp_port();
+         auto r = std::make_unique<RecvDataProc2>();
+         r->init(data, "127.0.0.2", devicePort);
+         return RealSession{std::move(r), {data, devicePort}};
+     },
+     1, 1, false},
+    {"Vimo-E",
+     [](int devicePort) {
+         const int local = free_udp_port();
+         auto r = std::make_unique<RecvDataProc3>();
+         r->init(local, "127.0.0.2", devicePort);
+         return RealSession{std::move(r), {local}};
+     },
+     0, 2, false},
+    {"box",
+     [](int devicePort) {
+         const int local = free_udp_port();
+         auto r = std::make_unique<RecvBoxDataProc>();
+         r->init(local, "127.0.0.2", devicePort);
+         return RealSession{std::move(r), {local}};
+     },
+     0, 2, true},
+};
+
+bool send(DatagramReceiver &r, const std::string &cmd)
+{
+    return r.SendCmd(cmd.data(), int(cmd.size()));
+}
+
+} // namespace
+
+// The send every family's page goes through, as each real receiver applies its family's rule:
+// the commands leave from the family's command socket and reach the device unchanged; the
+// shortest command goes out and one a byte shorter does not; a frame starting neither "L" nor
+// "?H" is refused and said on the console; and a command while the session is closed (before
+// its start, after its end) counts as sent or not as the family's page expects, while nothing
+// goes out.
+TEST(FamilySendRules, EachFamilySendsAsItsRuleSays)
+{
+    const std::string unknown = "QQ?!";
+    for (const SendRule &rule : kSendRules) {
+        SCOPED_TRACE(rule.name);
+        const int devicePort = free_udp_port();
+        FakePeer device("127.0.0.2", devicePort);
+        ASSERT_TRUE(device.ok());
+        device.start();
+        RealSession session = rule.make(devicePort);
+        DatagramReceiver &r = *session.receiver;
+        r.setBindAddress("127.0.0.1");
+
+        const std::string whole = std::string("LH") + rule.name;
+        const std::string shortest = whole.substr(0, size_t(rule.shortest));
+        const std::string byteH = std::string("xH") + rule.name; // allowed for its "H"
+        EXPECT_EQ(send(r, whole), rule.countsClosed) << "before the session's start";
+
+        r.start();
+        ASSERT_TRUE(wait_until([&] { return r.loopWaits() >= 1; }, kWaitMs)) << "the sockets are open";
+        EXPECT_TRUE(send(r, whole));
+        EXPECT_TRUE(send(r, shortest));
+        if (rule.shortest > 1) {
+            EXPECT_FALSE(send(r, whole.substr(0, size_t(rule.shortest - 1)))) << "one byte short";
+        }
+        EXPECT_FALSE(r.SendCmd(whole.data(), 0));
+        testing::internal::CaptureStdout();
+        const bool unknownSent = send(r, unknown);
+        fflush(stdout);
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(unknownSent);
+        // One such line a second is said: the first family's is.
+        if (&rule == &kSendRules[0]) {
+            EXPECT_EQ(console, "unknown cmd:" + unknown + "\n");
+        }
+        EXPECT_TRUE(send(r, byteH));
+
+        r.stop();
+        ASSERT_TRUE(r.wait(kWaitMs));
+        EXPECT_EQ(send(r, whole + " after"), rule.countsClosed) << "after the session's end";
+
+        // What reached the device of the test's commands (the family's own greetings and syncs
+        // aside), and from where.
+        ASSERT_TRUE(device.sync(kWaitMs));
+        std::vector<std::string> ours = {whole, shortest, unknown, byteH, whole + " after"};
+        if (rule.shortest > 1)
+            ours.push_back(whole.substr(0, size_t(rule.shortest - 1)));
+        std::vector<std::string> arrived;
+        for (const Datagram &d : device.received()) {
+            const std::string text(d.bytes.begin(), d.bytes.end());
+            if (std::find(ours.begin(), ours.end(), text) == ours.end())
+                continue;
+            arrived.push_back(text);
+            EXPECT_EQ(d.from_ip, "127.0.0.1") << text;
+            EXPECT_EQ(d.from_port, session.ports[size_t(rule.socket)]) << text << ": the command socket";
+        }
+        EXPECT_EQ(arrived, (std::vector<std::string>{whole, shortest, byteH}));
     }
 }
