@@ -129,6 +129,10 @@ protected:
             fake.send_to_host(text_reply("LVERSH:ready"));
             return wait_until([&] { return !log.messages.empty(); }, 20);
         }));
+        // More than one "ready" may still be on its way (a busy machine answers the first
+        // late): one last reply, after which none is, since loopback keeps their order.
+        fake.send_to_host(text_reply("LVERSH:settled"));
+        ASSERT_TRUE(wait_until([&] { return !log.messages.empty() && log.messages.back().info == "LVERSH:settled"; }));
         log.messages.clear();
     }
 
