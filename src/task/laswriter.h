@@ -1,9 +1,12 @@
 #pragma once
 // Writes a frame as a LAS 1.2 file, point format 3 (34-byte records), scale 0.000001 and
 // offset 0 on every axis, no variable-length records; header fields not named below are zero.
-// Points that lie relative to a shift (pointshift.h) are written with the shift as the offset and
-// the scale of their file's resolution (a millimetre when it has none): read back, every
-// coordinate is the one shown, to that scale.
+// Points of a LAS file are written on that file's own grid (its scale and offset, which their
+// shift carries): read back, every record is the integer it was. Other points that lie relative
+// to a shift (pointshift.h) are written with the shift as the offset and the scale of their
+// file's resolution (a millimetre when it has none): read back, every coordinate is the one
+// shown, to that scale. The header's box is that of the values written, as a reader gets them
+// back, so it holds every point.
 
 #include "pointshift.h"
 #include "userpointdata.h"
@@ -26,16 +29,21 @@ public:
     static constexpr size_t kHeaderSize = 227;
     static constexpr size_t kRecordLength = 34;
 
-    // The scale and offset a file is written with.
+    // The scale and offset a file is written with, per axis.
     struct Layout {
-        double scale = kScale;
+        double scale[3] = {kScale, kScale, kScale};
         double offset[3] = {0.0, 0.0, 0.0};
     };
-    // Scale 0.000001 and offset 0 for points without a shift; else the shift as the offset and
-    // the file's resolution (or a millimetre) as the scale.
+    // The grid of the LAS file the points come from, when they have one; else scale 0.000001 and
+    // offset 0 for points without a shift, and the shift as the offset and the file's resolution
+    // (or a millimetre) as the scale for points with one.
     static Layout layout_for(const PointShift &shift);
+    // The same, leaving out the file's grid.
+    static Layout shift_layout_for(const PointShift &shift);
 
-    // Checks every coordinate before the file is touched, so a refused frame leaves no file.
+    // Checks every coordinate before the file is touched, so a refused frame leaves no file. A
+    // frame that does not fit its file's grid (points from elsewhere) is written as points
+    // without a grid are.
     bool write(const char *path, const PointFrame &frame, const PointShift &shift = PointShift());
     LasWriteError error() const { return error_; }
     const char *error_text() const;
@@ -53,13 +61,32 @@ public:
         return true;
     }
 
+    // The scaled integers of a point relative to `shift` on `layout`; false when one does not
+    // fit in 32 bits.
+    static bool quantize(const UserPointData &p, const PointShift &shift, const Layout &layout, int32_t out[3])
+    {
+        // In double: the shift and the offset apart are millions of metres, their difference
+        // (zero, or a few kilometres) and the point are not.
+        const double base[3] = {shift.x - layout.offset[0], shift.y - layout.offset[1], shift.z - layout.offset[2]};
+        const float local[3] = {p.x, p.y, p.z};
+        bool ok = true;
+        for (int k = 0; k < 3; ++k)
+            ok = quantize(double(local[k]) + base[k], layout.scale[k], &out[k]) && ok;
+        return ok;
+    }
+
     // The 227-byte header for these points (bounding box from their x, y, z).
     static void make_header(const PointFrame &frame, uint8_t *out)
     {
         make_header(frame, PointShift(), out);
     }
-    // The same for points relative to `shift`: its layout, and the box with the shift added.
-    static void make_header(const PointFrame &frame, const PointShift &shift, uint8_t *out);
+    // The same for points relative to `shift`: its layout, and the box of the values written.
+    static void make_header(const PointFrame &frame, const PointShift &shift, uint8_t *out)
+    {
+        make_header(frame, shift, layout_for(shift), out);
+    }
+    // The same on `layout`; points that do not fit it are left out of the box.
+    static void make_header(const PointFrame &frame, const PointShift &shift, const Layout &layout, uint8_t *out);
 
 private:
     bool fail(LasWriteError e)
