@@ -120,9 +120,10 @@ bool float_of(std::string_view t, double d, float *out)
 
 // What a point's floats leave out of its doubles waits, until the file's shift is known, in the
 // nine bytes of the point that no file fills (distance, depth, deep field, selected): 24 bits an
-// axis, in 2^-23 of the float's last digit (a hundred-millionth of a millimetre at a northing of
-// 5,000 km). Relative to a shift far from the float, float plus rest gives back the double to far
-// below any file's resolution; the file takes no memory beyond its frame.
+// axis, in 2^-23 of the float's last digit (0.06 micrometres at a northing of 5,000 km). Beside a
+// shift far from the float, float and rest give the double back to far below any file's
+// resolution: the float nearest it, or, where it lies that close to half-way between two floats,
+// the other one. The file takes no memory beyond its frame.
 constexpr size_t kRestAt = offsetof(UserPointData, distance);
 static_assert(sizeof(UserPointData) - kRestAt == 9, "three 24-bit rests fill the point's spare bytes");
 
@@ -135,20 +136,27 @@ inline double power_of_two(int e)
     return v;
 }
 
-// The float's exponent (a normal, non-zero float).
-inline int exponent_of(float f)
+// The float's biased exponent: 1 to 254 for a normal float.
+inline int biased_exponent_of(float f)
 {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    return int((bits >> 23) & 0xFF) - 127;
+    return int((bits >> 23) & 0xFF);
 }
 
-// d - f in 2^-23 of f's last digit (2^(e-23)): within +-2^22 for the float nearest d.
+inline int exponent_of(float f)
+{
+    return biased_exponent_of(f) - 127;
+}
+
+// d - f in 2^-23 of f's last digit (2^(e-23)), cut towards zero: within +-2^22 for the float
+// nearest d. Millions of points a file: no call into the maths library.
 inline int32_t rest_of(double d, float f)
 {
-    if (!std::isnormal(f))
+    const int e = biased_exponent_of(f);
+    if (e == 0 || e == 255)
         return 0; // zero or below a float's normal range: nothing any file resolves
-    const double q = std::round((d - double(f)) * power_of_two(46 - exponent_of(f)));
+    const double q = (d - double(f)) * power_of_two(46 - (e - 127));
     return int32_t(std::clamp(q, -8388607.0, 8388607.0));
 }
 
@@ -159,23 +167,30 @@ inline double rest_value(float f, int32_t q)
 
 inline void put_rests(UserPointData &p, const int32_t q[3])
 {
+    const uint64_t low = (uint64_t(uint32_t(q[0])) & 0xFFFFFF) | (uint64_t(uint32_t(q[1])) & 0xFFFFFF) << 24
+                         | uint64_t(uint32_t(q[2])) << 48;
+    const uint8_t high = uint8_t(uint32_t(q[2]) >> 16);
     uint8_t *b = reinterpret_cast<uint8_t *>(&p) + kRestAt;
-    for (int k = 0; k < 3; ++k) {
-        const uint32_t u = uint32_t(q[k]);
-        b[3 * k] = uint8_t(u);
-        b[3 * k + 1] = uint8_t(u >> 8);
-        b[3 * k + 2] = uint8_t(u >> 16);
-    }
+    std::memcpy(b, &low, 8);
+    b[8] = high;
+}
+
+// 24 bits with their sign.
+inline int32_t signed24(uint32_t u)
+{
+    const int32_t v = int32_t(u & 0xFFFFFF);
+    return v >= 0x800000 ? v - 0x1000000 : v;
 }
 
 // Takes the rests out of the point, leaving its spare bytes as every point has them (zero).
 inline void take_rests(UserPointData &p, int32_t q[3])
 {
     uint8_t *b = reinterpret_cast<uint8_t *>(&p) + kRestAt;
-    for (int k = 0; k < 3; ++k) {
-        const uint32_t u = uint32_t(b[3 * k]) | uint32_t(b[3 * k + 1]) << 8 | uint32_t(b[3 * k + 2]) << 16;
-        q[k] = int32_t(u << 8) >> 8; // sign-extended from 24 bits
-    }
+    uint64_t low;
+    std::memcpy(&low, b, 8);
+    q[0] = signed24(uint32_t(low));
+    q[1] = signed24(uint32_t(low >> 24));
+    q[2] = signed24(uint32_t(low >> 48) | uint32_t(b[8]) << 16);
     std::memset(b, 0, 9);
 }
 

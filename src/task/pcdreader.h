@@ -2,7 +2,9 @@
 // Reads ASCII PCD files: of the header only FIELDS (the column names, in order) and POINTS (the
 // point count) matter, up to the line that contains "DATA" (which must say "ascii"); then one
 // point per line. Columns x, y, z and intensity are kept, any other is read and dropped.
-// Numbers are read in the C locale whatever the user's locale.
+// Numbers are read in the C locale whatever the user's locale. Once every point is in, the
+// points are kept relative to the file's shift (pointshift.h), taken from where the cloud lies:
+// near the origin they are the floats the text gives, as they always were.
 
 #include "playbacksink.h"
 #include "pointshift.h"

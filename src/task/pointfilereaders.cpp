@@ -155,37 +155,39 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
                              decimals_of_scale(h.scale[2])});
         grid = PointGrid();
     }
-    // The coordinates run straight from the lowest integer to the highest: finite at both ends,
-    // finite throughout.
+    // The coordinates run straight from the lowest integer to the highest: the cloud's extent is
+    // that of its two ends.
     CloudExtent full;
-    bool finite = true;
     for (int k = 0; k < 3 && n > 0; ++k)
-        for (const int32_t v : {lo[k], hi[k]}) {
-            const double c = double(v) * h.scale[k] + h.offset[k];
-            full.add(k, c);
-            finite = finite && std::isfinite(c);
-        }
+        for (const int32_t v : {lo[k], hi[k]})
+            full.add(k, double(v) * h.scale[k] + h.offset[k]);
     const auto at = [points, &h](size_t j, int k) { return double(stashed(points[j], k)) * h.scale[k] + h.offset[k]; };
     shift = point_shift_for(cloud_extent(n, at, full), decimals);
     shift.grid = grid;
 
-    // Relative to the shift, in double until the point is a float.
+    // Relative to the shift, in double until the point is a float. Points no view can place
+    // even then are rare: counted here, and only then taken out in a pass of their own.
     const double base[3] = {h.offset[0] - shift.x, h.offset[1] - shift.y, h.offset[2] - shift.z};
     size_t not_finite = 0;
+    size_t unfit = 0;
     for (size_t j = 0; j < n; ++j) {
         UserPointData &pt = points[j];
         const double c[3] = {double(stashed(pt, 0)) * h.scale[0] + base[0],
                              double(stashed(pt, 1)) * h.scale[1] + base[1],
                              double(stashed(pt, 2)) * h.scale[2] + base[2]};
-        pt.x = float(c[0]);
-        pt.y = float(c[1]);
-        pt.z = float(c[2]);
-        // Only a header whose scale or offset is no finite number (or is beyond any) gives such
-        // points.
-        if (!finite)
+        const float f[3] = {float(c[0]), float(c[1]), float(c[2])};
+        pt.x = f[0];
+        pt.y = f[1];
+        pt.z = f[2];
+        if (!coordinate_ok(f[0], FILE_COORD_LIMIT_M) || !coordinate_ok(f[1], FILE_COORD_LIMIT_M)
+            || !coordinate_ok(f[2], FILE_COORD_LIMIT_M)) {
+            ++unfit;
+            // Only a header whose scale or offset is no finite number (or is beyond any) gives
+            // such points.
             not_finite += std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]) ? 0 : 1;
+        }
     }
-    const size_t kept = keep_points_in_view(points, n, FILE_COORD_LIMIT_M);
+    const size_t kept = unfit > 0 ? keep_points_in_view(points, n, FILE_COORD_LIMIT_M) : n;
     sink.shrink(n - kept);
     say_left_out(sink, say, not_finite, n - kept - not_finite, n);
 
