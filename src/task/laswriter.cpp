@@ -48,7 +48,8 @@ LasWriter::Layout LasWriter::layout_for(const PointShift &shift)
     return l;
 }
 
-void LasWriter::make_header(const PointFrame &frame, const PointShift &shift, const Layout &layout, uint8_t *out)
+void LasWriter::make_header(const PointFrame &frame, const PointShift &shift, const Layout &layout,
+                            uint8_t *out)
 {
     std::memset(out, 0, kHeaderSize);
     std::memcpy(out, "LASF", 4);

@@ -63,11 +63,14 @@ public:
 
     // The scaled integers of a point relative to `shift` on `layout`; false when one does not
     // fit in 32 bits.
-    static bool quantize(const UserPointData &p, const PointShift &shift, const Layout &layout, int32_t out[3])
+    static bool quantize(const UserPointData &p, const PointShift &shift, const Layout &layout,
+                         int32_t out[3])
     {
-        // In double: the shift and the offset apart are millions of metres, their difference
-        // (zero, or a few kilometres) and the point are not.
-        const double base[3] = {shift.x - layout.offset[0], shift.y - layout.offset[1], shift.z - layout.offset[2]};
+        // In double: the shift and the offset are map coordinates, the point a float beside the
+        // shift. Without a grid the offset is the shift itself, and the point is written as
+        // points always were.
+        const double base[3] = {shift.x - layout.offset[0], shift.y - layout.offset[1],
+                                shift.z - layout.offset[2]};
         const float local[3] = {p.x, p.y, p.z};
         bool ok = true;
         for (int k = 0; k < 3; ++k)
@@ -86,7 +89,8 @@ public:
         make_header(frame, shift, layout_for(shift), out);
     }
     // The same on `layout`; points that do not fit it are left out of the box.
-    static void make_header(const PointFrame &frame, const PointShift &shift, const Layout &layout, uint8_t *out);
+    static void make_header(const PointFrame &frame, const PointShift &shift, const Layout &layout,
+                            uint8_t *out);
 
 private:
     bool fail(LasWriteError e)

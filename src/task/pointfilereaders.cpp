@@ -161,7 +161,9 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     for (int k = 0; k < 3 && n > 0; ++k)
         for (const int32_t v : {lo[k], hi[k]})
             full.add(k, double(v) * h.scale[k] + h.offset[k]);
-    const auto at = [points, &h](size_t j, int k) { return double(stashed(points[j], k)) * h.scale[k] + h.offset[k]; };
+    const auto at = [points, &h](size_t j, int k) {
+        return double(stashed(points[j], k)) * h.scale[k] + h.offset[k];
+    };
     shift = point_shift_for(cloud_extent(n, at, full), decimals);
     shift.grid = grid;
 
