@@ -48,8 +48,33 @@ LasWriter::Layout LasWriter::layout_for(const PointShift &shift)
     return l;
 }
 
-void LasWriter::make_header(const PointFrame &frame, const PointShift &shift, const Layout &layout,
-                            uint8_t *out)
+bool LasWriter::box_of(const PointFrame &frame, const PointShift &shift, const Layout &layout, Box *box)
+{
+    const Quantizer quantize(shift, layout);
+    bool all = true;
+    for (const UserPointData &p : frame) {
+        int32_t q[3];
+        if (!quantize(p, q)) {
+            all = false;
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) {
+            box->lo[c] = std::min(box->lo[c], q[c]);
+            box->hi[c] = std::max(box->hi[c], q[c]);
+        }
+    }
+    return all;
+}
+
+void LasWriter::make_header(const PointFrame &frame, const PointShift &shift, uint8_t *out)
+{
+    const Layout layout = layout_for(shift);
+    Box box;
+    box_of(frame, shift, layout, &box);
+    make_header(frame.size(), layout, box, out);
+}
+
+void LasWriter::make_header(size_t points, const Layout &layout, const Box &box, uint8_t *out)
 {
     std::memset(out, 0, kHeaderSize);
     std::memcpy(out, "LASF", 4);
@@ -59,31 +84,17 @@ void LasWriter::make_header(const PointFrame &frame, const PointShift &shift, co
     wr_u32(out + 96, uint32_t(kHeaderSize)); // no variable-length records
     out[104] = 3;
     wr_u16(out + 105, uint16_t(kRecordLength));
-    wr_u32(out + 107, uint32_t(frame.size()));
+    wr_u32(out + 107, uint32_t(points));
     for (int c = 0; c < 3; ++c) {
         wr_f64(out + 131 + 8 * c, layout.scale[c]);
         wr_f64(out + 155 + 8 * c, layout.offset[c]);
     }
-    // The box of the integers written, turned into coordinates as a reader turns them: a box
-    // rounded apart from the points leaves the outermost ones outside it.
-    int32_t lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX};
-    int32_t hi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
-    bool any = false;
-    for (const UserPointData &p : frame) {
-        int32_t q[3];
-        if (!quantize(p, shift, layout, q))
-            continue;
-        any = true;
-        for (int c = 0; c < 3; ++c) {
-            lo[c] = std::min(lo[c], q[c]);
-            hi[c] = std::max(hi[c], q[c]);
-        }
-    }
+    // A box rounded apart from the points leaves the outermost ones outside it: it is the
+    // integers', as a reader gets them back.
     for (int c = 0; c < 3; ++c) {
-        const double low = any ? double(lo[c]) * layout.scale[c] + layout.offset[c] : 0.0;
-        const double high = any ? double(hi[c]) * layout.scale[c] + layout.offset[c] : 0.0;
-        wr_f64(out + 179 + 16 * c, high);
-        wr_f64(out + 187 + 16 * c, low);
+        const bool any = box.lo[c] <= box.hi[c];
+        wr_f64(out + 179 + 16 * c, any ? double(box.hi[c]) * layout.scale[c] + layout.offset[c] : 0.0);
+        wr_f64(out + 187 + 16 * c, any ? double(box.lo[c]) * layout.scale[c] + layout.offset[c] : 0.0);
     }
 }
 
@@ -94,20 +105,16 @@ bool LasWriter::write(const char *path, const PointFrame &frame, const PointShif
         return fail(LasWriteError::Empty);
     if (frame.size() > UINT32_MAX)
         return fail(LasWriteError::OutOfRange);
-    const auto fits = [&frame, &shift](const Layout &layout) {
-        int32_t q[3];
-        for (const UserPointData &p : frame)
-            if (!quantize(p, shift, layout, q))
-                return false;
-        return true;
-    };
+    // Every point is checked, and the box taken, before the file is touched.
     Layout layout = layout_for(shift);
-    if (!fits(layout)) {
+    Box box;
+    if (!box_of(frame, shift, layout, &box)) {
         // Points that are not all the file's own: written as any other points are.
         if (!shift.grid.valid())
             return fail(LasWriteError::OutOfRange);
         layout = shift_layout_for(shift);
-        if (!fits(layout))
+        box = Box();
+        if (!box_of(frame, shift, layout, &box))
             return fail(LasWriteError::OutOfRange);
     }
 
@@ -119,14 +126,15 @@ bool LasWriter::write(const char *path, const PointFrame &frame, const PointShif
     constexpr size_t kRecords = 32768;
     std::vector<uint8_t> buf(kRecords * kRecordLength, 0);
     uint8_t header[kHeaderSize];
-    make_header(frame, shift, layout, header);
+    make_header(frame.size(), layout, box, header);
     bool ok = write_all_fd(fd, header, kHeaderSize);
+    const Quantizer quantize(shift, layout);
     size_t used = 0;
     for (size_t i = 0; i < frame.size() && ok; ++i) {
         uint8_t *r = buf.data() + used * kRecordLength;
         const UserPointData &p = frame[i];
         int32_t q[3] = {0, 0, 0};
-        quantize(p, shift, layout, q);
+        quantize(p, q);
         wr_u32(r, uint32_t(q[0]));
         wr_u32(r + 4, uint32_t(q[1]));
         wr_u32(r + 8, uint32_t(q[2]));

@@ -11,6 +11,7 @@
 #include "pointshift.h"
 #include "userpointdata.h"
 
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -61,36 +62,54 @@ public:
         return true;
     }
 
-    // The scaled integers of a point relative to `shift` on `layout`; false when one does not
-    // fit in 32 bits.
-    static bool quantize(const UserPointData &p, const PointShift &shift, const Layout &layout,
-                         int32_t out[3])
-    {
-        // In double: the shift and the offset are map coordinates, the point a float beside the
-        // shift. Without a grid the offset is the shift itself, and the point is written as
-        // points always were.
-        const double base[3] = {shift.x - layout.offset[0], shift.y - layout.offset[1],
-                                shift.z - layout.offset[2]};
-        const float local[3] = {p.x, p.y, p.z};
-        bool ok = true;
-        for (int k = 0; k < 3; ++k)
-            ok = quantize(double(local[k]) + base[k], layout.scale[k], &out[k]) && ok;
-        return ok;
-    }
+    // The scaled integers of points relative to `shift` on `layout`.
+    class Quantizer {
+    public:
+        Quantizer(const PointShift &shift, const Layout &layout)
+        {
+            // In double: the shift and the offset are map coordinates, the point a float
+            // beside the shift. Without a grid the offset is the shift itself, and the point is
+            // written as points always were.
+            const double at[3] = {shift.x, shift.y, shift.z};
+            for (int k = 0; k < 3; ++k) {
+                base_[k] = at[k] - layout.offset[k];
+                scale_[k] = layout.scale[k];
+            }
+        }
+        // False when one of them does not fit in 32 bits.
+        bool operator()(const UserPointData &p, int32_t out[3]) const
+        {
+            const float local[3] = {p.x, p.y, p.z};
+            bool ok = true;
+            for (int k = 0; k < 3; ++k)
+                ok = quantize(double(local[k]) + base_[k], scale_[k], &out[k]) && ok;
+            return ok;
+        }
+
+    private:
+        double base_[3];
+        double scale_[3];
+    };
+
+    // The box of the integers a frame is written with, per axis; false when a point does not
+    // fit `layout`.
+    struct Box {
+        int32_t lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX};
+        int32_t hi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+    };
+    static bool box_of(const PointFrame &frame, const PointShift &shift, const Layout &layout, Box *box);
 
     // The 227-byte header for these points (bounding box from their x, y, z).
     static void make_header(const PointFrame &frame, uint8_t *out)
     {
         make_header(frame, PointShift(), out);
     }
-    // The same for points relative to `shift`: its layout, and the box of the values written.
-    static void make_header(const PointFrame &frame, const PointShift &shift, uint8_t *out)
-    {
-        make_header(frame, shift, layout_for(shift), out);
-    }
-    // The same on `layout`; points that do not fit it are left out of the box.
-    static void make_header(const PointFrame &frame, const PointShift &shift, const Layout &layout,
-                            uint8_t *out);
+    // The same for points relative to `shift`: its layout, and the box of the values written
+    // (points that do not fit the layout left out of it).
+    static void make_header(const PointFrame &frame, const PointShift &shift, uint8_t *out);
+    // The header of `points` points on `layout` with the box of the integers written, turned
+    // into coordinates as a reader turns them.
+    static void make_header(size_t points, const Layout &layout, const Box &box, uint8_t *out);
 
 private:
     bool fail(LasWriteError e)
