@@ -3200,10 +3200,6 @@
         <translation>无法打开LAS文件: %1</translation>
     </message>
     <message>
-        <source>can not open pcd file: %1</source>
-        <translation>无法打开PCD文件: %1</translation>
-    </message>
-    <message>
         <source>The playback file is not a regular file: %1</source>
         <translation>回放文件不是普通文件: %1</translation>
     </message>
@@ -3214,14 +3210,6 @@
     <message>
         <source>The capture file breaks at packet %1 (%2): the packets before it are played</source>
         <translation>抓包文件在第%1个包处损坏(%2): 之前的包照常回放</translation>
-    </message>
-    <message>
-        <source>The LAS file holds fewer points than its header says: %1 of %2 points read</source>
-        <translation>LAS文件的点数少于文件头所述: 共%2个点, 读取了%1个</translation>
-    </message>
-    <message>
-        <source>The PCD file holds fewer points than its header says: %1 of %2 points read</source>
-        <translation>PCD文件的点数少于文件头所述: 共%2个点, 读取了%1个</translation>
     </message>
     <message>
         <source>The dump file ends inside a record: %1 whole records read, the last record is cut off (the last %2 bytes hold no whole record)</source>
@@ -3250,10 +3238,6 @@
     <message>
         <source>Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points</source>
         <translation>无可回放: 已读取%1个数据包(%2字节), 其中没有%3的点云数据</translation>
-    </message>
-    <message>
-        <source>The PCD file holds %1 points without a position (nan): they are not shown</source>
-        <translation>PCD文件含有%1个没有位置的点 (nan): 这些点不显示</translation>
     </message>
     <message>
         <source>The capture mixes interface types (%1, then %2), which the capture library cannot read: the %3 packets before the second are played</source>
@@ -3313,6 +3297,34 @@
     <message>
         <source>invalid PCD header</source>
         <translation>无效的PCD文件头</translation>
+    </message>
+    <message>
+        <source>can not open las file: %1</source>
+        <translation>无法打开LAS文件: %1</translation>
+    </message>
+    <message>
+        <source>can not open pcd file: %1</source>
+        <translation>无法打开PCD文件: %1</translation>
+    </message>
+    <message>
+        <source>The LAS file holds fewer points than its header says: %1 of %2 points read</source>
+        <translation>LAS文件的点数少于文件头所述: 共%2个点, 读取了%1个</translation>
+    </message>
+    <message>
+        <source>The PCD file holds fewer points than its header says: %1 of %2 points read</source>
+        <translation>PCD文件的点数少于文件头所述: 共%2个点, 读取了%1个</translation>
+    </message>
+    <message>
+        <source>The PCD file holds %1 points without a position (nan): they are not shown</source>
+        <translation>PCD文件含有%1个没有位置的点 (nan): 这些点不显示</translation>
+    </message>
+    <message>
+        <source>%1 of the file&apos;s %2 points lie more than %3 km from the middle of its cloud, farther than the view can place: they are not shown</source>
+        <translation>文件的%2个点中有%1个点距其点云中心超过%3公里, 超出视图可显示的范围: 这些点不显示</translation>
+    </message>
+    <message>
+        <source>%1 of the file&apos;s %2 points have no finite position (the LAS header&apos;s scale or offset makes them infinite or not a number): they are not shown</source>
+        <translation>文件的%2个点中有%1个点没有有限的坐标 (LAS文件头的比例或偏移使其为无穷大或非数字): 这些点不显示</translation>
     </message>
 </context>
 <context>

@@ -3200,10 +3200,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>can not open pcd file: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The playback file is not a regular file: %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3213,14 +3209,6 @@
     </message>
     <message>
         <source>The capture file breaks at packet %1 (%2): the packets before it are played</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The LAS file holds fewer points than its header says: %1 of %2 points read</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The PCD file holds fewer points than its header says: %1 of %2 points read</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -3250,10 +3238,6 @@
     <message>
         <source>Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points</source>
         <translation>Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points</translation>
-    </message>
-    <message>
-        <source>The PCD file holds %1 points without a position (nan): they are not shown</source>
-        <translation>The PCD file holds %1 points without a position (nan): they are not shown</translation>
     </message>
     <message>
         <source>The capture mixes interface types (%1, then %2), which the capture library cannot read: the %3 packets before the second are played</source>
@@ -3313,6 +3297,34 @@
     <message>
         <source>invalid PCD header</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>can not open las file: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>can not open pcd file: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The LAS file holds fewer points than its header says: %1 of %2 points read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The PCD file holds fewer points than its header says: %1 of %2 points read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The PCD file holds %1 points without a position (nan): they are not shown</source>
+        <translation>The PCD file holds %1 points without a position (nan): they are not shown</translation>
+    </message>
+    <message>
+        <source>%1 of the file&apos;s %2 points lie more than %3 km from the middle of its cloud, farther than the view can place: they are not shown</source>
+        <translation>%1 of the file&apos;s %2 points lie more than %3 km from the middle of its cloud, farther than the view can place: they are not shown</translation>
+    </message>
+    <message>
+        <source>%1 of the file&apos;s %2 points have no finite position (the LAS header&apos;s scale or offset makes them infinite or not a number): they are not shown</source>
+        <translation>%1 of the file&apos;s %2 points have no finite position (the LAS header&apos;s scale or offset makes them infinite or not a number): they are not shown</translation>
     </message>
 </context>
 <context>

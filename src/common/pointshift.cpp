@@ -1,23 +1,57 @@
 #include "pointshift.h"
 
-#include "viewrange.h"
-
 #include <algorithm>
 #include <cmath>
 
-PointShift point_shift_for(double x, double y, double z, int decimals)
+PointShift point_shift_for(const CloudExtent &extent, int decimals)
 {
     PointShift s;
     s.decimals = std::min(decimals, POINT_SHIFT_MAX_DECIMALS);
-    const double far = std::max(std::fabs(x), std::max(std::fabs(y), std::fabs(z)));
-    // A NaN compares false: no shift. Nor for a point beyond what any view places: the
-    // reader drops it, and it must not move the others.
-    if (!(far > POINT_SHIFT_BEYOND_M) || !(far <= double(FILE_COORD_LIMIT_M)))
+    bool far = false;
+    for (int k = 0; k < 3; ++k) {
+        if (extent.empty(k))
+            return s; // no point with a position: nothing to keep near
+        far = far || std::max(std::fabs(extent.lo[k]), std::fabs(extent.hi[k])) > POINT_SHIFT_BEYOND_M;
+    }
+    if (!far)
         return s;
-    s.x = std::round(x / POINT_SHIFT_STEP_M) * POINT_SHIFT_STEP_M;
-    s.y = std::round(y / POINT_SHIFT_STEP_M) * POINT_SHIFT_STEP_M;
-    s.z = std::round(z / POINT_SHIFT_STEP_M) * POINT_SHIFT_STEP_M;
+    double *const axes[3] = {&s.x, &s.y, &s.z};
+    for (int k = 0; k < 3; ++k) {
+        // Halved before they are added: two ends near the largest double would overflow.
+        const double middle = extent.lo[k] / 2 + extent.hi[k] / 2;
+        // (+ 0.0: a middle just below zero rounds to -0, which is no shift either.)
+        *axes[k] = std::round(middle / POINT_SHIFT_STEP_M) * POINT_SHIFT_STEP_M + 0.0;
+    }
     return s;
+}
+
+PointShift point_shift_for(double x, double y, double z, int decimals)
+{
+    CloudExtent at;
+    at.add(0, x);
+    at.add(1, y);
+    at.add(2, z);
+    return point_shift_for(at, decimals);
+}
+
+void stray_bounds(std::vector<double> &sample, double *lo, double *hi)
+{
+    const size_t m = sample.size();
+    if (m == 0) {
+        *lo = HUGE_VAL;
+        *hi = -HUGE_VAL;
+        return;
+    }
+    std::sort(sample.begin(), sample.end());
+    // A hundredth and one at each end: a lone failed return among three points is a stray as
+    // much as a few hundred among a survey's thousands. Two points have no bulk to stray from.
+    size_t trim = m >= 3 ? 1 + m / 100 : 0;
+    trim = std::min(trim, (m - 1) / 2);
+    const double a = sample[trim];
+    const double b = sample[m - 1 - trim];
+    const double reach = std::max(POINT_SHIFT_STRAY_M, b - a);
+    *lo = a - reach;
+    *hi = b + reach;
 }
 
 int decimals_of_scale(double scale)
@@ -32,6 +66,31 @@ int decimals_of_scale(double scale)
             return d;
     }
     return 9;
+}
+
+namespace {
+
+// The digits after the decimal point of an offset as a program wrote it (636000.005 gives 3).
+// Its binary value is a hair off the decimal: a margin of a few of its last bits.
+int decimals_of_offset(double offset)
+{
+    double m = offset;
+    for (int d = 0; d < 9; ++d, m *= 10.0)
+        if (std::fabs(m - std::round(m)) <= 1e-12 * std::max(1.0, std::fabs(m)))
+            return d;
+    return 9;
+}
+
+} // namespace
+
+int decimals_of_grid(const PointGrid &grid)
+{
+    if (!grid.valid())
+        return -1;
+    int d = 0;
+    for (int k = 0; k < 3; ++k)
+        d = std::max({d, decimals_of_scale(grid.scale[k]), decimals_of_offset(grid.offset[k])});
+    return d;
 }
 
 double scale_of_decimals(int decimals)

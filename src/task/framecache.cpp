@@ -301,6 +301,11 @@ UserPointData *FrameCache::Writer::grow(size_t n)
     return reinterpret_cast<UserPointData *>(room);
 }
 
+UserPointData *FrameCache::Writer::pending_points()
+{
+    return cur_ != nullptr ? reinterpret_cast<UserPointData *>(cur_->base + cur_offset_) : nullptr;
+}
+
 void FrameCache::Writer::reserve(size_t n)
 {
     if (cur_ == nullptr || cur_offset_ + (pending_ + n) * kPoint > cur_->size)

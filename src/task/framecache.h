@@ -107,6 +107,8 @@ public:
     // fill); at most what is pending.
     void shrink(size_t n) { pending_ -= n < pending_ ? n : pending_; }
     size_t pending() const { return pending_; }
+    // The frame under way from its first point; valid until the next grow() or commit().
+    UserPointData *pending_points();
     bool commit();
     // The writer starts over: every frame of the cache is forgotten, as a clear() forgets them,
     // and the writer's further frames are kept. False, with nothing changed, when the cache has

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -100,6 +101,99 @@ int written_decimals(std::string_view t)
 // Rows whose coordinates tell the file's resolution: enough to see how it writes them.
 constexpr size_t kResolutionRows = 1024;
 
+// The float a coordinate's text gives, from the double read of it: the same as reading the text
+// as a float, except where rounding twice can differ from rounding once (a double half-way
+// between two floats) and near the ends of a float's range, where the text is read again as a
+// float. False where a float cannot hold it (a line that does not parse, as it always was).
+bool float_of(std::string_view t, double d, float *out)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const double a = std::fabs(d);
+    // The 29 bits a float drops: exactly one half of its last digit is a tie.
+    if ((a >= 0x1p-125 && a < 0x1p127 && (bits & 0x1FFFFFFFu) != 0x10000000u) || d == 0.0) {
+        *out = float(d);
+        return true;
+    }
+    return parse_number(t, out);
+}
+
+// What a point's floats leave out of its doubles waits, until the file's shift is known, in the
+// nine bytes of the point that no file fills (distance, depth, deep field, selected): 24 bits an
+// axis, in 2^-23 of the float's last digit (0.06 micrometres at a northing of 5,000 km). Beside a
+// shift far from the float, float and rest give the double back to far below any file's
+// resolution: the float nearest it, or, where it lies that close to half-way between two floats,
+// the other one. The file takes no memory beyond its frame.
+constexpr size_t kRestAt = offsetof(UserPointData, distance);
+static_assert(sizeof(UserPointData) - kRestAt == 9, "three 24-bit rests fill the point's spare bytes");
+
+// 2^e as a double, for e within a double's normal exponents.
+inline double power_of_two(int e)
+{
+    const uint64_t bits = uint64_t(e + 1023) << 52;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The float's biased exponent: 1 to 254 for a normal float.
+inline int biased_exponent_of(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return int((bits >> 23) & 0xFF);
+}
+
+inline int exponent_of(float f)
+{
+    return biased_exponent_of(f) - 127;
+}
+
+// d - f in 2^-23 of f's last digit (2^(e-23)), cut towards zero: within +-2^22 for the float
+// nearest d. Millions of points a file: no call into the maths library.
+inline int32_t rest_of(double d, float f)
+{
+    const int e = biased_exponent_of(f);
+    if (e == 0 || e == 255)
+        return 0; // zero or below a float's normal range: nothing any file resolves
+    const double q = (d - double(f)) * power_of_two(46 - (e - 127));
+    return int32_t(std::clamp(q, -8388607.0, 8388607.0));
+}
+
+inline double rest_value(float f, int32_t q)
+{
+    return q == 0 ? 0.0 : double(q) * power_of_two(exponent_of(f) - 46);
+}
+
+inline void put_rests(UserPointData &p, const int32_t q[3])
+{
+    const uint64_t low = (uint64_t(uint32_t(q[0])) & 0xFFFFFF) | (uint64_t(uint32_t(q[1])) & 0xFFFFFF) << 24
+                         | uint64_t(uint32_t(q[2])) << 48;
+    const uint8_t high = uint8_t(uint32_t(q[2]) >> 16);
+    uint8_t *b = reinterpret_cast<uint8_t *>(&p) + kRestAt;
+    std::memcpy(b, &low, 8);
+    b[8] = high;
+}
+
+// 24 bits with their sign.
+inline int32_t signed24(uint32_t u)
+{
+    const int32_t v = int32_t(u & 0xFFFFFF);
+    return v >= 0x800000 ? v - 0x1000000 : v;
+}
+
+// Takes the rests out of the point, leaving its spare bytes as every point has them (zero).
+inline void take_rests(UserPointData &p, int32_t q[3])
+{
+    uint8_t *b = reinterpret_cast<uint8_t *>(&p) + kRestAt;
+    uint64_t low;
+    std::memcpy(&low, b, 8);
+    q[0] = signed24(uint32_t(low));
+    q[1] = signed24(uint32_t(low >> 24));
+    q[2] = signed24(uint32_t(low >> 48) | uint32_t(b[8]) << 16);
+    std::memset(b, 0, 9);
+}
+
 } // namespace
 
 const char *PcdReader::error_text() const
@@ -127,6 +221,7 @@ public:
     void shrink(size_t n) override { out_.resize(out_.size() - std::min(n, out_.size())); }
     void reserve(size_t n) override { out_.reserve(out_.size() + n); }
     size_t pending() const override { return out_.size(); }
+    UserPointData *pending_points() override { return out_.data(); }
 
 private:
     PointFrame &out_;
@@ -140,11 +235,11 @@ bool PcdReader::read(const char *data, size_t size, PointFrame &out)
     return read(data, size, frame);
 }
 
-// Points are written into room taken a batch at a time; a batch is cut to the points kept when
-// it is full and at the end.
+// Points are written into room taken a batch at a time; the room left unfilled is given back at
+// the end.
 class PcdReader::Batch {
 public:
-    Batch(PlaybackSink &sink, float limit) : sink_(sink), limit_(limit) {}
+    explicit Batch(PlaybackSink &sink) : sink_(sink) {}
     ~Batch() { close(); }
     void put(const UserPointData &p)
     {
@@ -159,15 +254,13 @@ public:
     {
         if (taken_ == 0)
             return;
-        const size_t kept = limit_ > 0.0f ? keep_points_in_view(room_, filled_, limit_) : filled_;
-        sink_.shrink(taken_ - kept);
+        sink_.shrink(taken_ - filled_);
         taken_ = filled_ = 0;
     }
 
 private:
     static constexpr size_t kBatch = 16384;
     PlaybackSink &sink_;
-    float limit_;
     UserPointData *room_ = nullptr;
     size_t taken_ = 0;
     size_t filled_ = 0;
@@ -192,7 +285,9 @@ void PcdReader::begin(PlaybackSink &out, float view_limit, uint64_t file_size)
     promised_ = 0;
     no_position_ = 0;
     rows_ = 0;
-    shift_decided_ = false;
+    left_out_ = 0;
+    first_ = out.pending();
+    extent_ = CloudExtent();
     shift_ = PointShift();
     decimals_ = -1;
     stage_ = Stage::Header;
@@ -245,7 +340,7 @@ void PcdReader::header_line(std::string_view line)
         const size_t per_line = 2 * std::max<size_t>(1, columns_.size());
         const uint64_t rest = file_size_ > seen_ ? file_size_ - seen_ : 0;
         sink_->reserve(size_t(std::min<uint64_t>(promised_, rest / per_line + 1)));
-        batch_.reset(new Batch(*sink_, view_limit_));
+        batch_.reset(new Batch(*sink_));
         stage_ = Stage::Data;
         return;
     }
@@ -278,14 +373,12 @@ void PcdReader::data_line(std::string_view line)
     bool ok = true;
     bool placed = true;         // no nan in x, y or z
     bool nan_intensity = false; // only a point without a position may have one
-    // Far from the origin (or before that is known) the coordinates are read as doubles.
-    const bool wide = !shift_decided_ || !shift_.isZero();
     const bool resolution = rows_ < kResolutionRows;
     double at[3] = {0.0, 0.0, 0.0};
+    float near[3] = {0.0f, 0.0f, 0.0f};
     std::string_view written[3];
     for (const int c : columns_) {
         std::string_view t;
-        float f = 0.0f;
         double d = 0.0;
         if (!tokens.next(&t)) {
             ok = false;
@@ -296,53 +389,25 @@ void PcdReader::data_line(std::string_view line)
                 nan_intensity = true;
             else if (ok)
                 p.intensity = uint16_t(std::clamp(std::trunc(d), 0.0, 65535.0));
-        } else if (wide && c != kOther) {
+        } else if (c == kOther) {
+            float f = 0.0f;
+            ok = parse_number(t, &f, true);
+        } else {
             ok = parse_number(t, &d, true);
-            if (ok && std::isnan(d))
+            if (ok && std::isnan(d)) {
                 placed = false;
+                near[c] = float(d);
+            } else if (ok) {
+                ok = float_of(t, d, &near[c]);
+            }
             at[c] = d;
             written[c] = t;
-        } else {
-            ok = parse_number(t, &f, true);
-            if (ok && c != kOther && std::isnan(f))
-                placed = false;
-            if (resolution && c != kOther)
-                written[c] = t;
-            if (c == kX)
-                p.x = f;
-            else if (c == kY)
-                p.y = f;
-            else if (c == kZ)
-                p.z = f;
         }
         if (!ok)
             break;
     }
     if (ok && placed && nan_intensity)
         ok = false;
-    if (ok && placed && wide) {
-        if (!shift_decided_) {
-            shift_ = point_shift_for(at[0], at[1], at[2], -1);
-            shift_decided_ = true;
-        }
-        if (shift_.isZero()) {
-            // Near the origin: the float the text gives, as every such file was read (a number
-            // beyond a float's range is a line that does not parse).
-            for (int c = 0; c < 3 && ok; ++c) {
-                float f = 0.0f;
-                if (!written[c].empty())
-                    ok = parse_number(written[c], &f, true);
-                (c == kX ? p.x : c == kY ? p.y : p.z) = f;
-            }
-        } else {
-            p.x = float(at[0] - shift_.x);
-            p.y = float(at[1] - shift_.y);
-            p.z = float(at[2] - shift_.z);
-            // A number a double holds and a float does not, even beside the shift, is a line
-            // that does not parse, as it is near the origin.
-            ok = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-        }
-    }
     if (!ok) {
         ++bad_lines_;
         if (on_bad_line)
@@ -355,12 +420,58 @@ void PcdReader::data_line(std::string_view line)
                 decimals_ = std::max(decimals_, written_decimals(t));
     // Rows read, with a position or without: what the POINTS count is counted against.
     ++rows_;
-    if (!placed)
+    if (!placed) {
         ++no_position_;
-    else
+    } else {
+        p.x = near[0];
+        p.y = near[1];
+        p.z = near[2];
+        int32_t rests[3];
+        for (int k = 0; k < 3; ++k) {
+            rests[k] = rest_of(at[k], near[k]);
+            extent_.add(k, at[k]);
+        }
+        put_rests(p, rests);
         batch_->put(p);
+    }
     if (rows_ >= promised_)
         stage_ = Stage::Done;
+}
+
+void PcdReader::finish_points()
+{
+    const size_t n = sink_->pending() - first_;
+    UserPointData *points = sink_->pending_points() + first_;
+    const auto at = [points](size_t i, int k) {
+        const UserPointData &p = points[i];
+        return double(k == 0 ? p.x : k == 1 ? p.y : p.z);
+    };
+    shift_ = point_shift_for(cloud_extent(n, at, extent_), -1);
+    if (shift_.isZero()) {
+        // Near the origin the floats are the text's, as every such file was read.
+        int32_t rests[3];
+        for (size_t i = 0; i < n; ++i)
+            take_rests(points[i], rests);
+    } else {
+        const double s[3] = {shift_.x, shift_.y, shift_.z};
+        for (size_t i = 0; i < n; ++i) {
+            UserPointData &p = points[i];
+            int32_t rests[3];
+            take_rests(p, rests);
+            const float f[3] = {p.x, p.y, p.z};
+            float local[3];
+            for (int k = 0; k < 3; ++k)
+                local[k] = float((double(f[k]) - s[k]) + rest_value(f[k], rests[k]));
+            p.x = local[0];
+            p.y = local[1];
+            p.z = local[2];
+        }
+    }
+    if (view_limit_ > 0.0f) {
+        const size_t kept = keep_points_in_view(points, n, view_limit_);
+        left_out_ = n - kept;
+        sink_->shrink(left_out_);
+    }
 }
 
 PointShift PcdReader::shift() const
@@ -380,5 +491,8 @@ bool PcdReader::finish()
         error_ = Error::InvalidHeader;
         stage_ = Stage::Failed;
     }
-    return stage_ != Stage::Failed;
+    if (stage_ == Stage::Failed)
+        return false;
+    finish_points();
+    return true;
 }

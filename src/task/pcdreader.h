@@ -2,7 +2,9 @@
 // Reads ASCII PCD files: of the header only FIELDS (the column names, in order) and POINTS (the
 // point count) matter, up to the line that contains "DATA" (which must say "ascii"); then one
 // point per line. Columns x, y, z and intensity are kept, any other is read and dropped.
-// Numbers are read in the C locale whatever the user's locale.
+// Numbers are read in the C locale whatever the user's locale. Once every point is in, the
+// points are kept relative to the file's shift (pointshift.h), taken from where the cloud lies:
+// near the origin they are the floats the text gives, as they always were.
 
 #include "playbacksink.h"
 #include "pointshift.h"
@@ -31,7 +33,8 @@ public:
     // not kept is a value like any other.
     bool read(const char *data, size_t size, PointFrame &out);
     // The same into the frame under way of `out` (its room taken a batch at a time), keeping
-    // only the points whose coordinates lie within `view_limit` metres when it is above 0.
+    // only the points whose coordinates lie within `view_limit` metres of the shift when it is
+    // above 0.
     bool read(const char *data, size_t size, PlaybackSink &out, float view_limit = 0.0f);
 
     // The same for a file of `file_size` bytes read part by part: begin(), then feed() with
@@ -55,8 +58,11 @@ public:
     size_t no_position() const { return no_position_; }
     // Rows read that parsed, with a position or without.
     size_t rows() const { return rows_; }
-    // What the points lie relative to (pointshift.h): decided by the first point with a
-    // position, zero near the origin; its resolution is the most digits after the point that the
+    // Points with a position left out by finish(): beyond `view_limit` even relative to the
+    // shift.
+    size_t left_out() const { return left_out_; }
+    // What the points lie relative to (pointshift.h), decided by finish() from where the cloud
+    // lies: zero near the origin; its resolution is the most digits after the point that the
     // first rows' coordinates are written with.
     PointShift shift() const;
 
@@ -82,9 +88,13 @@ private:
     size_t promised_ = 0;
     size_t no_position_ = 0;
     size_t rows_ = 0;
-    // Until the first point with a position, and after it while it has a shift, coordinates
-    // are parsed as doubles; a file near the origin parses them as floats, as it always did.
-    bool shift_decided_ = false;
+    // Every coordinate is read as a double; a point's floats are the ones the text gives, as a
+    // file near the origin was always read, and what they leave out of the doubles waits beside
+    // them until finish() knows the shift (see pcdreader.cpp).
+    void finish_points();
+    size_t first_ = 0;     // points the sink's frame held before this file's
+    CloudExtent extent_;   // of the points with a position, in double
+    size_t left_out_ = 0;
     PointShift shift_;
     int decimals_ = -1;
 };

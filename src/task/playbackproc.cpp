@@ -114,6 +114,10 @@ private:
 
 PlaybackProc::WaitingFrameHook waiting_frame_hook;
 
+// The point-file readers keep the bound of their own; it is playback's for every file.
+static_assert(uint64_t(PlaybackProc::kMaxBytes) == POINT_FILE_MAX_BYTES,
+              "point files are bounded as every played file is");
+
 // The point files: one reader per format, each giving one frame with every point of its file.
 struct PointFormat {
     int logtype;
@@ -280,6 +284,7 @@ public:
     void reserve(size_t n) override { writer_.reserve(n); }
     void shrink(size_t n) override { writer_.shrink(n); }
     size_t pending() const override { return writer_.pending(); }
+    UserPointData *pending_points() override { return writer_.pending_points(); }
     void restart() override
     {
         writer_.restart();

@@ -48,6 +48,10 @@ public:
     virtual void shrink(size_t n) { buffer_.resize(buffer_.size() - std::min(n, buffer_.size())); }
     // Points in the frame under way.
     virtual size_t pending() const { return buffer_.size(); }
+    // The frame under way from its first point (pending() of them): a reader whose points are
+    // finished only once all of them are in (a point file, whose shift depends on the whole
+    // cloud) works on them where they lie. Valid until the next grow() or end_frame().
+    virtual UserPointData *pending_points() { return buffer_.data(); }
     // Ends the frame under way and starts the next one empty; progress below 100 except for
     // the one final frame of a parse.
     virtual void end_frame(float progress)

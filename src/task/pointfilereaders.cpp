@@ -3,7 +3,6 @@
 #include "filechunks.h"
 #include "lasreader.h"
 #include "pcdreader.h"
-#include "playbackproc.h"
 #include "tracelog.h"
 #include "userpointdata.h"
 #include "viewrange.h"
@@ -11,6 +10,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,48 @@ void say_damage(const PlaybackSink &sink, const PointFileSay &say, const QString
         say(MSG_WARM, text);
 }
 
+// Points left out of a file that was read: how many and why, once a file. A shift brings every
+// point of a cloud into the view; what is left out lies absurdly far from the rest (a record of
+// garbage), or has no finite position at all.
+void say_left_out(const PlaybackSink &sink, const PointFileSay &say, size_t not_finite, size_t beyond,
+                  size_t points)
+{
+    if (sink.stopped())
+        return;
+    if (beyond > 0)
+        say(MSG_LOG, QCoreApplication::translate("PointFileReader",
+                                                 "%1 of the file's %2 points lie more than %3 km from the "
+                                                 "middle of its cloud, farther than the view can place: "
+                                                 "they are not shown")
+                         .arg(qulonglong(beyond))
+                         .arg(qulonglong(points))
+                         .arg(QString::number(double(FILE_COORD_LIMIT_M) / 1000.0, 'f', 0)));
+    if (not_finite > 0)
+        say(MSG_LOG, QCoreApplication::translate("PointFileReader",
+                                                 "%1 of the file's %2 points have no finite position "
+                                                 "(the LAS header's scale or offset makes them infinite "
+                                                 "or not a number): they are not shown")
+                         .arg(qulonglong(not_finite))
+                         .arg(qulonglong(points)));
+}
+
+// Until the file's shift is known, a point's x, y and z hold its record's scaled integers bit
+// for bit: the file is read once, and its points take no memory beyond the frame's own.
+inline void stash_record(UserPointData &p, const LasPoint &r)
+{
+    uint8_t *b = reinterpret_cast<uint8_t *>(&p);
+    std::memcpy(b, &r.X, 4);
+    std::memcpy(b + 4, &r.Y, 4);
+    std::memcpy(b + 8, &r.Z, 4);
+}
+
+inline int32_t stashed(const UserPointData &p, int k)
+{
+    int32_t v;
+    std::memcpy(&v, reinterpret_cast<const uint8_t *>(&p) + 4 * k, 4);
+    return v;
+}
+
 } // namespace
 
 QString point_file_reason(const std::string &reason)
@@ -30,11 +73,11 @@ QString point_file_reason(const std::string &reason)
     return QCoreApplication::translate("PointFileReader", reason.c_str());
 }
 
-// The points are read a batch of records at a time.
+// The points are read a batch of records at a time, and finished once all of them are in.
 bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say,
                      PointShift &shift)
 {
-    if (!in.open(path) || in.size() >= uint64_t(PlaybackProc::kMaxBytes)) {
+    if (!in.open(path) || in.size() >= POINT_FILE_MAX_BYTES) {
         QV_TRACE() << "can not open las file: " << path;
         in.close();
         return false;
@@ -55,7 +98,8 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
                      << QString::fromStdString(las.error_text());
         // Said in the message log as well: a LAZ file or a broken header would otherwise
         // leave the user with a cache that never fills and no reason why.
-        say(MSG_ERROR, PlaybackProc::tr("can not open las file: %1").arg(point_file_reason(las.error_text())));
+        say(MSG_ERROR, QCoreApplication::translate("PointFileReader", "can not open las file: %1")
+                           .arg(point_file_reason(las.error_text())));
         return false;
     }
     const LasHeader &h = las.header();
@@ -64,65 +108,104 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     uint64_t available = las.available_points();
     if (available < h.point_count)
         QV_TRACE() << "the file holds" << available << "points only";
-    // The coordinates are scaled integers as another program wrote them: those no view can
-    // place go first.
     sink.reserve(size_t(available));
+    const size_t first = sink.pending();
     uint64_t i = 0;
-    bool readable = true;
     uint64_t skip = h.point_offset; // the header and its records, read already
     size_t done = 0;
     LasPoint p;
-    // The file's first point decides its shift (pointshift.h): zero near the origin, where
-    // every point comes out as it always did.
-    shift = PointShift();
-    shift.decimals = std::max({decimals_of_scale(h.scale[0]), decimals_of_scale(h.scale[1]),
-                               decimals_of_scale(h.scale[2])});
-    bool shiftDecided = false;
-    while (readable && i < available && !sink.stopped()) {
-        if (!in.next(done)) {
-            readable = false;
+    // The records' extent, in their integers.
+    int32_t lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX};
+    int32_t hi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+    while (i < available && !sink.stopped()) {
+        if (!in.next(done))
             break;
-        }
         done = size_t(std::min<uint64_t>(skip, in.length()));
         skip -= done;
         const size_t n = size_t(std::min<uint64_t>((in.length() - done) / h.record_length, available - i));
         UserPointData *out = sink.grow(n);
         const uint8_t *record = in.data() + done;
-        if (!shiftDecided && n > 0) {
-            LasReader::decode_point(record, &p);
-            shift = point_shift_for(double(p.X) * h.scale[0] + h.offset[0], double(p.Y) * h.scale[1] + h.offset[1],
-                                    double(p.Z) * h.scale[2] + h.offset[2], shift.decimals);
-            shiftDecided = true;
-        }
-        // Relative to the shift, in double until the point is a float.
-        const double base[3] = {h.offset[0] - shift.x, h.offset[1] - shift.y, h.offset[2] - shift.z};
         for (size_t j = 0; j < n; ++j, record += h.record_length) {
             LasReader::decode_point(record, &p);
-            UserPointData &pt = out[j];
-            pt.x = float(double(p.X) * h.scale[0] + base[0]);
-            pt.y = float(double(p.Y) * h.scale[1] + base[1]);
-            pt.z = float(double(p.Z) * h.scale[2] + base[2]);
-            pt.intensity = p.intensity;
+            stash_record(out[j], p);
+            out[j].intensity = p.intensity;
+            const int32_t v[3] = {p.X, p.Y, p.Z};
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], v[k]);
+                hi[k] = std::max(hi[k], v[k]);
+            }
         }
-        sink.shrink(n - keep_points_in_view(out, n, FILE_COORD_LIMIT_M));
         i += n;
         done += n * h.record_length;
         if (in.last())
             break;
     }
     in.close();
+
+    // Where the cloud lies decides the shift: zero near the origin, where every point comes out
+    // as it always did.
+    const size_t n = sink.pending() - first;
+    UserPointData *points = sink.pending_points() + first;
+    PointGrid grid;
+    std::copy(h.scale, h.scale + 3, grid.scale);
+    std::copy(h.offset, h.offset + 3, grid.offset);
+    int decimals = decimals_of_grid(grid);
+    if (!grid.valid()) {
+        decimals = std::max({decimals_of_scale(h.scale[0]), decimals_of_scale(h.scale[1]),
+                             decimals_of_scale(h.scale[2])});
+        grid = PointGrid();
+    }
+    // The coordinates run straight from the lowest integer to the highest: the cloud's extent is
+    // that of its two ends.
+    CloudExtent full;
+    for (int k = 0; k < 3 && n > 0; ++k)
+        for (const int32_t v : {lo[k], hi[k]})
+            full.add(k, double(v) * h.scale[k] + h.offset[k]);
+    const auto at = [points, &h](size_t j, int k) {
+        return double(stashed(points[j], k)) * h.scale[k] + h.offset[k];
+    };
+    shift = point_shift_for(cloud_extent(n, at, full), decimals);
+    shift.grid = grid;
+
+    // Relative to the shift, in double until the point is a float. Points no view can place
+    // even then are rare: counted here, and only then taken out in a pass of their own.
+    const double base[3] = {h.offset[0] - shift.x, h.offset[1] - shift.y, h.offset[2] - shift.z};
+    size_t not_finite = 0;
+    size_t unfit = 0;
+    for (size_t j = 0; j < n; ++j) {
+        UserPointData &pt = points[j];
+        const double c[3] = {double(stashed(pt, 0)) * h.scale[0] + base[0],
+                             double(stashed(pt, 1)) * h.scale[1] + base[1],
+                             double(stashed(pt, 2)) * h.scale[2] + base[2]};
+        const float f[3] = {float(c[0]), float(c[1]), float(c[2])};
+        pt.x = f[0];
+        pt.y = f[1];
+        pt.z = f[2];
+        if (!coordinate_ok(f[0], FILE_COORD_LIMIT_M) || !coordinate_ok(f[1], FILE_COORD_LIMIT_M)
+            || !coordinate_ok(f[2], FILE_COORD_LIMIT_M)) {
+            ++unfit;
+            // Only a header whose scale or offset is no finite number (or is beyond any) gives
+            // such points.
+            not_finite += std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]) ? 0 : 1;
+        }
+    }
+    const size_t kept = unfit > 0 ? keep_points_in_view(points, n, FILE_COORD_LIMIT_M) : n;
+    sink.shrink(n - kept);
+    say_left_out(sink, say, not_finite, n - kept - not_finite, n);
+
     // A file that has shrunk, or cannot be read on: what came is played.
     available = std::min(available, i);
     if (available < h.point_count)
         say_damage(sink, say,
-                   PlaybackProc::tr("The LAS file holds fewer points than its header says: %1 of %2 "
-                                    "points read")
+                   QCoreApplication::translate("PointFileReader",
+                                               "The LAS file holds fewer points than its header says: "
+                                               "%1 of %2 points read")
                        .arg(qulonglong(available))
                        .arg(qulonglong(h.point_count)));
     return true;
 }
 
-// Each line parsed as it comes.
+// Each line parsed as it comes; the points are finished once all of them are in.
 bool read_pcd_points(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say,
                      PointShift &shift)
 {
@@ -137,7 +220,7 @@ bool read_pcd_points(const char *path, FileChunks &in, PlaybackSink &sink, const
         if (pcd.bad_lines() <= kTracedLines)
             QV_TRACE() << "data format error: " << QString::fromStdString(line);
     };
-    // The numbers are floats as another program wrote them: those no view can place go first.
+    // The numbers are floats as another program wrote them: those no view can place go.
     pcd.begin(sink, FILE_COORD_LIMIT_M, in.size());
     size_t done = 0;
     while (!pcd.done() && !sink.stopped()) {
@@ -153,8 +236,8 @@ bool read_pcd_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     in.close();
     if (!pcd.finish()) {
         QV_TRACE() << path << QString::fromStdString(pcd.error_text());
-        say(MSG_ERROR,
-            PlaybackProc::tr("can not open pcd file: %1").arg(point_file_reason(pcd.error_text())));
+        say(MSG_ERROR, QCoreApplication::translate("PointFileReader", "can not open pcd file: %1")
+                           .arg(point_file_reason(pcd.error_text())));
         return false;
     }
     if (pcd.bad_lines() > kTracedLines)
@@ -162,13 +245,16 @@ bool read_pcd_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     // Rows without a position ("nan nan nan", as PCL writes the invalid points of a cloud that
     // is not dense) are points of the file all the same: told, but no damage.
     if (pcd.no_position() > 0 && !sink.stopped())
-        say(MSG_LOG, PlaybackProc::tr("The PCD file holds %1 points without a position (nan): they "
-                                      "are not shown")
+        say(MSG_LOG, QCoreApplication::translate("PointFileReader",
+                                                 "The PCD file holds %1 points without a position (nan): "
+                                                 "they are not shown")
                          .arg(qulonglong(pcd.no_position())));
+    say_left_out(sink, say, 0, pcd.left_out(), pcd.rows() - pcd.no_position());
     if (pcd.rows() < pcd.points_promised())
         say_damage(sink, say,
-                   PlaybackProc::tr("The PCD file holds fewer points than its header says: %1 of %2 "
-                                    "points read")
+                   QCoreApplication::translate("PointFileReader",
+                                               "The PCD file holds fewer points than its header says: "
+                                               "%1 of %2 points read")
                        .arg(qulonglong(pcd.rows()))
                        .arg(qulonglong(pcd.points_promised())));
     shift = pcd.shift();

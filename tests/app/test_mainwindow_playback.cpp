@@ -10,6 +10,7 @@
 #include "capturefiles.h"
 #include "component_logoperate.h"
 #include "dialog_alldata.h"
+#include "dialog_parsedata.h"
 #include "fakeraxo.h"
 #include "inisettings.h"
 #include "lasreader.h"
@@ -35,6 +36,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -1979,6 +1982,75 @@ TEST_F(PlaybackWindowTest, ThePointTableShowsAFarFilesCoordinatesToItsResolution
         xs.insert(model->index(row, 1).data().toString());
     }
     EXPECT_EQ(xs.size(), 100) << "every row its own x";
+}
+
+// A millimetre survey 30 km across whose first record lies at its south-west corner: the point
+// table shows every one of its coordinates, block after block, and the analysis panel its
+// bounds, as the file has them (kept beside the corner, a float 30 km out steps by 2 mm and left
+// two in five of them a millimetre off).
+TEST_F(PlaybackWindowTest, AWideSurveysEveryCoordinateIsShownToTheMillimetre)
+{
+    SurveyLas las = survey_las({2445180, 5001234, 0}, 15000, {80, 400}, 0.001, {2445000, 5001000, 0}, 39999);
+    las.records.insert(las.records.begin(), {-14820000, -14766000, 80000}); // (2430180, 4986234, 80)
+    const size_t n = las.records.size();
+    open(temp_file("corridor.las", las.bytes()));
+    ASSERT_TRUE(waitCached());
+    a->tick();
+    ASSERT_EQ(a->scene().accumulatedCloud().size(), n);
+    const auto text = [&las](size_t i, int k) { return QString::number(las.coordinate(i)[k], 'f', 3); };
+
+    auto *stack = a->find<QStackedWidget>("stackedWidget_2");
+    auto *table = a->find<Dialog_AllData>("page_spandata");
+    stack->setCurrentWidget(table);
+    a->tick();
+    ASSERT_TRUE(table->isVisible());
+    const QAbstractItemModel *model = table->findChild<QTableView *>("tableView")->model();
+    auto *grid = table->findChild<QGridLayout *>("gridLayout");
+    std::vector<char> seen(n, 0);
+    size_t seenCount = 0;
+    int wrong = 0;
+    for (int page = 0; page < 20 && seenCount < n; ++page) {
+        std::vector<QPushButton *> blocks;
+        for (int i = 0; i < grid->count(); ++i)
+            if (auto *b = qobject_cast<QPushButton *>(grid->itemAt(i)->widget()); b != nullptr && b->isEnabled())
+                blocks.push_back(b);
+        for (QPushButton *block : blocks) {
+            block->click();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const int position = model->index(row, 0).data().toInt() - 1;
+                if (position < 0 || size_t(position) >= n)
+                    continue;
+                seenCount += seen[size_t(position)] == 0 ? 1 : 0;
+                seen[size_t(position)] = 1;
+                for (int k = 0; k < 3; ++k)
+                    wrong += model->index(row, 1 + k).data().toString() != text(size_t(position), k) ? 1 : 0;
+            }
+        }
+        table->findChild<QPushButton *>("pb_nextPage")->click();
+    }
+    EXPECT_EQ(seenCount, n) << "every point in the table";
+    EXPECT_EQ(wrong, 0) << "coordinates in the table off the file's millimetre";
+
+    // Every point selected (every limit open): the panel's bounds are the file's.
+    auto *panel = a->find<Dialog_ParseData>("page_parse_data");
+    stack->setCurrentWidget(panel);
+    for (QLineEdit *e : panel->findChildren<QLineEdit *>())
+        if (e->objectName().startsWith("le_"))
+            e->clear();
+    panel->findChild<QPushButton *>("pb_select_range")->click();
+    a->tick();
+    ASSERT_EQ(a->scene().selection().size(), n);
+    const char *axes[3] = {"x", "y", "z"};
+    for (int k = 0; k < 3; ++k) {
+        size_t lo = 0, hi = 0;
+        for (size_t i = 1; i < n; ++i) {
+            lo = las.records[i][k] < las.records[lo][k] ? i : lo;
+            hi = las.records[i][k] > las.records[hi][k] ? i : hi;
+        }
+        EXPECT_EQ(panel->findChild<QLabel *>(QString("lb_min%1").arg(axes[k]))->text(), text(lo, k));
+        EXPECT_EQ(panel->findChild<QLabel *>(QString("lb_max%1").arg(axes[k]))->text(), text(hi, k));
+    }
+    EXPECT_EQ(panel->findChild<QLabel *>("lb_minx")->text(), "2430180.000") << "the corner";
 }
 
 // The presets fit the cloud alone: a small cloud a few hundred metres from the origin fills the

@@ -254,6 +254,30 @@ TEST(PointFileReasons, AreSaidInTheUsersLanguage)
     PlaybackRecorder rec(proc);
     EXPECT_FALSE(proc.LASReader(data_path("las/simple.laz").c_str()));
     EXPECT_EQ(rec.texts(MSG_ERROR), std::vector<QByteArray>{"无法打开LAS文件: 不读取压缩的LAS(LAZ)文件"});
+
+    // What the readers say of a file they read, in their own words as well: a PCD file that
+    // ends early and holds rows without a position, a LAS file that holds fewer records than
+    // its header counts and one far beyond the rest of its cloud.
+    rec.clear();
+    const std::string dir = testsupport::make_temp_subdir("said");
+    const std::string pcd = dir + "/short.pcd";
+    std::ofstream(pcd) << "FIELDS x y z\nPOINTS 5\nDATA ascii\n1 2 3\nnan nan nan\n" << std::string(5000, '\n');
+    EXPECT_TRUE(proc.PCDReader(pcd.c_str()));
+    const std::string las = dir + "/short.las";
+    ASSERT_TRUE(LasWriter().write(las.c_str(), {pt(1, 2, 3, 4), pt(5, 6, 7, 8), pt(9, 1, 2, 3), pt(1500, 0, 0, 1)}));
+    Bytes bytes = testsupport::read_file(las);
+    wr_u32(&bytes[107], 6);                    // two records more than it holds
+    wr_f64(&bytes[131], 0.1);                  // x in decimetres: 100 to 900 km,
+    wr_u32(&bytes[227 + 3 * 34], 2000000000u); // and the last at 200,000 km
+    EXPECT_TRUE(proc.LASReader(temp_file("short.las", bytes).c_str()));
+    EXPECT_EQ(rec.texts(MSG_LOG).size(), 2u);
+    EXPECT_EQ(rec.texts(MSG_WARM).size(), 2u);
+    for (const std::vector<QByteArray> &texts : {rec.texts(MSG_LOG), rec.texts(MSG_WARM)})
+        for (const QByteArray &t : texts) {
+            const QString text = QString::fromLocal8Bit(t);
+            EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00; }))
+                << t.toStdString();
+        }
     QCoreApplication::removeTranslator(&chinese);
 }
 
@@ -513,6 +537,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, 2, 3, 0}, {4, 5, 6, 0}}},
         PcdCase{"windows line ends", "FIELDS x y z\r\nPOINTS 1\r\nDATA ascii\r\n1.5 2 3\r\n", true,
                 {{1.5f, 2, 3, 0}}},
+        // The float a text gives, read once: a number whose double lies half-way between two
+        // floats (rounded again it would be 1), one below a float's normal range; one a float
+        // cannot hold costs its line, as it always did.
+        PcdCase{"floats of the text itself",
+                "FIELDS x y z\nPOINTS 3\nDATA ascii\n1.0000000596046448 -1.0000000596046448 0\n1e-40 0 0\n"
+                "1e-50 0 0\n",
+                true, {{1.00000012f, -1.00000012f, 0, 0}, {1e-40f, 0, 0, 0}}},
         PcdCase{"huge count does not size the frame", kHead + "2000000000\nDATA ascii\n1 2 3 4\n",
                 true, {{1, 2, 3, 4}}}));
 
