@@ -178,6 +178,7 @@ struct Phase {
     int paints = 0;
     int timers = 0;
     long guiWakeups = 0;
+    std::string focus; // the widget holding the keyboard focus
     std::map<std::string, int> timersBy;
     std::map<std::string, ThreadFigures> threadsBy; // over the phase
     double share() const { return wallS > 0.0 ? processS / wallS : 0.0; }
@@ -243,6 +244,10 @@ int main(int argc, char **argv)
             // as asked.
             window.showNormal();
             window.setGeometry(QRect(QPoint(0, 0), size));
+            // The window a user looks at holds the keyboard focus, as a window manager gives it:
+            // whatever has the focus inside it (a blinking cursor) counts too.
+            window.activateWindow();
+            QApplication::setActiveWindow(&window);
             // The resize's own renders and compositions are not the idle window's.
             runFor(3000);
             Phase p;
@@ -272,6 +277,10 @@ int main(int argc, char **argv)
                 if (d.ticks > 0 || d.switches > 0)
                     p.threadsBy[t.first] = d;
             }
+            QWidget *focus = QApplication::focusWidget();
+            p.focus = focus == nullptr ? "none"
+                                       : std::string(focus->metaObject()->className()) + " " +
+                                             focus->objectName().toStdString();
             p.paints = events.paints;
             p.timers = events.timers;
             p.timersBy = events.timersBy;
@@ -344,10 +353,8 @@ int main(int argc, char **argv)
         std::printf("\n");
     }
     for (const Phase &p : phases) {
-        if (p.timersBy.empty())
-            continue;
-        std::printf("\nthe GUI thread's timers a second, %s at %dx%d:\n", p.name.c_str(), p.size.width(),
-                    p.size.height());
+        std::printf("\nthe GUI thread's timers a second, %s at %dx%d (focus: %s):\n", p.name.c_str(),
+                    p.size.width(), p.size.height(), p.focus.c_str());
         for (const auto &by : p.timersBy)
             std::printf("  %-40s %6.2f\n", by.first.c_str(), by.second / p.wallS);
     }
