@@ -1,14 +1,16 @@
 // What an idle main window costs: a laptop on its battery with the program open and nothing
 // happening. The process's CPU time (every thread: the GUI thread, Mesa's rendering threads, the
 // heartbeat listener, the playback worker) over a wall interval, as a share of one core, and how
-// often the GUI thread woke (its voluntary context switches, from /proc), with the window at
-// 1366 x 768 and at 1600 x 1000:
+// often the GUI thread woke (its voluntary context switches, from /proc), with the window active
+// at 1366 x 768 and at 1600 x 1000:
 // - a fresh window, no session;
 // - the same window after a file was opened through "playback file" and played to its end
 //   ("Playback is end!"): a short recording (dump), a capture (pcap) and a LAS cloud, in turn.
 // Beside each figure: the renders of the 3D view, the widget paints and the GUI thread's timer
-// events in the interval, by whom they came, and each thread's share and wake-ups. Goal: under
-// 0.1 % of a core and under one wake-up of the GUI thread a second, in every phase.
+// events in the interval, by whom they came, each thread's share and wake-ups, and the widget
+// holding the focus. Goal: under 0.1 % of a core and under one wake-up of the GUI thread a
+// second, in every phase. The end of a phase is one wake-up of its own; on a shared virtual
+// machine each wake-up is charged milliseconds, so longer phases give steadier figures.
 //
 //   bench_idle_window [seconds]      (default: 20 a phase)
 //
