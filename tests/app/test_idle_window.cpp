@@ -136,11 +136,16 @@ protected:
         EXPECT_FALSE(a->scene().markerTimer()->isActive()) << "the markers' timer";
         EXPECT_FALSE(bar()->playTimer().isActive()) << "the playback's run";
     }
-    // A dump of three Raxo-E frames of 200 points, as the recorder writes it.
+    // A dump of three Raxo-E frames of one, two and three packets, as the recorder writes it:
+    // frames of different sizes, so that a table or a view showing one is told from another.
     std::string threeFrameDump()
     {
+        std::vector<Bytes> packets;
+        for (const std::vector<Bytes> &frame : {raxo_packets(1, 1, 100, 1), raxo_packets(2, 2, 100, 2),
+                                                raxo_packets(3, 3, 100, 4)})
+            packets.insert(packets.end(), frame.begin(), frame.end());
         std::vector<Bytes> records;
-        for (const Bytes &p : raxo_packets(6, 2, 100))
+        for (const Bytes &p : packets)
             records.push_back(make_dump_record(LIDAR_RAXO_E, p));
         return temp_file("scan.dump", concat(records));
     }
@@ -207,6 +212,7 @@ TEST_F(IdleWindowTest, APlaybackRunsTheTickAndWhatTheUserStepsToAfterItsEndIsDra
     // The user steps back to the first frame.
     const std::vector<std::vector<UserPointData>> frames = a->frameCache();
     ASSERT_EQ(frames.size(), 3u);
+    ASSERT_NE(frames[0].size(), frames[1].size());
     const int before = renders;
     barAction("first")->trigger();
     EXPECT_TRUE(testsupport::wait_until(
