@@ -28,13 +28,15 @@
 //   after 25 ticks (Graphics_Item_Data);
 // - the connection dialog's MAC lookup (3 s) while the dialog is shown, and its ageing of the
 //   heartbeat rows (1 s) while it is shown or has rows (Dialog_Connect);
-// - the box configurator's status check (2 s) once a box's heartbeat came, its unasked-reply
-//   pacer while replies wait (Page_Box); the box receiver's resend (200 ms, on its own thread)
-//   during a box session; the session's refresh pace (RefreshPace) after a reply; the warnings'
-//   count of quiet repeats (messagebox) while there are any; the training dialog's reload while
-//   it is open;
+// - the box configurator's status check (2 s) from a box's heartbeat until the dots are grey and
+//   no box is left to drop, its unasked-reply pacer while replies wait (Page_Box); the box
+//   receiver's resend (200 ms, on its own thread) during a box session; the session's refresh
+//   pace (RefreshPace) after a reply; the warnings' count of quiet repeats (messagebox) while
+//   there are any; the training dialog's reload while it is open;
 // - the user (input, an expose, a resize) and the X server, through Qt's event loop; the VTK
-//   interactor creates no timer of its own.
+//   interactor creates no timer of its own. Qt's pixmap cache trims itself every 10 s for a while
+//   after something was painted, then stops; a line edit holding the focus of the active window
+//   blinks its cursor twice a second (the window's focus rests on a button).
 // Threads beside the GUI thread: the heartbeat listener waits on its socket with no time-out
 // (its stop wakes it through its wake event); the playback worker waits in its event loop.
 //
