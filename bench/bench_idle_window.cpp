@@ -1,13 +1,16 @@
 // What an idle main window costs: a laptop on its battery with the program open and nothing
 // happening. The process's CPU time (every thread: the GUI thread, Mesa's rendering threads, the
-// heartbeat listener, the playback worker) over a wall interval, as a share of one core, with the
-// window at 1366 x 768 and at 1600 x 1000:
+// heartbeat listener, the playback worker) over a wall interval, as a share of one core, and how
+// often the GUI thread woke (its voluntary context switches, from /proc), with the window active
+// at 1366 x 768 and at 1600 x 1000:
 // - a fresh window, no session;
-// - the same window after a short recording was opened through "playback file" and played to
-//   its end ("Playback is end!").
+// - the same window after a file was opened through "playback file" and played to its end
+//   ("Playback is end!"): a short recording (dump), a capture (pcap) and a LAS cloud, in turn.
 // Beside each figure: the renders of the 3D view, the widget paints and the GUI thread's timer
-// events in the interval, and the GUI thread's own share. Goal: under 1 % of a core in every
-// phase.
+// events in the interval, by whom they came, each thread's share and wake-ups, and the widget
+// holding the focus. Goal: under 0.1 % of a core and under one wake-up of the GUI thread a
+// second, in every phase. The end of a phase is one wake-up of its own; on a shared virtual
+// machine each wake-up is charged milliseconds, so longer phases give steadier figures.
 //
 //   bench_idle_window [seconds]      (default: 20 a phase)
 //
@@ -49,13 +52,16 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr double kGoalShare = 0.01; // of one core
+constexpr double kGoalShare = 0.001;  // of one core
+constexpr double kGoalWakeups = 1.0;   // of the GUI thread, a second
 
 double cpuSeconds(clockid_t clock)
 {
@@ -102,17 +108,40 @@ protected:
     }
 };
 
-// CPU ticks (utime + stime, 1/CLK_TCK s) of each thread of this process by its name, with the
-// numbered ones (llvmpipe-0, llvmpipe-1, ...) counted together.
-std::map<std::string, long> threadTicks()
+long statusField(const std::string &path, const char *key)
 {
-    std::map<std::string, long> out;
+    std::ifstream file(path);
+    const std::string prefix = std::string(key) + ":";
+    for (std::string line; std::getline(file, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atol(line.c_str() + prefix.size());
+    return 0;
+}
+
+// The GUI thread's voluntary context switches: each is a wait it went into and was woken from
+// (by a timer, an X event, another thread's post).
+long voluntarySwitches(long tid)
+{
+    return statusField("/proc/self/task/" + std::to_string(tid) + "/status", "voluntary_ctxt_switches");
+}
+
+struct ThreadFigures {
+    long ticks = 0;    // utime + stime, 1/CLK_TCK s
+    long switches = 0; // voluntary context switches
+};
+
+// The figures of each thread of this process by its name, with the numbered ones (llvmpipe-0,
+// llvmpipe-1, ...) counted together.
+std::map<std::string, ThreadFigures> threadFigures()
+{
+    std::map<std::string, ThreadFigures> out;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        std::ifstream commFile(("/proc/self/task/" + tid + "/comm").toStdString());
+        const std::string dir = "/proc/self/task/" + tid.toStdString();
+        std::ifstream commFile(dir + "/comm");
         std::string comm;
         std::getline(commFile, comm);
-        std::ifstream statFile(("/proc/self/task/" + tid + "/stat").toStdString());
+        std::ifstream statFile(dir + "/stat");
         std::string stat;
         std::getline(statFile, stat);
         // The fields after the name, which is in brackets and may hold spaces: utime and stime
@@ -133,7 +162,9 @@ std::map<std::string, long> threadTicks()
         if (dash != std::string::npos && dash + 1 < comm.size() &&
             comm.find_first_not_of("0123456789", dash + 1) == std::string::npos)
             comm.erase(dash);
-        out[comm] += utime + stime;
+        ThreadFigures &f = out[comm];
+        f.ticks += utime + stime;
+        f.switches += statusField(dir + "/status", "voluntary_ctxt_switches");
     }
     return out;
 }
@@ -148,10 +179,14 @@ struct Phase {
     int renders = 0;
     int paints = 0;
     int timers = 0;
+    long guiWakeups = 0;
+    std::string focus; // the widget holding the keyboard focus
     std::map<std::string, int> timersBy;
-    std::map<std::string, long> ticksBy; // of the threads, over the phase
+    std::map<std::string, ThreadFigures> threadsBy; // over the phase
     double share() const { return wallS > 0.0 ? processS / wallS : 0.0; }
     double guiShare() const { return wallS > 0.0 ? guiS / wallS : 0.0; }
+    double guiWakeupRate() const { return wallS > 0.0 ? guiWakeups / wallS : 0.0; }
+    bool met() const { return share() < kGoalShare && guiWakeupRate() < kGoalWakeups; }
 };
 
 void runFor(int ms)
@@ -173,15 +208,20 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
     QApplication app(argc, argv);
+    const long guiTid = long(syscall(SYS_gettid));
 
     QTemporaryDir settings;
     english_settings_in(settings);
     print_warnings();
+    // A capture's model question: the Raxo-S.
     set_dialog_handler([](QDialog *) { return int(LIDAR_RAXO_S); });
 
-    // A short recording of a Raxo-S at 20 scans a second: a few seconds of play.
+    // Files a user plays: a short recording and a short capture of a Raxo-S at 20 scans a second
+    // (a few seconds of play each), and a LAS cloud of 300,000 points (one frame).
     const std::string dir = make_bench_folder("qvbench-idle");
     const std::string dump = write_raxo_dump(dir, size_t(2.9 * 1024 * 1024), "short.dump");
+    const std::string capture = write_raxo_traffic(dir, size_t(2.9 * 1024 * 1024), "short").pcap;
+    const std::string las = write_las_cloud(dir, 300000);
 
     MainWindow window;
     if (!QTest::qWaitForWindowExposed(&window)) {
@@ -206,6 +246,10 @@ int main(int argc, char **argv)
             // as asked.
             window.showNormal();
             window.setGeometry(QRect(QPoint(0, 0), size));
+            // The window a user looks at holds the keyboard focus, as a window manager gives it:
+            // whatever has the focus inside it (a blinking cursor) counts too.
+            window.activateWindow();
+            QApplication::setActiveWindow(&window);
             // The resize's own renders and compositions are not the idle window's.
             runFor(3000);
             Phase p;
@@ -214,7 +258,8 @@ int main(int argc, char **argv)
             p.viewSize = view->size();
             current = &p;
             events.reset();
-            const std::map<std::string, long> ticks0 = threadTicks();
+            const std::map<std::string, ThreadFigures> threads0 = threadFigures();
+            const long switches0 = voluntarySwitches(guiTid);
             const double wall0 = wallSeconds();
             const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -222,12 +267,22 @@ int main(int argc, char **argv)
             p.guiS = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
             p.processS = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
             p.wallS = wallSeconds() - wall0;
-            for (const auto &t : threadTicks()) {
-                const auto before = ticks0.find(t.first);
-                const long d = t.second - (before != ticks0.end() ? before->second : 0);
-                if (d > 0)
-                    p.ticksBy[t.first] = d;
+            // The phase's own end (the single-shot timer of runFor) is one of them.
+            p.guiWakeups = voluntarySwitches(guiTid) - switches0;
+            for (const auto &t : threadFigures()) {
+                const auto before = threads0.find(t.first);
+                ThreadFigures d = t.second;
+                if (before != threads0.end()) {
+                    d.ticks -= before->second.ticks;
+                    d.switches -= before->second.switches;
+                }
+                if (d.ticks > 0 || d.switches > 0)
+                    p.threadsBy[t.first] = d;
             }
+            QWidget *focus = QApplication::focusWidget();
+            p.focus = focus == nullptr ? "none"
+                                       : std::string(focus->metaObject()->className()) + " " +
+                                             focus->objectName().toStdString();
             p.paints = events.paints;
             p.timers = events.timers;
             p.timersBy = events.timersBy;
@@ -236,66 +291,77 @@ int main(int argc, char **argv)
         }
     };
 
-    measure("no session");
-
-    // The recording opened as a user opens it, played to its end.
-    set_chooser_handler([dump](const ChooserRequest &) { return QString::fromStdString(dump); });
-    const int rows = log->count();
-    QEventLoop loop;
-    bool ended = false;
-    const auto check = [&] {
-        for (int i = std::max(rows - 1, 0); i < log->count() && !ended; ++i)
-            ended = log->item(i)->text().contains("Playback is end!");
-        if (ended)
-            loop.quit();
+    // Opens `path` as a user opens it and waits until it has played to its end.
+    const auto playToEnd = [&](const std::string &path) {
+        set_chooser_handler([path](const ChooserRequest &) { return QString::fromStdString(path); });
+        const int rows = log->count();
+        QEventLoop loop;
+        bool ended = false;
+        const auto check = [&] {
+            for (int i = std::max(rows - 1, 0); i < log->count() && !ended; ++i)
+                ended = log->item(i)->text().contains("Playback is end!");
+            if (ended)
+                loop.quit();
+        };
+        QMetaObject::Connection inserted = QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, &loop, check);
+        QMetaObject::Connection changed = QObject::connect(log->model(), &QAbstractItemModel::dataChanged, &loop, check);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        window.findChild<QAction *>("actionPlayBack")->trigger();
+        check();
+        if (!ended)
+            loop.exec();
+        QObject::disconnect(inserted);
+        QObject::disconnect(changed);
+        if (!ended)
+            std::fprintf(stderr, "%s did not play to its end within two minutes\n", path.c_str());
+        return ended;
     };
-    QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, &loop, check);
-    QObject::connect(log->model(), &QAbstractItemModel::dataChanged, &loop, check);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    window.findChild<QAction *>("actionPlayBack")->trigger();
-    check();
-    if (!ended)
-        loop.exec();
-    if (!ended) {
-        std::fprintf(stderr, "the recording did not play to its end within two minutes\n");
-        remove_folder(dir);
-        return 1;
+
+    measure("fresh, no session");
+    const std::pair<const char *, std::string> files[] = {
+        {"after a recording played", dump}, {"after a capture played", capture}, {"after a LAS played", las}};
+    for (const auto &file : files) {
+        if (!playToEnd(file.second)) {
+            remove_folder(dir);
+            return 1;
+        }
+        measure(file.first);
     }
-    measure("after a playback run to its end");
 
     renderWindow->RemoveObserver(renderCounter);
     app.removeEventFilter(&events);
     remove_folder(dir);
 
-    std::printf("\nidle window, %d s a phase: the process's CPU time against the wall time (all threads)\n\n",
+    std::printf("\nidle window, %d s a phase: the process's CPU time against the wall time (all threads), the GUI "
+                "thread's wake-ups (voluntary context switches)\n\n",
                 seconds);
-    std::printf("%-32s %11s %11s %9s %7s %8s %7s %9s %6s\n", "phase", "window", "3D view", "% core", "GUI %",
-                "renders", "paints", "timers/s", "goal");
+    std::printf("%-26s %11s %11s %8s %7s %9s %8s %7s %9s %8s\n", "phase", "window", "3D view", "% core", "GUI %",
+                "wakeups/s", "renders", "paints", "timers/s", "goal");
     bool met = true;
     for (const Phase &p : phases) {
-        const bool ok = p.share() < kGoalShare;
-        met = met && ok;
-        std::printf("%-32s %5dx%-5d %5dx%-5d %9.2f %7.2f %8d %7d %9.1f %6s\n", p.name.c_str(), p.size.width(),
-                    p.size.height(), p.viewSize.width(), p.viewSize.height(), 100.0 * p.share(),
-                    100.0 * p.guiShare(), p.renders, p.paints, p.wallS > 0.0 ? p.timers / p.wallS : 0.0,
-                    ok ? "met" : "NOT met");
+        met = met && p.met();
+        std::printf("%-26s %5dx%-5d %5dx%-5d %8.3f %7.3f %9.2f %8d %7d %9.2f %8s\n", p.name.c_str(), p.size.width(),
+                    p.size.height(), p.viewSize.width(), p.viewSize.height(), 100.0 * p.share(), 100.0 * p.guiShare(),
+                    p.guiWakeupRate(), p.renders, p.paints, p.wallS > 0.0 ? p.timers / p.wallS : 0.0,
+                    p.met() ? "met" : "NOT met");
     }
     const double tick = double(sysconf(_SC_CLK_TCK));
-    std::printf("\nthe threads' shares, %% of a core (the kernel's %.0f ms grain):\n", 1000.0 / tick);
+    std::printf("\nthe threads: %% of a core (the kernel's %.0f ms grain) / wake-ups a second:\n", 1000.0 / tick);
     for (const Phase &p : phases) {
-        std::printf("  %-32s %5dx%-5d", p.name.c_str(), p.size.width(), p.size.height());
-        for (const auto &t : p.ticksBy)
-            std::printf("  %s %.2f", t.first.c_str(), 100.0 * double(t.second) / tick / p.wallS);
+        std::printf("  %-26s %5dx%-5d", p.name.c_str(), p.size.width(), p.size.height());
+        for (const auto &t : p.threadsBy)
+            std::printf("  %s %.2f/%.1f", t.first.c_str(), 100.0 * double(t.second.ticks) / tick / p.wallS,
+                        double(t.second.switches) / p.wallS);
         std::printf("\n");
     }
-    if (!phases.empty()) {
-        std::printf("\nthe GUI thread's timers a second, %s at %dx%d:\n", phases.back().name.c_str(),
-                    phases.back().size.width(), phases.back().size.height());
-        for (const auto &by : phases.back().timersBy)
-            std::printf("  %-40s %6.1f\n", by.first.c_str(), by.second / phases.back().wallS);
+    for (const Phase &p : phases) {
+        std::printf("\nthe GUI thread's timers a second, %s at %dx%d (focus: %s):\n", p.name.c_str(),
+                    p.size.width(), p.size.height(), p.focus.c_str());
+        for (const auto &by : p.timersBy)
+            std::printf("  %-40s %6.2f\n", by.first.c_str(), by.second / p.wallS);
     }
-    std::printf("\ngoal: under %.0f %% of a core in every phase -> %s\n", 100.0 * kGoalShare,
-                met ? "met" : "NOT met");
+    std::printf("\ngoal: under %.1f %% of a core and under %.0f wake-up of the GUI thread a second in every phase -> %s\n",
+                100.0 * kGoalShare, kGoalWakeups, met ? "met" : "NOT met");
     std::fflush(stdout);
     // Mesa's llvmpipe can hang joining its threads when a GL program ends (the reason the tests
     // render on one thread): the figures are out, nothing is left to close.

@@ -8,6 +8,7 @@
 #include "userpointdata.h"
 #include "tracelog.h"
 #include "ui_dialog_connect.h"
+#include "windowwake.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -165,12 +166,12 @@ Dialog_Connect::Dialog_Connect(QWidget *parent)
     ui->le_listenport->setValidator(new QIntValidator(0, 99999, ui->le_listenport));
     ui->le_listenport->setText("10000");
 
-    ageTimer_ = new QTimer(this);
+    ageTimer_ = new WakeTimer(1000, this);
+    ageTimer_->setObjectName("ageTimer");
     connect(ageTimer_, &QTimer::timeout, this, &Dialog_Connect::recv_timeout);
-    ageTimer_->start(1000);
-    macTimer_ = new QTimer(this);
+    macTimer_ = new WakeTimer(3000, this);
+    macTimer_->setObjectName("macTimer");
     connect(macTimer_, &QTimer::timeout, this, &Dialog_Connect::recv_mac);
-    macTimer_->start(3000);
 }
 
 Dialog_Connect::~Dialog_Connect()
@@ -249,6 +250,7 @@ void Dialog_Connect::recv_heartbeat(QByteArray data)
             items << new QStandardItem(c);
         DeviceInfoTable->appendRow(items);
         row = DeviceInfoTable->rowCount() - 1;
+        ageTimer_->wake();
 
         // The chosen sensor is back (or heard for the first time since the list was emptied).
         if (hb.sn == lidarsn) {
@@ -298,10 +300,16 @@ void Dialog_Connect::recv_timeout()
         DeviceInfoTable->removeRow(r);
     }
     centerWidget(this);
+    // Hidden with no row, nothing is left to age until a heartbeat or the user's show.
+    if (!isVisible() && DeviceInfoTable->rowCount() == 0)
+        ageTimer_->sleep();
 }
 
 void Dialog_Connect::recv_mac()
 {
+    // The lookup fills the dialog the user looks at: hidden, its timer waits for the next show.
+    if (!isVisible())
+        macTimer_->sleep();
     // Passes stand for time: one is counted even while an earlier one still runs.
     ++macPass_;
     if (macbusy)
@@ -400,6 +408,13 @@ void Dialog_Connect::on_pb_connect_clicked()
     selectrow = -1;
     isconnect = true;
     accept();
+}
+
+void Dialog_Connect::showEvent(QShowEvent *event)
+{
+    ageTimer_->wake();
+    macTimer_->wake();
+    QDialog::showEvent(event);
 }
 
 void Dialog_Connect::paintEvent(QPaintEvent *event)

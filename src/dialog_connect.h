@@ -3,7 +3,9 @@
 // expected model that is heard on the heartbeat channel, ages the rows whose heartbeats stop,
 // looks the MAC addresses up in the background and hands the choice back to the main window.
 // The window keeps one for the whole run; it hears every heartbeat whether shown or not, so it
-// also reports when the chosen sensor falls silent or comes back.
+// also reports when the chosen sensor falls silent or comes back. Its timers sleep when they have
+// nothing to do (windowwake.h): the ageing while it is hidden with no row, the lookup while it
+// is hidden.
 
 #include <QByteArray>
 #include <QHash>
@@ -17,7 +19,7 @@
 
 class QStandardItemModel;
 class QTableView;
-class QTimer;
+class WakeTimer;
 
 namespace Ui {
 class Dialog_Connect;
@@ -78,8 +80,8 @@ public:
 
 private:
     Ui::Dialog_Connect *ui;
-    QTimer *ageTimer_ = nullptr;
-    QTimer *macTimer_ = nullptr;
+    WakeTimer *ageTimer_ = nullptr;
+    WakeTimer *macTimer_ = nullptr;
 
 public:
     QString lidarsn = QStringLiteral("nan");
@@ -101,6 +103,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QString cellText(int row, int column) const;

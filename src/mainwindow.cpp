@@ -448,9 +448,19 @@ void MainWindow::setupThreads()
 {
     startHeartBeat();
 
-    tickTimer = new QTimer();
+    // The tick runs from the start and sleeps at the first turn that finds nothing live and
+    // nothing left; these wake it besides the redraw flag (windowwake.h).
     connect(tickTimer, &QTimer::timeout, this, &MainWindow::recv_timeout);
-    tickTimer->start(100);
+    WakeTimer *tick = tickTimer;
+    messageLog->setWake([tick] { tick->wake(); });
+    connect(session_, &DeviceSession::started, tickTimer, [tick] { tick->wake(); });
+    connect(playback_, &PlaybackSession::runStateChanged, tickTimer, [tick](bool running) {
+        if (running)
+            tick->wake();
+    });
+    // The point table is filled only while it is on screen: shown again behind a draw, the next
+    // tick fills it.
+    wake_on_show(ui->page_spandata, tickTimer);
 
     // Playback: the session reads the file on its worker's thread; what the worker posts of a
     // file the window has left is dropped there, its log lines aside.

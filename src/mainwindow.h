@@ -2,7 +2,9 @@
 // The one top-level window and the owner of almost every long-lived object: the form with the
 // 3D and 2D views, the configuration pages and the analysis panels; the toolbar, the menus and
 // the two radio-button groups; the heartbeat listener, the 100 ms tick, the playback session; the
-// live session with a device; the 3D scene; and the message log.
+// live session with a device; the 3D scene; and the message log. The tick runs while something
+// is live and sleeps otherwise: what wakes it, and every other timer of the window, is listed in
+// windowwake.h.
 //
 // The session (devicesession.h) runs the device's receiver, sends the pages' commands and reads
 // the replies; the window wires its signals to the pages and views once and keeps the connect
@@ -24,6 +26,7 @@
 #include "pointcloudanomalydetector.h"
 #include "userpointdata.h"
 #include "view3dscene.h"
+#include "windowwake.h"
 #include "zonemonitor.h"
 
 #include <QButtonGroup>
@@ -54,7 +57,6 @@ class MessageLog;
 class Page_Admin;
 class PlaybackSession;
 class QAction;
-class QTimer;
 
 namespace Ui {
 class MainWindow;
@@ -201,6 +203,10 @@ private:
     void initView3D();
     void setupConnections();
 
+    // Something live (a session's receiver, the playback's run) or left for the next tick (a
+    // redraw asked, log lines waiting): without either the tick sleeps.
+    bool tickHasWork() const;
+
     // Dispatcher branches.
     void queueLog(int type, const QByteArray &info);
     void logNetworkWarning(const QString &title, const QString &text, int repeats, WarningRepeat when);
@@ -289,10 +295,11 @@ private:
     AlgorithmBox *algorithmBox = nullptr;
     std::vector<UserPointData> currentFrame2D;
     uint8_t currentModel = LIDAR_UNKNOWN;
-    QTimer *tickTimer = nullptr;
+    // The 100 ms tick (windowwake.h), made with the window: whatever asks it for a draw wakes it.
+    WakeTimer *tickTimer = new WakeTimer(100);
     bool showObjects = true;
     bool showMarkers = false;
-    bool redrawFlag = false;
+    WakeFlag redrawFlag{tickTimer};
     bool clearWaiting = false; // a reset's clear is due (recv_reset)
     // Made by initView3D, deleted before the widgets it draws into.
     View3DScene *scene_ = nullptr;

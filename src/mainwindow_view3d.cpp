@@ -1,6 +1,6 @@
 // The 3D point view of the main window: the scene is View3DScene's; here are the road of a frame
-// to it, the 100 ms tick, the toolbar's camera and view switches, and what a draw or a pick
-// changes in the window's other views.
+// to it, the 100 ms tick (asleep while nothing is live: windowwake.h), the toolbar's camera and
+// view switches, and what a draw or a pick changes in the window's other views.
 
 #include "mainwindow.h"
 
@@ -10,7 +10,9 @@
 #include "dialog_detect_raxo.h"
 #include "dialog_parsedata.h"
 #include "featurepoints.h"
+#include "devicesession.h"
 #include "inisettings.h"
+#include "messagelog.h"
 #include "modellayout.h"
 #include "page_raxo_e.h"
 #include "playbacksession.h"
@@ -87,6 +89,15 @@ void MainWindow::recv_timeout()
     // Every tick, whether or not it drew: a tick writes a bounded share of what waits.
     flushLogQueue();
     scene_->updateAxes();
+    // An idle window costs nothing: with nothing live and nothing left, no tick comes until
+    // something wakes it (windowwake.h).
+    if (!tickHasWork())
+        tickTimer->sleep();
+}
+
+bool MainWindow::tickHasWork() const
+{
+    return session_->isRunning() || playback_->isRunning() || redrawFlag || messageLog->queued() > 0;
 }
 
 void MainWindow::showFrame()

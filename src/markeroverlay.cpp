@@ -8,6 +8,8 @@
 #include <vtkRenderWindow.h>
 #include <vtkTimerLog.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -65,7 +67,7 @@ int MarkerOverlay::add(int id, int kind, const std::string &text, const double c
     if (old != items_.end())
         removeActors(old->second);
     items_[id] = item;
-    changed_ = true;
+    noteChange();
     return id;
 }
 
@@ -112,18 +114,43 @@ bool MarkerOverlay::remove(int id)
         return false;
     removeActors(it->second);
     items_.erase(it);
-    changed_ = true;
+    noteChange();
     return true;
 }
 
 void MarkerOverlay::clear()
 {
     // An object list clears the overlay before it adds its boxes: clearing none changes nothing.
-    if (!items_.empty())
-        changed_ = true;
+    if (items_.empty())
+        return;
     for (const auto &entry : items_)
         removeActors(entry.second);
     items_.clear();
+    noteChange();
+}
+
+void MarkerOverlay::noteChange()
+{
+    changed_ = true;
+    if (onChange_)
+        onChange_();
+}
+
+int64_t MarkerOverlay::msToNextExpiry() const
+{
+    const uint64_t now = clock_();
+    int64_t next = -1;
+    for (const auto &entry : items_) {
+        const MarkerItem &item = entry.second;
+        if (!item.expires)
+            continue;
+        // The purge removes an item once it is older than its lifetime: one millisecond past.
+        const uint64_t due = item.lastUpdate + uint64_t(item.lifetime * 1000.0f) + 1;
+        const int64_t ms = due > now ? int64_t(std::min<uint64_t>(due - now, INT64_MAX)) : 0;
+        if (next < 0 || ms < next)
+            next = ms;
+    }
+    return next;
 }
 
 void MarkerOverlay::purgeExpired()
@@ -167,5 +194,5 @@ void MarkerOverlay::updatePose(int id, const double center[3], const double size
         item.size[i] = size[i];
     }
     item.lastUpdate = clock_();
-    changed_ = true;
+    noteChange();
 }

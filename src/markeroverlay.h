@@ -1,8 +1,9 @@
 #pragma once
 // Boxes of detected objects in the 3D view, keyed by the object's id. An item that is not
-// refreshed within its lifetime is removed by the purge that the interactor's 1000 ms timer runs.
-// The overlay knows whether its boxes changed since the window last rendered, so that the timer
-// renders for a box that came or went and leaves an idle view alone.
+// refreshed within its lifetime is removed by the purge that the scene's marker timer runs when
+// the next item is due (View3DScene). The overlay knows whether its boxes changed since the
+// window last rendered, so that the purge renders for a box that came or went and leaves an idle
+// view alone, and when its next item expires, so that nothing runs while none is due.
 
 #include <vtkActor.h>
 #include <vtkBillboardTextActor3D.h>
@@ -59,16 +60,27 @@ public:
     void updatePose(int id, const double center[3], const double size[3]);
     void createBox(MarkerItem &item);
 
+    // A render is owed for the boxes and not held.
+    bool renderOwed() const { return changed_ && !renderHeld_; }
+    // Milliseconds by the clock until the next item is old enough for the purge to remove it:
+    // 0 when one is already; -1 when none expires.
+    int64_t msToNextExpiry() const;
+    // Called after every change of the items (added, moved, removed), so that the purge's timer
+    // follows the next expiry.
+    void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
     void setClock(Clock clock);
     static uint64_t universalMillis();
     size_t count() const { return items_.size(); }
 
 private:
     void removeActors(const MarkerItem &item);
+    void noteChange();
 
     vtkRenderer *renderer_;
     std::map<int, MarkerItem> items_;
     Clock clock_;
+    std::function<void()> onChange_;
     bool renderHeld_ = false;
     bool changed_ = false;
 };

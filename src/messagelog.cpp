@@ -42,22 +42,26 @@ bool MessageLog::eventFilter(QObject *watched, QEvent *event)
 
 void MessageLog::queue(const QString &title, const QString &text)
 {
-    QMutexLocker lock(&mutex_);
-    if (!queue_.empty() && queue_.back().title == title && queue_.back().text == text) {
-        ++queue_.back().times;
-        return;
+    {
+        QMutexLocker lock(&mutex_);
+        if (!queue_.empty() && queue_.back().title == title && queue_.back().text == text)
+            ++queue_.back().times;
+        else if (queue_.size() >= kMaxQueued)
+            ++leftOut_;
+        else
+            queue_.push_back({title, text, 1});
     }
-    if (queue_.size() >= kMaxQueued) {
-        ++leftOut_;
-        return;
-    }
-    queue_.push_back({title, text, 1});
+    // A repeat and a line left out are said by the flush too.
+    if (wake_)
+        wake_();
 }
 
 void MessageLog::append(const QString &title, const QString &text)
 {
     write(title, text, 1);
     scroll_ = true;
+    if (wake_)
+        wake_();
 }
 
 void MessageLog::flush()

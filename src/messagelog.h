@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 
 class QListWidget;
 class QListWidgetItem;
@@ -32,6 +33,9 @@ public:
 
     explicit MessageLog(QListWidget *list);
 
+    // Called whenever a line is queued or written, so that the flush it waits for comes (the
+    // window's tick sleeps while nothing is live). From the thread that queues.
+    void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
     // Queues a line for the next flush (any thread).
     void queue(const QString &title, const QString &text);
     // Writes a line now (GUI thread); the view scrolls to it at the next flush.
@@ -55,6 +59,7 @@ private:
     void write(const QString &title, const QString &text, int times);
 
     QListWidget *list_;
+    std::function<void()> wake_;
     mutable QMutex mutex_;
     std::deque<Line> queue_;
     size_t leftOut_ = 0;

@@ -1,8 +1,8 @@
 #pragma once
-// Observes the 3D view interactor's repeating timer: every tick purges the expired markers and
-// renders when the boxes changed since the view last rendered (not while the view is hidden), so
-// boxes of objects that are no longer reported go away without a new frame, and a view whose
-// boxes stayed as they were is not rendered again.
+// The markers' purge, run by the scene's marker timer when the next box is due (a timer event):
+// it removes the expired markers and renders when the boxes changed since the view last rendered
+// (not while the view is hidden), so boxes of objects that are no longer reported go away without
+// a new frame, and a view whose boxes stayed as they were is not rendered again.
 
 #include <vtkCallbackCommand.h>
 

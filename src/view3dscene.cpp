@@ -8,6 +8,7 @@
 #include "timercleanupcallback.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <QVTKOpenGLNativeWidget.h>
 #include <vtkCamera.h>
 #include <vtkCaptionActor2D.h>
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
 
 namespace {
@@ -38,7 +40,11 @@ constexpr double kAxesShare = 0.15;
 // The shaft's radius against the camera's distance, for shafts kAxesLength long.
 constexpr double kShaftRadiusPerDistance = 0.0001;
 constexpr int kGridHalf = 40;
-constexpr unsigned long kMarkerTimerMs = 1000;
+// A box that came and that no frame has drawn is drawn by the marker timer: half a second after
+// it came (before it can expire: the boxes live a second), and no more than once a second while
+// object lists keep changing the boxes.
+constexpr int64_t kBoxDrawnWithinMs = 500;
+constexpr int64_t kMarkerRenderGapMs = 1000;
 
 // Colour components reach 8 bits clamped: the part-hide ramp of a 16-bit intensity (LAS and PCD
 // playback) runs far outside 0 to 255, and wrapping would paint those points at random.
@@ -74,6 +80,11 @@ View3DScene::View3DScene(QVTKOpenGLNativeWidget *view, MyInteractorStyle::Select
 {
     randomGen_.seed(uint32_t(std::time(nullptr)));
     markerTimerCallback_ = vtkSmartPointer<TimerCleanupCallback>::New();
+    markerTimer_ = new QTimer(this);
+    markerTimer_->setSingleShot(true);
+    // A box goes when it is due, not up to 5 % later: one wake either way.
+    markerTimer_->setTimerType(Qt::PreciseTimer);
+    connect(markerTimer_, &QTimer::timeout, this, &View3DScene::onMarkerTimer);
     build(onPick);
 }
 
@@ -82,8 +93,10 @@ View3DScene::~View3DScene()
     // The view can render once more after the scene is gone.
     renderer_->RemoveObserver(sceneryObserver_);
     cloudRenderer_->RemoveObserver(cloudObserver_);
-    // The interactor's timer must find no overlay once the overlay is gone.
+    // The marker timer must find no overlay once the overlay is gone.
+    markerTimer_->stop();
     markerTimerCallback_->setTarget(nullptr);
+    markerOverlay_->setOnChange(nullptr);
     delete markerOverlay_;
     markerOverlay_ = nullptr;
 }
@@ -160,11 +173,9 @@ void View3DScene::build(MyInteractorStyle::SelectCallback onPick)
     markerOverlay_ = new MarkerOverlay(cloudRenderer_);
     markerTimerCallback_->setTarget(markerOverlay_);
 
-    // 9. The markers' purge timer.
-    if (interactor != nullptr) {
-        interactor->CreateRepeatingTimer(kMarkerTimerMs);
-        interactor->AddObserver(vtkCommand::TimerEvent, markerTimerCallback_, 0.0f);
-    }
+    // 9. The markers' purge: a single-shot timer for the next box due, set whenever the boxes
+    // change. A repeating timer woke an idle window every second to find nothing to purge.
+    markerOverlay_->setOnChange([this] { armMarkerTimer(); });
 
     // 10. Camera above the origin.
     homeCamera();
@@ -657,6 +668,7 @@ void View3DScene::beforeCloudRender()
     // Whoever renders (a draw, the camera, a switch, an expose) draws the boxes as they stand.
     if (markerOverlay_ != nullptr)
         markerOverlay_->noteRendered();
+    lastRender_.start();
 }
 
 // ---- point size and background ----
@@ -701,6 +713,34 @@ void View3DScene::setBackground(const QColor &colour)
 }
 
 // ---- tracked objects ----
+
+void View3DScene::armMarkerTimer()
+{
+    int64_t due = markerOverlay_->msToNextExpiry();
+    if (markerOverlay_->renderOwed()) {
+        const int64_t sinceRender = lastRender_.isValid() ? lastRender_.elapsed() : kMarkerRenderGapMs;
+        const int64_t drawn = std::max(kBoxDrawnWithinMs, kMarkerRenderGapMs - sinceRender);
+        due = due < 0 ? drawn : std::min(due, drawn);
+    }
+    if (due < 0) {
+        markerTimer_->stop();
+        return;
+    }
+    // Set already for as soon or sooner: an object list that moves its boxes ten times a second
+    // leaves it running.
+    if (markerTimer_->isActive() && markerTimer_->remainingTime() <= due)
+        return;
+    markerTimer_->start(int(std::min<int64_t>(due, std::numeric_limits<int>::max())));
+}
+
+void View3DScene::onMarkerTimer()
+{
+    // Purges and renders when the boxes on the screen are not the stored ones; then set afresh
+    // for what is left (what the purge removed may have set it meanwhile).
+    markerTimerCallback_->Execute(nullptr, vtkCommand::TimerEvent, nullptr);
+    markerTimer_->stop();
+    armMarkerTimer();
+}
 
 void View3DScene::updateMarkers(const std::vector<TrackedObject> &objects, bool visible)
 {

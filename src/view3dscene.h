@@ -20,6 +20,7 @@
 #include "zonemonitor.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -41,6 +42,7 @@
 #include <vector>
 
 class MarkerOverlay;
+class QTimer;
 class QVTKOpenGLNativeWidget;
 class TimerCleanupCallback;
 
@@ -147,7 +149,10 @@ public:
     void setBackground(const QColor &colour);
 
     // ---- tracked objects ----
-    // Boxes for the objects of the latest list, or none while not visible.
+    // Boxes for the objects of the latest list, or none while not visible. A box is drawn with
+    // the next render, or by the marker timer half a second after it came (once a second while
+    // lists keep coming); it goes when its object has not been listed for its lifetime, at the
+    // marker timer set for the next to expire.
     void updateMarkers(const std::vector<TrackedObject> &objects, bool visible);
 
 signals:
@@ -196,6 +201,10 @@ private:
     // what that layer holds.
     void beforeSceneryRender();
     void beforeCloudRender();
+    // Sets the marker timer for the next box to expire, or for a box not drawn yet; stops it
+    // when neither is waiting.
+    void armMarkerTimer();
+    void onMarkerTimer();
 
     QVTKOpenGLNativeWidget *view_;
     std::vector<UserPointData> accumulatedCloud_;
@@ -238,5 +247,7 @@ private:
     std::vector<vtkSmartPointer<vtkActor>> gridActors_;
     MarkerOverlay *markerOverlay_ = nullptr;
     vtkSmartPointer<TimerCleanupCallback> markerTimerCallback_;
+    QTimer *markerTimer_ = nullptr; // single-shot, owned by the scene
+    QElapsedTimer lastRender_;      // since the view last rendered
     std::mt19937 randomGen_; // marker colours
 };

@@ -104,7 +104,8 @@ Page_Box::Page_Box(QWidget *parent)
     setWindowTitle(tr("Algorithm Box Configurator"));
     initTables();
 
-    timer = new QTimer;
+    timer = new QTimer(this);
+    timer->setObjectName("checkTimer");
     connect(timer, SIGNAL(timeout()), this, SLOT(recv_autocheck()));
     timer->setInterval(kCheckIntervalMs);
     unaskedTimer_ = new QTimer(this);
@@ -330,6 +331,11 @@ void Page_Box::recv_autocheck()
         if (QLayoutItem *it = grid->itemAtPosition(row, 2))
             if (auto *dot = qobject_cast<QLabel *>(it->widget()))
                 setStatusStyle(dot, 0, kDotSize);
+    // The dots are grey and no box is left to leave the list: nothing changes until the next
+    // heartbeat starts the check again (an idle window is not woken for nothing).
+    const QListWidget *list = ui->listWidget;
+    if (list->count() == 0 || (list->count() == 1 && list->item(0)->text() == selected_ip))
+        timer->stop();
 }
 
 void Page_Box::dropSilentBoxes()

@@ -24,6 +24,8 @@ constexpr int kCell = 100;         // scene units per grid cell
 constexpr int kSaturatedSlot = 256;
 constexpr int kSelectedSlot = 257;
 constexpr int kColourSlots = 258;
+// The alarm's tick: the alarm shown is cleared after 25 of them without a new one.
+constexpr int kAlarmTickMs = 200;
 
 int colour_slot(const UserPointData &p)
 {
@@ -73,7 +75,6 @@ Graphics_Item_Data::Graphics_Item_Data(QGraphicsItem *parent)
     m_buckets.resize(kColourSlots);
     setProperty("Class", QStringLiteral("Graphics_Item_Data"));
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
-    m_timerId = startTimer(200, Qt::CoarseTimer);
 }
 
 QRectF Graphics_Item_Data::boundingRect() const
@@ -159,6 +160,10 @@ void Graphics_Item_Data::setAlarm(int zone, QString text)
     m_alarmZone = zone;
     m_alarmText = text;
     m_tick = 0;
+    // The tick runs while an alarm is shown, to clear it: with none it would only wake the
+    // window five times a second (windowwake.h).
+    if (m_timerId == 0)
+        m_timerId = startTimer(kAlarmTickMs, Qt::CoarseTimer);
     update();
 }
 
@@ -421,6 +426,8 @@ void Graphics_Item_Data::timerEvent(QTimerEvent *event)
     if (m_tick > 25) {
         m_alarmZone = -1;
         m_alarmText = QString();
+        killTimer(m_timerId);
+        m_timerId = 0;
     }
     update();
 }

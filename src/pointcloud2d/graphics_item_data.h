@@ -87,6 +87,7 @@ public:
     float fieldOfViewSpan() const { return m_fovSpan; }
     QRect viewRect() const { return m_viewRect; }
     const QVector<int> &ringSteps() const { return m_steps; }
+    // The alarm's tick, running only while an alarm is shown; 0 otherwise.
     int timerId() const { return m_timerId; }
 
 signals:

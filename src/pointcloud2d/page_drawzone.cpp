@@ -112,9 +112,7 @@ Page_DrawZone::Page_DrawZone(QWidget *parent) : QWidget(parent), ui(new Ui_Page_
     ui->pb_copyzone->setMenu(m_menu);
     ui->pb_clearzone->setMenu(m_menu);
 
-    m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &Page_DrawZone::recv_autosave);
-    m_timer->start(100);
 }
 
 Page_DrawZone::~Page_DrawZone()
@@ -564,8 +562,11 @@ void Page_DrawZone::on_pb_clearzone_triggered(QAction *action)
 
 void Page_DrawZone::recv_autosave()
 {
+    if (m_dirty) {
+        m_dirty = false;
+        emit sig_zonearg(table());
+    }
+    // Asleep until the next edit (which may have come from the hand-over itself).
     if (!m_dirty)
-        return;
-    m_dirty = false;
-    emit sig_zonearg(table());
+        m_timer->sleep();
 }

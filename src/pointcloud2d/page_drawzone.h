@@ -5,6 +5,7 @@
 // to the current device's receiver through sig_zoneCmd; a table read back arrives through the
 // 2D view (setZones).
 
+#include "windowwake.h"
 #include "zonetable.h"
 
 #include <QList>
@@ -16,7 +17,6 @@ class QLineEdit;
 class QMenu;
 class QModelIndex;
 class QStandardItemModel;
-class QTimer;
 class Ui_Page_DrawZone;
 
 class Page_DrawZone : public QWidget {
@@ -48,7 +48,8 @@ public:
     bool isDirty() const { return m_dirty; }
     QStandardItemModel *vertexModel() const { return m_model; }
     QMenu *zoneMenu() const { return m_menu; }
-    QTimer *autosaveTimer() const { return m_timer; }
+    // Stopped here, it stays stopped until started here again (windowwake.h).
+    WakeTimer *autosaveTimer() const { return m_timer; }
 
 signals:
     void sig_zonearg(zones data);
@@ -99,8 +100,9 @@ private:
     int m_current = 0;
     QStandardItemModel *m_model = nullptr;
     QList<ZONEALARM::ZoneShape> m_list;
-    QTimer *m_timer = nullptr;
-    bool m_dirty = false;
+    // The 100 ms hand-over of an edit to the 2D view, awake while an edit waits (windowwake.h).
+    WakeTimer *m_timer = new WakeTimer(100, this);
+    WakeFlag m_dirty{m_timer};
     bool m_lock = false;
     int m_deviceZone = -1;
     int m_editZone = 0;

@@ -11,6 +11,7 @@
 #include "tracelog.h"
 #include "zonemodalscope.h"
 
+#include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -61,9 +62,20 @@ PointCloudUI::PointCloudUI(QWidget *parent) : QWidget(parent), ui(new Ui_PointCl
     connect(ui->graphicsView, &Graphics_view::sig_mouseMoveFrag, this,
             &PointCloudUI::recv_mouseMoveFrag, Qt::UniqueConnection);
 
-    m_timer = new QTimer(this);
+    // The refresh runs while it has something to do (windowwake.h): a rebuild asked, or the
+    // view's size or scroll changed, which is when the view must be centred again.
+    m_timer = new WakeTimer(100, this);
     connect(m_timer, &QTimer::timeout, this, &PointCloudUI::recv_refresh2);
-    m_timer->start(100);
+    QGraphicsView *view = ui->graphicsView;
+    wake_on_events(view->viewport(), m_timer, {QEvent::Show, QEvent::Resize});
+    for (QScrollBar *bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, m_timer, [timer = m_timer] { timer->wake(); });
+}
+
+void PointCloudUI::setRedraw(RedrawState state)
+{
+    m_redraw = state;
+    m_timer->wake();
 }
 
 PointCloudUI::~PointCloudUI()
@@ -167,7 +179,7 @@ void PointCloudUI::setscancenter(bool reset)
         m_offset = QPoint(0, 0);
     }
     m_item->resizeView(reset, size);
-    m_redraw = Rebuild;
+    setRedraw(Rebuild);
 }
 
 void PointCloudUI::onZoneArg(zones data)
@@ -175,12 +187,12 @@ void PointCloudUI::onZoneArg(zones data)
     if (data.count < 0 || data.count > ZONEALARM::ZONE_MAX_SHAPES)
         return;
     m_zones = data;
-    m_redraw = Rebuild;
+    setRedraw(Rebuild);
 }
 
 void PointCloudUI::markDirty()
 {
-    m_redraw = Rebuild;
+    setRedraw(Rebuild);
 }
 
 // ---- slots --------------------------------------------------------------------------------
@@ -188,7 +200,7 @@ void PointCloudUI::markDirty()
 void PointCloudUI::recv_factor(double factor)
 {
     m_factor = factor;
-    m_redraw = Rebuild;
+    setRedraw(Rebuild);
 }
 
 void PointCloudUI::recv_refresh2()
@@ -210,17 +222,21 @@ void PointCloudUI::recv_refresh2()
     m_factor = m_item->factor();
     m_prevSize = m_curSize;
     ui->graphicsView->centerOn(centre);
+    // A size that changed is centred once more at the next tick; a rebuild that waits (for the
+    // mouse button, for a box to close) keeps it running. Else nothing is left until a wake.
+    if (m_redraw == Idle && centre.isNull())
+        m_timer->sleep();
 }
 
 void PointCloudUI::recv_refresh()
 {
-    m_redraw = Rebuild;
+    setRedraw(Rebuild);
 }
 
 void PointCloudUI::recv_synScenePos(QPointF point)
 {
     m_offset = point.toPoint();
-    m_redraw = Rebuild;
+    setRedraw(Rebuild);
 }
 
 void PointCloudUI::recv_mouseMovePoint(QPoint pos)
@@ -260,7 +276,7 @@ void PointCloudUI::recv_zonearg(zones data)
     m_zones = data;
     if (ZoneModalScope::active()) {
         // A handler of a shape may be on the stack below the open menu or warning.
-        m_redraw = Rebuild;
+        setRedraw(Rebuild);
         return;
     }
     if (m_drawZone == nullptr)
@@ -404,10 +420,10 @@ void PointCloudUI::connectShape(BGraphicsItem *shape, int kind)
             [this] {
                 if (m_drawZone != nullptr)
                     m_drawZone->addFilterPolygon();
-                m_redraw = Rebuild;
+                setRedraw(Rebuild);
             },
             Qt::DirectConnection);
-    connect(shape, &BGraphicsItem::sig_refresh, shape, [this] { m_redraw = Rebuild; },
+    connect(shape, &BGraphicsItem::sig_refresh, shape, [this] { setRedraw(Rebuild); },
             Qt::DirectConnection);
     connect(shape, &BGraphicsItem::sig_syn, shape,
             [this, kind](Point_double *data, int size, int uuid, int flag) {
@@ -452,13 +468,13 @@ void PointCloudUI::writeBack(int kind, const Point_double *data, int size, int u
         if (m_drawZone != nullptr)
             m_drawZone->fillArgs(uuid, r, flag);
         if (flag == -1)
-            m_redraw = RebuildAfterDrag;
+            setRedraw(RebuildAfterDrag);
         break;
     case ZONEALARM::ZONE_POLYGON:
     case ZONEALARM::ZONE_SUBTRACT: {
         if (size <= 0) {
             m_scene->stopCapture();
-            m_redraw = Rebuild;
+            setRedraw(Rebuild);
             return;
         }
         // A record holds 20 vertices; a drawing of more is refused by the shape itself.
@@ -470,7 +486,7 @@ void PointCloudUI::writeBack(int kind, const Point_double *data, int size, int u
         r.point_count = n;
         if (flag == 2 && r.kind == ZONEALARM::ZONE_SUBTRACT) {
             m_subIndex = uuid;
-            m_redraw = Rebuild;
+            setRedraw(Rebuild);
         }
         if (m_drawZone != nullptr)
             m_drawZone->fillTable(uuid, r, flag);

@@ -2,13 +2,15 @@
 // The radar-style 2D view of the main window. Its scene holds the radar item (grid, points of
 // the current frame, tracked objects, alarm, cursor readout) and, above it, one editable shape
 // for every zone record of the zone the zone editor is editing. The view keeps a copy of the
-// editor's zones, rebuilds the shapes from it whenever something changed (at its 100 ms tick),
-// and writes every edit made on a shape back into that copy and into the editor.
+// editor's zones, rebuilds the shapes from it whenever something changed (at its 100 ms tick,
+// which sleeps while nothing changes: windowwake.h), and writes every edit made on a shape back
+// into that copy and into the editor.
 //
 // A world point (x, y) in millimetres, y forward, is drawn at the scene point
 // (o.x + x*f, o.y - y*f): f is the radar item's factor, o its position (it can be dragged).
 
 #include "userpointdata.h"
+#include "windowwake.h"
 #include "zonemonitor.h"
 #include "zonetable.h"
 
@@ -30,7 +32,6 @@ class Graphics_Item_Data;
 class Graphics_scene;
 class Graphics_view;
 class Page_DrawZone;
-class QTimer;
 class Ui_PointCloudUI;
 
 class PointCloudUI : public QWidget {
@@ -67,7 +68,8 @@ public:
     Graphics_Item_Data *radarItem() const { return m_item; }
     Graphics_scene *graphicsScene() const { return m_scene; }
     Graphics_view *graphicsView() const;
-    QTimer *refreshTimer() const { return m_timer; }
+    // Stopped here, it stays stopped until started here again (windowwake.h).
+    WakeTimer *refreshTimer() const { return m_timer; }
     const zones &zonesCopy() const { return m_zones; }
     int redrawState() const { return m_redraw; }
     double viewScale() const { return m_factor; }
@@ -90,6 +92,8 @@ public slots:
     void recv_zoneData(zones data);
 
 private:
+    // Asks the tick for a rebuild, and wakes it.
+    void setRedraw(RedrawState state);
     void connectShape(BGraphicsItem *shape, int kind);
     void writeBack(int kind, const Point_double *data, int size, int uuid, int flag);
     void replayPolygon(BGraphicsItem *shape, int index);
@@ -105,7 +109,7 @@ private:
     QSize m_curSize;
     int m_subIndex = -1;
     uint8_t m_direction = 0;
-    QTimer *m_timer = nullptr;
+    WakeTimer *m_timer = nullptr;
     int m_redraw = Idle;
     // A table read back from the device came since the last rebuild.
     bool m_fromDevice = false;

@@ -55,7 +55,9 @@ void HeartBeatProc::run()
     }
     paced_ = false;
     taken_ = 0;
-    loop_.run(*this);
+    // No time-out: a quiet group leaves the thread asleep (an idle program costs nothing), and
+    // stop() wakes it through the loop's wake event.
+    loop_.run(*this, -1);
     loop_.close();
 }
 

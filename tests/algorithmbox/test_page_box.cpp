@@ -240,6 +240,18 @@ TEST_F(ConfiguratorTest, SilentBoxesLeaveTheListWhichStaysBounded)
     front->setBoxInfo(box_heartbeat(a));
     page->recv_autocheck();
     EXPECT_EQ(ui->listed(), QStringList({"127.0.0.2"})) << "the selected box, heard again";
+
+    // The check runs while it has something to do: the selected box's dots to grey, boxes to
+    // leave the list. Greyed and alone, nothing changes until the next heartbeat.
+    const QTimer *check = page->findChild<QTimer *>("checkTimer");
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->isActive());
+    clock += 2001;
+    page->recv_autocheck();
+    EXPECT_EQ(ui->statusRows()[0][2], kGrey);
+    EXPECT_FALSE(check->isActive());
+    front->setBoxInfo(box_heartbeat(a));
+    EXPECT_TRUE(check->isActive());
 }
 
 TEST_F(ConfiguratorTest, SelectingABoxQueriesItAndTheRepliesFillTheWindow)

@@ -19,7 +19,7 @@ struct MainWindowTestAccess {
     bool displayPaused() const { return w.displayPaused(); }
     // As a session start or the user's pause leaves the run state.
     void setDisplayPaused(bool paused) { w.playback_->setRunning(!paused); }
-    bool &redrawFlag() { return w.redrawFlag; }
+    WakeFlag &redrawFlag() { return w.redrawFlag; }
     uint8_t &currentModel() { return w.currentModel; }
     QString &connectedSn() { return w.connectedSn; }
     bool &showObjects() { return w.showObjects; }
@@ -59,7 +59,8 @@ struct MainWindowTestAccess {
     std::vector<UserPointData> &currentFrame2D() { return w.currentFrame2D; }
     // The window's draw: the scene's, then the point table, the 2D view and the analysis panel.
     void showFrame() { w.showFrame(); }
-    QTimer *tickTimer() { return w.tickTimer; }
+    // The tick (windowwake.h): stopped here, it stays stopped until started here again.
+    WakeTimer *tickTimer() { return w.tickTimer; }
     void onClearCloud() { w.onClearCloud(); }
     // A reset's clear waits for its timer.
     bool clearWaiting() const { return w.clearWaiting; }

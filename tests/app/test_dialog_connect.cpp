@@ -9,6 +9,7 @@
 #include "sockethelpers.h"
 #include "testsupport.h"
 #include "userpointdata.h"
+#include "windowwake.h"
 
 #include <gtest/gtest.h>
 
@@ -476,6 +477,29 @@ TEST(DialogConnect, AgeingAndReappearance)
     EXPECT_FLOAT_EQ(d.motortemp, 41.2f);
     EXPECT_EQ(cell(d, 0, Dialog_Connect::COL_NUM), "0");
     EXPECT_EQ(off.count(), 1);
+}
+
+// A hidden dialog with nothing listed wakes nobody: the ageing runs while rows are listed or the
+// dialog is shown, the MAC lookup only while it is shown.
+TEST(DialogConnect, TimersSleepWhileNothingIsListedOrShown)
+{
+    Dialog_Connect d;
+    d.lidarmodel = "LDS-Raxo-E";
+    auto *age = static_cast<WakeTimer *>(d.findChild<QTimer *>("ageTimer"));
+    auto *mac = static_cast<WakeTimer *>(d.findChild<QTimer *>("macTimer"));
+    ASSERT_NE(age, nullptr);
+    ASSERT_NE(mac, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(age->asleep() && mac->asleep(), 30000);
+
+    d.recv_heartbeat(bytes(make_heartbeat104(sensor("RAXO-A"))));
+    EXPECT_TRUE(age->isActive()) << "a row to age";
+    EXPECT_TRUE(mac->asleep()) << "hidden: nobody looks at the MAC column";
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_TRUE(mac->isActive());
+    d.hide();
+    // The row ages out with no heartbeat; then both sleep again.
+    QTRY_VERIFY_WITH_TIMEOUT(d.DeviceInfoTable->rowCount() == 0 && age->asleep() && mac->asleep(), 30000);
 }
 
 TEST(DialogConnect, ChoosingAndConnecting)

@@ -226,7 +226,10 @@ TEST_F(View3DTest, SceneAsBuilt)
     EXPECT_EQ(interactor->GetInteractorStyle(), a->scene().interactorStyle());
     EXPECT_STREQ(a->scene().interactorStyle()->GetClassName(), "MyInteractorStyle");
     EXPECT_EQ(interactor->GetPicker(), a->scene().areaPicker());
-    EXPECT_TRUE(interactor->HasObserver(vtkCommand::TimerEvent, a->scene().markerTimerCallback()));
+    // The markers' purge runs on a timer of the scene's, set for the next box due: the
+    // interactor's clock does not wake the window for it.
+    EXPECT_FALSE(interactor->HasObserver(vtkCommand::TimerEvent, a->scene().markerTimerCallback()));
+    EXPECT_FALSE(a->scene().markerTimer()->isActive()) << "no box, nothing due";
     EXPECT_EQ(a->scene().markerTimerCallback()->getTarget(), a->scene().markerOverlay());
     EXPECT_STREQ(a->scene().markerTimerCallback()->GetClassName(), "TimerCleanupCallback");
     EXPECT_EQ(a->scene().cloudActor()->GetProperty()->GetPointSize(), 1.0);
@@ -1323,8 +1326,8 @@ TEST_F(MarkerTest, TimerCallbackPurgesOnTimerEventsOnly)
     EXPECT_EQ(overlay.count(), 0u);
 }
 
-// The interactor's own repeating timer runs the purge: an expired box goes without any call.
-TEST_F(View3DTest, TheInteractorTimerPurgesExpiredMarkers)
+// The scene's marker timer runs the purge: an expired box goes without any call.
+TEST_F(View3DTest, TheMarkerTimerPurgesExpiredMarkers)
 {
     uint64_t now = 5000000;
     a->scene().markerOverlay()->setClock([&now] { return now; });
@@ -1432,8 +1435,8 @@ private:
 } // namespace
 
 // A laptop on its battery with the window open: once the view shows what it has (a cloud, a
-// box of an object that has gone since), neither the window's tick nor the interactor's
-// one-second timer renders it again.
+// box of an object that has gone since), neither the window's tick nor the markers' timer
+// renders it again; with no box left the markers' timer is not even set.
 TEST_F(View3DTest, AnIdleViewIsNotRenderedAgain)
 {
     MarkerOverlay *overlay = a->scene().markerOverlay();
@@ -1445,27 +1448,31 @@ TEST_F(View3DTest, AnIdleViewIsNotRenderedAgain)
     ASSERT_EQ(overlay->count(), 1u);
     now += 1001;
     ASSERT_TRUE(testsupport::wait_until([&] { return overlay->count() == 0; }, 30000));
+    // What the purge asked for is done.
+    ASSERT_TRUE(testsupport::wait_until([&] { return !a->scene().markerTimer()->isActive(); }, 30000));
+    testsupport::drain_events();
 
-    EventObserver timer(view()->renderWindow()->GetInteractor(), vtkCommand::TimerEvent);
     int ticks = 0;
     QObject::connect(a->tickTimer(), &QTimer::timeout, w.get(), [&ticks] { ++ticks; });
-    a->tickTimer()->start(100); // the window's own tick, as it runs for a user
-    // A whole period of the interactor's timer first: whatever the purge asked for is done.
-    ASSERT_TRUE(testsupport::wait_until([&] { return timer.count >= 1; }, 30000));
-    testsupport::drain_events();
+    a->tickTimer()->start(100); // the window's own tick, as it runs for a user (display running)
     int renders = 0;
     RenderCounter counter(view()->renderWindow(), renders, vtkCommand::StartEvent);
-    const int from = timer.count;
-    ticks = 0;
-    ASSERT_TRUE(testsupport::wait_until([&] { return timer.count >= from + 3 && ticks >= 10; }, 60000));
+    // Three seconds of the test's own clock, as long as three periods of a one-second timer.
+    int periods = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&periods] { ++periods; });
+    clock.start(100);
+    ASSERT_TRUE(testsupport::wait_until([&] { return periods >= 30 && ticks >= 10; }, 60000));
+    clock.stop();
     counter.stop();
     a->tickTimer()->stop();
-    EXPECT_EQ(renders, 0) << "over " << timer.count - from << " timer periods and " << ticks << " ticks";
+    EXPECT_EQ(renders, 0) << "over " << periods << " periods and " << ticks << " ticks";
+    EXPECT_FALSE(a->scene().markerTimer()->isActive());
 }
 
 // What the view shows changed: a frame, the camera, a setting of the view, a box that came or
-// went. Each is rendered: at once where the user did it, at the interactor's next period for
-// boxes that an object list or their lifetime changed.
+// went. Each is rendered: at once where the user did it, at the markers' timer (within a second,
+// or when the box is due) for boxes that an object list or their lifetime changed.
 TEST_F(View3DTest, WhatChangesTheViewRendersIt)
 {
     MarkerOverlay *overlay = a->scene().markerOverlay();
@@ -1514,7 +1521,7 @@ TEST_F(View3DTest, WhatChangesTheViewRendersIt)
 }
 
 // A box whose object is no longer reported leaves the screen on time, with no frame to render
-// it away: the interactor's period after its lifetime renders the scene without it.
+// it away: the markers' timer, set for the end of its lifetime, renders the scene without it.
 TEST_F(View3DTest, AnExpiredBoxLeavesTheScreenWithoutAFrame)
 {
     MarkerOverlay *overlay = a->scene().markerOverlay();
@@ -1531,10 +1538,12 @@ TEST_F(View3DTest, AnExpiredBoxLeavesTheScreenWithoutAFrame)
     ASSERT_TRUE(testsupport::wait_until([&] { return withBox >= 1; }, 30000)) << "the box that came is drawn";
     EXPECT_EQ(withoutBox, 0);
 
-    // Within its lifetime the box stays, and the scene is not drawn again for it.
-    EventObserver timer(view()->renderWindow()->GetInteractor(), vtkCommand::TimerEvent);
+    // Within its lifetime the box stays, and the scene is not drawn again for it (the test's
+    // clock stands still: the timer finds it not due, and is set again).
+    int periods = 0;
+    QObject::connect(a->scene().markerTimer(), &QTimer::timeout, w.get(), [&periods] { ++periods; });
     const int drawn = withBox;
-    ASSERT_TRUE(testsupport::wait_until([&] { return timer.count >= 2; }, 30000));
+    ASSERT_TRUE(testsupport::wait_until([&] { return periods >= 2; }, 30000));
     EXPECT_EQ(overlay->count(), 1u);
     EXPECT_EQ(withBox, drawn);
 

@@ -7,6 +7,8 @@
 #include "timercleanupcallback.h"
 #include "view3dscene.h"
 
+#include <QTimer>
+
 struct View3DSceneTestAccess {
     explicit View3DSceneTestAccess(View3DScene &s) : s(s) {}
     View3DScene &s;
@@ -30,5 +32,7 @@ struct View3DSceneTestAccess {
     MyInteractorStyle *interactorStyle() { return s.interactorStyle_; }
     MarkerOverlay *markerOverlay() { return s.markerOverlay_; }
     TimerCleanupCallback *markerTimerCallback() { return s.markerTimerCallback_; }
+    // The single-shot timer of the markers' purge.
+    QTimer *markerTimer() { return s.markerTimer_; }
     void buildPointsRGB(const std::vector<UserPointData> &cloud) { s.buildPointsRGB(cloud); }
 };

@@ -486,3 +486,42 @@ TEST_F(ViewTest, SettersReachTheRadarItem)
     EXPECT_EQ(ui.radarItem()->m_direction, 1);
     EXPECT_EQ(ui.scanDirection(), 1);
 }
+
+// The view's refresh and the editor's hand-over run only while they have something to do: once
+// the view is shown and settled both sleep, and the radar item runs no tick. What the user does
+// reaches the view by the timers themselves: a polygon started in the editor puts the view into
+// drawing; a resize is centred on the sensor again; an alarm runs the radar item's tick until the
+// alarm is cleared, 25 ticks later. Between, everything sleeps again.
+TEST(View2DTimers, SleepUntilSomethingChanges)
+{
+    testsupport::ModalRecorder modal;
+    Page_DrawZone editor;
+    PointCloudUI ui;
+    ui.setDrawZone(&editor);
+    ui.resize(813, 582);
+    ui.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui));
+    Graphics_view *view = ui.graphicsView();
+    const auto settled = [&] {
+        return ui.refreshTimer()->asleep() && editor.autosaveTimer()->asleep() && ui.radarItem()->timerId() == 0;
+    };
+    const auto centred = [&] {
+        return (view->mapFromScene(QPointF(0, 0)) - view->viewport()->rect().center()).manhattanLength() <= 2;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(settled, 30000));
+    EXPECT_TRUE(centred());
+
+    QTest::mouseClick(editor.findChild<QPushButton *>("pb_raw"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui.graphicsScene()->isCapturing(); }, 30000))
+        << "the editor's hand-over and the view's rebuild ran by themselves";
+    EXPECT_TRUE(QTest::qWaitFor(settled, 30000));
+
+    ui.resize(1013, 682);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centred() && settled(); }, 30000)) << "centred again, then asleep";
+
+    ui.setAlarm(3, "Alarm");
+    EXPECT_NE(ui.radarItem()->timerId(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui.radarItem()->alarmZone() == -1; }, 30000));
+    EXPECT_EQ(ui.radarItem()->alarmText(), "");
+    EXPECT_TRUE(settled());
+}

@@ -261,10 +261,14 @@ TEST_F(RadarItemTest, AlarmClearsAfterTwentyFiveTicks)
         QTimerEvent ev(item->timerId());
         QApplication::sendEvent(item, &ev);
     };
+    EXPECT_EQ(item->timerId(), 0) << "no alarm, no tick";
     item->setAlarm(3, "Alarm");
+    const int running = item->timerId();
+    EXPECT_NE(running, 0);
     for (int i = 0; i < 20; ++i)
         tick();
     item->setAlarm(3, "Alarm"); // a new alarm starts the count again
+    EXPECT_EQ(item->timerId(), running) << "the same tick";
     for (int i = 0; i < 25; ++i)
         tick();
     EXPECT_EQ(item->alarmZone(), 3);
@@ -272,6 +276,7 @@ TEST_F(RadarItemTest, AlarmClearsAfterTwentyFiveTicks)
     tick();
     EXPECT_EQ(item->alarmZone(), -1);
     EXPECT_EQ(item->alarmText(), "");
+    EXPECT_EQ(item->timerId(), 0) << "cleared, the tick stops";
 }
 
 TEST_F(RadarItemTest, ObjectsAreDrawnByOnePaint)
