@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 
 #include "appsettings.h"
+#include "component_logoperate.h"
 #include "dialog_connect.h"
 #include "lhframe.h"
 #include "mainwindowaccess.h"
@@ -108,6 +109,16 @@ protected:
         };
     }
     void trigger(const char *action) { w->findChild<QAction *>(action)->trigger(); }
+    // The playback toolbar and its actions, found by the text the user reads.
+    Component_LogOperate *bar() { return a->logOperate(); }
+    QAction *barAction(const QString &text)
+    {
+        for (QAction *act : bar()->actions())
+            if (act->text() == text)
+                return act;
+        ADD_FAILURE() << "no toolbar action " << text.toStdString();
+        return nullptr;
+    }
     // Starts a session as a user does: the model's connect action, its connection dialog
     // answered (answerConnect) with the device's address and port, its serial number and the
     // host port `local`, a free one when 0. Returns the host port.

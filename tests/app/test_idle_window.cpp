@@ -13,6 +13,7 @@
 #include "fakefenku.h"
 #include "graphics_item_data.h"
 #include "markeroverlay.h"
+#include "objectlists.h"
 #include "page_drawzone.h"
 #include "playbacksession.h"
 #include "playbacktestutil.h"
@@ -88,20 +89,6 @@ private:
     QHash<const QObject *, QString> names_;
 };
 
-// A zone monitor's list of one object, 2 m a side, at (x, y, 1).
-QByteArray oneObject(uint8_t id, float x, float y)
-{
-    ObjectListMsg m{};
-    TrackedObject &t = m.objects[m.count++];
-    t.id = id;
-    t.center_x = x;
-    t.center_y = y;
-    t.center_z = 1;
-    t.length = t.width = t.height = 2;
-    t.class_index = 99;
-    return QByteArray(reinterpret_cast<const char *>(&m), sizeof m);
-}
-
 class IdleWindowTest : public WindowSessionFixture {
 protected:
     void SetUp() override
@@ -116,15 +103,6 @@ protected:
     QVTKOpenGLNativeWidget *view() { return a->find<QVTKOpenGLNativeWidget>("openGLWidget"); }
     PointCloudUI *view2d() { return a->find<PointCloudUI>("page_2d"); }
     Page_DrawZone *zoneEditor() { return a->find<Page_DrawZone>("widget_zone"); }
-    Component_LogOperate *bar() { return a->logOperate(); }
-    QAction *barAction(const QString &text)
-    {
-        for (QAction *act : bar()->actions())
-            if (act->text() == text)
-                return act;
-        ADD_FAILURE() << "no toolbar action " << text.toStdString();
-        return nullptr;
-    }
     bool logged(const QString &text) { return a->logLines().join('\n').contains(text); }
     // Everything of the window that can wake it by itself is asleep or not set.
     void expectAllAsleep()

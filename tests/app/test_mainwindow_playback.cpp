@@ -212,15 +212,6 @@ protected:
         WindowSessionFixture::TearDown();
     }
 
-    Component_LogOperate *bar() { return a->logOperate(); }
-    QAction *barAction(const QString &text)
-    {
-        for (QAction *act : bar()->actions())
-            if (act->text() == text)
-                return act;
-        ADD_FAILURE() << "no toolbar action " << text.toStdString();
-        return nullptr;
-    }
     QAction *menuAction(const char *name) { return w->findChild<QAction *>(name); }
 
     // Opens `path` through the menu; `model` answers the model question (-1: closed).

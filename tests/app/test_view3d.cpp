@@ -13,6 +13,7 @@
 #include "inisettings.h"
 #include "mainwindowaccess.h"
 #include "markeroverlay.h"
+#include "objectlists.h"
 #include "modalrecorder.h"
 #include "myinteractorstyle.h"
 #include "pointcloudui.h"
@@ -1389,20 +1390,6 @@ TEST_F(View3DTest, ObjectListsBecomeMarkers)
 // ---- renders only when something changed ----
 
 namespace {
-
-// One object of a zone monitor's list, 2 m a side, at (x, y, 1).
-QByteArray oneObject(uint8_t id, float x, float y)
-{
-    ObjectListMsg m{};
-    TrackedObject &t = m.objects[m.count++];
-    t.id = id;
-    t.center_x = x;
-    t.center_y = y;
-    t.center_z = 1;
-    t.length = t.width = t.height = 2;
-    t.class_index = 99;
-    return QByteArray(reinterpret_cast<const char *>(&m), sizeof m);
-}
 
 // Counts the events a VTK object invokes (the interactor's timer, a renderer's renders) and
 // calls `onEvent` at each, from its making until its end.
