@@ -97,7 +97,10 @@ void MainWindow::recv_timeout()
 
 bool MainWindow::tickHasWork() const
 {
-    return session_->isRunning() || playback_->isRunning() || redrawFlag || messageLog->queued() > 0;
+    // A live display is live only while its receiver runs: one that never came up (its host
+    // port taken) leaves the display running with nothing that could ever draw.
+    const bool playing = playback_->isRunning() && !playback_->isLive();
+    return session_->isRunning() || playing || redrawFlag || messageLog->queued() > 0;
 }
 
 void MainWindow::showFrame()

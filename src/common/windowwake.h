@@ -7,8 +7,8 @@
 //
 // The window's tick (MainWindow::recv_timeout, 100 ms: draws the latest frame, fills the point
 // table shown again, writes the log lines that wait and scrolls to them, sizes the axes):
-// - runs at its pace for as long as something is live: a device session's receiver runs, or the
-//   playback's run is on (a file playing, or a live session's display not paused);
+// - runs at its pace for as long as something is live: a device session's receiver runs, or a
+//   file's run is on (a live session's display counts while its receiver runs);
 // - otherwise sleeps after a tick that leaves no redraw asked and no log line waiting;
 // - is woken by the redraw flag (a WakeFlag), which everything that has the tick draw sets: a
 //   frame (3D or 2D), a played frame shown, a limit or a pick, a reset's clear, the stop

@@ -21,6 +21,7 @@
 #include "recvdataproc.h"
 #include "rendercounter.h"
 #include "sessionfixture.h"
+#include "sockethelpers.h"
 #include "zonemonitor.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,23 @@ TEST_F(IdleWindowTest, ASessionRunsTheTickAndItsFramesAreDrawn)
 
     w->recv_data(MSG_STOP, QByteArray());
     EXPECT_TRUE(testsupport::wait_until([&] { return asleep(); }, kWaitMs)) << "asleep once nothing is live";
+}
+
+// A session that never came up (another program holds its host port) leaves its display
+// running, but nothing can draw in it: the window sleeps again.
+TEST_F(IdleWindowTest, ASessionThatNeverRanLeavesTheWindowAsleep)
+{
+    FakeFenkU fenk;
+    ASSERT_TRUE(fenk.ok());
+    ASSERT_TRUE(testsupport::wait_until([&] { return asleep(); }, kWaitMs));
+    const int local = testsupport::free_udp_port();
+    const int holder = udp_open(local, false, "127.0.0.1");
+    ASSERT_NE(holder, INVALID_SOCK);
+    connectSession("actionFenk_U", fenk.ip(), fenk.port(), "HELD-1", local);
+    EXPECT_TRUE(testsupport::wait_until([&] { return !modal.warnings.empty(); }, kWaitMs));
+    EXPECT_FALSE(a->displayPaused()) << "the display stays the device's";
+    EXPECT_TRUE(testsupport::wait_until([&] { return asleep(); }, kWaitMs)) << "nothing live, nothing left";
+    udp_close(holder);
 }
 
 // A box of a tracked object leaves the screen at the end of its lifetime by the real clock, with
