@@ -222,6 +222,16 @@ void Dialog_AllData::clearData()
 {
     m_buttonsPending = true;
     m_model->removeRows(0, m_model->rowCount());
+    // What comes next (a file, a session) opens at its first block: kept, a page beyond its
+    // last block left it with no block button at all, and the page buttons showed the points
+    // of what had gone.
+    std::vector<UserPointData>().swap(m_points);
+    m_page = 0;
+    m_blockCount = 0;
+    m_chosenButton = 0;
+    ui->lb_selectnum->setText(QStringLiteral("0"));
+    ui->lb_page->setText(QStringLiteral("0/0"));
+    ui->frame_page->hide();
     const QList<QAbstractButton *> buttons = m_buttonGroup->buttons();
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         QAbstractButton *button = *it;
@@ -271,7 +281,9 @@ void Dialog_AllData::showPage(int page)
 void Dialog_AllData::on_pb_lastPage_clicked()
 {
     const int pages = pageCount();
-    showPage(pages == 0 ? 0 : (m_page - 1 < 0 ? pages - 1 : m_page - 1));
+    // From a page beyond the frame's last block (a frame smaller than the one before) too.
+    const int page = std::min(m_page, pages) - 1;
+    showPage(pages == 0 ? 0 : (page < 0 ? pages - 1 : page));
 }
 
 void Dialog_AllData::on_pb_nextPage_clicked()

@@ -156,16 +156,17 @@ FeaturePoints Dialog_ParseData::selectPoints(std::vector<UserPointData> points)
 {
     resetStats();
     frameStats(std::move(points));
-    ui->le_minx->setText(stat_text(featurePoints.x.min, stat_offset(shift_, 0)));
-    ui->le_miny->setText(stat_text(featurePoints.y.min, stat_offset(shift_, 1)));
-    ui->le_minz->setText(stat_text(featurePoints.z.min, stat_offset(shift_, 2)));
-    ui->le_maxx->setText(stat_text(featurePoints.x.max, stat_offset(shift_, 0)));
-    ui->le_maxy->setText(stat_text(featurePoints.y.max, stat_offset(shift_, 1)));
-    ui->le_maxz->setText(stat_text(featurePoints.z.max, stat_offset(shift_, 2)));
-    ui->le_horizontail_min->setText(stat_text(featurePoints.horizontal_min));
-    ui->le_horizontail_max->setText(stat_text(featurePoints.horizontal_max));
-    ui->le_vertical_min->setText(stat_text(featurePoints.vertical_min));
-    ui->le_vertical_max->setText(stat_text(featurePoints.vertical_max));
+    // Written so that the range read back from them holds every point selected.
+    ui->le_minx->setText(limit_text(featurePoints.x.min, false, stat_offset(shift_, 0)));
+    ui->le_miny->setText(limit_text(featurePoints.y.min, false, stat_offset(shift_, 1)));
+    ui->le_minz->setText(limit_text(featurePoints.z.min, false, stat_offset(shift_, 2)));
+    ui->le_maxx->setText(limit_text(featurePoints.x.max, true, stat_offset(shift_, 0)));
+    ui->le_maxy->setText(limit_text(featurePoints.y.max, true, stat_offset(shift_, 1)));
+    ui->le_maxz->setText(limit_text(featurePoints.z.max, true, stat_offset(shift_, 2)));
+    ui->le_horizontail_min->setText(limit_text(featurePoints.horizontal_min, false));
+    ui->le_horizontail_max->setText(limit_text(featurePoints.horizontal_max, true));
+    ui->le_vertical_min->setText(limit_text(featurePoints.vertical_min, false));
+    ui->le_vertical_max->setText(limit_text(featurePoints.vertical_max, true));
     ++testNum;
     ui->lb_testnum->setText(QString::number(testNum));
     featurePoints.enable = true;

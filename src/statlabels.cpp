@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <cmath>
 #include <limits>
 
 std::array<StatLabels, 4> stat_labels(const QWidget *form, const char *suffix)
@@ -52,6 +53,31 @@ float stat_local(const QString &text, const StatOffset &offset)
     if (!ok)
         return std::numeric_limits<float>::quiet_NaN();
     return float(v - offset.offset);
+}
+
+QString limit_text(float value, bool upper, const StatOffset &offset)
+{
+    QString text = stat_text(value, offset);
+    if (!std::isfinite(value))
+        return text;
+    // As the limits are read back (Dialog_ParseData::readLimits): a position with an offset in
+    // double less the offset, anything else as a float.
+    const auto takesIn = [&](const QString &t) {
+        const float back = offset.on() ? stat_local(t, offset) : t.toFloat();
+        return upper ? back >= value : back <= value;
+    };
+    // One step of the last digit shown outward is enough but where a float rounds twice; a
+    // few are allowed before every digit of the value is written.
+    for (int step = 0; step < 4 && !takesIn(text); ++step) {
+        const double shown = text.toDouble();
+        const double unit = offset.on() ? std::pow(10.0, -offset.decimals)
+                                        : std::pow(10.0, std::floor(std::log10(std::fabs(shown))) - 5);
+        const double next = upper ? shown + unit : shown - unit;
+        text = offset.on() ? QString::number(next, 'f', offset.decimals) : QString::number(next, 'g', 6);
+    }
+    if (!takesIn(text))
+        text = offset.on() ? QString::number(double(value) + offset.offset, 'g', 17) : QString::number(value, 'g', 9);
+    return text;
 }
 
 void show_float_stats(const StatLabels &labels, const FloatStats &stats, const StatOffset &offset)

@@ -48,6 +48,10 @@ StatOffset stat_offset(const PointShift &shift, int axis);
 QString stat_text(float local, const StatOffset &offset);
 // The text of a position back to the points' own float (NaN when it is not a number).
 float stat_local(const QString &text, const StatOffset &offset);
+// A limit as the limit edits write it from a selection's minimum or maximum: at the same digits,
+// but rounded outward where the nearest text would not take the value in again (a maximum angle
+// of 75.905735 written "75.9057" left its point out of the range it was taken from).
+QString limit_text(float value, bool upper, const StatOffset &offset = {});
 
 // A label's text as a float, false in *ok when it is not a number (empty, "xxx").
 float label_value(const QLabel *label, bool *ok = nullptr);

@@ -488,6 +488,44 @@ void View3DScene::setCircling(bool on)
 
 // ---- camera, axes, grid ----
 
+namespace {
+
+// Where a cloud lies, without the few points that lie far from the rest of it (a failed return
+// at the origin beside a survey kilometres out): the camera fits the survey, which the same
+// rule kept at its own millimetres, rather than showing it as a speck beside the stray. A
+// sensor's cloud has no such point: its bounds are all of it. `at(i, k)` is point i's
+// coordinate on axis k.
+template <typename At>
+bool boundsWithoutStrays(size_t n, const At &at, double bounds[6])
+{
+    CloudExtent full;
+    for (size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k)
+            full.add(k, at(i, k));
+    const CloudExtent e = cloud_extent(n, at, full);
+    for (int k = 0; k < 3; ++k) {
+        if (e.empty(k))
+            return false;
+        bounds[2 * k] = e.lo[k];
+        bounds[2 * k + 1] = e.hi[k];
+    }
+    return true;
+}
+
+template <typename Cloud>
+bool boundsWithoutStrays(const Cloud &cloud, double bounds[6])
+{
+    return boundsWithoutStrays(
+        cloud.size(),
+        [&cloud](size_t i, int k) {
+            const UserPointData &p = cloud[i];
+            return double(k == 0 ? p.x : k == 1 ? p.y : p.z);
+        },
+        bounds);
+}
+
+} // namespace
+
 void View3DScene::cameraPreset(const double position[3], const double viewUp[3])
 {
     vtkCamera *camera = renderer_->GetActiveCamera();
@@ -502,8 +540,7 @@ void View3DScene::cameraPreset(const double position[3], const double viewUp[3])
     // The cloud alone when there is one: fitted to the grid and the axes as well, a cloud that
     // lies away from them became a dot beside them.
     double bounds[6];
-    cloudActor_->GetBounds(bounds);
-    if (cloudPoints_->GetNumberOfPoints() == 0 || !vtkMath::AreBoundsInitialized(bounds))
+    if (!boundsWithoutStrays(accumulatedCloud_, bounds))
         renderer_->ComputeVisiblePropBounds(bounds);
     if (vtkMath::AreBoundsInitialized(bounds))
         renderer_->ResetCamera(bounds);
@@ -554,17 +591,8 @@ bool View3DScene::currentFrameInView() const
 
 void View3DScene::frameCurrentCloud()
 {
-    double bounds[6] = {VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX};
-    for (const UserPointData &p : currentFrame_) {
-        const float v[3] = {p.x, p.y, p.z};
-        if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
-            continue;
-        for (int c = 0; c < 3; ++c) {
-            bounds[2 * c] = std::min(bounds[2 * c], double(v[c]));
-            bounds[2 * c + 1] = std::max(bounds[2 * c + 1], double(v[c]));
-        }
-    }
-    if (!vtkMath::AreBoundsInitialized(bounds))
+    double bounds[6];
+    if (!boundsWithoutStrays(currentFrame_, bounds))
         return;
     // The reset keeps the camera's direction and its up: it moves the focal point to the
     // cloud's middle and the camera back along the same line until the cloud fits.
@@ -665,10 +693,43 @@ void View3DScene::beforeSceneryRender()
 void View3DScene::beforeCloudRender()
 {
     cloudRenderer_->ResetCameraClippingRange();
+    nearEnoughForTheBulk();
     // Whoever renders (a draw, the camera, a switch, an expose) draws the boxes as they stand.
     if (markerOverlay_ != nullptr)
         markerOverlay_->noteRendered();
     lastRender_.start();
+}
+
+// The depth range fitted to a stray far behind the cloud begins so far out that the cloud itself
+// lies before it, and is not drawn: the range begins where the cloud without its strays does,
+// and still reaches the strays. A cloud narrower than a stray's distance has none, and costs
+// nothing here; a wide one is judged once each time its points change.
+void View3DScene::nearEnoughForTheBulk()
+{
+    double all[6];
+    cloudActor_->GetBounds(all);
+    if (!vtkMath::AreBoundsInitialized(all))
+        return;
+    bool wide = false;
+    for (int k = 0; k < 3; ++k)
+        wide = wide || all[2 * k + 1] - all[2 * k] > POINT_SHIFT_STRAY_M;
+    if (!wide)
+        return;
+    if (bulkBoundsTime_ != cloudPoints_->GetMTime()) {
+        bulkBoundsTime_ = cloudPoints_->GetMTime();
+        const float *xyz = static_cast<const float *>(cloudPoints_->GetVoidPointer(0));
+        const auto at = [xyz](size_t i, int k) { return double(xyz[3 * i + size_t(k)]); };
+        hasBulkBounds_ = boundsWithoutStrays(size_t(cloudPoints_->GetNumberOfPoints()), at, bulkBounds_);
+    }
+    if (!hasBulkBounds_)
+        return;
+    vtkCamera *camera = renderer_->GetActiveCamera();
+    double range[2];
+    camera->GetClippingRange(range);
+    cloudRenderer_->ResetCameraClippingRange(bulkBounds_);
+    double bulk[2];
+    camera->GetClippingRange(bulk);
+    camera->SetClippingRange(std::min(range[0], bulk[0]), std::max(range[1], bulk[1]));
 }
 
 // ---- point size and background ----

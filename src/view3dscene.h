@@ -201,6 +201,7 @@ private:
     // what that layer holds.
     void beforeSceneryRender();
     void beforeCloudRender();
+    void nearEnoughForTheBulk();
     // Sets the marker timer for the next box to expire, or for a box not drawn yet; stops it
     // when neither is waiting.
     void armMarkerTimer();
@@ -218,6 +219,10 @@ private:
     bool shown_ = true;
     // Set when a draw left the arrays behind the accumulated cloud while the view was hidden.
     bool arraysStale_ = false;
+    // The drawn cloud's bounds without its strays, as of the points' modification time.
+    vtkMTimeType bulkBoundsTime_ = 0;
+    bool hasBulkBounds_ = false;
+    double bulkBounds_[6] = {0, 0, 0, 0, 0, 0};
     FeaturePoints limits_;
     PointShift shift_;
     // The camera as the last framing of a cloud left it, while there has been one since the

@@ -43,12 +43,33 @@ void stray_bounds(std::vector<double> &sample, double *lo, double *hi)
         return;
     }
     std::sort(sample.begin(), sample.end());
-    // A hundredth and one at each end: a lone failed return among three points is a stray as
-    // much as a few hundred among a survey's thousands. Two points have no bulk to stray from.
-    size_t trim = m >= 3 ? 1 + m / 100 : 0;
-    trim = std::min(trim, (m - 1) / 2);
-    const double a = sample[trim];
-    const double b = sample[m - 1 - trim];
+    // The bulk is a group holding most of the sample, where the sorted values break into groups
+    // at gaps wider than a stray's distance: a file of a survey and thousands of garbage records
+    // far off (a quarter of the file, say) is shown at the survey, not halfway between the two
+    // where neither fits in a view.
+    size_t best = 0, bestCount = 0;
+    for (size_t start = 0, i = 1; i <= m; ++i) {
+        if (i < m && !(sample[i] - sample[i - 1] > POINT_SHIFT_STRAY_M))
+            continue;
+        if (i - start > bestCount) {
+            best = start;
+            bestCount = i - start;
+        }
+        start = i;
+    }
+    double a, b;
+    if (2 * bestCount > m) {
+        a = sample[best];
+        b = sample[best + bestCount - 1];
+    } else {
+        // No group holds most of the points (parts of one cloud far apart, points spread thinly
+        // over a wide area): the bulk is the sample without a hundredth and one at each end.
+        // Two points have no bulk to stray from.
+        size_t trim = m >= 3 ? 1 + m / 100 : 0;
+        trim = std::min(trim, (m - 1) / 2);
+        a = sample[trim];
+        b = sample[m - 1 - trim];
+    }
     const double reach = std::max(POINT_SHIFT_STRAY_M, b - a);
     *lo = a - reach;
     *hi = b + reach;

@@ -106,9 +106,10 @@ PointShift point_shift_for(const CloudExtent &extent, int decimals);
 PointShift point_shift_for(double x, double y, double z, int decimals);
 
 // From an even sample of a cloud's values on one axis (finite ones; sorted here): the interval
-// beyond which a point is a stray. Its ends are the bulk's (the sample without its lowest and
-// highest hundredth) widened by POINT_SHIFT_STRAY_M or by the bulk's width, whichever is more.
-// Empty for an empty sample.
+// beyond which a point is a stray. Its ends are the bulk's widened by POINT_SHIFT_STRAY_M or by
+// the bulk's width, whichever is more. The bulk is the group of values lying within
+// POINT_SHIFT_STRAY_M of each other that holds more than half the sample; where none does, the
+// sample without its lowest and highest hundredth. Empty for an empty sample.
 void stray_bounds(std::vector<double> &sample, double *lo, double *hi);
 
 // Where the cloud of `n` points lies without its strays, from its `full` extent (every finite

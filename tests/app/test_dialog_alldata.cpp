@@ -238,14 +238,21 @@ TEST(PointTable, ButtonsAreMadeOncePerPhase)
     EXPECT_EQ(t.buttonTexts(), rowTexts(1, 2));
     EXPECT_EQ(t.page(), "1/2");
 
-    // Cleared: no rows, no buttons; the frame and its labels stay.
+    // Cleared: no rows, no buttons, no frame; the page row hidden as before the first frame.
     t.dialog.clearData();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(t.buttons().empty());
     EXPECT_TRUE(t.dialog.findChildren<QPushButton *>(QRegularExpression("^$")).isEmpty());
     EXPECT_EQ(t.rows(), 0);
-    EXPECT_EQ(t.dialog.pointCount(), 6000u);
-    EXPECT_EQ(labelText(&t.dialog, "lb_selectnum"), "6000");
+    EXPECT_EQ(t.dialog.pointCount(), 0u);
+    EXPECT_EQ(labelText(&t.dialog, "lb_selectnum"), "0");
+    EXPECT_EQ(t.page(), "0/0");
+    EXPECT_TRUE(pagetest::child<QFrame>(&t.dialog, "frame_page")->isHidden());
+    // The page buttons have nothing to show until the next frame.
+    t.click("pb_lastPage");
+    t.click("pb_nextPage");
+    EXPECT_EQ(t.rows(), 0);
+    EXPECT_EQ(t.page(), "0/0");
 
     // The next frame makes them anew, as many as its page needs; five per line.
     t.dialog.setData(frameOf(1500), true);
@@ -254,23 +261,45 @@ TEST(PointTable, ButtonsAreMadeOncePerPhase)
     int row = -1, column = -1, rs = 0, cs = 0;
     grid->getItemPosition(grid->indexOf(t.buttons()[7]), &row, &column, &rs, &cs);
     EXPECT_EQ(std::make_pair(row, column), std::make_pair(1, 2));
+}
 
-    // Cleared on a later page: the next frame makes the buttons of that page, none when the
-    // page lies beyond its last block.
+// A file shown on its last page and its last block, then a smaller one (a session stopped and
+// another file opened): the smaller one opens at its first page and block, with its buttons,
+// whatever the page before; the points of the first are gone from every page.
+TEST(PointTable, TheNextFileOpensAtItsFirstBlock)
+{
+    Table t;
+    t.dialog.setLidarType(LIDAR_RAXO_E);
+    t.dialog.setData(frameOf(150 * 125), true); // 5 pages
+    t.click("pb_lastPage");
+    t.buttons()[4]->click();
+    ASSERT_EQ(t.page(), "5/5");
+    ASSERT_EQ(t.cell(0, 0), "18601");
     t.dialog.clearData();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    t.dialog.setData(frameOf(4600), true); // 31 blocks, 2 pages
-    t.click("pb_nextPage");
-    t.dialog.clearData();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    t.dialog.setData(frameOf(4600), true);
-    EXPECT_EQ(t.buttonTexts(), QStringList({"row31"}));
-    t.dialog.clearData();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    t.dialog.setData(frameOf(100), true);
-    EXPECT_TRUE(t.buttons().empty());
-    EXPECT_EQ(t.page(), "2/1");
-    EXPECT_EQ(t.rows(), 0);
+    t.dialog.setData(frameOf(1000), true);
+    EXPECT_EQ(t.page(), "1/1");
+    EXPECT_EQ(t.buttonTexts(), rowTexts(1, 7));
+    EXPECT_EQ(labelText(&t.dialog, "lb_selectnum"), "1000");
+    EXPECT_EQ(t.rows(), 150);
+    EXPECT_EQ(t.cell(0, 0), "1");
+    for (QPushButton *b : t.buttons()) {
+        EXPECT_EQ(b->font().pointSize(), 10) << b->text().toStdString();
+        EXPECT_FALSE(b->font().bold());
+    }
+    t.click("pb_lastPage");
+    EXPECT_EQ(t.page(), "1/1");
+    EXPECT_EQ(t.cell(0, 0), "1");
+
+    // Within one run, a frame smaller than the page shown: the previous page is its last.
+    t.dialog.setData(frameOf(150 * 65), true);
+    t.click("pb_lastPage");
+    ASSERT_EQ(t.page(), "3/3");
+    t.dialog.setData(frameOf(150 * 31), true);
+    EXPECT_EQ(t.page(), "3/2");
+    t.click("pb_lastPage");
+    EXPECT_EQ(t.page(), "2/2");
+    EXPECT_EQ(t.cell(0, 0), "4501");
 }
 
 TEST(PointTable, PagesWrapAroundAndJumps)

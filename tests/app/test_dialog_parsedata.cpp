@@ -174,17 +174,26 @@ TEST(ParseDataPanel, StatisticsOfTwentyPoints)
     EXPECT_FLOAT_EQ(f.y.min, float(stats(ys).min));
     EXPECT_FLOAT_EQ(f.z.max, float(stats(zs).max));
 
-    // The angle bounds are exact in the record and six digits in the edits.
+    // The angle bounds are exact in the record and six digits in the edits: the nearest, or
+    // one step outward where the nearest would not hold the bound.
     EXPECT_EQ(f.horizontal_min, hmin);
     EXPECT_EQ(f.horizontal_max, hmax);
     EXPECT_EQ(f.vertical_min, vmin);
     EXPECT_EQ(f.vertical_max, vmax);
-    EXPECT_EQ(edit(&panel, "le_horizontail_min")->text(), g6(hmin));
-    EXPECT_EQ(edit(&panel, "le_horizontail_max")->text(), g6(hmax));
-    EXPECT_EQ(edit(&panel, "le_vertical_min")->text(), g6(vmin));
-    EXPECT_EQ(edit(&panel, "le_vertical_max")->text(), g6(vmax));
-    EXPECT_EQ(edit(&panel, "le_minx")->text(), g6(stats(xs).min));
-    EXPECT_EQ(edit(&panel, "le_maxz")->text(), g6(stats(zs).max));
+    const auto expectOutward = [&panel](const char *name, float bound, bool upper) {
+        const QString text = edit(&panel, name)->text();
+        const float back = text.toFloat();
+        EXPECT_EQ(QString::number(back, 'g', 6), text) << name;
+        EXPECT_TRUE(upper ? back >= bound : back <= bound) << name;
+        if (text != g6(bound))
+            EXPECT_TRUE(upper ? g6(bound).toFloat() < bound : g6(bound).toFloat() > bound) << name;
+    };
+    expectOutward("le_horizontail_min", hmin, false);
+    expectOutward("le_horizontail_max", hmax, true);
+    expectOutward("le_vertical_min", vmin, false);
+    expectOutward("le_vertical_max", vmax, true);
+    expectOutward("le_minx", float(stats(xs).min), false);
+    expectOutward("le_maxz", float(stats(zs).max), true);
 
     // A rectangle selection counts itself without folding.
     EXPECT_EQ(labelText(&panel, "lb_testnum"), "1");
@@ -466,17 +475,53 @@ TEST(ParseDataPanel, ReadLimitsFillsTheRecordAndSendsTheStoredRunState)
     EXPECT_FALSE(panel.limits().enable);
 }
 
-TEST(ParseDataPanel, SetRangeAfterASelectionAppliesTheSixDigitEdits)
+// "Set range" right after a selection keeps every point selected: the edits show six
+// significant digits (a far file's positions its own digits), rounded outward where the nearest
+// text would leave an extreme point out, as a maximum of 1.2345649 written "1.23456" did.
+TEST(ParseDataPanel, SetRangeAfterASelectionKeepsEveryPointSelected)
 {
-    // The picked extreme 1.2345649 shows as "1.23456": applying the edits leaves it outside.
+    PointShift far;
+    far.x = 636000;
+    far.y = 1712000;
+    far.decimals = 3;
+    const struct {
+        const char *name;
+        PointShift shift;
+        std::vector<UserPointData> points;
+        const char *edit;
+        const char *shown;
+    } cases[] = {
+        {"max_x_rounds_up", PointShift(), {point(0.5f, 0.5f, 0.5f), point(1.2345649f, 1, 1)}, "le_maxx", "1.23457"},
+        {"min_x_rounds_down", PointShift(), {point(-1.2345649f, 0.5f, 0.5f), point(1, 1, 1)}, "le_minx", "-1.23457"},
+        {"nearest_already_holds", PointShift(), {point(0.5f, 0.5f, 0.5f), point(1.2345651f, 1, 1)}, "le_maxx",
+         "1.23457"},
+        // A steep point: its vertical angle of 75.9057... degrees is the selection's maximum.
+        {"vertical_angle", PointShift(), {point(1, 0.2f, 4.1f), point(2, 1, 1), point(-3, 1, 0.3f)}, nullptr, nullptr},
+        {"horizontal_angle", PointShift(), {point(3, 0.7f, 1), point(2, -1.3f, 1), point(0.4f, 2.2f, 0.3f)}, nullptr,
+         nullptr},
+        // A far file: positions in its digits, a float a hair below or above the decimal.
+        {"far_file", far, {point(412.3449f, 345.2501f, 80.0004f), point(650.1f, 700.2f, 120.9996f)}, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialog_ParseData panel;
+        LimitCapture cap(panel);
+        panel.setShift(c.shift);
+        const FeaturePoints picked = panel.selectPoints(c.points);
+        if (c.edit != nullptr)
+            EXPECT_EQ(edit(&panel, c.edit)->text(), c.shown);
+        click(panel, "pb_select_range");
+        for (const UserPointData &p : c.points) {
+            EXPECT_TRUE(feature_points_inside(picked, p.x, p.y, p.z));
+            EXPECT_TRUE(feature_points_inside(cap.last, p.x, p.y, p.z)) << p.x << " " << p.y << " " << p.z;
+        }
+    }
+    // The same digits as before, outward by one in the last where needed.
     Dialog_ParseData panel;
-    LimitCapture cap(panel);
-    const FeaturePoints picked = panel.selectPoints({point(0.5f, 0.5f, 0.5f), point(1.2345649f, 1, 1)});
-    EXPECT_TRUE(feature_points_inside(picked, 1.2345649f, 1, 1));
-    EXPECT_EQ(edit(&panel, "le_maxx")->text(), "1.23456");
-    click(panel, "pb_select_range");
-    EXPECT_FALSE(feature_points_inside(cap.last, 1.2345649f, 1, 1));
-    EXPECT_TRUE(feature_points_inside(cap.last, 1.23456f, 1, 1));
+    panel.setShift(far);
+    panel.selectPoints({point(412.3449f, 345.2501f, 80.0004f), point(650.1f, 700.2f, 120.9996f)});
+    EXPECT_EQ(edit(&panel, "le_minx")->text(), "636412.344");
+    EXPECT_EQ(edit(&panel, "le_maxy")->text(), "1712700.200");
 }
 
 // Points of a file far from the origin lie relative to its shift: the panel shows their

@@ -2044,21 +2044,43 @@ TEST_F(PlaybackWindowTest, AWideSurveysEveryCoordinateIsShownToTheMillimetre)
     EXPECT_EQ(panel->findChild<QLabel *>("lb_minx")->text(), "2430180.000") << "the corner";
 }
 
-// The presets fit the cloud alone: a small cloud a few hundred metres from the origin fills the
-// view from every side, where fitted with the grid and the axes it was a speck beside them.
-TEST_F(PlaybackWindowTest, ThePresetsFitAFarCloudNotTheGrid)
+// The file opens to its survey and the presets fit the survey alone: a small cloud a few hundred
+// metres from the origin fills the view from every side, where fitted with the grid and the axes
+// it was a speck beside them; a survey 2,445 km out whose first record is a failed return at the
+// origin fills it as well, where fitted with the stray it was a speck thousands of kilometres
+// from it.
+TEST_F(PlaybackWindowTest, ThePresetsFitAFarCloudNotTheGridNorAStray)
 {
-    open(temp_file("town.las", survey_las({636650, 1712650, 0}, 20, {80, 90}, 0.01, {636000, 1712000, 0}).bytes()));
-    ASSERT_TRUE(waitCached());
-    a->tick();
-    const FrameRef &shown = a->scene().currentFrame();
-    ASSERT_EQ(shown.size(), 3000u);
-    for (const char *preset : {"actionUp", "actionBottom", "actionFront", "actionBack", "actionLeft", "actionRight"}) {
-        SCOPED_TRACE(preset);
-        menuAction(preset)->trigger();
-        const Framing f = framingOf(w->renderer(), shown);
-        EXPECT_EQ(f.inView, f.points);
-        EXPECT_GT(f.span, 0.3);
+    SurveyLas stray = survey_las({2445180, 5001234, 0}, 200, {100, 300}, 0.01, {0, 0, 0}, 9999);
+    stray.records.insert(stray.records.begin(), {0, 0, 0});
+    const struct {
+        const char *name;
+        std::string path;
+        size_t strays; // the file's first records
+    } files[] = {
+        {"town", temp_file("town.las", survey_las({636650, 1712650, 0}, 20, {80, 90}, 0.01, {636000, 1712000, 0}).bytes()),
+         0},
+        {"stray_at_origin", temp_file("stray.las", stray.bytes()), 1},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        open(f.path);
+        ASSERT_TRUE(waitCached());
+        a->tick();
+        const FrameRef &shown = a->scene().currentFrame();
+        ASSERT_GE(shown.size(), 3000u);
+        const FrameRef survey = FrameRef::owning(PointFrame(shown.begin() + f.strays, shown.end()));
+        const Framing opened = framingOf(w->renderer(), survey);
+        EXPECT_EQ(opened.inView, opened.points);
+        EXPECT_GT(opened.span, 0.3) << "opened";
+        for (const char *preset :
+             {"actionUp", "actionBottom", "actionFront", "actionBack", "actionLeft", "actionRight", "actionCenter"}) {
+            SCOPED_TRACE(preset);
+            menuAction(preset)->trigger();
+            const Framing fit = framingOf(w->renderer(), survey);
+            EXPECT_EQ(fit.inView, fit.points);
+            EXPECT_GT(fit.span, 0.3);
+        }
     }
 }
 

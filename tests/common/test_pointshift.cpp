@@ -99,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
               with_strays(spread(10000, {636000, 1712000, 40}, {637500, 1713400, 90}),
                           {{0, 0, 0}, {1e9, 1e9, 1e9}, {0, 0, 0}, {-4e6, 0, 0}, {0, 0, 0}}, 2000),
               {637000, 1713000, 0}},
+        // Garbage that is not a few records but a quarter of the file, all at one place far off:
+        // the survey, which holds most of the points, not halfway between the two.
+        Cloud{"a_quarter_at_a_billion",
+              with_strays(spread(10000, {636000, 1712000, 40}, {637500, 1713400, 90}),
+                          std::vector<Point3>(3000, Point3{1e9, 1e9, 1e9}), 3),
+              {637000, 1713000, 0}},
         // A cloud near the origin with garbage far away: still no shift (the garbage is left out
         // of the view, and said).
         Cloud{"near_with_far_garbage",

@@ -542,6 +542,37 @@ TEST(PointShift, GarbageBeyondTheViewIsLeftOutAndSaid)
     }
 }
 
+// A survey and, beyond the view, thousands of records at one place a billion metres out (a
+// quarter of the file): the survey is shown at its own middle, every one of its points, and the
+// garbage is left out and said. Taken halfway between the two, the shift placed neither.
+TEST(PointShift, ASurveyIsShownBesideAQuarterOfGarbage)
+{
+    const std::string dir = testsupport::make_temp_subdir("quarter");
+    // A grid on which both fit a record's 32 bits.
+    SurveyLas las = survey_las({636412.5, 1712345.25, 0}, 400, {80, 120}, 0.25, {5e8, 5e8, 0}, 10000);
+    const std::array<int32_t, 3> far = {int32_t(2000000000), int32_t(2000000000), 0}; // 1e9 m
+    for (int i = 0; i < 3000; ++i)
+        las.records.insert(las.records.begin() + 3 * i, far);
+    const std::string pcd = dir + "/quarter.pcd";
+    std::ofstream(pcd) << pcd_file(las, 2);
+    for (const bool isLas : {true, false}) {
+        SCOPED_TRACE(isLas ? "LAS" : "PCD");
+        PlaybackProc proc;
+        PlaybackRecorder rec(proc);
+        std::vector<PointShift> shifts;
+        QObject::connect(&proc, &PlaybackProc::sig_pointShift, [&shifts](PointShift s) { shifts.push_back(s); });
+        ASSERT_TRUE(isLas ? proc.LASReader(temp_file("quarter.las", las.bytes()).c_str()) : proc.PCDReader(pcd.c_str()));
+        ASSERT_EQ(shifts.size(), 1u);
+        EXPECT_EQ(shifts[0].x, 636000.0);
+        EXPECT_EQ(shifts[0].y, 1712000.0);
+        ASSERT_EQ(rec.frames.size(), 1u);
+        EXPECT_EQ(rec.frames[0].points.size(), 10000u);
+        EXPECT_EQ(rec.texts(MSG_LOG),
+                  std::vector<QByteArray>{"3000 of the file's 13000 points lie more than 100000 km from the middle of "
+                                          "its cloud, farther than the view can place: they are not shown"});
+    }
+}
+
 // A LAS header whose scale is no number gives no point a position: nothing is shown, and the
 // message log says why.
 TEST(PointShift, AScaleThatIsNoNumberIsSaid)
