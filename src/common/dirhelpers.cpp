@@ -118,6 +118,12 @@ bool write_file_replace(const std::string &path, const void *data, size_t size, 
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return false;
+    // The file replaced keeps the permissions its owner gave it (a settings file shared
+    // read-only with the group, say); a new file, or a link planted in its place, gets the
+    // fresh file's own, readable by its owner alone.
+    struct stat replaced {};
+    if (::lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+        (void)::fchmod(fd, replaced.st_mode & 0777);
     bool written = write_all_fd(fd, data, size) && ::fsync(fd) == 0 &&
                    (written_stat == nullptr || ::fstat(fd, written_stat) == 0);
     int err = written ? 0 : errno;

@@ -112,6 +112,7 @@ TEST(Dirs, FilesInSharedFoldersDoNotFollowLinks)
     EXPECT_FALSE(fs::is_symlink(planted));
     EXPECT_EQ(testsupport::read_file(planted), (std::vector<uint8_t>{'n', 'e', 'w'}));
     EXPECT_EQ(testsupport::read_file(victim).size(), 8u) << "the link target is untouched";
+    EXPECT_EQ(fs::status(planted).permissions() & fs::perms::all, fs::perms(0600)) << "nor its permissions taken";
 
     const std::string fresh = base + "/fresh.ini";
     EXPECT_TRUE(create_empty_file(fresh));
@@ -186,11 +187,18 @@ TEST(Dirs, ReplaceKeepsReadOnlyFilesAndFolders)
     EXPECT_TRUE(fs::is_empty(folder)) << "no fresh file left behind";
     EXPECT_TRUE(fs::is_empty(base + "/dir.bin"));
 
-    // Writable again: replaced as before.
-    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
-    EXPECT_EQ(replace_write_error(file), 0);
-    EXPECT_TRUE(write_file_replace(file, "new", 3));
-    EXPECT_EQ(testsupport::read_file(file), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    // Writable again: replaced as before, keeping the permissions its owner gave it; a new
+    // file is its owner's alone.
+    for (const unsigned mode : {0644u, 0640u, 0600u}) {
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        EXPECT_EQ(replace_write_error(file), 0);
+        EXPECT_TRUE(write_file_replace(file, "new", 3));
+        EXPECT_EQ(testsupport::read_file(file), (std::vector<uint8_t>{'n', 'e', 'w'}));
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(mode));
+    }
+    const std::string fresh = base + "/fresh.ini";
+    EXPECT_TRUE(write_file_replace(fresh, "new", 3));
+    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all, fs::perms(0600));
 }
 
 TEST(Stats, FloatStats)
