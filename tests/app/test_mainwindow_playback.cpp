@@ -1725,6 +1725,18 @@ Framing framingOf(vtkRenderer *r, const FrameRef &frame)
     return f;
 }
 
+// The frame fills a good part of the view, every point of it in view, seen the way the camera
+// looked before (`looking`, its direction of projection).
+void expectFramed(vtkRenderer *r, const Framing &f, const double looking[3])
+{
+    EXPECT_EQ(f.inView, f.points) << "every point is in view";
+    EXPECT_GT(f.span, 0.3) << "the cloud fills a good part of the view";
+    double now[3];
+    r->GetActiveCamera()->GetDirectionOfProjection(now);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(now[c], looking[c], 1e-9) << "the view keeps its direction";
+}
+
 struct CameraPose {
     double position[3];
     double focal[3];
@@ -1802,13 +1814,7 @@ TEST_F(PlaybackWindowTest, EveryFileOpensToItsCloudWhereverItLies)
         const FrameRef &shown = a->scene().currentFrame();
         ASSERT_EQ(shown.size(), 3000u);
         EXPECT_EQ(before.inView, 0u) << "the camera before did not see the file's points";
-        const Framing after = framingOf(r, shown);
-        EXPECT_EQ(after.inView, after.points) << "every point is in view";
-        EXPECT_GT(after.span, 0.3) << "the cloud fills a good part of the view";
-        double now[3];
-        r->GetActiveCamera()->GetDirectionOfProjection(now);
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(now[c], looking[c], 1e-9) << "the view keeps its direction";
+        expectFramed(r, framingOf(r, shown), looking);
         // And it is drawn: points of the cloud's colours in a view otherwise empty.
         w->recv_actionGrid(false);
         w->recv_actionCoodinate(false);
@@ -1845,10 +1851,14 @@ TEST_F(PlaybackWindowTest, TheSecondFileOpensFramedAsTheFirst)
         temp_file("town.las", survey_las({636000, 850000, 0}, 450, {110, 170}, 0.01, {636000, 850000, 0}).bytes());
     const std::string small = temp_file(
         "small.las", survey_las({2400000, 1200000, 0}, 5, {135, 140}, 0.001, {2400000, 1200000, 0}).bytes());
-    open(town);
-    ASSERT_TRUE(waitCached());
-    a->tick();
-    const Framing first = framingOf(r, a->scene().currentFrame());
+    // Opened through the menu and its first frame shown: how the camera shows it.
+    const auto openedFraming = [&](const std::string &path) {
+        open(path);
+        EXPECT_TRUE(waitCached());
+        a->tick();
+        return framingOf(r, a->scene().currentFrame());
+    };
+    const Framing first = openedFraming(town);
     EXPECT_EQ(first.inView, first.points);
     EXPECT_GT(first.span, 0.3);
     double looking[3];
@@ -1857,16 +1867,7 @@ TEST_F(PlaybackWindowTest, TheSecondFileOpensFramedAsTheFirst)
     const Framing before = framingOf(r, FrameRef::owning(playedPoints(small)));
     ASSERT_EQ(before.inView, before.points) << "the camera the town left sees the second file";
     ASSERT_LT(before.span, 0.02) << "as a speck";
-    open(small);
-    ASSERT_TRUE(waitCached());
-    a->tick();
-    const Framing after = framingOf(r, a->scene().currentFrame());
-    EXPECT_EQ(after.inView, after.points);
-    EXPECT_GT(after.span, 0.3);
-    double now[3];
-    r->GetActiveCamera()->GetDirectionOfProjection(now);
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(now[c], looking[c], 1e-9) << "the view keeps its direction";
+    expectFramed(r, openedFraming(small), looking);
     // Drawn so: the cloud's pixels reach across a good part of the view, the grid and the
     // axes set aside.
     w->recv_actionGrid(false);
@@ -1890,10 +1891,7 @@ TEST_F(PlaybackWindowTest, TheSecondFileOpensFramedAsTheFirst)
     // A view the user has set up since is the user's: the same file opened again keeps it.
     menuAction("actionRotateZ")->trigger();
     const CameraPose users = poseOf(r->GetActiveCamera());
-    open(small);
-    ASSERT_TRUE(waitCached());
-    a->tick();
-    ASSERT_GT(framingOf(r, a->scene().currentFrame()).inView, 0u);
+    ASSERT_GT(openedFraming(small).inView, 0u);
     const CameraPose kept = poseOf(r->GetActiveCamera());
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(kept.position[c], users.position[c]);

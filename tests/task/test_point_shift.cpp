@@ -29,10 +29,11 @@
 
 namespace {
 
-// What a played file gave: its one frame and the shift it said.
+// What a played file gave: its one frame, the shift it said and the lines it logged.
 struct Played {
     PointFrame points;
     std::vector<PointShift> shifts;
+    std::vector<QByteArray> logged;
 };
 
 Played play(const std::string &path, bool las)
@@ -45,6 +46,7 @@ Played play(const std::string &path, bool las)
     EXPECT_EQ(rec.frames.size(), 1u);
     if (!rec.frames.empty())
         out.points = rec.frames[0].points;
+    out.logged = rec.texts(MSG_LOG);
     return out;
 }
 
@@ -507,15 +509,10 @@ TEST(PointShift, GarbageBeyondTheViewIsLeftOutAndSaid)
                        "farther than the view can place: they are not shown";
     for (const bool isLas : {true, false}) {
         SCOPED_TRACE(isLas ? "LAS" : "PCD");
-        PlaybackProc proc;
-        PlaybackRecorder rec(proc);
-        std::vector<PointShift> shifts;
-        QObject::connect(&proc, &PlaybackProc::sig_pointShift, [&shifts](PointShift s) { shifts.push_back(s); });
-        ASSERT_TRUE(isLas ? proc.LASReader(temp_file("garbage.las", las.bytes()).c_str()) : proc.PCDReader(pcd.c_str()));
-        ASSERT_EQ(shifts.size(), 1u);
-        EXPECT_TRUE(shifts[0].isZero()) << "a cloud near the origin keeps its floats";
-        ASSERT_EQ(rec.frames.size(), 1u);
-        const PointFrame &points = rec.frames[0].points;
+        const Played played = play(isLas ? temp_file("garbage.las", las.bytes()) : pcd, isLas);
+        ASSERT_EQ(played.shifts.size(), 1u);
+        EXPECT_TRUE(played.shifts[0].isZero()) << "a cloud near the origin keeps its floats";
+        const PointFrame &points = played.points;
         ASSERT_EQ(points.size(), 3000u);
         std::vector<std::string> rows = data_lines(pcd);
         std::vector<std::array<int32_t, 3>> records = las.records;
@@ -538,7 +535,7 @@ TEST(PointShift, GarbageBeyondTheViewIsLeftOutAndSaid)
             wrong += points[i].x != want[0] || points[i].y != want[1] || points[i].z != want[2] ? 1 : 0;
         }
         EXPECT_EQ(wrong, 0) << "the floats as they always were";
-        EXPECT_EQ(rec.texts(MSG_LOG), std::vector<QByteArray>{said});
+        EXPECT_EQ(played.logged, std::vector<QByteArray>{said});
     }
 }
 
@@ -557,17 +554,12 @@ TEST(PointShift, ASurveyIsShownBesideAQuarterOfGarbage)
     std::ofstream(pcd) << pcd_file(las, 2);
     for (const bool isLas : {true, false}) {
         SCOPED_TRACE(isLas ? "LAS" : "PCD");
-        PlaybackProc proc;
-        PlaybackRecorder rec(proc);
-        std::vector<PointShift> shifts;
-        QObject::connect(&proc, &PlaybackProc::sig_pointShift, [&shifts](PointShift s) { shifts.push_back(s); });
-        ASSERT_TRUE(isLas ? proc.LASReader(temp_file("quarter.las", las.bytes()).c_str()) : proc.PCDReader(pcd.c_str()));
-        ASSERT_EQ(shifts.size(), 1u);
-        EXPECT_EQ(shifts[0].x, 636000.0);
-        EXPECT_EQ(shifts[0].y, 1712000.0);
-        ASSERT_EQ(rec.frames.size(), 1u);
-        EXPECT_EQ(rec.frames[0].points.size(), 10000u);
-        EXPECT_EQ(rec.texts(MSG_LOG),
+        const Played played = play(isLas ? temp_file("quarter.las", las.bytes()) : pcd, isLas);
+        ASSERT_EQ(played.shifts.size(), 1u);
+        EXPECT_EQ(played.shifts[0].x, 636000.0);
+        EXPECT_EQ(played.shifts[0].y, 1712000.0);
+        EXPECT_EQ(played.points.size(), 10000u);
+        EXPECT_EQ(played.logged,
                   std::vector<QByteArray>{"3000 of the file's 13000 points lie more than 100000 km from the middle of "
                                           "its cloud, farther than the view can place: they are not shown"});
     }
