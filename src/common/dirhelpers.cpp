@@ -120,7 +120,8 @@ bool write_file_replace(const std::string &path, const void *data, size_t size, 
         return false;
     // The file replaced keeps the permissions its owner gave it (a settings file shared
     // read-only with the group, say); a new file, or a link planted in its place, gets the
-    // fresh file's own, readable by its owner alone.
+    // fresh file's own, readable by its owner alone. Where the fresh file (the user's own)
+    // cannot take them, it stays its owner's alone: nothing written is lost for it.
     struct stat replaced {};
     if (::lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
         (void)::fchmod(fd, replaced.st_mode & 0777);
