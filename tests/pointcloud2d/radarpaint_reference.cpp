@@ -92,7 +92,9 @@ void radar_paint_reference(const Graphics_Item_Data &item, QPainter *painter, co
     painter->setFont(font);
     painter->setPen(Qt::yellow);
     const double angle = Graphics_Item_Data::readoutAngle(item.m_cursorX, item.m_cursorY, item.m_direction);
-    const QPointF at(w / 30 - w / 2 - px, h / 30 - h / 2 - py);
+    // As the zone's digit: on a low view h/30 would put the first line's top above the edge.
+    const int firstLine = std::max(h / 30, QFontMetrics(font, painter->device()).capHeight() + 2);
+    const QPointF at(w / 30 - w / 2 - px, firstLine - h / 2 - py);
     painter->drawText(at, tr("X:%1").arg(item.m_cursorX));
     painter->drawText(at + QPointF(0, 25), tr("Y:%1").arg(item.m_cursorY));
     painter->drawText(at + QPointF(0, 50), tr("angle:%1").arg(angle));

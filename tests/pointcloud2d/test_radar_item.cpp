@@ -240,6 +240,22 @@ TEST_F(RadarItemTest, AlarmZoneShowsAsOneHexDigitUpperRight)
               20);
 }
 
+// The cursor's read-out in the upper left lies whole inside the view, on a low view (the 2D view
+// on a 1366x768 screen) as on a tall one: no yellow at the top edge, and the first line there.
+TEST_F(RadarItemTest, ReadoutLiesWholeInsideALowView)
+{
+    item->setGridMode(0);
+    item->m_cursorX = -10;
+    for (const int h : {300, 420, 600, 1000}) {
+        SCOPED_TRACE(h);
+        const int w = 800;
+        const QImage img = paint_item(*item, w, h);
+        const auto yellow = [](QColor c) { return c.red() > 150 && c.green() > 150 && c.blue() < 100; };
+        EXPECT_EQ(count_pixels(img, QRect(0, 0, w / 4, 1), yellow), 0) << "cut at the top edge";
+        EXPECT_GT(count_pixels(img, QRect(0, 1, w / 4, 40), yellow), 10) << "the first line";
+    }
+}
+
 TEST_F(RadarItemTest, ReadoutAngleClockwiseFromForward)
 {
     struct Case {
