@@ -285,9 +285,10 @@ TEST(BoxParser, TakesWhatTheLiveReceiverTakes)
             const PointFrame &got = rec.frames[f].points;
             ASSERT_EQ(got.size(), want.size());
             for (size_t i = 0; i < got.size(); ++i) {
-                EXPECT_EQ(got[i].x, want[i].x);
-                EXPECT_EQ(got[i].y, want[i].y);
-                EXPECT_EQ(got[i].z, want[i].z);
+                // Copied out: the points are packed, and a reference to a field is misaligned.
+                const float g[3] = {got[i].x, got[i].y, got[i].z}, w[3] = {want[i].x, want[i].y, want[i].z};
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(g[k], w[k]);
                 const uint16_t gi = got[i].intensity, wi = want[i].intensity;
                 EXPECT_EQ(gi, wi);
             }

@@ -348,7 +348,9 @@ TEST(PlaybackSession, CachesEveryFileKindIntoItsCacheAndStartsTheRun)
             EXPECT_TRUE(samePoints(s.frame(i), expected[i])) << "frame " << i;
         EXPECT_TRUE(s.cached());
         EXPECT_EQ(s.cacheProgress(), 100.0f);
-        EXPECT_TRUE(s.isRunning()) << "the last frame starts the run";
+        // Seen as it happens: a file of one frame has run to its end by the time a busy
+        // machine comes back here.
+        EXPECT_GE(p.count("run 1"), 1) << "the last frame starts the run";
         EXPECT_EQ(s.timer().interval(), 100);
         if (k.model >= 0) {
             EXPECT_EQ(p.models, std::vector<int>({k.model}));
