@@ -709,7 +709,6 @@ void add_points(Corpus &c)
         far.x = 2445180.0;
         far.y = 5000000.0;
         far.z = -81000.0;
-        far.decimals = 3;
         const std::string las = dir + "/far_100k.las";
         LasWriter().write(las.c_str(), bench_cloud(100000, 8), far);
         c.add_path("far_100k.las", las, L, LIDAR_UNKNOWN);
@@ -750,7 +749,9 @@ void add_shared(Corpus &c, const std::string &shared)
 std::string shift_text(const PointShift &shift)
 {
     char text[160];
-    std::snprintf(text, sizeof text, "%a %a %a %d", shift.x, shift.y, shift.z, shift.decimals);
+    const FilePoints *f = shift.file.get();
+    std::snprintf(text, sizeof text, "%a %a %a %d %d %d", shift.x, shift.y, shift.z, f ? f->axis[0].decimals : -1,
+                  f ? f->axis[1].decimals : -1, f ? f->axis[2].decimals : -1);
     return text;
 }
 

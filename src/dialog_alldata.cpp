@@ -55,6 +55,7 @@ Dialog_AllData::Dialog_AllData(QWidget *parent)
       m_buttonGroup(nullptr)
 {
     ui->setupUi(this);
+    setShift(PointShift());
 
     m_model->setColumnCount(ColumnCount);
     const QString headers[ColumnCount] = {tr("Index"),      tr("X"),     tr("Y"),
@@ -167,23 +168,21 @@ void Dialog_AllData::fillRow(int row, qint64 position)
     const ModelLayout *model = find_model_layout(m_lidarType);
     if (model == nullptr || !model->tablePoints)
         return;
-    if (!m_shift.isZero()) {
-        // A far file's coordinates to its resolution: six digits made one text of a whole town.
-        const int decimals = m_shift.decimals >= 0 ? m_shift.decimals : 3;
-        put(ColX, QString::number(double(p.x) + m_shift.x, 'f', decimals));
-        put(ColY, QString::number(double(p.y) + m_shift.y, 'f', decimals));
-        put(ColZ, QString::number(double(p.z) + m_shift.z, 'f', decimals));
-    } else {
-        put(ColX, number(p.x));
-        put(ColY, number(p.y));
-        put(ColZ, number(p.z));
+    // A file's coordinates as the file holds them (six digits made one text of a whole town, and
+    // rounded a survey's millimetres); a sensor's as they always were.
+    const PointValues &values = *m_values;
+    for (int k = 0; k < 3; ++k) {
+        char text[DECIMAL_TEXT_MAX];
+        put(ColX + k, QString::fromLatin1(text, int(values.text(text, p, k) - text)));
     }
+    // A file has no distance or planes: what its points keep there is the file's own values.
+    const bool file = values.fromFile();
     if (model->tableDistance)
-        put(ColDistance, number(p.distance));
+        put(ColDistance, file ? QStringLiteral("0") : number(p.distance));
     put(ColConfidence, QString::number(p.intensity));
     if (model->tablePlanes) {
-        put(ColDepth, QString::number(p.depth));
-        put(ColDeepField, QString::number(p.deep_field));
+        put(ColDepth, file ? QStringLiteral("0") : QString::number(p.depth));
+        put(ColDeepField, file ? QStringLiteral("0") : QString::number(p.deep_field));
     }
 }
 
@@ -240,6 +239,12 @@ void Dialog_AllData::clearData()
         button->hide();
         button->deleteLater();
     }
+}
+
+void Dialog_AllData::setShift(const PointShift &shift)
+{
+    m_shift = shift;
+    m_values.reset(new PointValues(shift));
 }
 
 void Dialog_AllData::setDataType(uint16_t mask)

@@ -5,6 +5,8 @@
 // Fenk-U, 128 for Vimo-E, 150 for the others.
 
 #include "pointshift.h"
+
+#include <memory>
 #include "userpointdata.h"
 
 #include <QByteArray>
@@ -38,10 +40,10 @@ public:
     void setDataType(uint16_t mask);
     // The model of the data shown, which sets the points per block.
     void setLidarType(uint8_t type);
-    // What the points lie relative to (pointshift.h): a far file's x, y and z are shown with it
-    // added, in fixed notation to the file's resolution; points without a shift (a sensor's, a
-    // file near the origin) as they always were. Takes effect with the next frame shown.
-    void setShift(const PointShift &shift) { m_shift = shift; }
+    // What the points lie relative to (pointshift.h): a file's x, y and z are shown as the file
+    // holds them, to its resolution, near the origin as far from it; other points beside a shift
+    // with it added; a sensor's points as they always were.
+    void setShift(const PointShift &shift);
     const PointShift &shift() const { return m_shift; }
 
     uint8_t lidarType() const { return m_lidarType; }
@@ -92,4 +94,5 @@ private:
     bool m_buttonsPending = true;
     std::vector<UserPointData> m_points;
     PointShift m_shift;
+    std::unique_ptr<PointValues> m_values;
 };

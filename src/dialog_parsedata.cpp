@@ -80,11 +80,60 @@ void Dialog_ParseData::frameStats(std::vector<UserPointData> points)
 
     const FloatStats series[4] = {featurePoints.x, featurePoints.y, featurePoints.z,
                                   featurePoints.intensity};
-    for (int a = 0; a < 4; ++a)
+    exactExtremes(points);
+    for (int a = 0; a < 4; ++a) {
         show_float_stats(currentLabels[a], series[a], stat_offset(shift_, a));
+        if (a < 3 && !exactMin_[a].isEmpty()) {
+            currentLabels[a].min->setText(exactMin_[a]);
+            currentLabels[a].max->setText(exactMax_[a]);
+        }
+    }
 
     if (!debug.isHidden())
         sigmaFilter(points);
+}
+
+void Dialog_ParseData::exactExtremes(const std::vector<UserPointData> &points)
+{
+    for (int a = 0; a < 3; ++a) {
+        exactMin_[a].clear();
+        exactMax_[a].clear();
+    }
+    if (shift_.file == nullptr || points.empty())
+        return;
+    const PointValues values(shift_);
+    const float lo[3] = {featurePoints.x.min, featurePoints.y.min, featurePoints.z.min};
+    const float hi[3] = {featurePoints.x.max, featurePoints.y.max, featurePoints.z.max};
+    DecimalValue least[3], most[3];
+    bool foundLo[3] = {false, false, false}, foundHi[3] = {false, false, false};
+    bool all = true;
+    // A float holds many of a far file's values: the extreme among those at the extreme float.
+    for (const UserPointData &p : points) {
+        const float f[3] = {p.x, p.y, p.z};
+        if (f[0] != lo[0] && f[0] != hi[0] && f[1] != lo[1] && f[1] != hi[1] && f[2] != lo[2] && f[2] != hi[2])
+            continue;
+        DecimalValue v[3];
+        if (!values.values(p, v)) {
+            all = false; // a point the file did not give: its float is all there is
+            continue;
+        }
+        for (int a = 0; a < 3; ++a) {
+            if (f[a] == lo[a] && (!foundLo[a] || compare_decimals(v[a], least[a]) < 0)) {
+                least[a] = v[a];
+                foundLo[a] = true;
+            }
+            if (f[a] == hi[a] && (!foundHi[a] || compare_decimals(v[a], most[a]) > 0)) {
+                most[a] = v[a];
+                foundHi[a] = true;
+            }
+        }
+    }
+    for (int a = 0; a < 3 && all; ++a) {
+        if (!foundLo[a] || !foundHi[a])
+            continue;
+        exactMin_[a] = QString::fromStdString(decimal_text(least[a], values.decimals(a)));
+        exactMax_[a] = QString::fromStdString(decimal_text(most[a], values.decimals(a)));
+    }
 }
 
 void Dialog_ParseData::sigmaFilter(const std::vector<UserPointData> &points)
@@ -157,12 +206,13 @@ FeaturePoints Dialog_ParseData::selectPoints(std::vector<UserPointData> points)
     resetStats();
     frameStats(std::move(points));
     // Written so that the range read back from them holds every point selected.
-    ui->le_minx->setText(limit_text(featurePoints.x.min, false, stat_offset(shift_, 0)));
-    ui->le_miny->setText(limit_text(featurePoints.y.min, false, stat_offset(shift_, 1)));
-    ui->le_minz->setText(limit_text(featurePoints.z.min, false, stat_offset(shift_, 2)));
-    ui->le_maxx->setText(limit_text(featurePoints.x.max, true, stat_offset(shift_, 0)));
-    ui->le_maxy->setText(limit_text(featurePoints.y.max, true, stat_offset(shift_, 1)));
-    ui->le_maxz->setText(limit_text(featurePoints.z.max, true, stat_offset(shift_, 2)));
+    // A file's points: from the file's own values at the extremes.
+    ui->le_minx->setText(limit_text(featurePoints.x.min, false, stat_offset(shift_, 0), exactMin_[0]));
+    ui->le_miny->setText(limit_text(featurePoints.y.min, false, stat_offset(shift_, 1), exactMin_[1]));
+    ui->le_minz->setText(limit_text(featurePoints.z.min, false, stat_offset(shift_, 2), exactMin_[2]));
+    ui->le_maxx->setText(limit_text(featurePoints.x.max, true, stat_offset(shift_, 0), exactMax_[0]));
+    ui->le_maxy->setText(limit_text(featurePoints.y.max, true, stat_offset(shift_, 1), exactMax_[1]));
+    ui->le_maxz->setText(limit_text(featurePoints.z.max, true, stat_offset(shift_, 2), exactMax_[2]));
     ui->le_horizontail_min->setText(limit_text(featurePoints.horizontal_min, false));
     ui->le_horizontail_max->setText(limit_text(featurePoints.horizontal_max, true));
     ui->le_vertical_min->setText(limit_text(featurePoints.vertical_min, false));

@@ -306,8 +306,10 @@ private:
     // Set when a draw left the hidden point table behind.
     bool pointTableStale = false;
     // Set when a file is opened: its first frame with points is framed when none of them is in
-    // the camera's view, or the camera stands where the file before was framed.
+    // the camera's view, or the camera stands where the file before was framed; a point file's
+    // cloud (framePointFile_) always, whatever its size.
     bool frameNextFile_ = false;
+    bool framePointFile_ = false;
     QButtonGroup *viewGroup_ = nullptr;
     QButtonGroup *propertyGroup_ = nullptr;
     int32_t lastProgress = 0;

@@ -122,6 +122,7 @@ void MainWindow::recv_actionPlayBack(bool)
     // in. The worker reads it on its own thread meanwhile the side pages change below.
     emit sig_playback(path, logtype, lidartype);
     frameNextFile_ = true;
+    framePointFile_ = logtype == PlaybackProc::LOG_LAS || logtype == PlaybackProc::LOG_PCD;
     scene_->setFramesKept(1);
     // A file plays without a session: the side shows what it shows with none.
     updateModelUi(LIDAR_UNKNOWN);

@@ -66,6 +66,7 @@ void MainWindow::recv_framedata(std::vector<UserPointData> pointsdata, int lidar
     // A device's points have no shift, and open to the view the user had.
     setPointShift(PointShift());
     frameNextFile_ = false;
+    framePointFile_ = false;
     redrawFlag = true;
 }
 
@@ -107,14 +108,14 @@ void MainWindow::showFrame()
 {
     // Renders only while the 3D view is shown; the selection is made either way.
     scene_->draw();
-    // A file opens to its cloud: when none of its first frame's points is in view (a survey
-    // far from the origin, or above the camera), or the camera still stands where it was turned
-    // to the file before (a view chosen for that cloud, where the next may be a speck), the
-    // camera turns to it, the second file as the first; a sensor's recording in view keeps the
-    // view the user had.
+    // A file opens to its cloud. A point file's (a LAS or PCD cloud, a bunny of 15 cm or a survey
+    // of kilometres) always, fitted to the view. A recording when none of its first frame's
+    // points is in view (above the camera, say), or the camera still stands where it was turned
+    // to the file before (a view chosen for that cloud, where the next may be a speck); a
+    // sensor's recording in view keeps the view the user had set up.
     if (frameNextFile_ && !scene_->currentFrame().empty()) {
         frameNextFile_ = false;
-        if (scene_->cameraAsFramed() || !scene_->currentFrameInView())
+        if (framePointFile_ || scene_->cameraAsFramed() || !scene_->currentFrameInView())
             scene_->frameCurrentCloud();
     }
     refreshPointTable();

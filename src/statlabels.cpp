@@ -32,10 +32,10 @@ float label_value(const QLabel *label, bool *ok)
 StatOffset stat_offset(const PointShift &shift, int axis)
 {
     StatOffset o;
-    if (shift.isZero() || axis < 0 || axis > 2)
+    if ((shift.isZero() && shift.file == nullptr) || axis < 0 || axis > 2)
         return o;
     o.offset = axis == 0 ? shift.x : axis == 1 ? shift.y : shift.z;
-    o.decimals = shift.decimals >= 0 ? shift.decimals : 3;
+    o.decimals = shift.file != nullptr ? shift.file->axis[axis].decimals : 3;
     return o;
 }
 
@@ -55,9 +55,9 @@ float stat_local(const QString &text, const StatOffset &offset)
     return float(v - offset.offset);
 }
 
-QString limit_text(float value, bool upper, const StatOffset &offset)
+QString limit_text(float value, bool upper, const StatOffset &offset, const QString &exact)
 {
-    QString text = stat_text(value, offset);
+    QString text = exact.isEmpty() ? stat_text(value, offset) : exact;
     if (!std::isfinite(value))
         return text;
     // As the limits are read back (Dialog_ParseData::readLimits): a position with an offset in

@@ -33,25 +33,28 @@ enum StatFold { FoldMin = 0, FoldMax = 1, FoldMean = 2 };
 // A float as every statistics label and limit edit writes it: 'g', six significant digits.
 QString stat_text(float value);
 
-// An axis whose points lie relative to a shift (pointshift.h): its positions (minimum, maximum,
-// mean, a limit) are shown with the offset added, in fixed notation to `decimals` digits, and
-// read back in double. Off (decimals -1): the axis is shown as every sensor's is.
+// An axis of a file's points, or of points beside a shift (pointshift.h): its positions (minimum,
+// maximum, mean, a limit) are shown with the offset added, in fixed notation to `decimals`
+// digits (the file's resolution), and read back in double. Off (decimals -1): the axis is shown
+// as every sensor's is.
 struct StatOffset {
     double offset = 0.0;
     int decimals = -1;
     bool on() const { return decimals >= 0; }
 };
-// The offset of axis `axis` (0 x, 1 y, 2 z) of points with `shift`: off without a shift, and for
-// the intensity (3); a file without a resolution of its own is shown to the millimetre.
+// The offset of axis `axis` (0 x, 1 y, 2 z) of points with `shift`: off for a sensor's points
+// and for the intensity (3); a file's own resolution, or a millimetre beside a shift without a
+// file.
 StatOffset stat_offset(const PointShift &shift, int axis);
 // A position of the axis as its labels and limit edits write it.
 QString stat_text(float local, const StatOffset &offset);
 // The text of a position back to the points' own float (NaN when it is not a number).
 float stat_local(const QString &text, const StatOffset &offset);
-// A limit as the limit edits write it from a selection's minimum or maximum: at the same digits,
-// but rounded outward where the nearest text would not take the value in again (a maximum angle
-// of 75.905735 written "75.9057" left its point out of the range it was taken from).
-QString limit_text(float value, bool upper, const StatOffset &offset = {});
+// A limit as the limit edits write it from a selection's minimum or maximum: at the same digits
+// (from `exact`, the file's own value of that point, where there is one), but rounded outward
+// where the nearest text would not take the value in again (a maximum angle of 75.905735
+// written "75.9057" left its point out of the range it was taken from).
+QString limit_text(float value, bool upper, const StatOffset &offset = {}, const QString &exact = QString());
 
 // A label's text as a float, false in *ok when it is not a number (empty, "xxx").
 float label_value(const QLabel *label, bool *ok = nullptr);

@@ -12,6 +12,17 @@ namespace {
 constexpr size_t kLegacyHeader = 227;
 constexpr size_t kCount64Offset = 247; // LAS 1.4: u64 number of point records
 constexpr size_t kVlrHeader = 54;
+constexpr size_t kEvlrStartOffset = 235; // LAS 1.4: u64 start of the first extended record
+constexpr size_t kEvlrCountOffset = 243; // u32 number of extended records
+
+// A fixed-width text field without the zeros that pad it.
+std::string text_field(const uint8_t *p, size_t n)
+{
+    size_t len = 0;
+    while (len < n && p[len] != 0)
+        ++len;
+    return std::string(reinterpret_cast<const char *>(p), len);
+}
 
 // Length of the fields each point format defines; a record may be longer (extra bytes).
 constexpr uint16_t kMinRecord[11] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
@@ -82,6 +93,7 @@ bool LasReader::open(const uint8_t *data, size_t in_memory, uint64_t file_size)
     LasHeader &h = header_;
     h.version_major = data[24];
     h.version_minor = data[25];
+    h.global_encoding = rd_u16(data + 6);
     h.header_size = rd_u16(data + 94);
     h.point_offset = rd_u32(data + 96);
     h.vlr_count = rd_u32(data + 100);
@@ -109,6 +121,10 @@ bool LasReader::open(const uint8_t *data, size_t in_memory, uint64_t file_size)
         return fail(LasError::PointOffset);
     if (h.point_count == 0 && h.version_minor >= 4 && h.header_size >= kCount64Offset + 8)
         h.point_count = rd_u64(data + kCount64Offset);
+    if (h.version_minor >= 4 && h.header_size >= kEvlrCountOffset + 4) {
+        h.evlr_start = rd_u64(data + kEvlrStartOffset);
+        h.evlr_count = rd_u32(data + kEvlrCountOffset);
+    }
     // Never trust the count beyond what the file holds.
     const uint64_t room = (file_size - h.point_offset) / h.record_length;
     available_ = std::min<uint64_t>(h.point_count, room);
@@ -124,4 +140,45 @@ bool LasReader::read_point(uint64_t i, LasPoint *out) const
         return false; // not in memory
     decode_point(data_ + at, out);
     return true;
+}
+
+std::vector<LasRecord> LasReader::records() const
+{
+    std::vector<LasRecord> out;
+    uint64_t pos = header_.header_size;
+    for (uint32_t k = 0; k < header_.vlr_count; ++k) {
+        if (pos + kVlrHeader > size_ || pos + kVlrHeader > header_.point_offset)
+            break;
+        const uint8_t *v = data_ + pos;
+        const uint16_t length = rd_u16(v + 20);
+        if (pos + kVlrHeader + length > size_)
+            break; // not whole in memory: the file is damaged there
+        LasRecord r;
+        r.user = text_field(v + 2, 16);
+        r.id = rd_u16(v + 18);
+        r.description = text_field(v + 22, 32);
+        r.data.assign(v + kVlrHeader, v + kVlrHeader + length);
+        out.push_back(std::move(r));
+        pos += kVlrHeader + length;
+    }
+    return out;
+}
+
+bool LasReader::extended_record_header(const uint8_t *data, size_t size, LasRecord *record, uint64_t *length)
+{
+    if (size < kExtendedHeader)
+        return false;
+    record->user = text_field(data + 2, 16);
+    record->id = rd_u16(data + 18);
+    *length = rd_u64(data + 20);
+    record->description = text_field(data + 28, 32);
+    record->data.clear();
+    return true;
+}
+
+bool LasReader::is_crs_record(const LasRecord &record)
+{
+    return record.user == "LASF_Projection"
+           && (record.id == 34735 || record.id == 34736 || record.id == 34737 || record.id == 2111
+               || record.id == 2112);
 }

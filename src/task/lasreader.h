@@ -3,11 +3,13 @@
 // offset, bounding box and point count, and per point X, Y, Z and intensity (which sit at the
 // same place in every point format). Compressed files (LAZ) are refused.
 
+#include "filevalues.h"
 #include "lhframe.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class LasError {
     None,
@@ -24,6 +26,7 @@ enum class LasError {
 struct LasHeader {
     uint8_t version_major = 0;
     uint8_t version_minor = 0;
+    uint16_t global_encoding = 0;
     uint16_t header_size = 0;
     uint32_t point_offset = 0;
     uint32_t vlr_count = 0;
@@ -34,6 +37,9 @@ struct LasHeader {
     double offset[3] = {0, 0, 0};
     double max[3] = {0, 0, 0};
     double min[3] = {0, 0, 0};
+    // LAS 1.4: the extended variable-length records after the point data.
+    uint64_t evlr_start = 0;
+    uint32_t evlr_count = 0;
 };
 
 struct LasPoint {
@@ -60,6 +66,16 @@ public:
     // The words for `error`, as error_text() says them.
     static std::string error_text(LasError error);
     const LasHeader &header() const { return header_; }
+
+    // The variable-length records after the header, as far as they are in memory and whole.
+    std::vector<LasRecord> records() const;
+    // The bytes of an extended record's header (LAS 1.4), and its record read from them: false
+    // where `size` is short of one.
+    static constexpr size_t kExtendedHeader = 60;
+    static bool extended_record_header(const uint8_t *data, size_t size, LasRecord *record, uint64_t *length);
+    // A record of the file's coordinate reference system: GeoTIFF keys, their double and text
+    // parameters, or WKT.
+    static bool is_crs_record(const LasRecord &record);
 
     // Points the file really holds: the header's count, cut to the whole records present.
     uint64_t available_points() const { return available_; }

@@ -80,26 +80,168 @@ bool parse_int(std::string_view t, int *out)
 
 enum Column { kX, kY, kZ, kIntensity, kOther };
 
-// The digits after the point a number is written with ("2445180.125" 3, "1.5e3" 0, "2.5e-2" 3).
-int written_decimals(std::string_view t)
+// A number written in decimal ([+-]digits[.digits][(e|E)[+-]digits]) as its digits and the
+// power of ten they are scaled by: value = digits x 10^-decimals. False for anything else (nan,
+// inf, hexadecimal), and for more significant digits than 64 bits hold: the caller takes those
+// from the double, as any reader would.
+bool parse_decimal(std::string_view t, int64_t *digits, int *decimals)
 {
-    const size_t e = t.find_first_of("eE");
-    const std::string_view mantissa = t.substr(0, e);
-    const size_t dot = mantissa.find('.');
-    int d = dot == std::string_view::npos ? 0 : int(mantissa.size() - dot - 1);
-    if (e != std::string_view::npos) {
-        int exponent = 0;
-        std::string_view x = t.substr(e + 1);
+    size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    uint64_t m = 0;
+    int significant = 0;
+    int after = 0;
+    bool any = false;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            any = true;
+            if (point)
+                ++after;
+            if (m == 0 && c == '0')
+                continue; // a leading zero adds no digit
+            if (++significant > 18)
+                return false;
+            m = m * 10 + uint64_t(c - '0');
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return false;
+    int exponent = 0;
+    if (i < t.size()) {
+        if (t[i] != 'e' && t[i] != 'E')
+            return false;
+        std::string_view x = t.substr(i + 1);
         if (!x.empty() && x[0] == '+')
             x.remove_prefix(1);
-        std::from_chars(x.data(), x.data() + x.size(), exponent);
-        d -= std::clamp(exponent, -30, 30);
+        const auto r = std::from_chars(x.data(), x.data() + x.size(), exponent);
+        if (x.empty() || r.ec != std::errc() || r.ptr != x.data() + x.size())
+            return false;
+        exponent = std::clamp(exponent, -400, 400);
     }
-    return std::clamp(d, 0, 9);
+    *digits = negative ? -int64_t(m) : int64_t(m);
+    *decimals = after - exponent;
+    return true;
 }
 
-// Rows whose coordinates tell the file's resolution: enough to see how it writes them.
-constexpr size_t kResolutionRows = 1024;
+// 10^0 .. 10^22, exact as doubles.
+constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// What a row keeps of each of its coordinates until the file's shift is known, in the point's 21
+// bytes beside its intensity: the number's digits (50 bits with their sign, fifteen digits and
+// more) and how many of them lie after the point (6 bits), 56 bits an axis. A coordinate too
+// large for that (beyond 5 x 10^14 m, farther than any view places a point) keeps a mark
+// instead.
+constexpr int kDigitBits = 50;
+constexpr int64_t kDigitLimit = int64_t(1) << (kDigitBits - 1);
+constexpr uint64_t kDigitMask = (uint64_t(1) << kDigitBits) - 1;
+constexpr uint64_t kFarMark = uint64_t(FILE_VALUE_MAX_DECIMALS) << kDigitBits | uint64_t(kDigitLimit);
+
+// The number to the digits a point can hold: at most FILE_VALUE_MAX_DECIMALS after the point
+// (rounded half away from zero), and fewer where there are too many for 50 bits. False where
+// even its whole metres are too many.
+bool fit_number(int64_t *digits, int *decimals)
+{
+    int64_t m = *digits;
+    int d = *decimals;
+    for (; d < 0; ++d) {
+        if (m > kDigitLimit / 10 || m < -kDigitLimit / 10)
+            return false;
+        m *= 10;
+    }
+    while (d > FILE_VALUE_MAX_DECIMALS || m >= kDigitLimit || m <= -kDigitLimit) {
+        if (d == 0)
+            return false;
+        const int64_t q = m / 10, r = m % 10;
+        m = q + (r >= 5 ? 1 : r <= -5 ? -1 : 0);
+        --d;
+    }
+    *digits = m;
+    *decimals = d;
+    return true;
+}
+
+inline uint64_t held_number(int64_t digits, int decimals)
+{
+    return uint64_t(decimals) << kDigitBits | (uint64_t(digits) & kDigitMask);
+}
+
+// False for the mark of a coordinate too far to place.
+inline bool unheld_number(uint64_t v, int64_t *digits, int *decimals)
+{
+    if (v == kFarMark)
+        return false;
+    *decimals = int(v >> kDigitBits);
+    const int64_t low = int64_t(v & kDigitMask);
+    *digits = low >= kDigitLimit ? low - (int64_t(1) << kDigitBits) : low;
+    return true;
+}
+
+// The point's bytes other than its intensity, in order: x, y, z, then distance, depth, deep
+// field and selected.
+constexpr size_t kIntensityAt = offsetof(UserPointData, intensity);
+static_assert(kIntensityAt == 12 && sizeof(UserPointData) == 23, "21 bytes beside the intensity");
+
+inline void hold_numbers(UserPointData &p, const uint64_t v[3])
+{
+    uint8_t bytes[24];
+    for (int k = 0; k < 3; ++k)
+        std::memcpy(bytes + 7 * k, &v[k], 8); // little-endian: the low seven bytes first
+    uint8_t *r = reinterpret_cast<uint8_t *>(&p);
+    std::memcpy(r, bytes, 12);
+    std::memcpy(r + 14, bytes + 12, 9);
+}
+
+inline void held_numbers(const UserPointData &p, uint64_t v[3])
+{
+    uint8_t bytes[24] = {};
+    const uint8_t *r = reinterpret_cast<const uint8_t *>(&p);
+    std::memcpy(bytes, r, 12);
+    std::memcpy(bytes + 12, r + 14, 9);
+    for (int k = 0; k < 3; ++k) {
+        std::memcpy(&v[k], bytes + 7 * k, 8);
+        v[k] &= (uint64_t(1) << 56) - 1;
+    }
+}
+
+// The nearest double to a number kept so.
+inline double number_value(int64_t digits, int decimals)
+{
+    if (decimals <= 22)
+        return double(digits) / kExactPow10[decimals]; // digits below 2^53: rounded once
+    DecimalValue v;
+    v.units = digits;
+    v.decimals = decimals;
+    return decimal_to_double(v);
+}
+
+// The float nearest the number, as reading its text as a float gives it: that of its double,
+// except where the double lies exactly half-way between two floats (or near a float's ends),
+// where the number's own digits decide.
+float nearest_float(int64_t digits, int decimals, double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const double a = std::fabs(d);
+    if ((a >= 0x1p-125 && a < 0x1p127 && (bits & 0x1FFFFFFFu) != 0x10000000u) || d == 0.0)
+        return float(d);
+    DecimalValue v;
+    v.units = digits;
+    v.decimals = decimals;
+    char text[DECIMAL_TEXT_MAX];
+    char *e = format_decimal(text, v, decimals);
+    float f = float(d);
+    std::from_chars(text, e, f);
+    return f;
+}
 
 // The float a coordinate's text gives, from the double read of it: the same as reading the text
 // as a float, except where rounding twice can differ from rounding once (a double half-way
@@ -118,80 +260,86 @@ bool float_of(std::string_view t, double d, float *out)
     return parse_number(t, out);
 }
 
-// What a point's floats leave out of its doubles waits, until the file's shift is known, in the
-// nine bytes of the point that no file fills (distance, depth, deep field, selected): 24 bits an
-// axis, in 2^-23 of the float's last digit (0.06 micrometres at a northing of 5,000 km). Beside a
-// shift far from the float, float and rest give the double back to far below any file's
-// resolution: the float nearest it, or, where it lies that close to half-way between two floats,
-// the other one. The file takes no memory beyond its frame.
-constexpr size_t kRestAt = offsetof(UserPointData, distance);
-static_assert(sizeof(UserPointData) - kRestAt == 9, "three 24-bit rests fill the point's spare bytes");
+// A coordinate read: its double, the float a view gives it, and its number kept (a mark for one
+// too far to place).
+struct Coordinate {
+    double value = 0.0;
+    uint64_t held = kFarMark;
+    int decimals = -1; // of the number kept; -1 for the mark
+};
 
-// 2^e as a double, for e within a double's normal exponents.
-inline double power_of_two(int e)
+// Reads a coordinate's text: false for a line that does not parse. A nan is a coordinate
+// without a position.
+bool read_coordinate(std::string_view t, Coordinate *c, bool *nan)
 {
-    const uint64_t bits = uint64_t(e + 1023) << 52;
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-// The float's biased exponent: 1 to 254 for a normal float.
-inline int biased_exponent_of(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return int((bits >> 23) & 0xFF);
-}
-
-inline int exponent_of(float f)
-{
-    return biased_exponent_of(f) - 127;
-}
-
-// d - f in 2^-23 of f's last digit (2^(e-23)), cut towards zero: within +-2^22 for the float
-// nearest d. Millions of points a file: no call into the maths library.
-inline int32_t rest_of(double d, float f)
-{
-    const int e = biased_exponent_of(f);
-    if (e == 0 || e == 255)
-        return 0; // zero or below a float's normal range: nothing any file resolves
-    const double q = (d - double(f)) * power_of_two(46 - (e - 127));
-    return int32_t(std::clamp(q, -8388607.0, 8388607.0));
-}
-
-inline double rest_value(float f, int32_t q)
-{
-    return q == 0 ? 0.0 : double(q) * power_of_two(exponent_of(f) - 46);
-}
-
-inline void put_rests(UserPointData &p, const int32_t q[3])
-{
-    const uint64_t low = (uint64_t(uint32_t(q[0])) & 0xFFFFFF) | (uint64_t(uint32_t(q[1])) & 0xFFFFFF) << 24
-                         | uint64_t(uint32_t(q[2])) << 48;
-    const uint8_t high = uint8_t(uint32_t(q[2]) >> 16);
-    uint8_t *b = reinterpret_cast<uint8_t *>(&p) + kRestAt;
-    std::memcpy(b, &low, 8);
-    b[8] = high;
-}
-
-// 24 bits with their sign.
-inline int32_t signed24(uint32_t u)
-{
-    const int32_t v = int32_t(u & 0xFFFFFF);
-    return v >= 0x800000 ? v - 0x1000000 : v;
-}
-
-// Takes the rests out of the point, leaving its spare bytes as every point has them (zero).
-inline void take_rests(UserPointData &p, int32_t q[3])
-{
-    uint8_t *b = reinterpret_cast<uint8_t *>(&p) + kRestAt;
-    uint64_t low;
-    std::memcpy(&low, b, 8);
-    q[0] = signed24(uint32_t(low));
-    q[1] = signed24(uint32_t(low >> 24));
-    q[2] = signed24(uint32_t(low >> 48) | uint32_t(b[8]) << 16);
-    std::memset(b, 0, 9);
+    int64_t digits = 0;
+    int decimals = 0;
+    if (parse_decimal(t, &digits, &decimals)) {
+        if (decimals >= 0 && decimals <= 22 && digits < (int64_t(1) << 53) && digits > -(int64_t(1) << 53)) {
+            c->value = double(digits) / kExactPow10[decimals];
+        } else if (!parse_number(t, &c->value)) {
+            return false;
+        }
+    } else {
+        // Not plain decimal digits: nan (a point without a position), or digits beyond 64 bits.
+        if (!parse_number(t, &c->value, true))
+            return false;
+        if (std::isnan(c->value)) {
+            *nan = true;
+            return true;
+        }
+        DecimalValue v;
+        // Beyond 18 significant digits: its double, to as many digits as it was written with.
+        const size_t dot = t.find('.');
+        const size_t e = t.find_first_of("eE");
+        int written = dot == std::string_view::npos ? 0 : int(std::min(e, t.size()) - dot - 1);
+        if (e != std::string_view::npos) {
+            int exponent = 0;
+            std::from_chars(t.data() + e + 1 + (t.size() > e + 1 && t[e + 1] == '+'), t.data() + t.size(), exponent);
+            written -= std::clamp(exponent, -400, 400);
+        }
+        decimals = -1; // too large to keep: the mark below
+        if (decimal_of_double(c->value, std::clamp(written, 0, FILE_VALUE_MAX_DECIMALS), &v)) {
+            // Its digits beyond 51 bits rounded off.
+            __int128 u = v.units;
+            int d = v.decimals;
+            while ((u >= kDigitLimit || u <= -kDigitLimit) && d > 0) {
+                const __int128 q = u / 10, r = u % 10;
+                u = q + (r >= 5 ? 1 : r <= -5 ? -1 : 0);
+                --d;
+            }
+            if (u < kDigitLimit && u > -kDigitLimit) {
+                digits = int64_t(u);
+                decimals = d;
+            }
+        }
+    }
+    float near;
+    if (!float_of(t, c->value, &near))
+        return false; // beyond any float: a line that does not parse, as it always was
+    const int64_t written = digits;
+    const int writtenDecimals = decimals;
+    if (decimals >= 0 && fit_number(&digits, &decimals)) {
+        // A number of more digits than a point keeps (a double printed whole) keeps its first
+        // fifteen; where that moves it across the middle between two floats, the last kept
+        // digit goes a step back, so that the float drawn is still the text's. (A step of the
+        // fifteenth digit is far below a float's.)
+        if ((digits != written || decimals != writtenDecimals) && !std::isnan(near)
+            && (digits >= kDigitLimit / 100 || digits <= -kDigitLimit / 100)) {
+            for (int step = 0; step < 2; ++step) {
+                const float kept = nearest_float(digits, decimals, number_value(digits, decimals));
+                if (kept == near)
+                    break;
+                digits += kept < near ? 1 : -1;
+            }
+        }
+        c->held = held_number(digits, decimals);
+        c->decimals = decimals;
+    } else {
+        c->held = kFarMark;
+        c->decimals = -1;
+    }
+    return true;
 }
 
 } // namespace
@@ -289,7 +437,8 @@ void PcdReader::begin(PlaybackSink &out, float view_limit, uint64_t file_size)
     first_ = out.pending();
     extent_ = CloudExtent();
     shift_ = PointShift();
-    decimals_ = -1;
+    for (int &d : decimals_)
+        d = -1;
     stage_ = Stage::Header;
     columns_.clear();
     points_ = -1;
@@ -373,10 +522,12 @@ void PcdReader::data_line(std::string_view line)
     bool ok = true;
     bool placed = true;         // no nan in x, y or z
     bool nan_intensity = false; // only a point without a position may have one
-    const bool resolution = rows_ < kResolutionRows;
-    double at[3] = {0.0, 0.0, 0.0};
-    float near[3] = {0.0f, 0.0f, 0.0f};
-    std::string_view written[3];
+    // A file without a column of an axis has its points at 0 on it.
+    Coordinate at[3];
+    for (Coordinate &c : at) {
+        c.held = held_number(0, 0);
+        c.decimals = 0;
+    }
     for (const int c : columns_) {
         std::string_view t;
         double d = 0.0;
@@ -393,15 +544,9 @@ void PcdReader::data_line(std::string_view line)
             float f = 0.0f;
             ok = parse_number(t, &f, true);
         } else {
-            ok = parse_number(t, &d, true);
-            if (ok && std::isnan(d)) {
-                placed = false;
-                near[c] = float(d);
-            } else if (ok) {
-                ok = float_of(t, d, &near[c]);
-            }
-            at[c] = d;
-            written[c] = t;
+            bool nan = false;
+            ok = read_coordinate(t, &at[c], &nan);
+            placed = placed && !nan;
         }
         if (!ok)
             break;
@@ -414,24 +559,20 @@ void PcdReader::data_line(std::string_view line)
             on_bad_line(std::string(line));
         return;
     }
-    if (placed && resolution)
-        for (const std::string_view &t : written)
-            if (!t.empty())
-                decimals_ = std::max(decimals_, written_decimals(t));
     // Rows read, with a position or without: what the POINTS count is counted against.
     ++rows_;
     if (!placed) {
         ++no_position_;
     } else {
-        p.x = near[0];
-        p.y = near[1];
-        p.z = near[2];
-        int32_t rests[3];
-        for (int k = 0; k < 3; ++k) {
-            rests[k] = rest_of(at[k], near[k]);
-            extent_.add(k, at[k]);
+        // Every row tells the file's resolution: the most digits any of its numbers has on the
+        // axis (a row of whole numbers has none to take away).
+        const uint64_t held[3] = {at[0].held, at[1].held, at[2].held};
+        const bool placeable = at[0].decimals >= 0 && at[1].decimals >= 0 && at[2].decimals >= 0;
+        for (int k = 0; k < 3 && placeable; ++k) {
+            decimals_[k] = std::max(decimals_[k], at[k].decimals);
+            extent_.add(k, at[k].value);
         }
-        put_rests(p, rests);
+        hold_numbers(p, held);
         batch_->put(p);
     }
     if (rows_ >= promised_)
@@ -443,28 +584,48 @@ void PcdReader::finish_points()
     const size_t n = sink_->pending() - first_;
     UserPointData *points = sink_->pending_points() + first_;
     const auto at = [points](size_t i, int k) {
-        const UserPointData &p = points[i];
-        return double(k == 0 ? p.x : k == 1 ? p.y : p.z);
+        uint64_t held[3];
+        held_numbers(points[i], held);
+        int64_t digits;
+        int decimals;
+        return unheld_number(held[k], &digits, &decimals) ? number_value(digits, decimals) : HUGE_VAL;
     };
-    shift_ = point_shift_for(cloud_extent(n, at, extent_), -1);
-    if (shift_.isZero()) {
-        // Near the origin the floats are the text's, as every such file was read.
-        int32_t rests[3];
-        for (size_t i = 0; i < n; ++i)
-            take_rests(points[i], rests);
-    } else {
-        const double s[3] = {shift_.x, shift_.y, shift_.z};
-        for (size_t i = 0; i < n; ++i) {
-            UserPointData &p = points[i];
-            int32_t rests[3];
-            take_rests(p, rests);
-            const float f[3] = {p.x, p.y, p.z};
-            float local[3];
-            for (int k = 0; k < 3; ++k)
-                local[k] = float((double(f[k]) - s[k]) + rest_value(f[k], rests[k]));
-            p.x = local[0];
-            p.y = local[1];
-            p.z = local[2];
+    shift_ = point_shift_for(cloud_extent(n, at, extent_));
+    auto file = std::make_shared<FilePoints>();
+    file->kind = FilePoints::Kind::Decimal;
+    for (int k = 0; k < 3; ++k)
+        file->axis[k].decimals = std::max(0, decimals_[k]);
+    const double s[3] = {shift_.x, shift_.y, shift_.z};
+    const FileValueCodec codec(*file, s);
+    const bool near = shift_.isZero();
+    for (size_t i = 0; i < n; ++i) {
+        UserPointData &p = points[i];
+        uint64_t held[3];
+        held_numbers(p, held);
+        int64_t digits[3] = {0, 0, 0};
+        int decimals[3] = {0, 0, 0};
+        float f[3];
+        bool placeable = true;
+        for (int k = 0; k < 3; ++k) {
+            if (!unheld_number(held[k], &digits[k], &decimals[k])) {
+                placeable = false;
+                continue;
+            }
+            const double v = number_value(digits[k], decimals[k]);
+            // Near the origin the floats are the text's, as every such file was read.
+            f[k] = near ? nearest_float(digits[k], decimals[k], v) : float(v - s[k]);
+        }
+        reinterpret_cast<uint8_t *>(&p)[offsetof(UserPointData, selected)] = 0;
+        if (placeable) {
+            codec.put_decimal(p, f, digits, decimals, file->held);
+        } else {
+            // Farther than any view places a point: left out below, with those beyond the view.
+            p.x = HUGE_VALF;
+            p.y = HUGE_VALF;
+            p.z = HUGE_VALF;
+            p.distance = 0.0f;
+            p.depth = 0;
+            p.deep_field = 0;
         }
     }
     if (view_limit_ > 0.0f) {
@@ -472,13 +633,12 @@ void PcdReader::finish_points()
         left_out_ = n - kept;
         sink_->shrink(left_out_);
     }
+    shift_.file = std::move(file);
 }
 
 PointShift PcdReader::shift() const
 {
-    PointShift s = shift_;
-    s.decimals = std::min(decimals_, POINT_SHIFT_MAX_DECIMALS);
-    return s;
+    return shift_;
 }
 
 bool PcdReader::finish()

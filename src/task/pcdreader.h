@@ -62,8 +62,9 @@ public:
     // shift.
     size_t left_out() const { return left_out_; }
     // What the points lie relative to (pointshift.h), decided by finish() from where the cloud
-    // lies: zero near the origin; its resolution is the most digits after the point that the
-    // first rows' coordinates are written with.
+    // lies: zero near the origin. It names the file's values, which every point carries: each
+    // number to its own digits, and the file's resolution on each axis, the most digits after the
+    // point that any row's number has there.
     PointShift shift() const;
 
     // Called with each data line that does not parse.
@@ -88,13 +89,13 @@ private:
     size_t promised_ = 0;
     size_t no_position_ = 0;
     size_t rows_ = 0;
-    // Every coordinate is read as a double; a point's floats are the ones the text gives, as a
-    // file near the origin was always read, and what they leave out of the doubles waits beside
-    // them until finish() knows the shift (see pcdreader.cpp).
+    // Every coordinate is read as its digits; they wait in the point until finish() knows the
+    // shift, which puts the point's floats and its file's values in their places (see
+    // pcdreader.cpp).
     void finish_points();
     size_t first_ = 0;     // points the sink's frame held before this file's
     CloudExtent extent_;   // of the points with a position, in double
     size_t left_out_ = 0;
     PointShift shift_;
-    int decimals_ = -1;
+    int decimals_[3] = {-1, -1, -1};
 };

@@ -35,25 +35,6 @@ std::string PcdWriter::header(size_t points, bool wide)
 
 namespace {
 
-// The file's resolution, or a millimetre for points that have none.
-int written_decimals(const PointShift &shift)
-{
-    return shift.decimals >= 0 ? shift.decimals : 3;
-}
-
-inline char *put_shifted(char *e, const UserPointData &p, const PointShift &shift, int decimals)
-{
-    e = format_fixed(e, double(p.x) + shift.x, decimals);
-    *e++ = ' ';
-    e = format_fixed(e, double(p.y) + shift.y, decimals);
-    *e++ = ' ';
-    e = format_fixed(e, double(p.z) + shift.z, decimals);
-    *e++ = ' ';
-    e = format_u16(e, p.intensity);
-    *e++ = '\n';
-    return e;
-}
-
 inline char *put_point(char *e, const UserPointData &p)
 {
     e = format_g6(e, p.x);
@@ -67,19 +48,29 @@ inline char *put_point(char *e, const UserPointData &p)
     return e;
 }
 
-constexpr size_t kLineMax = 4 * (FORMAT_G6_MAX > FORMAT_FIXED_MAX ? FORMAT_G6_MAX : FORMAT_FIXED_MAX);
+inline char *put_point(char *e, const UserPointData &p, const PointValues &values)
+{
+    e = values.texts(e, p, ' ');
+    e = format_u16(e, p.intensity);
+    *e++ = '\n';
+    return e;
+}
 
-// The lines of points [begin, end): as they are, or with the shift added.
+constexpr size_t kNumberMax = std::max({FORMAT_G6_MAX, FORMAT_FIXED_MAX, DECIMAL_TEXT_MAX});
+constexpr size_t kLineMax = 4 * kNumberMax;
+
+// The lines of points [begin, end): a sensor's as they are; a file's as the file holds them (to
+// its resolution); others beside a shift with the shift added.
 char *put_points(char *e, const PointFrame &frame, size_t begin, size_t end, const PointShift &shift)
 {
-    if (shift.isZero()) {
+    if (shift.isZero() && shift.file == nullptr) {
         for (size_t i = begin; i < end; ++i)
             e = put_point(e, frame[i]);
         return e;
     }
-    const int decimals = written_decimals(shift);
+    const PointValues values(shift);
     for (size_t i = begin; i < end; ++i)
-        e = put_shifted(e, frame[i], shift, decimals);
+        e = put_point(e, frame[i], values);
     return e;
 }
 
@@ -87,12 +78,13 @@ char *put_points(char *e, const PointFrame &frame, size_t begin, size_t end, con
 
 void PcdWriter::append_point(std::string &out, const UserPointData &p, const PointShift &shift)
 {
-    if (shift.isZero()) {
-        append_point(out, p);
+    char line[kLineMax];
+    if (shift.isZero() && shift.file == nullptr) {
+        out.append(line, size_t(put_point(line, p) - line));
         return;
     }
-    char line[kLineMax];
-    out.append(line, size_t(put_shifted(line, p, shift, written_decimals(shift)) - line));
+    const PointValues values(shift);
+    out.append(line, size_t(put_point(line, p, values) - line));
 }
 
 void PcdWriter::append_point(std::string &out, const UserPointData &p)
@@ -224,7 +216,8 @@ bool PcdWriter::write(const char *path, const PointFrame &frame, const PointShif
         error_ = std::strerror(errno);
         return false;
     }
-    const std::string head = header(frame.size(), !shift.isZero());
+    // A file's values, and points beside a shift, are written to digits a float does not hold.
+    const std::string head = header(frame.size(), !shift.isZero() || shift.file != nullptr);
     bool ok = write_all_fd(fd, head.data(), head.size());
     if (ok && (frame.size() <= kChunkPoints || usable_cores() < 2)) {
         // A small frame, or one core (threads would only take turns with the writer): formatted

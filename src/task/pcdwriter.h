@@ -3,9 +3,10 @@
 // point, every line ended by a single line feed. Coordinates are written as "%g" writes them
 // in the C locale (six significant digits), whatever the user's locale; intensity as the full
 // 16-bit decimal value, which the header declares as a 2-byte unsigned field.
-// Points that lie relative to a shift (pointshift.h) are written with the shift added, in fixed
-// notation to their file's resolution (a millimetre when it has none), and the header declares
-// their coordinates as 8-byte floats: six digits would make one number of a whole town.
+// Points of a LAS or PCD file are written as their file holds them (filevalues.h), in fixed
+// notation to the file's resolution on each axis, and the header declares their coordinates as
+// 8-byte floats: six digits would make one number of a whole town. Other points beside a shift
+// are written with the shift added, to a millimetre.
 
 #include "pointshift.h"
 #include "userpointdata.h"

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -727,8 +728,20 @@ bool PlaybackProc::LASWriter(const char *path, const std::vector<UserPointData> 
     LasWriter writer;
     if (!writer.write(path, frame, shift)) {
         QV_TRACE() << "can not write las file:" << path << writer.error_text();
+        if (writer.error() == LasWriteError::OutOfRange)
+            post(MSG_LOG, tr("The LAS file was not written: a point has no finite position, or the points are "
+                             "more than a LAS file counts"));
         return false;
     }
+    // Said, since the file then holds its points less finely than they were.
+    const char axes[3] = {'x', 'y', 'z'};
+    for (int k = 0; k < 3; ++k)
+        if (writer.coarser(k))
+            post(MSG_LOG, tr("The LAS file holds %1 at a scale of %2: the points spread too far for the "
+                             "32-bit integers of LAS at their own resolution (%3)")
+                              .arg(QChar(axes[k]))
+                              .arg(writer.layout().scale[k], 0, 'g', 3)
+                              .arg(std::pow(10.0, -double(writer.wanted_decimals(k))), 0, 'g', 3));
     return true;
 }
 

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,32 @@ inline int32_t stashed(const UserPointData &p, int k)
     int32_t v;
     std::memcpy(&v, reinterpret_cast<const uint8_t *>(&p) + 4 * k, 4);
     return v;
+}
+
+// Extended records (LAS 1.4, after the point data) that hold the coordinate reference: WKT is
+// often kept there. A record that would not fit a snapshot's header is left, as are records of
+// a damaged file.
+void read_extended_crs(const FileChunks &in, const LasHeader &h, std::vector<LasRecord> &crs)
+{
+    constexpr uint64_t kLargest = 65535; // what a record in a header can hold
+    uint64_t at = h.evlr_start;
+    for (uint32_t k = 0; k < h.evlr_count && at > 0 && at < in.size(); ++k) {
+        uint8_t head[LasReader::kExtendedHeader];
+        LasRecord r;
+        uint64_t length = 0;
+        if (!LasReader::extended_record_header(head, in.read_at(head, sizeof head, at), &r, &length))
+            return;
+        const uint64_t data = at + LasReader::kExtendedHeader;
+        if (length > in.size() - std::min(in.size(), data))
+            return;
+        if (LasReader::is_crs_record(r) && length <= kLargest) {
+            r.data.resize(size_t(length));
+            if (in.read_at(r.data.data(), r.data.size(), data) != r.data.size())
+                return;
+            crs.push_back(std::move(r));
+        }
+        at = data + length;
+    }
 }
 
 } // namespace
@@ -140,23 +168,27 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
         if (in.last())
             break;
     }
+    // The coordinate reference goes with the points: a snapshot of them says where on Earth
+    // they lie as the file did.
+    auto file = std::make_shared<FilePoints>();
+    file->kind = FilePoints::Kind::Las;
+    for (const LasRecord &r : las.records())
+        if (LasReader::is_crs_record(r))
+            file->crs.push_back(r);
+    read_extended_crs(in, h, file->crs);
+    file->crsWkt = h.version_minor >= 4 && (h.global_encoding & 0x10) != 0;
     in.close();
 
-    // Where the cloud lies decides the shift: zero near the origin, where every point comes out
-    // as it always did.
     const size_t n = sink.pending() - first;
     UserPointData *points = sink.pending_points() + first;
-    PointGrid grid;
-    std::copy(h.scale, h.scale + 3, grid.scale);
-    std::copy(h.offset, h.offset + 3, grid.offset);
-    int decimals = decimals_of_grid(grid);
-    if (!grid.valid()) {
-        decimals = std::max({decimals_of_scale(h.scale[0]), decimals_of_scale(h.scale[1]),
-                             decimals_of_scale(h.scale[2])});
-        grid = PointGrid();
+    bool grid = true;
+    for (int k = 0; k < 3; ++k) {
+        file->axis[k] = FilePoints::las_axis(h.scale[k], h.offset[k]);
+        grid = grid && h.scale[k] > 0.0 && std::isfinite(h.scale[k]) && std::isfinite(h.offset[k]);
     }
-    // The coordinates run straight from the lowest integer to the highest: the cloud's extent is
-    // that of its two ends.
+    // Where the cloud lies decides the shift: zero near the origin, where every point comes out
+    // as it always did. The coordinates run straight from the lowest integer to the highest: the
+    // cloud's extent is that of its two ends.
     CloudExtent full;
     for (int k = 0; k < 3 && n > 0; ++k)
         for (const int32_t v : {lo[k], hi[k]})
@@ -164,34 +196,41 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     const auto at = [points, &h](size_t j, int k) {
         return double(stashed(points[j], k)) * h.scale[k] + h.offset[k];
     };
-    shift = point_shift_for(cloud_extent(n, at, full), decimals);
-    shift.grid = grid;
+    shift = point_shift_for(cloud_extent(n, at, full));
 
-    // Relative to the shift, in double until the point is a float. Points no view can place
-    // even then are rare: counted here, and only then taken out in a pass of their own.
+    // Relative to the shift, in double until the point is a float; each point carries its
+    // record's integers beside it. Points no view can place even then are rare: counted here,
+    // and only then taken out in a pass of their own.
+    const double s[3] = {shift.x, shift.y, shift.z};
+    const FileValueCodec codec(*file, s);
     const double base[3] = {h.offset[0] - shift.x, h.offset[1] - shift.y, h.offset[2] - shift.z};
     size_t not_finite = 0;
     size_t unfit = 0;
     for (size_t j = 0; j < n; ++j) {
         UserPointData &pt = points[j];
-        const double c[3] = {double(stashed(pt, 0)) * h.scale[0] + base[0],
-                             double(stashed(pt, 1)) * h.scale[1] + base[1],
-                             double(stashed(pt, 2)) * h.scale[2] + base[2]};
-        const float f[3] = {float(c[0]), float(c[1]), float(c[2])};
-        pt.x = f[0];
-        pt.y = f[1];
-        pt.z = f[2];
+        const int64_t record[3] = {stashed(pt, 0), stashed(pt, 1), stashed(pt, 2)};
+        if (grid) {
+            codec.put_record(pt, record, file->held);
+        } else {
+            // A header whose scale or offset is no number gives the records no values to carry.
+            pt.x = float(double(record[0]) * h.scale[0] + base[0]);
+            pt.y = float(double(record[1]) * h.scale[1] + base[1]);
+            pt.z = float(double(record[2]) * h.scale[2] + base[2]);
+        }
+        const float f[3] = {pt.x, pt.y, pt.z};
         if (!coordinate_ok(f[0], FILE_COORD_LIMIT_M) || !coordinate_ok(f[1], FILE_COORD_LIMIT_M)
             || !coordinate_ok(f[2], FILE_COORD_LIMIT_M)) {
             ++unfit;
             // Only a header whose scale or offset is no finite number (or is beyond any) gives
             // such points.
-            not_finite += std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]) ? 0 : 1;
+            not_finite += std::isfinite(f[0]) && std::isfinite(f[1]) && std::isfinite(f[2]) ? 0 : 1;
         }
     }
     const size_t kept = unfit > 0 ? keep_points_in_view(points, n, FILE_COORD_LIMIT_M) : n;
     sink.shrink(n - kept);
     say_left_out(sink, say, not_finite, n - kept - not_finite, n);
+    if (grid)
+        shift.file = std::move(file);
 
     // A file that has shrunk, or cannot be read on: what came is played.
     available = std::min(available, i);

@@ -483,7 +483,6 @@ TEST(ParseDataPanel, SetRangeAfterASelectionKeepsEveryPointSelected)
     PointShift far;
     far.x = 636000;
     far.y = 1712000;
-    far.decimals = 3;
     const struct {
         const char *name;
         PointShift shift;
@@ -533,7 +532,6 @@ TEST(ParseDataPanel, AFarFilesPositionsAreShownAndTypedWithItsShift)
     shift.x = 2445000;
     shift.y = 5001000;
     shift.z = 0;
-    shift.decimals = 3;
     Dialog_ParseData panel;
     LimitCapture cap(panel);
     panel.setShift(shift);

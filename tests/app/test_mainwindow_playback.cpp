@@ -1620,8 +1620,9 @@ TEST_F(PlaybackWindowTest, SnapshotWritesPcdAndLasThatReadBack)
 TEST_F(PlaybackWindowTest, SnapshotRefusalsAreReported)
 {
     const std::string dir = testsupport::make_temp_subdir("snapfail");
+    // A point no grid holds: one without a position (5,000 m is written, on a grid that holds it).
     PointFrame far = cloud();
-    far[3].x = 5000.0f; // beyond what LAS's scaled integers hold
+    far[3].x = std::numeric_limits<float>::quiet_NaN();
 
     const std::string gone = "The folder does not exist: " + dir + "/gone";
     const std::string plain = "This is a file, not a folder: " + dir + "/plain";
@@ -1637,7 +1638,7 @@ TEST_F(PlaybackWindowTest, SnapshotRefusalsAreReported)
         {"empty cloud", dir + "/empty.pcd", {}, "Point cloud image does not exist!", nullptr, true},
         {"another suffix", dir + "/shot.PLY", cloud(), nullptr, "The point cloud file must end in .pcd or .las",
          true},
-        {"out of LAS range", dir + "/far.las", far, nullptr, "The point cloud file could not be written", true},
+        {"no position", dir + "/far.las", far, nullptr, "The point cloud file could not be written", true},
         {"unwritable folder", "/proc/shot.pcd", cloud(),
          "The log path does not have write permission, please change the path.", nullptr, false},
         // A folder typed in the chooser that is not there, and a file standing where the

@@ -52,7 +52,7 @@ PointShift shift_of(const std::vector<Point3> &points)
         for (int k = 0; k < 3; ++k)
             full.add(k, p[k]);
     const auto at = [&points](size_t i, int k) { return points[i][k]; };
-    return point_shift_for(cloud_extent(points.size(), at, full), 3);
+    return point_shift_for(cloud_extent(points.size(), at, full));
 }
 
 std::vector<Point3> with_strays(std::vector<Point3> points, const std::vector<Point3> &strays, size_t every)
@@ -75,7 +75,6 @@ TEST_P(CloudShift, IsTheMiddleOfTheCloudWithoutItsStrays)
     EXPECT_EQ(s.z, c.shift[2]);
     for (const double v : {s.x, s.y, s.z})
         EXPECT_FALSE(v == 0.0 && std::signbit(v)) << "no -0 for no shift";
-    EXPECT_EQ(s.decimals, 3);
 }
 
 const double kNan = std::numeric_limits<double>::quiet_NaN();
@@ -142,26 +141,26 @@ TEST(PointShift, DecimalsOfAGrid)
     const struct {
         Point3 scale;
         Point3 offset;
-        int decimals;
+        int decimals[3];
+        bool decimal;
     } grids[] = {
-        {{0.01, 0.01, 0.01}, {636000, 1712000, 0}, 2},
-        {{0.001, 0.001, 0.01}, {0, 0, 0}, 3},
-        // An offset off its grid puts its digits on every coordinate.
-        {{0.01, 0.01, 0.01}, {636000.005, 1712000, 0}, 3},
-        {{0.01, 0.01, 0.01}, {0, 0, 0.25}, 2},
-        {{0.1, 0.1, 0.1}, {0.3, 0, 0}, 1}, // 0.3 is a hair off in binary
-        {{1e-6, 1e-6, 1e-6}, {0, 0, 0}, 6},
-        {{1.16451354e-06, 0.01, 0.01}, {0, 0, 0}, 9},
-        {{0.01, 0, 0.01}, {0, 0, 0}, -1}, // no grid
-        {{0.01, 0.01, 0.01}, {kNan, 0, 0}, -1},
+        {{0.01, 0.01, 0.01}, {636000, 1712000, 0}, {2, 2, 2}, true},
+        {{0.001, 0.001, 0.01}, {0, 0, 0}, {3, 3, 2}, true},
+        // An offset off its grid puts its digits on the coordinates of its axis.
+        {{0.01, 0.01, 0.01}, {636000.005, 1712000, 0}, {3, 2, 2}, true},
+        {{0.01, 0.01, 0.01}, {0, 0, 0.25}, {2, 2, 2}, true},
+        {{0.1, 0.1, 0.1}, {0.3, 0, 0}, {1, 1, 1}, true}, // 0.3 is a hair off in binary
+        {{1e-6, 1e-6, 1e-7}, {0, 0, 0}, {6, 6, 7}, true},
+        {{0.0001, 0.001, 0.001}, {500000.0005, 0, 0}, {4, 3, 3}, true},
+        // No short decimal: a nanometre, the values in double.
+        {{1.16451354e-06, 0.01, 0.01}, {0, 0, 0}, {9, 2, 2}, false},
     };
-    for (const auto &g : grids) {
-        PointGrid grid;
+    for (const auto &g : grids)
         for (int k = 0; k < 3; ++k) {
-            grid.scale[k] = g.scale[k];
-            grid.offset[k] = g.offset[k];
+            const FileAxis a = FilePoints::las_axis(g.scale[k], g.offset[k]);
+            EXPECT_EQ(a.decimals, g.decimals[k]) << g.scale[k] << " " << g.offset[k];
+            if (k == 0) {
+                EXPECT_EQ(a.decimal, g.decimal) << g.scale[k];
+            }
         }
-        EXPECT_EQ(decimals_of_grid(grid), g.decimals) << g.scale[0] << " " << g.offset[0];
-        EXPECT_EQ(grid.valid(), g.decimals >= 0);
-    }
 }

@@ -187,13 +187,27 @@ std::vector<Bytes> raxo_packets(int count, int per_frame, int points, uint16_t f
 
 Bytes SurveyLas::bytes() const
 {
-    constexpr size_t kHeader = 227, kRecord = 28;
-    Bytes b(kHeader + records.size() * kRecord, 0);
+    const size_t kHeader = version_minor >= 4 ? 375 : 227, kRecord = 28;
+    Bytes head;
+    for (const LasRecord &r : vlrs) {
+        uint8_t h[54] = {};
+        std::memcpy(h + 2, r.user.data(), std::min<size_t>(16, r.user.size()));
+        wr_u16(h + 18, r.id);
+        wr_u16(h + 20, uint16_t(r.data.size()));
+        std::memcpy(h + 22, r.description.data(), std::min<size_t>(32, r.description.size()));
+        head.insert(head.end(), h, h + 54);
+        head.insert(head.end(), r.data.begin(), r.data.end());
+    }
+    const size_t pointsAt = kHeader + head.size();
+    Bytes b(pointsAt + records.size() * kRecord, 0);
+    std::copy(head.begin(), head.end(), b.begin() + long(kHeader));
     std::memcpy(b.data(), "LASF", 4);
+    wr_u16(&b[6], global_encoding);
     b[24] = 1;
-    b[25] = 2;
-    wr_u16(&b[94], kHeader);
-    wr_u32(&b[96], kHeader);
+    b[25] = uint8_t(version_minor);
+    wr_u16(&b[94], uint16_t(kHeader));
+    wr_u32(&b[96], uint32_t(pointsAt));
+    wr_u32(&b[100], uint32_t(vlrs.size()));
     b[104] = 1;
     wr_u16(&b[105], kRecord);
     wr_u32(&b[107], uint32_t(records.size()));
@@ -204,7 +218,7 @@ Bytes SurveyLas::bytes() const
             lo[k] = std::min(lo[k], c[k]);
             hi[k] = std::max(hi[k], c[k]);
         }
-        uint8_t *r = &b[kHeader + i * kRecord];
+        uint8_t *r = &b[pointsAt + i * kRecord];
         for (int k = 0; k < 3; ++k)
             wr_u32(r + 4 * k, uint32_t(records[i][k]));
         wr_u16(r + 12, uint16_t(i * 37));
@@ -214,6 +228,22 @@ Bytes SurveyLas::bytes() const
         wr_f64(&b[155 + 8 * k], offset[k]);
         wr_f64(&b[179 + 16 * k], hi[k]);
         wr_f64(&b[187 + 16 * k], lo[k]);
+    }
+    if (version_minor >= 4) {
+        wr_u64(&b[247], uint64_t(records.size()));
+        if (!evlrs.empty()) {
+            wr_u64(&b[235], uint64_t(b.size()));
+            wr_u32(&b[243], uint32_t(evlrs.size()));
+        }
+        for (const LasRecord &r : evlrs) {
+            uint8_t h[60] = {};
+            std::memcpy(h + 2, r.user.data(), std::min<size_t>(16, r.user.size()));
+            wr_u16(h + 18, r.id);
+            wr_u64(h + 20, uint64_t(r.data.size()));
+            std::memcpy(h + 28, r.description.data(), std::min<size_t>(32, r.description.size()));
+            b.insert(b.end(), h, h + 60);
+            b.insert(b.end(), r.data.begin(), r.data.end());
+        }
     }
     return b;
 }

@@ -2,6 +2,7 @@
 // Shared by the playback tests: a recorder of everything a PlaybackProc emits, and files.
 
 #include "capturefiles.h"
+#include "filevalues.h"
 #include "framecache.h"
 #include "playbackproc.h"
 
@@ -90,6 +91,12 @@ struct SurveyLas {
     double scale[3];
     double offset[3];
     std::vector<std::array<int32_t, 3>> records;
+    // LAS 1.4 (a 375-byte header) where set, its global encoding, and the records it carries:
+    // in the header's variable-length records, and after the points (1.4 only).
+    int version_minor = 2;
+    uint16_t global_encoding = 0;
+    std::vector<LasRecord> vlrs;
+    std::vector<LasRecord> evlrs;
 
     // The coordinate of record i, in double.
     Point3 coordinate(size_t i) const

@@ -1,6 +1,7 @@
-// Point files far from the origin (survey files in map coordinates): each keeps its points
-// relative to a shift of its own, in the floats the frames carry, and the shift is added back
-// in double when the points are written. Files near the origin keep their points as they were.
+// Point files far from the origin (survey files in map coordinates): each is drawn relative to a
+// shift of its own, in the floats the frames carry, while every point carries the file's own
+// values, which the program shows and writes. Files near the origin keep their floats as they
+// were.
 
 #include "lasreader.h"
 #include "laswriter.h"
@@ -29,6 +30,19 @@
 
 namespace {
 
+// Axis k of point p as the point table shows it.
+std::string shown(const PointValues &values, const UserPointData &p, int k)
+{
+    char text[DECIMAL_TEXT_MAX];
+    return std::string(text, values.text(text, p, k));
+}
+
+// The digits a file's values carry on axis k.
+int file_decimals(const PointShift &s, int k)
+{
+    return s.file != nullptr ? s.file->axis[k].decimals : -1;
+}
+
 // What a played file gave: its one frame, the shift it said and the lines it logged.
 struct Played {
     PointFrame points;
@@ -48,12 +62,6 @@ Played play(const std::string &path, bool las)
         out.points = rec.frames[0].points;
     out.logged = rec.texts(MSG_LOG);
     return out;
-}
-
-// The scaled integer a coordinate gives on an axis of `scale` and `offset`.
-int64_t scaled(double v, double scale, double offset)
-{
-    return std::llround((v - offset) / scale);
 }
 
 struct FarLas {
@@ -89,23 +97,26 @@ TEST_P(FarLasFiles, KeepEveryCoordinateToItsScale)
     ASSERT_EQ(played.shifts.size(), 1u);
     const PointShift shift = played.shifts[0];
     EXPECT_EQ(!shift.isZero(), c.shifted);
-    EXPECT_EQ(shift.decimals, c.decimals);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(file_decimals(shift, k), c.decimals);
     ASSERT_EQ(played.points.size(), las.records.size());
-    const double shifts[3] = {shift.x, shift.y, shift.z};
-    int wrong = 0;
+    const PointValues values(shift);
+    int wrong = 0, floats = 0;
     for (size_t i = 0; i < las.records.size(); ++i) {
         const Point3 want = las.coordinate(i);
         const float local[3] = {played.points[i].x, played.points[i].y, played.points[i].z};
+        int64_t record[3];
+        ASSERT_TRUE(values.records(played.points[i], record));
         for (int k = 0; k < 3; ++k) {
             if (!c.shifted)
-                wrong += local[k] != float(want[k]) ? 1 : 0; // as such a file was always read
-            else
-                wrong += scaled(double(local[k]) + shifts[k], c.scale, c.offset[k]) != las.records[i][k] ? 1 : 0;
+                floats += local[k] != float(want[k]) ? 1 : 0; // as such a file was always read
+            wrong += record[k] != las.records[i][k] ? 1 : 0;
             // A float near the shift holds far more than the file's scale.
             EXPECT_LT(std::fabs(local[k]), c.shifted ? 2000.0f : 300.0f);
         }
     }
-    EXPECT_EQ(wrong, 0) << "coordinates off their scaled integer";
+    EXPECT_EQ(wrong, 0) << "records off their integer";
+    EXPECT_EQ(floats, 0) << "floats other than such a file always gave";
 
     // Written again as LAS: on the file's own grid, every record the integer it was, near the
     // origin as far from it, inside the box the header gives.
@@ -141,22 +152,14 @@ TEST_P(FarLasFiles, KeepEveryCoordinateToItsScale)
     const Played again = play(pcd, false);
     ASSERT_EQ(again.shifts.size(), 1u);
     ASSERT_EQ(again.points.size(), las.records.size());
-    const double againShifts[3] = {again.shifts[0].x, again.shifts[0].y, again.shifts[0].z};
-    if (c.shifted)
-        EXPECT_EQ(again.shifts[0].decimals, c.decimals) << "the digits written are the file's";
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(file_decimals(again.shifts[0], k), c.decimals) << "the digits written are the file's";
+    const PointValues againValues(again.shifts[0]);
     wrong = 0;
-    for (size_t i = 0; i < las.records.size(); ++i) {
-        const float local[3] = {again.points[i].x, again.points[i].y, again.points[i].z};
-        for (int k = 0; k < 3; ++k) {
-            const double v = double(local[k]) + againShifts[k];
-            // Near the origin the PCD keeps its six digits, as it always did.
-            if (c.shifted)
-                wrong += scaled(v, c.scale, c.offset[k]) != las.records[i][k] ? 1 : 0;
-            else
-                wrong += std::fabs(v - las.coordinate(i)[k]) > 1e-5 * std::max(1.0, std::fabs(v)) ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(wrong, 0) << "PCD coordinates off their scale";
+    for (size_t i = 0; i < las.records.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            wrong += shown(againValues, again.points[i], k) != shown(values, played.points[i], k) ? 1 : 0;
+    EXPECT_EQ(wrong, 0) << "PCD coordinates other than the LAS file's";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,7 +197,8 @@ TEST(PointShift, FarPcdKeepsItsDigits)
     EXPECT_EQ(s.x, 2445000.0);
     EXPECT_EQ(s.y, 5001000.0);
     EXPECT_EQ(s.z, 0.0);
-    EXPECT_EQ(s.decimals, 3);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(file_decimals(s, k), 3);
     ASSERT_EQ(played.points.size(), 4u);
     // Two points a millimetre apart stay a millimetre apart (a float of 2445180 steps by 0.25).
     EXPECT_NEAR(double(played.points[1].x) - double(played.points[0].x), 0.001, 1e-4);
@@ -235,8 +239,9 @@ TEST(PointShift, FarPcdRowBeyondAFloatIsABadLine)
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
 }
 
-// Near the origin nothing changes: no shift, the six-digit PCD and the micrometre LAS.
-TEST(PointShift, FilesNearTheOriginAreWrittenAsBefore)
+// A sensor's points near the origin are written as they always were: the six-digit PCD and the
+// micrometre LAS.
+TEST(PointShift, ASensorsPointsAreWrittenAsBefore)
 {
     PointFrame frame(2);
     frame[0].x = 1.5f;
@@ -247,13 +252,12 @@ TEST(PointShift, FilesNearTheOriginAreWrittenAsBefore)
     PcdWriter::append_point(a, frame[0]);
     PcdWriter::append_point(b, frame[0], PointShift());
     EXPECT_EQ(a, b);
+    EXPECT_EQ(a, "1.5 -2.25 9999 0\n");
     EXPECT_EQ(PcdWriter::header(2), PcdWriter::header(2, false));
-    uint8_t plain[LasWriter::kHeaderSize], shifted[LasWriter::kHeaderSize];
+    uint8_t plain[LasWriter::kHeaderSize];
     LasWriter::make_header(frame, plain);
-    PointShift none;
-    none.decimals = 2; // a file's resolution alone changes nothing
-    LasWriter::make_header(frame, none, shifted);
-    EXPECT_EQ(std::memcmp(plain, shifted, sizeof(plain)), 0);
+    EXPECT_EQ(rd_f64(plain + 131), 0.000001);
+    EXPECT_EQ(rd_f64(plain + 155), 0.0);
 }
 
 TEST(PointShift, ShiftResolutionAndFixedText)
@@ -273,20 +277,12 @@ TEST(PointShift, ShiftResolutionAndFixedText)
         {{2e8, 0, 0}, {2e8, 0, 0}}, // beyond what a float places from the origin: beside its shift
     };
     for (const ShiftCase &c : shifts) {
-        const PointShift s = point_shift_for(c.at[0], c.at[1], c.at[2], 2);
+        const PointShift s = point_shift_for(c.at[0], c.at[1], c.at[2]);
         EXPECT_EQ(s.x, c.shift[0]) << c.at[0];
         EXPECT_EQ(s.y, c.shift[1]) << c.at[1];
         EXPECT_EQ(s.z, c.shift[2]) << c.at[2];
-        EXPECT_EQ(s.decimals, 2);
+        EXPECT_EQ(s.file, nullptr);
     }
-    // Finer than a float holds beside its shift: four decimals.
-    EXPECT_EQ(point_shift_for(2445180.1234567, 5001234.5, 3, 7).decimals, 4);
-    EXPECT_EQ(point_shift_for(1, 2, 3, 7).decimals, 4);
-    EXPECT_EQ(point_shift_for(2445180, 5001234, 3, -1).decimals, -1);
-    const std::pair<double, int> scales[] = {{1, 0}, {0.1, 1}, {0.01, 2}, {0.001, 3}, {0.0001, 4},
-                                             {1e-6, 6}, {0.25, 2}, {0.005, 3}, {0, -1}, {-0.01, -1}};
-    for (const auto &[scale, decimals] : scales)
-        EXPECT_EQ(decimals_of_scale(scale), decimals) << scale;
     const std::pair<std::pair<double, int>, const char *> texts[] = {
         {{2445180.12, 2}, "2445180.12"}, {{-98000.25, 3}, "-98000.250"}, {{0.5, 0}, "0"},
         {{1.25, 1}, "1.2"}, {{5001234.25, 9}, "5001234.250000000"}};
@@ -410,21 +406,19 @@ TEST_P(KeptToTheirResolution, ShownAndWrittenBack)
     const PointFrame &points = rec.frames[0].points;
     ASSERT_EQ(points.size(), n) << "every point shown";
     EXPECT_TRUE(rec.texts(MSG_LOG).empty()) << "nothing left out";
-    EXPECT_EQ(shift.decimals, c.decimals);
-    EXPECT_EQ(shift.grid.valid(), c.las) << "a LAS file's grid goes with its shift";
+    ASSERT_NE(shift.file, nullptr);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(file_decimals(shift, k), c.decimals);
+    EXPECT_EQ(shift.file->kind == FilePoints::Kind::Las, c.las) << "a LAS file's grid goes with its points";
 
-    // Shown as the point table and the analysis panel show a coordinate: the shift added in
-    // double, to the file's digits.
-    const double s[3] = {shift.x, shift.y, shift.z};
+    // Shown as the point table and the analysis panel show a coordinate: the file's own, to its
+    // digits.
+    const PointValues values(shift);
     int wrong = 0;
     for (size_t i = 0; i < n; ++i) {
-        const float local[3] = {points[i].x, points[i].y, points[i].z};
         const Point3 want = las.coordinate(i);
         for (int k = 0; k < 3; ++k)
-            wrong += QString::number(double(local[k]) + s[k], 'f', shift.decimals).toStdString()
-                             != fixed(want[k], c.decimals)
-                         ? 1
-                         : 0;
+            wrong += shown(values, points[i], k) != fixed(want[k], c.decimals) ? 1 : 0;
     }
     EXPECT_EQ(wrong, 0) << "coordinates shown off the file's digits";
 
@@ -609,12 +603,12 @@ PointFrame random_frame(float lo, float hi, int n)
     return f;
 }
 
-PointShift pcd_shift(double x, double y, int decimals)
+// Points beside a shift that name no file.
+PointShift pcd_shift(double x, double y)
 {
     PointShift s;
     s.x = x;
     s.y = y;
-    s.decimals = decimals;
     return s;
 }
 
@@ -681,21 +675,22 @@ INSTANTIATE_TEST_SUITE_P(
                     WrittenBox{"simple1_3", "simple1_3.las", {}, {}, true},
                     WrittenBox{"extrabytes", "extrabytes.las", {}, {}, true},
                     WrittenBox{"unregistered_extra_bytes", "unregistered_extra_bytes.las", {}, {}, true},
-                    // A micrometre's scale keeps what a float holds beside the shift.
-                    WrittenBox{"test1_4", "test1_4.las", {}, {}, false},
+                    // A micrometre's scale far from the shift: its records too.
+                    WrittenBox{"test1_4", "test1_4.las", {}, {}, true},
                     WrittenBox{"sensor_floats", "", random_frame(-2000.3f, 1999.7f, 5000), {}, false},
-                    WrittenBox{"pcd_far", "", random_frame(-15000.0f, 15000.0f, 5000), pcd_shift(2445000, 5001000, 3), false}),
+                    WrittenBox{"pcd_far", "", random_frame(-15000.0f, 15000.0f, 5000), pcd_shift(2445000, 5001000), false}),
     [](const testing::TestParamInfo<WrittenBox> &info) { return std::string(info.param.name); });
 
-// Points that are not all of their file's grid (a frame from elsewhere with a LAS file's shift)
-// are written as points without a grid are, never refused for the grid's sake.
-TEST(PointShift, AFrameOffItsFilesGridIsWrittenOnTheShift)
+// Points that are not their file's (a frame from elsewhere with a LAS file's shift) are written
+// at the file's resolution on a grid that holds them, never refused for the grid's sake.
+TEST(PointShift, AFrameOffItsFilesGridIsWrittenOnAGridThatHoldsIt)
 {
-    PointShift shift = pcd_shift(2445000, 5001000, 3);
-    for (int k = 0; k < 3; ++k) {
-        shift.grid.scale[k] = 0.0001;
-        shift.grid.offset[k] = 0.0; // 2,445 km in tenths of a millimetre do not fit 32 bits
-    }
+    PointShift shift = pcd_shift(2445000, 5001000);
+    auto file = std::make_shared<FilePoints>();
+    file->kind = FilePoints::Kind::Las;
+    for (int k = 0; k < 3; ++k)
+        file->axis[k] = FilePoints::las_axis(0.0001, 0.0); // 2,445 km in tenths of a millimetre do not fit 32 bits
+    shift.file = file;
     const PointFrame frame = {testsupport::point(180.125f, 234.25f, 101.5f, 7)};
     const std::string out = testsupport::make_temp_subdir("offgrid") + "/shot.las";
     ASSERT_TRUE(PlaybackProc().LASWriter(out.c_str(), frame, shift));
@@ -703,9 +698,9 @@ TEST(PointShift, AFrameOffItsFilesGridIsWrittenOnTheShift)
     LasReader reader;
     ASSERT_TRUE(reader.open(written.data(), written.size()));
     EXPECT_EQ(reader.header().offset[0], 2445000.0);
-    EXPECT_EQ(reader.header().scale[0], 0.001);
+    EXPECT_EQ(reader.header().scale[0], 0.0001);
     LasPoint p;
     ASSERT_TRUE(reader.read_point(0, &p));
-    EXPECT_EQ(p.X, 180125);
-    EXPECT_EQ(p.Y, 234250);
+    EXPECT_EQ(p.X, 1801250);
+    EXPECT_EQ(p.Y, 2342500);
 }

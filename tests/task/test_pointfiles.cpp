@@ -117,16 +117,50 @@ INSTANTIATE_TEST_SUITE_P(
                     QuantizeCase{1e30, false, 0}, QuantizeCase{NAN, false, 0},
                     QuantizeCase{INFINITY, false, 0}));
 
-TEST(LasWriter, CoordinateBeyondTheScaledRangeIsRefusedAndNoFileIsLeft)
+// Points a micrometre's integers cannot hold from the origin are written on a grid that holds
+// them (its offset in the middle of the cloud); what no grid holds (a point that is no number) is
+// refused, and leaves no file.
+TEST(LasWriter, PointsBeyondTheScaledRangeAreWrittenOnAGridThatHoldsThem)
 {
-    const std::string path = testsupport::make_temp_subdir("las") + "/far.las";
+    const std::string dir = testsupport::make_temp_subdir("las");
+    const struct {
+        const char *name;
+        PointFrame frame;
+    } fitted[] = {
+        {"beyond_2147_m", {pt(1, 1, 1, 1), pt(2148.0f, 0, 0, 0)}},
+        {"one_point_below", {pt(0, -3000.0f, 0, 0)}},
+    };
+    for (const auto &c : fitted) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name + ".las";
+        LasWriter w;
+        ASSERT_TRUE(w.write(path.c_str(), c.frame));
+        const Bytes bytes = testsupport::read_file(path);
+        LasReader reader;
+        ASSERT_TRUE(reader.open(bytes.data(), bytes.size()));
+        const LasHeader &h = reader.header();
+        LasPoint p;
+        for (size_t i = 0; i < c.frame.size(); ++i) {
+            ASSERT_TRUE(reader.read_point(i, &p));
+            const float want[3] = {c.frame[i].x, c.frame[i].y, c.frame[i].z};
+            const int32_t got[3] = {p.X, p.Y, p.Z};
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(h.scale[k], 0.000001) << "the micrometre kept";
+                EXPECT_NEAR(got[k] * h.scale[k] + h.offset[k], double(want[k]), 0.6e-6);
+            }
+        }
+    }
+
+    const std::string path = dir + "/nan.las";
     PlaybackProc proc;
-    EXPECT_FALSE(proc.LASWriter(path.c_str(), {pt(1, 1, 1, 1), pt(2148.0f, 0, 0, 0)}));
+    PlaybackRecorder rec(proc);
+    EXPECT_FALSE(proc.LASWriter(path.c_str(), {pt(1, 1, 1, 1), pt(NAN, 0, 0, 0)}));
     struct stat st {};
     EXPECT_NE(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(rec.texts(MSG_LOG).size(), 1u) << "the log says why";
 
     LasWriter w;
-    EXPECT_FALSE(w.write(path.c_str(), {pt(0, -3000.0f, 0, 0)}));
+    EXPECT_FALSE(w.write(path.c_str(), {pt(0, INFINITY, 0, 0)}));
     EXPECT_EQ(w.error(), LasWriteError::OutOfRange);
     EXPECT_FALSE(w.write(path.c_str(), {}));
     EXPECT_EQ(w.error(), LasWriteError::Empty);
@@ -153,11 +187,10 @@ TEST(LasWriter, RoundTripThroughTheReader)
     for (size_t i = 0; i < frame.size(); ++i) {
         const float ax = frame[i].x, bx = back[i].x, az = frame[i].z, bz = back[i].z;
         const uint16_t ai = frame[i].intensity, bi = back[i].intensity;
-        const float bd = back[i].distance;
         EXPECT_NEAR(ax, bx, 1e-4);
         EXPECT_NEAR(az, bz, 1e-5);
         EXPECT_EQ(ai, bi);
-        EXPECT_EQ(bd, 0.0f);
+        EXPECT_TRUE(carries_file_values(back[i])) << "a file's point carries its record";
     }
 }
 

@@ -1,0 +1,434 @@
+#include "filevalues.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Where a point keeps its file's values: the eight bytes of distance, depth and deep field.
+constexpr size_t kCarryAt = offsetof(UserPointData, distance);
+static_assert(offsetof(UserPointData, deep_field) + sizeof(uint16_t) - kCarryAt == 8,
+              "distance, depth and deep field are eight bytes in a row");
+
+constexpr uint64_t kMarker = uint64_t(1) << 63; // the point carries its file's values
+constexpr uint64_t kHeld = uint64_t(1) << 62;   // ... as an index into its file's table
+constexpr uint64_t kIndexMask = kHeld - 1;
+
+// Three fields of 20 bits, one an axis. A LAS value keeps its low 20 bits: its float gives the
+// rest while the float lies within half a million steps of the file's grid. A decimal keeps its
+// digits after the point (5 bits) and its low 15 bits: a float within 16,384 of its last digit.
+constexpr int kFieldBits = 20;
+constexpr uint64_t kFieldMask = (uint64_t(1) << kFieldBits) - 1;
+constexpr int kLowBits = 15;
+constexpr int64_t kLowMask = (int64_t(1) << kLowBits) - 1;
+constexpr int64_t kLasMask = int64_t(kFieldMask);
+
+// The digits after the point a decimal field holds (5 bits); a number of more holds an index.
+constexpr int kFieldDecimals = 31;
+
+// 10^0 .. 10^31 as the nearest doubles (exact up to 10^22).
+constexpr double kPow10[kFieldDecimals + 1] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31};
+
+inline uint64_t carried(const UserPointData &p)
+{
+    uint64_t w;
+    std::memcpy(&w, reinterpret_cast<const uint8_t *>(&p) + kCarryAt, sizeof w);
+    return w;
+}
+
+inline void carry(UserPointData &p, uint64_t w)
+{
+    std::memcpy(reinterpret_cast<uint8_t *>(&p) + kCarryAt, &w, sizeof w);
+}
+
+// The nearest integer, halves away from zero; false where there is none in 64 bits. Written out
+// rather than called: encoding and decoding must round alike, and a file has millions of values.
+inline bool nearest(double x, int64_t *out)
+{
+    if (!(std::fabs(x) < 4.0e18))
+        return false;
+    int64_t r = int64_t(x);
+    const double rest = x - double(r);
+    r += rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0;
+    *out = r;
+    return true;
+}
+
+// The value of `bits` low bits with their sign.
+inline int64_t signed_low(uint64_t v, int bits)
+{
+    const uint64_t m = (uint64_t(1) << bits) - 1;
+    const int64_t u = int64_t(v & m);
+    return u >= (int64_t(1) << (bits - 1)) ? u - (int64_t(1) << bits) : u;
+}
+
+// The integer near `estimate` whose low `bits` bits are `low`.
+inline int64_t restore(int64_t estimate, uint64_t low, int bits)
+{
+    return estimate + signed_low(low - uint64_t(estimate), bits);
+}
+
+__int128 pow10_128(int e)
+{
+    __int128 r = 1;
+    for (int i = 0; i < e; ++i)
+        r *= 10;
+    return r;
+}
+
+constexpr __int128 kInt128Max = ~(__int128(1) << 127);
+
+// u x 10^e, false where it would not fit.
+bool scale_up(__int128 u, int e, __int128 *out)
+{
+    for (int i = 0; i < e; ++i) {
+        if (u > kInt128Max / 10 || u < -(kInt128Max / 10))
+            return false;
+        u *= 10;
+    }
+    *out = u;
+    return true;
+}
+
+// u / 10^e rounded half away from zero.
+__int128 scale_down(__int128 u, int e)
+{
+    if (e <= 0)
+        return u;
+    if (e > 38)
+        return 0;
+    const __int128 d = pow10_128(e);
+    __int128 q = u / d;
+    const __int128 r = u % d;
+    if (r * 2 >= d)
+        ++q;
+    else if (-r * 2 >= d)
+        --q;
+    return q;
+}
+
+// The digits of |u| in decimal, most significant first; returns their count.
+int digits_of(unsigned __int128 u, char *out)
+{
+    char tmp[48];
+    int n = 0;
+    while (u > UINT64_MAX) {
+        // Nineteen digits at a time in 64-bit arithmetic once the value fits.
+        const unsigned __int128 q = u / 10;
+        tmp[n++] = char('0' + int(u - q * 10));
+        u = q;
+    }
+    const auto r = std::to_chars(out, out + 24, uint64_t(u));
+    int m = int(r.ptr - out);
+    // What was taken off above comes after, in order.
+    for (int i = n - 1; i >= 0; --i)
+        out[m++] = tmp[i];
+    return m;
+}
+
+int decimals_of_scale_value(double scale)
+{
+    double m = scale;
+    for (int d = 0; d < 9; ++d, m *= 10.0) {
+        // A scale written as a decimal is not exact in binary: compare with a margin far below
+        // any digit.
+        if (std::round(m) >= 1.0 && std::fabs(m - std::round(m)) <= 1e-6 * m)
+            return d;
+    }
+    return 9;
+}
+
+// The digits after the decimal point of an offset as a program wrote it (636000.005 gives 3).
+// Its binary value is a hair off the decimal: a margin of a few of its last bits.
+int decimals_of_offset_value(double offset, bool *exact)
+{
+    double m = offset;
+    for (int d = 0; d <= 9; ++d, m *= 10.0)
+        if (std::fabs(m - std::round(m)) <= 1e-12 * std::max(1.0, std::fabs(m))) {
+            *exact = true;
+            return d;
+        }
+    *exact = false;
+    return 9;
+}
+
+} // namespace
+
+char *format_decimal(char *out, const DecimalValue &v, int decimals)
+{
+    decimals = std::clamp(decimals, 0, FILE_VALUE_MAX_DECIMALS + 9);
+    // A value of more digits after the point than that is written to as many (rounded).
+    __int128 u = v.units;
+    int own = v.decimals;
+    if (decimals < own) {
+        u = scale_down(u, own - decimals);
+        own = decimals;
+    }
+    char digits[48];
+    const bool negative = u < 0;
+    const int n = digits_of(negative ? (unsigned __int128)(-u) : (unsigned __int128)u, digits);
+    char *e = out;
+    if (negative)
+        *e++ = '-';
+    if (n <= own) {
+        *e++ = '0';
+        *e++ = '.';
+        for (int i = n; i < own; ++i)
+            *e++ = '0';
+        std::memcpy(e, digits, size_t(n));
+        e += n;
+    } else {
+        std::memcpy(e, digits, size_t(n - own));
+        e += n - own;
+        if (own > 0) {
+            *e++ = '.';
+            std::memcpy(e, digits + (n - own), size_t(own));
+            e += own;
+        }
+    }
+    if (decimals > own) {
+        if (own == 0)
+            *e++ = '.';
+        for (int i = own; i < decimals; ++i)
+            *e++ = '0';
+    }
+    return e;
+}
+
+std::string decimal_text(const DecimalValue &v, int decimals)
+{
+    char text[DECIMAL_TEXT_MAX];
+    return std::string(text, format_decimal(text, v, decimals));
+}
+
+double decimal_to_double(const DecimalValue &v)
+{
+    const __int128 limit = __int128(1) << 53;
+    if (v.units > -limit && v.units < limit && v.decimals >= 0 && v.decimals <= 22)
+        return double(int64_t(v.units)) / kPow10[v.decimals]; // both exact: rounded once
+    char text[DECIMAL_TEXT_MAX];
+    char *e = format_decimal(text, v, v.decimals);
+    double d = 0.0;
+    std::from_chars(text, e, d);
+    return d;
+}
+
+int compare_decimals(const DecimalValue &a, const DecimalValue &b)
+{
+    const int d = std::max(a.decimals, b.decimals);
+    __int128 ua, ub;
+    const bool fa = scale_up(a.units, d - a.decimals, &ua);
+    const bool fb = scale_up(b.units, d - b.decimals, &ub);
+    if (fa && fb)
+        return ua < ub ? -1 : ua > ub ? 1 : 0;
+    // One of them too large to be scaled: it is the larger in magnitude.
+    const __int128 big = fa ? b.units : a.units;
+    const int sign = big < 0 ? -1 : 1;
+    return fa ? -sign : sign;
+}
+
+bool rescale_decimal(const DecimalValue &v, int decimals, DecimalValue *out)
+{
+    DecimalValue r;
+    r.decimals = decimals;
+    if (decimals >= v.decimals) {
+        if (!scale_up(v.units, decimals - v.decimals, &r.units))
+            return false;
+    } else {
+        r.units = scale_down(v.units, v.decimals - decimals);
+    }
+    *out = r;
+    return true;
+}
+
+bool decimal_of_double(double v, int decimals, DecimalValue *out)
+{
+    decimals = std::clamp(decimals, 0, FILE_VALUE_MAX_DECIMALS);
+    if (!std::isfinite(v) || std::fabs(v) >= 1e30)
+        return false;
+    char text[400];
+    const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc())
+        return false;
+    __int128 u = 0;
+    bool negative = false;
+    for (const char *c = text; c < r.ptr; ++c) {
+        if (*c == '-')
+            negative = true;
+        else if (*c >= '0' && *c <= '9')
+            u = u * 10 + (*c - '0');
+    }
+    out->units = negative ? -u : u;
+    out->decimals = decimals;
+    return true;
+}
+
+FileAxis FilePoints::las_axis(double scale, double offset)
+{
+    FileAxis a;
+    a.scale = scale;
+    a.offset = offset;
+    if (!(scale > 0.0) || !std::isfinite(scale) || !std::isfinite(offset)) {
+        a.decimals = 9;
+        return a;
+    }
+    const int sd = decimals_of_scale_value(scale);
+    const double su = std::round(scale * kPow10[sd]);
+    const bool scaleExact = su >= 1.0 && std::fabs(scale * kPow10[sd] - su) <= 1e-6 * su;
+    bool offsetExact = false;
+    const int od = decimals_of_offset_value(offset, &offsetExact);
+    const double ou = std::round(offset * kPow10[std::min(od, 9)]);
+    a.decimals = std::max(sd, od);
+    if (scaleExact && offsetExact && std::fabs(ou) < 9.0e18) {
+        a.decimal = true;
+        a.scaleUnits = int64_t(su);
+        a.scaleDecimals = sd;
+        a.offsetUnits = int64_t(ou);
+        a.offsetDecimals = od;
+    } else {
+        a.decimals = 9; // a grid of no short decimal: its values to a nanometre
+    }
+    return a;
+}
+
+FileValueCodec::FileValueCodec(const FilePoints &file, const double shift[3]) : kind_(file.kind)
+{
+    for (int k = 0; k < 3; ++k) {
+        shift_[k] = shift[k];
+        scale_[k] = file.axis[k].scale;
+        inverse_[k] = scale_[k] != 0.0 ? 1.0 / scale_[k] : 0.0;
+        // In double: the offset and the shift are map coordinates, the point a float beside the
+        // shift.
+        base_[k] = file.axis[k].offset - shift[k];
+    }
+}
+
+int64_t FileValueCodec::las_estimate(int k, float f, bool *ok) const
+{
+    int64_t r = 0;
+    *ok = inverse_[k] != 0.0 && nearest((double(f) - base_[k]) * inverse_[k], &r);
+    return r;
+}
+
+int64_t FileValueCodec::decimal_estimate(int k, float f, int decimals, bool *ok) const
+{
+    int64_t r = 0;
+    *ok = nearest((double(f) + shift_[k]) * kPow10[decimals], &r);
+    return r;
+}
+
+bool FileValueCodec::las_ok(int k, float f, int64_t record, uint64_t *field) const
+{
+    bool ok = false;
+    const int64_t estimate = las_estimate(k, f, &ok);
+    if (!ok || record - estimate < -(int64_t(1) << (kFieldBits - 1))
+        || record - estimate >= (int64_t(1) << (kFieldBits - 1)))
+        return false;
+    *field = uint64_t(record & kLasMask);
+    return true;
+}
+
+bool FileValueCodec::decimal_ok(int k, float f, int64_t units, int decimals, uint64_t *field) const
+{
+    if (decimals < 0 || decimals > kFieldDecimals)
+        return false;
+    bool ok = false;
+    const int64_t estimate = decimal_estimate(k, f, decimals, &ok);
+    if (!ok || units - estimate < -(int64_t(1) << (kLowBits - 1)) || units - estimate >= (int64_t(1) << (kLowBits - 1)))
+        return false;
+    *field = uint64_t(decimals) << kLowBits | uint64_t(units & kLowMask);
+    return true;
+}
+
+void FileValueCodec::put_record(UserPointData &p, const int64_t record[3], std::vector<HeldValues> &held) const
+{
+    float f[3];
+    uint64_t w = kMarker;
+    bool fits = true;
+    for (int k = 0; k < 3; ++k) {
+        f[k] = las_float(k, record[k]);
+        uint64_t field = 0;
+        fits = fits && las_ok(k, f[k], record[k], &field);
+        w |= field << (kFieldBits * k);
+    }
+    p.x = f[0];
+    p.y = f[1];
+    p.z = f[2];
+    if (!fits) {
+        HeldValues h;
+        std::copy(record, record + 3, h.units);
+        w = kMarker | kHeld | (uint64_t(held.size()) & kIndexMask);
+        held.push_back(h);
+    }
+    carry(p, w);
+}
+
+void FileValueCodec::put_decimal(UserPointData &p, const float f[3], const int64_t units[3], const int decimals[3],
+                                 std::vector<HeldValues> &held) const
+{
+    uint64_t w = kMarker;
+    bool fits = true;
+    for (int k = 0; k < 3; ++k) {
+        uint64_t field = 0;
+        fits = fits && decimal_ok(k, f[k], units[k], decimals[k], &field);
+        w |= field << (kFieldBits * k);
+    }
+    p.x = f[0];
+    p.y = f[1];
+    p.z = f[2];
+    if (!fits) {
+        HeldValues h;
+        for (int k = 0; k < 3; ++k) {
+            h.units[k] = units[k];
+            h.decimals[k] = int8_t(decimals[k]);
+        }
+        w = kMarker | kHeld | (uint64_t(held.size()) & kIndexMask);
+        held.push_back(h);
+    }
+    carry(p, w);
+}
+
+bool FileValueCodec::get(const UserPointData &p, const std::vector<HeldValues> &held, int64_t units[3],
+                         int decimals[3]) const
+{
+    const uint64_t w = carried(p);
+    if ((w & kMarker) == 0)
+        return false;
+    if ((w & kHeld) != 0) {
+        const uint64_t i = w & kIndexMask;
+        if (i >= held.size())
+            return false;
+        for (int k = 0; k < 3; ++k) {
+            units[k] = held[size_t(i)].units[k];
+            decimals[k] = kind_ == FilePoints::Kind::Las ? 0 : held[size_t(i)].decimals[k];
+        }
+        return true;
+    }
+    const float f[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) {
+        const uint64_t field = (w >> (kFieldBits * k)) & kFieldMask;
+        bool ok = false;
+        if (kind_ == FilePoints::Kind::Las) {
+            const int64_t estimate = las_estimate(k, f[k], &ok);
+            units[k] = restore(estimate, field, kFieldBits);
+            decimals[k] = 0;
+        } else {
+            const int d = int(field >> kLowBits);
+            const int64_t estimate = decimal_estimate(k, f[k], d, &ok);
+            units[k] = restore(estimate, field & uint64_t(kLowMask), kLowBits);
+            decimals[k] = d;
+        }
+        if (!ok)
+            return false; // a float moved since it was read: the point is no longer the file's
+    }
+    return true;
+}
+
+bool carries_file_values(const UserPointData &p)
+{
+    return (carried(p) & kMarker) != 0;
+}

@@ -1,0 +1,144 @@
+#pragma once
+// What a point of a LAS or PCD file carries of the file itself, so that every value the program
+// shows or writes of it is the one the file holds: a LAS record's integers, a PCD number's own
+// digits. The float a point has beside its file's shift is for drawing; a float of a far file
+// steps by millimetres or more, and the file's values are finer than that wherever it lies.
+//
+// The point keeps what its float leaves out in the eight bytes no file fills (distance, depth,
+// deep field): enough of the low bits of each value that, with the float, the value comes back
+// whole. A point whose value lies too far from its float for that (a micrometre grid far from the
+// shift, a number of many digits) keeps an index into a table of its file's instead. Either way
+// every point comes back exact, and a file's points take no memory beyond its frame but for the
+// few such points. A point that carries nothing (one a program made, not read from the file) is
+// told apart by a marker bit; what it has is its float beside the shift.
+
+#include "userpointdata.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A number in decimal: units x 10^-decimals, exact.
+struct DecimalValue {
+    __int128 units = 0;
+    int decimals = 0;
+};
+
+// The most digits after the point that a value carries: a float's smallest (1.4e-45) written
+// whole has 60.
+constexpr int FILE_VALUE_MAX_DECIMALS = 63;
+
+// Room format_decimal may use (it writes at most FILE_VALUE_MAX_DECIMALS + 9 digits after the
+// point, and 39 before it).
+constexpr size_t DECIMAL_TEXT_MAX = 128;
+
+// Writes `v` in fixed notation with `decimals` digits after the point (none and no point for 0):
+// digits it lacks are zeros, and digits beyond are rounded half away from zero. Returns the end
+// of the text; no terminating zero is written.
+char *format_decimal(char *out, const DecimalValue &v, int decimals);
+std::string decimal_text(const DecimalValue &v, int decimals);
+// The double nearest `v`, as a reader of its text would get it.
+double decimal_to_double(const DecimalValue &v);
+// -1, 0 or 1 as a is less than, equal to or greater than b.
+int compare_decimals(const DecimalValue &a, const DecimalValue &b);
+// `v` with `decimals` digits after the point (rounded half away from zero where that is fewer);
+// false where the units would not fit.
+bool rescale_decimal(const DecimalValue &v, int decimals, DecimalValue *out);
+// The decimal a double is written as with `decimals` digits (rounded to nearest); false for a
+// value that is not finite or too large.
+bool decimal_of_double(double v, int decimals, DecimalValue *out);
+
+// How an axis of a file forms its values.
+struct FileAxis {
+    // A LAS file's: value = record integer x scale + offset (the header's doubles).
+    double scale = 0.0;
+    double offset = 0.0;
+    // Both of them as decimals of at most 9 digits after the point (scale = scaleUnits x
+    // 10^-scaleDecimals, offset likewise), as a program writes a grid: the values are then exact
+    // decimals. A grid that is no such decimal (a scale of 1/3) gives its values in double.
+    bool decimal = false;
+    int64_t scaleUnits = 0;
+    int scaleDecimals = 0;
+    int64_t offsetUnits = 0;
+    int offsetDecimals = 0;
+    // The digits after the point the file's values carry on this axis, judged from the whole file:
+    // what is shown and written.
+    int decimals = 0;
+};
+
+// A LAS file's variable-length record, as the file holds it.
+struct LasRecord {
+    std::string user;        // 16 bytes in the file, without its padding
+    uint16_t id = 0;
+    std::string description; // 32 bytes in the file, without its padding
+    std::vector<uint8_t> data;
+};
+
+// A file's values kept beside a point that cannot carry them itself.
+struct HeldValues {
+    int64_t units[3] = {0, 0, 0};
+    int8_t decimals[3] = {0, 0, 0};
+};
+
+// What the points of one file need to give back its values. Made once by the file's reader and
+// never changed after: the frames, the views and the writers share it.
+struct FilePoints {
+    enum class Kind : uint8_t {
+        Las,     // the values are a LAS file's records on its grid (FileAxis scale and offset)
+        Decimal, // the values are numbers of a text (PCD), each with its own digits
+    };
+    Kind kind = Kind::Decimal;
+    FileAxis axis[3];
+    // Values of the points that hold an index here.
+    std::vector<HeldValues> held;
+    // The LAS file's coordinate reference records (GeoTIFF keys and parameters, WKT): carried
+    // into a LAS snapshot of its points, so that their coordinates still say where on Earth
+    // they lie.
+    std::vector<LasRecord> crs;
+    // The file's header said its reference is WKT (global encoding bit 4, LAS 1.4).
+    bool crsWkt = false;
+
+    // The file's values of a LAS file on `axis`'s grid: the digits a value on it carries.
+    static FileAxis las_axis(double scale, double offset);
+};
+
+// Puts a file's values into its points beside the floats drawn, and takes them out again.
+// `shift` is what the floats lie relative to.
+class FileValueCodec {
+public:
+    FileValueCodec(const FilePoints &file, const double shift[3]);
+
+    // A LAS point: its floats beside the shift (as drawn) and its record's integers. A point that
+    // cannot carry them holds an index into `held`, which takes them.
+    void put_record(UserPointData &p, const int64_t record[3], std::vector<HeldValues> &held) const;
+    // A decimal point: its floats `f` (the numbers nearest, beside the shift) and its numbers.
+    void put_decimal(UserPointData &p, const float f[3], const int64_t units[3], const int decimals[3],
+                     std::vector<HeldValues> &held) const;
+
+    // The file's numbers of point p: a LAS point's record integers (decimals 0), a decimal
+    // point's numbers with their digits. False for a point that carries none.
+    bool get(const UserPointData &p, const std::vector<HeldValues> &held, int64_t units[3], int decimals[3]) const;
+
+    // The float of value `v` beside the shift on `axis` (as a reader draws it).
+    float las_float(int axis, int64_t record) const
+    {
+        return float(double(record) * scale_[axis] + base_[axis]);
+    }
+
+private:
+    bool las_ok(int k, float f, int64_t record, uint64_t *field) const;
+    bool decimal_ok(int k, float f, int64_t units, int decimals, uint64_t *field) const;
+    int64_t las_estimate(int k, float f, bool *ok) const;
+    int64_t decimal_estimate(int k, float f, int decimals, bool *ok) const;
+
+    FilePoints::Kind kind_;
+    double scale_[3];
+    double inverse_[3];
+    double base_[3];  // LAS: offset - shift
+    double shift_[3];
+};
+
+// True when point p carries a file's values (it was read from a file and is as read).
+bool carries_file_values(const UserPointData &p);
