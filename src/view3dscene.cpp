@@ -142,6 +142,10 @@ void View3DScene::build(MyInteractorStyle::SelectCallback onPick)
     cloudRenderer_->SetLayer(1);
     cloudRenderer_->InteractiveOff();
     cloudRenderer_->SetActiveCamera(renderer_->GetActiveCamera());
+    // A cloud fitted to the view from its nearest face (fitCamera) may lie ten thousand times
+    // nearer than its far end (degrees across, metres deep): the depth range reaches that near.
+    for (vtkRenderer *r : {renderer_.GetPointer(), cloudRenderer_.GetPointer()})
+        r->SetNearClippingPlaneTolerance(1e-4);
     cloudRenderer_->AddActor(cloudActor_);
     renderer_->AddActor(axes_);
     renderer_->SetBackground(0.1, 0.2, 0.3);
@@ -543,7 +547,7 @@ void View3DScene::cameraPreset(const double position[3], const double viewUp[3])
     if (!boundsWithoutStrays(accumulatedCloud_, bounds))
         renderer_->ComputeVisiblePropBounds(bounds);
     if (vtkMath::AreBoundsInitialized(bounds))
-        renderer_->ResetCamera(bounds);
+        fitCamera(bounds);
     updateAxes();
     if (shown_)
         view_->renderWindow()->Render();
@@ -594,13 +598,53 @@ void View3DScene::frameCurrentCloud()
     double bounds[6];
     if (!boundsWithoutStrays(currentFrame_, bounds))
         return;
-    // The reset keeps the camera's direction and its up: it moves the focal point to the
-    // cloud's middle and the camera back along the same line until the cloud fits.
-    renderer_->ResetCamera(bounds);
+    // The fit keeps the camera's direction and its up: it moves the focal point to the cloud's
+    // middle and the camera back along the same line until the cloud fits.
+    fitCamera(bounds);
     updateAxes();
     render();
     framed_ = true;
     framedPose_ = cameraPose();
+}
+
+// A cloud of degrees is a hundredth of a unit across and a hundred metres deep: fitted by the
+// sphere around it (as VTK's reset does), it is a dot seen from above. The box is fitted as the
+// view sees it, its nearest face filling the view; and a cloud of a single point, or none wide,
+// at a distance that still shows it.
+void View3DScene::fitCamera(const double bounds[6])
+{
+    vtkCamera *camera = renderer_->GetActiveCamera();
+    double direction[3], up[3], right[3];
+    camera->GetDirectionOfProjection(direction);
+    camera->GetViewUp(up);
+    vtkMath::Cross(direction, up, right);
+    vtkMath::Normalize(right);
+    vtkMath::Cross(right, direction, up);
+    vtkMath::Normalize(up);
+    const double centre[3] = {(bounds[0] + bounds[1]) / 2, (bounds[2] + bounds[3]) / 2, (bounds[4] + bounds[5]) / 2};
+    double across = 0.0, high = 0.0, deep = 0.0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double d[3] = {bounds[corner & 1] - centre[0], bounds[2 + ((corner >> 1) & 1)] - centre[1],
+                             bounds[4 + ((corner >> 2) & 1)] - centre[2]};
+        across = std::max(across, std::fabs(vtkMath::Dot(d, right)));
+        high = std::max(high, std::fabs(vtkMath::Dot(d, up)));
+        deep = std::max(deep, std::fabs(vtkMath::Dot(d, direction)));
+    }
+    const int *size = renderer_->GetSize();
+    const double aspect = size[0] > 0 && size[1] > 0 ? double(size[0]) / double(size[1]) : 1.0;
+    double half = std::max(high, across / aspect);
+    if (!(half > 0.0))
+        half = deep > 0.0 ? deep : 1.0;
+    // A little room around the cloud, as the reset leaves.
+    half *= 1.05;
+    const double tangent = std::tan(vtkMath::RadiansFromDegrees(camera->GetViewAngle()) / 2);
+    const double distance = half / tangent + deep;
+    camera->SetFocalPoint(centre);
+    camera->SetPosition(centre[0] - direction[0] * distance, centre[1] - direction[1] * distance,
+                        centre[2] - direction[2] * distance);
+    camera->SetViewUp(up);
+    camera->SetParallelScale(half);
+    renderer_->ResetCameraClippingRange(bounds);
 }
 
 bool View3DScene::CameraPose::operator==(const CameraPose &o) const

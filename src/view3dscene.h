@@ -194,6 +194,9 @@ private:
     CameraPose cameraPose() const;
     // Puts the camera at `position` looking at the origin and fits the visible props.
     void cameraPreset(const double position[3], const double viewUp[3]);
+    // Moves the camera along the way it looks until `bounds` fill the view: the box as the view
+    // sees it (its width and height across the view), not the sphere around it.
+    void fitCamera(const double bounds[6]);
     // Renders the window and updates the widget; nothing while the view is hidden.
     void render();
     double cameraDistance() const;

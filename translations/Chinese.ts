@@ -3255,6 +3255,14 @@
         <source>Nothing to play: none of the capture&apos;s %1 packets (link type %2) is an IPv4 packet</source>
         <translation>无可回放: 抓包文件的%1个数据包(链路类型%2)中没有IPv4数据包</translation>
     </message>
+    <message>
+        <source>The LAS file was not written: a point has no finite position, or the points are more than a LAS file counts</source>
+        <translation>未写入LAS文件: 有点没有有限的位置, 或点数超出LAS文件所能计数的范围</translation>
+    </message>
+    <message>
+        <source>The LAS file holds %1 at a scale of %2: the points spread too far for the 32-bit integers of LAS at their own resolution (%3)</source>
+        <translation>LAS文件的%1以%2的比例保存: 点的分布过广, LAS的32位整数无法以其自身分辨率(%3)保存</translation>
+    </message>
 </context>
 <context>
     <name>PointFileReader</name>

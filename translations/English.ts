@@ -3255,6 +3255,14 @@
         <source>Nothing to play: none of the capture&apos;s %1 packets (link type %2) is an IPv4 packet</source>
         <translation>Nothing to play: none of the capture&apos;s %1 packets (link type %2) is an IPv4 packet</translation>
     </message>
+    <message>
+        <source>The LAS file was not written: a point has no finite position, or the points are more than a LAS file counts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The LAS file holds %1 at a scale of %2: the points spread too far for the 32-bit integers of LAS at their own resolution (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PointFileReader</name>

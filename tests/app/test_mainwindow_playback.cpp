@@ -1889,16 +1889,18 @@ TEST_F(PlaybackWindowTest, TheSecondFileOpensFramedAsTheFirst)
     ASSERT_GE(hi[0], 0) << "the cloud is drawn";
     EXPECT_GT(std::max(double(hi[0] - lo[0]) / image.width(), double(hi[1] - lo[1]) / image.height()), 0.3);
 
-    // A view the user has set up since is the user's: the same file opened again keeps it.
+    // A point file opens framed whatever view the user has set up since: the same file opened
+    // again after the view was turned and moved away fills it again, seen the way the user
+    // turned it. (A recording keeps the user's view: ASensorRecordingKeepsTheViewTheUserHad.)
     menuAction("actionRotateZ")->trigger();
+    r->GetActiveCamera()->Dolly(0.05);
     const CameraPose users = poseOf(r->GetActiveCamera());
-    ASSERT_GT(openedFraming(small).inView, 0u);
+    double usersLooking[3];
+    r->GetActiveCamera()->GetDirectionOfProjection(usersLooking);
+    expectFramed(r, openedFraming(small), usersLooking);
     const CameraPose kept = poseOf(r->GetActiveCamera());
-    for (int c = 0; c < 3; ++c) {
-        EXPECT_EQ(kept.position[c], users.position[c]);
-        EXPECT_EQ(kept.focal[c], users.focal[c]);
-        EXPECT_EQ(kept.up[c], users.up[c]);
-    }
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(kept.up[c], users.up[c], 1e-9) << "the view keeps its up";
 
     // Ordinary traffic answered as a Raxo-S's: nothing to show.
     std::vector<Bytes> traffic;
@@ -2081,6 +2083,85 @@ TEST_F(PlaybackWindowTest, ThePresetsFitAFarCloudNotTheGridNorAStray)
             EXPECT_GT(fit.span, 0.3);
         }
     }
+}
+
+// A point file opens framed whatever its size, the first file of a fresh window as any other: a
+// scan of 15 cm at the origin (a speck on the default grid when left in view) and a geographic
+// survey a hundredth of a degree wide at 94 degrees west fill the view, and so do the presets.
+// The table and the analysis panel give the geographic file's own values, to its 1e-7 degrees.
+TEST_F(PlaybackWindowTest, ACloudOfAnySizeOpensFramedAndThePresetsFitIt)
+{
+    std::string bunny = "VERSION 0.7\nFIELDS x y z\nSIZE 4 4 4\nTYPE F F F\nCOUNT 1 1 1\nWIDTH 3000\nHEIGHT 1\n"
+                        "POINTS 3000\nDATA ascii\n";
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-1, 1);
+    char row[96];
+    for (int i = 0; i < 3000; ++i) {
+        std::snprintf(row, sizeof row, "%.6f %.6f %.6f\n", -0.0168 + 0.075 * u(rng), 0.1101 + 0.075 * u(rng),
+                      0.0015 + 0.06 * u(rng));
+        bunny += row;
+    }
+    const std::string bunnyPath = testsupport::make_temp_subdir("bunny") + "/bunny.pcd";
+    std::ofstream(bunnyPath) << bunny;
+    SurveyLas degrees;
+    const double scale[3] = {1e-7, 1e-7, 0.01};
+    for (int k = 0; k < 3; ++k) {
+        degrees.scale[k] = scale[k];
+        degrees.offset[k] = 0;
+    }
+    std::uniform_int_distribution<int32_t> lon(-946700000, -946600000), lat(389600000, 389700000), h(20000, 30000);
+    for (int i = 0; i < 3000; ++i)
+        degrees.records.push_back({lon(rng), lat(rng), h(rng)});
+    degrees.records[0] = {-946639387, 389654321, 25713};
+    const struct {
+        const char *name;
+        std::string path;
+    } files[] = {{"bunny_first", bunnyPath}, {"degrees", temp_file("degrees.las", degrees.bytes())}};
+    vtkRenderer *r = w->renderer();
+    double looking[3];
+    r->GetActiveCamera()->GetDirectionOfProjection(looking);
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        open(f.path);
+        ASSERT_TRUE(waitCached());
+        a->tick();
+        const FrameRef &shown = a->scene().currentFrame();
+        ASSERT_EQ(shown.size(), 3000u);
+        expectFramed(r, framingOf(r, shown), looking);
+        for (const char *preset :
+             {"actionUp", "actionBottom", "actionFront", "actionBack", "actionLeft", "actionRight", "actionCenter"}) {
+            SCOPED_TRACE(preset);
+            menuAction(preset)->trigger();
+            const Framing fit = framingOf(r, shown);
+            EXPECT_EQ(fit.inView, fit.points);
+            EXPECT_GT(fit.span, 0.3);
+        }
+    }
+
+    // The geographic file's own values, not its floats' (-94.6639 at six digits).
+    auto *stack = a->find<QStackedWidget>("stackedWidget_2");
+    auto *table = a->find<Dialog_AllData>("page_spandata");
+    stack->setCurrentWidget(table);
+    a->tick();
+    const QAbstractItemModel *model = table->findChild<QTableView *>("tableView")->model();
+    ASSERT_GE(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 1).data().toString(), "-94.6639387");
+    EXPECT_EQ(model->index(0, 2).data().toString(), "38.9654321");
+    EXPECT_EQ(model->index(0, 3).data().toString(), "257.13");
+    auto *panel = a->find<Dialog_ParseData>("page_parse_data");
+    stack->setCurrentWidget(panel);
+    for (QLineEdit *e : panel->findChildren<QLineEdit *>())
+        if (e->objectName().startsWith("le_"))
+            e->clear();
+    panel->findChild<QPushButton *>("pb_select_range")->click();
+    a->tick();
+    ASSERT_EQ(a->scene().selection().size(), 3000u);
+    int32_t lo = INT32_MAX;
+    for (const auto &rec : degrees.records)
+        lo = std::min(lo, rec[0]);
+    char want[32];
+    std::snprintf(want, sizeof want, "-%d.%07d", -lo / 10000000, -lo % 10000000);
+    EXPECT_EQ(panel->findChild<QLabel *>("lb_minx")->text(), want);
 }
 
 // A snapshot of a far file's cloud keeps every coordinate to the file's scale: the LAS written
