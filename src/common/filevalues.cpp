@@ -7,26 +7,13 @@
 
 namespace {
 
-// Where a point keeps its file's values: the eight bytes of distance, depth and deep field.
-constexpr size_t kCarryAt = offsetof(UserPointData, distance);
+using namespace file_value_bits;
+static_assert(offsetof(UserPointData, distance) == kCarryAt, "the values are carried from the distance on");
 static_assert(offsetof(UserPointData, deep_field) + sizeof(uint16_t) - kCarryAt == 8,
               "distance, depth and deep field are eight bytes in a row");
 
-constexpr uint64_t kMarker = uint64_t(1) << 63; // the point carries its file's values
-constexpr uint64_t kHeld = uint64_t(1) << 62;   // ... as an index into its file's table
 constexpr uint64_t kIndexMask = kHeld - 1;
-
-// Three fields of 20 bits, one an axis. A LAS value keeps its low 20 bits: its float gives the
-// rest while the float lies within half a million steps of the file's grid. A decimal keeps its
-// digits after the point (5 bits) and its low 15 bits: a float within 16,384 of its last digit.
-constexpr int kFieldBits = 20;
-constexpr uint64_t kFieldMask = (uint64_t(1) << kFieldBits) - 1;
-constexpr int kLowBits = 15;
-constexpr int64_t kLowMask = (int64_t(1) << kLowBits) - 1;
 constexpr int64_t kLasMask = int64_t(kFieldMask);
-
-// The digits after the point a decimal field holds (5 bits); a number of more holds an index.
-constexpr int kFieldDecimals = 31;
 
 // 10^0 .. 10^31 as the nearest doubles (exact up to 10^22).
 constexpr double kPow10[kFieldDecimals + 1] = {
@@ -304,6 +291,20 @@ FileValueCodec::FileValueCodec(const FilePoints &file, const double shift[3]) : 
         // In double: the offset and the shift are map coordinates, the point a float beside the
         // shift.
         base_[k] = file.axis[k].offset - shift[k];
+        // As decimal_near() counts the error of an estimate, solved for the float: a quarter of
+        // the reach, the rest for roundings.
+        const double reach = double(int64_t(1) << (kLowBits - 2)) - 1.0;
+        for (int d = 0; d <= kFieldDecimals; ++d) {
+            const double f = (reach / kPow10[d] - 2 * std::fabs(shift[k]) * 0x1p-50) / (0x1p-24 + 0x1p-49);
+            nearFloat_[k][d] = f > 0.0 ? float(std::min(f, 1.0e30)) : 0.0f;
+        }
+        // As las_near() counts, for any record of 32 bits.
+        const double lasReach = double(int64_t(1) << (kFieldBits - 2)) - 2.0;
+        const double scale = scale_[k];
+        double f = 0.0;
+        if (scale > 0.0 && std::isfinite(scale) && std::isfinite(base_[k]))
+            f = (lasReach - 2.0 * std::fabs(base_[k]) / scale * 0x1p-51) * scale / (0x1p-24 + 0x1p-51);
+        lasNearFloat_[k] = f > 0.0 ? float(std::min(f, 1.0e30)) : 0.0f;
     }
 }
 
@@ -340,7 +341,42 @@ bool FileValueCodec::decimal_ok(int k, float f, int64_t units, int decimals, uin
     const int64_t estimate = decimal_estimate(k, f, decimals, &ok);
     if (!ok || units - estimate < -(int64_t(1) << (kLowBits - 1)) || units - estimate >= (int64_t(1) << (kLowBits - 1)))
         return false;
-    *field = uint64_t(decimals) << kLowBits | uint64_t(units & kLowMask);
+    *field = uint64_t(decimals) << kLowBits | (uint64_t(units) & kLowMask);
+    return true;
+}
+
+// The farthest a value's estimate from its float may be: a quarter of the reach of the bits the
+// point keeps (the rest for the roundings of the estimate itself, counted below with a margin).
+// Rounding a value to a float costs at most 2^-24 of it; each double operation 2^-53 of its result.
+bool FileValueCodec::las_near(const int64_t lo[3], const int64_t hi[3]) const
+{
+    const double reach = double(int64_t(1) << (kFieldBits - 2));
+    for (int k = 0; k < 3; ++k) {
+        if (!(scale_[k] > 0.0) || !std::isfinite(inverse_[k]) || !std::isfinite(base_[k]))
+            return false;
+        const double ends[2] = {double(lo[k]) * scale_[k] + base_[k], double(hi[k]) * scale_[k] + base_[k]};
+        const double f = std::max(std::fabs(ends[0]), std::fabs(ends[1]));
+        const double n = std::max(std::fabs(double(lo[k])), std::fabs(double(hi[k])));
+        const double error = f * 0x1p-24 / scale_[k] + (n * scale_[k] + 2 * std::fabs(base_[k]) + f) * 0x1p-51 / scale_[k]
+                             + n * 0x1p-50 + 1.0;
+        if (!(error < reach))
+            return false;
+    }
+    return true;
+}
+
+bool FileValueCodec::decimal_near(const double lo[3], const double hi[3], const int decimals[3]) const
+{
+    const double reach = double(int64_t(1) << (kLowBits - 2));
+    for (int k = 0; k < 3; ++k) {
+        if (decimals[k] < 0 || decimals[k] > kFieldDecimals || !std::isfinite(lo[k]) || !std::isfinite(hi[k]))
+            return false;
+        const double f = std::max(std::fabs(lo[k] - shift_[k]), std::fabs(hi[k] - shift_[k]));
+        const double v = std::max(std::fabs(lo[k]), std::fabs(hi[k]));
+        const double error = (f * 0x1p-24 + (v + std::fabs(shift_[k]) + f) * 0x1p-50) * kPow10[decimals[k]] + 1.0;
+        if (!(error < reach))
+            return false;
+    }
     return true;
 }
 
@@ -419,7 +455,7 @@ bool FileValueCodec::get(const UserPointData &p, const std::vector<HeldValues> &
         } else {
             const int d = int(field >> kLowBits);
             const int64_t estimate = decimal_estimate(k, f[k], d, &ok);
-            units[k] = restore(estimate, field & uint64_t(kLowMask), kLowBits);
+            units[k] = restore(estimate, field & kLowMask, kLowBits);
             decimals[k] = d;
         }
         if (!ok)

@@ -14,8 +14,10 @@
 
 #include "userpointdata.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,11 +106,82 @@ struct FilePoints {
     static FileAxis las_axis(double scale, double offset);
 };
 
+// How a point carries its file's values: in the eight bytes of distance, depth and deep field,
+// a marker, and three fields of 20 bits, one an axis. A LAS value keeps its low 20 bits: its
+// float gives the rest while the float lies within half a million steps of the file's grid. A
+// decimal keeps its digits after the point (5 bits, at most 31) and its low 15 bits: a float
+// within 16,384 of its last digit. Or the point holds an index into its file's table.
+namespace file_value_bits {
+constexpr size_t kCarryAt = 14; // offsetof(UserPointData, distance)
+constexpr uint64_t kMarker = uint64_t(1) << 63; // the point carries its file's values
+constexpr uint64_t kHeld = uint64_t(1) << 62;   // ... as an index into its file's table
+constexpr int kFieldBits = 20;
+constexpr uint64_t kFieldMask = (uint64_t(1) << kFieldBits) - 1;
+constexpr int kLowBits = 15;
+constexpr uint64_t kLowMask = (uint64_t(1) << kLowBits) - 1;
+constexpr int kFieldDecimals = 31;
+} // namespace file_value_bits
+
 // Puts a file's values into its points beside the floats drawn, and takes them out again.
 // `shift` is what the floats lie relative to.
 class FileValueCodec {
 public:
     FileValueCodec(const FilePoints &file, const double shift[3]);
+
+    // True when every LAS record from lo to hi on each axis, drawn beside the shift, lies near
+    // enough its float to come back from the bits its point keeps: then put_record_near() does
+    // for each of them what put_record() does, without a look at each. A file's millions of
+    // points take the one check.
+    bool las_near(const int64_t lo[3], const int64_t hi[3]) const;
+    void put_record_near(UserPointData &p, const int64_t record[3]) const
+    {
+        const float f[3] = {las_float(0, record[0]), las_float(1, record[1]), las_float(2, record[2])};
+        put_record_near(p, record, f);
+    }
+    // The same with the record's floats (las_float) at hand.
+    void put_record_near(UserPointData &p, const int64_t record[3], const float f[3]) const
+    {
+        using namespace file_value_bits;
+        p.x = f[0];
+        p.y = f[1];
+        p.z = f[2];
+        const uint64_t w = kMarker | (uint64_t(record[0]) & kFieldMask)
+                           | (uint64_t(record[1]) & kFieldMask) << kFieldBits
+                           | (uint64_t(record[2]) & kFieldMask) << (2 * kFieldBits);
+        std::memcpy(reinterpret_cast<uint8_t *>(&p) + kCarryAt, &w, sizeof w);
+    }
+    // True when a LAS record whose floats are these comes back from the bits its point keeps:
+    // one comparison an axis.
+    bool las_point_near(const float f[3]) const
+    {
+        return std::fabs(f[0]) < lasNearFloat_[0] && std::fabs(f[1]) < lasNearFloat_[1]
+               && std::fabs(f[2]) < lasNearFloat_[2];
+    }
+    // The same for decimal values lying from lo to hi on each axis (in double) with at most
+    // `decimals` digits after the point.
+    bool decimal_near(const double lo[3], const double hi[3], const int decimals[3]) const;
+    // True when the decimal values of these floats and digits come back from the bits their
+    // point keeps: a number's own digits decide, and a file of short numbers beside a few of
+    // many digits (a float's noise printed whole) is mostly near. Three comparisons a point.
+    bool decimal_point_near(const float f[3], const int decimals[3]) const
+    {
+        for (int k = 0; k < 3; ++k)
+            if (!(decimals[k] >= 0 && decimals[k] <= file_value_bits::kFieldDecimals
+                  && std::fabs(f[k]) < nearFloat_[k][decimals[k]]))
+                return false;
+        return true;
+    }
+    void put_decimal_near(UserPointData &p, const float f[3], const int64_t units[3], const int decimals[3]) const
+    {
+        using namespace file_value_bits;
+        p.x = f[0];
+        p.y = f[1];
+        p.z = f[2];
+        uint64_t w = kMarker;
+        for (int k = 0; k < 3; ++k)
+            w |= (uint64_t(decimals[k]) << kLowBits | (uint64_t(units[k]) & kLowMask)) << (kFieldBits * k);
+        std::memcpy(reinterpret_cast<uint8_t *>(&p) + kCarryAt, &w, sizeof w);
+    }
 
     // A LAS point: its floats beside the shift (as drawn) and its record's integers. A point that
     // cannot carry them holds an index into `held`, which takes them.
@@ -138,6 +211,11 @@ private:
     double inverse_[3];
     double base_[3];  // LAS: offset - shift
     double shift_[3];
+    // Decimal values: the largest float beside the shift whose value of d digits after the point
+    // still comes back from the bits a point keeps, per axis and d.
+    float nearFloat_[3][file_value_bits::kFieldDecimals + 1];
+    // LAS values: the largest float beside the shift whose record comes back so, per axis.
+    float lasNearFloat_[3];
 };
 
 // True when point p carries a file's values (it was read from a file and is as read).

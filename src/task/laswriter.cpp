@@ -21,10 +21,11 @@ double scale_of(int decimals)
     return decimals >= 0 ? 1.0 / std::pow(10.0, double(decimals)) : std::pow(10.0, double(-decimals));
 }
 
+// 10^e for 0 <= e <= 38 (what 128 bits hold).
 __int128 pow10_of(int e)
 {
     __int128 r = 1;
-    for (int i = 0; i < e; ++i)
+    for (int i = 0; i < std::min(e, 38); ++i)
         r *= 10;
     return r;
 }
@@ -179,7 +180,13 @@ LasWriter::Layout first_layout(const PointShift &shift, const int decimals[3])
         l.decimals[k] = decimals[k];
         l.scale[k] = scale_of(decimals[k]);
         // The shift is whole kilometres: exact in units of any resolution of a metre or finer.
-        l.offsetUnits[k] = __int128(int64_t(at[k])) * pow10_of(std::max(0, decimals[k]));
+        // (A resolution finer than 128 bits count from it leaves the offset at the shift's units
+        // unknown: no point fits, and the grid is taken from where they lie.)
+        DecimalValue o;
+        o.units = __int128(int64_t(at[k]));
+        if (!rescale_decimal(o, std::max(0, decimals[k]), &o))
+            o.units = 0;
+        l.offsetUnits[k] = o.units;
         l.offset[k] = at[k];
     }
     return l;
@@ -221,7 +228,7 @@ bool spread_layout(const PointFrame &frame, const PointShift &shift, const int d
         // ends rounded from the finer one. And no more digits than 128 bits count.
         constexpr double kRoom = 4294967292.0;
         const double magnitude = std::max(std::fabs(lo[k]), std::fabs(hi[k]));
-        int d = decimals[k];
+        int d = std::min(decimals[k], 36);
         while ((hi[k] - lo[k]) * std::pow(10.0, double(d)) > kRoom || magnitude * std::pow(10.0, double(d)) > 1.0e36) {
             --d;
             coarser[k] = coarser[k] || (hi[k] - lo[k]) * std::pow(10.0, double(d + 1)) > kRoom;
@@ -241,7 +248,7 @@ bool spread_layout(const PointFrame &frame, const PointShift &shift, const int d
         __int128 offset = middle;
         for (const int round : {3, 0}) {
             const int e = d + round;
-            if (e < 0)
+            if (e < 0 || e > 37)
                 continue;
             const __int128 o = divide_rounded(middle, e) * pow10_of(e);
             if (b - o <= kInt32Max - 2 && a - o >= kInt32Min + 2) {

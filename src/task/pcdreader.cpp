@@ -135,12 +135,16 @@ bool parse_decimal(std::string_view t, int64_t *digits, int *decimals)
 constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// What a row keeps of each of its coordinates until the file's shift is known, in the point's 21
-// bytes beside its intensity: the number's digits (50 bits with their sign, fifteen digits and
-// more) and how many of them lie after the point (6 bits), 56 bits an axis. A coordinate too
-// large for that (beyond 5 x 10^14 m, farther than any view places a point) keeps a mark
-// instead.
-constexpr int kDigitBits = 50;
+// What a row keeps of each of its coordinates until the file's shift is known. Most rows are
+// kept as they will stay (filevalues.h): their floats, which are the text's, and their numbers'
+// last digits beside them, as for a file without a shift. A row whose numbers lie too far from
+// their floats for that (a micrometre a thousand kilometres out) keeps its numbers whole in the
+// point's 167 bits beside its intensity and the marker: each number's digits (49 bits with their
+// sign, fourteen digits and more) and how many of them lie after the point (6 bits), 55 bits an
+// axis. A coordinate too large for that (beyond 2.8 x 10^14 m, farther than any view places a
+// point) keeps a mark instead.
+constexpr int kDigitBits = 49;
+constexpr int kNumberBits = kDigitBits + 6;
 constexpr int64_t kDigitLimit = int64_t(1) << (kDigitBits - 1);
 constexpr uint64_t kDigitMask = (uint64_t(1) << kDigitBits) - 1;
 constexpr uint64_t kFarMark = uint64_t(FILE_VALUE_MAX_DECIMALS) << kDigitBits | uint64_t(kDigitLimit);
@@ -158,6 +162,10 @@ bool fit_number(int64_t *digits, int *decimals)
         m *= 10;
     }
     while (d > FILE_VALUE_MAX_DECIMALS || m >= kDigitLimit || m <= -kDigitLimit) {
+        if (m == 0) {
+            d = FILE_VALUE_MAX_DECIMALS; // zero to any digits: no need to take them one by one
+            break;
+        }
         if (d == 0)
             return false;
         const int64_t q = m / 10, r = m % 10;
@@ -185,31 +193,41 @@ inline bool unheld_number(uint64_t v, int64_t *digits, int *decimals)
     return true;
 }
 
-// The point's bytes other than its intensity, in order: x, y, z, then distance, depth, deep
-// field and selected.
+// The point's bytes other than its intensity and the marker's bit: x, y and z (96 bits), the
+// eight of distance, depth and deep field without their top bit (63), selected (8).
 constexpr size_t kIntensityAt = offsetof(UserPointData, intensity);
-static_assert(kIntensityAt == 12 && sizeof(UserPointData) == 23, "21 bytes beside the intensity");
+static_assert(kIntensityAt == 12 && sizeof(UserPointData) == 23, "x, y, z, the intensity, then 9 bytes");
+constexpr size_t kSelectedAt = offsetof(UserPointData, selected);
+constexpr uint64_t kBelowMarker = ~file_value_bits::kMarker;
 
 inline void hold_numbers(UserPointData &p, const uint64_t v[3])
 {
-    uint8_t bytes[24];
-    for (int k = 0; k < 3; ++k)
-        std::memcpy(bytes + 7 * k, &v[k], 8); // little-endian: the low seven bytes first
+    using u128 = unsigned __int128;
+    const u128 low = u128(v[0]) | u128(v[1]) << kNumberBits | u128(v[2]) << (2 * kNumberBits); // bits 0..127
+    const u128 high = u128(v[2]) >> (128 - 2 * kNumberBits);                                     // bits 128..164
     uint8_t *r = reinterpret_cast<uint8_t *>(&p);
-    std::memcpy(r, bytes, 12);
-    std::memcpy(r + 14, bytes + 12, 9);
+    std::memcpy(r, &low, 12);
+    const uint64_t word = uint64_t(low >> 96) | uint64_t(high) << 32;
+    const uint64_t carried = word & kBelowMarker;
+    std::memcpy(r + file_value_bits::kCarryAt, &carried, 8);
+    r[kSelectedAt] = uint8_t(uint64_t(high) >> 31);
 }
 
 inline void held_numbers(const UserPointData &p, uint64_t v[3])
 {
-    uint8_t bytes[24] = {};
+    using u128 = unsigned __int128;
     const uint8_t *r = reinterpret_cast<const uint8_t *>(&p);
-    std::memcpy(bytes, r, 12);
-    std::memcpy(bytes + 12, r + 14, 9);
-    for (int k = 0; k < 3; ++k) {
-        std::memcpy(&v[k], bytes + 7 * k, 8);
-        v[k] &= (uint64_t(1) << 56) - 1;
-    }
+    u128 low = 0;
+    std::memcpy(&low, r, 12);
+    uint64_t word;
+    std::memcpy(&word, r + file_value_bits::kCarryAt, 8);
+    word &= kBelowMarker;
+    low |= u128(uint32_t(word)) << 96;
+    const u128 high = u128(word >> 32) | u128(r[kSelectedAt]) << 31;
+    const uint64_t mask = (uint64_t(1) << kNumberBits) - 1;
+    v[0] = uint64_t(low) & mask;
+    v[1] = uint64_t(low >> kNumberBits) & mask;
+    v[2] = uint64_t((low >> (2 * kNumberBits)) | high << (128 - 2 * kNumberBits)) & mask;
 }
 
 // The nearest double to a number kept so.
@@ -223,16 +241,10 @@ inline double number_value(int64_t digits, int decimals)
     return decimal_to_double(v);
 }
 
-// The float nearest the number, as reading its text as a float gives it: that of its double,
-// except where the double lies exactly half-way between two floats (or near a float's ends),
-// where the number's own digits decide.
-float nearest_float(int64_t digits, int decimals, double d)
+// The float nearest a number whose double lies exactly half-way between two floats (or near a
+// float's ends): its own digits decide, as reading its text as a float does.
+__attribute__((noinline)) float float_of_digits(int64_t digits, int decimals, double d)
 {
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    const double a = std::fabs(d);
-    if ((a >= 0x1p-125 && a < 0x1p127 && (bits & 0x1FFFFFFFu) != 0x10000000u) || d == 0.0)
-        return float(d);
     DecimalValue v;
     v.units = digits;
     v.decimals = decimals;
@@ -241,6 +253,18 @@ float nearest_float(int64_t digits, int decimals, double d)
     float f = float(d);
     std::from_chars(text, e, f);
     return f;
+}
+
+// The float nearest the number, as reading its text as a float gives it: that of its double,
+// but where the double is a tie between two floats.
+inline float nearest_float(int64_t digits, int decimals, double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const double a = std::fabs(d);
+    if ((a >= 0x1p-125 && a < 0x1p127 && (bits & 0x1FFFFFFFu) != 0x10000000u) || d == 0.0)
+        return float(d);
+    return float_of_digits(digits, decimals, d);
 }
 
 // The float a coordinate's text gives, from the double read of it: the same as reading the text
@@ -264,7 +288,9 @@ bool float_of(std::string_view t, double d, float *out)
 // too far to place).
 struct Coordinate {
     double value = 0.0;
+    float near = 0.0f; // the float the text gives
     uint64_t held = kFarMark;
+    int64_t digits = 0;
     int decimals = -1; // of the number kept; -1 for the mark
 };
 
@@ -314,7 +340,7 @@ bool read_coordinate(std::string_view t, Coordinate *c, bool *nan)
             }
         }
     }
-    float near;
+    float &near = c->near;
     if (!float_of(t, c->value, &near))
         return false; // beyond any float: a line that does not parse, as it always was
     const int64_t written = digits;
@@ -334,6 +360,7 @@ bool read_coordinate(std::string_view t, Coordinate *c, bool *nan)
             }
         }
         c->held = held_number(digits, decimals);
+        c->digits = digits;
         c->decimals = decimals;
     } else {
         c->held = kFarMark;
@@ -439,6 +466,14 @@ void PcdReader::begin(PlaybackSink &out, float view_limit, uint64_t file_size)
     shift_ = PointShift();
     for (int &d : decimals_)
         d = -1;
+    whole_ = 0;
+    {
+        // What a point keeps beside no shift, before the file's shift is known.
+        FilePoints numbers;
+        numbers.kind = FilePoints::Kind::Decimal;
+        const double origin[3] = {0.0, 0.0, 0.0};
+        near_.reset(new FileValueCodec(numbers, origin));
+    }
     stage_ = Stage::Header;
     columns_.clear();
     points_ = -1;
@@ -566,29 +601,53 @@ void PcdReader::data_line(std::string_view line)
     } else {
         // Every row tells the file's resolution: the most digits any of its numbers has on the
         // axis (a row of whole numbers has none to take away).
-        const uint64_t held[3] = {at[0].held, at[1].held, at[2].held};
         const bool placeable = at[0].decimals >= 0 && at[1].decimals >= 0 && at[2].decimals >= 0;
         for (int k = 0; k < 3 && placeable; ++k) {
             decimals_[k] = std::max(decimals_[k], at[k].decimals);
             extent_.add(k, at[k].value);
         }
-        hold_numbers(p, held);
+        const float f[3] = {at[0].near, at[1].near, at[2].near};
+        const int64_t digits[3] = {at[0].digits, at[1].digits, at[2].digits};
+        const int decimals[3] = {at[0].decimals, at[1].decimals, at[2].decimals};
+        if (placeable && near_->decimal_point_near(f, decimals)) {
+            near_->put_decimal_near(p, f, digits, decimals);
+        } else {
+            const uint64_t held[3] = {at[0].held, at[1].held, at[2].held};
+            hold_numbers(p, held);
+            ++whole_;
+        }
         batch_->put(p);
     }
     if (rows_ >= promised_)
         stage_ = Stage::Done;
 }
 
+// A point kept as it will stay (filevalues.h, beside no shift) carries its marker; any other
+// keeps its numbers whole.
 void PcdReader::finish_points()
 {
     const size_t n = sink_->pending() - first_;
     UserPointData *points = sink_->pending_points() + first_;
-    const auto at = [points](size_t i, int k) {
+    const std::vector<HeldValues> none;
+    // A number of the point, exact, and its digits: false for the mark of one too far to place.
+    const auto number = [this, &none](const UserPointData &p, int64_t digits[3], int decimals[3]) {
+        if (carries_file_values(p))
+            return near_->get(p, none, digits, decimals);
         uint64_t held[3];
-        held_numbers(points[i], held);
-        int64_t digits;
-        int decimals;
-        return unheld_number(held[k], &digits, &decimals) ? number_value(digits, decimals) : HUGE_VAL;
+        held_numbers(p, held);
+        bool placeable = true;
+        for (int k = 0; k < 3; ++k)
+            placeable = unheld_number(held[k], &digits[k], &decimals[k]) && placeable;
+        return placeable;
+    };
+    // Where the cloud lies is judged in cells kilometres wide: the floats beside no shift do.
+    const auto at = [points, &number](size_t i, int k) {
+        const UserPointData &p = points[i];
+        if (carries_file_values(p))
+            return double(k == 0 ? p.x : k == 1 ? p.y : p.z);
+        int64_t digits[3];
+        int decimals[3];
+        return number(p, digits, decimals) ? number_value(digits[k], decimals[k]) : HUGE_VAL;
     };
     shift_ = point_shift_for(cloud_extent(n, at, extent_));
     auto file = std::make_shared<FilePoints>();
@@ -597,26 +656,26 @@ void PcdReader::finish_points()
         file->axis[k].decimals = std::max(0, decimals_[k]);
     const double s[3] = {shift_.x, shift_.y, shift_.z};
     const FileValueCodec codec(*file, s);
-    const bool near = shift_.isZero();
-    for (size_t i = 0; i < n; ++i) {
+    const bool origin = shift_.isZero();
+    // Beside no shift, the points kept as they will stay are done: a file near the origin is
+    // read once.
+    for (size_t i = 0; i < n && (!origin || whole_ > 0); ++i) {
         UserPointData &p = points[i];
-        uint64_t held[3];
-        held_numbers(p, held);
-        int64_t digits[3] = {0, 0, 0};
-        int decimals[3] = {0, 0, 0};
+        if (origin && carries_file_values(p))
+            continue;
+        int64_t digits[3];
+        int decimals[3];
+        const bool placeable = number(p, digits, decimals);
         float f[3];
-        bool placeable = true;
-        for (int k = 0; k < 3; ++k) {
-            if (!unheld_number(held[k], &digits[k], &decimals[k])) {
-                placeable = false;
-                continue;
-            }
+        for (int k = 0; k < 3 && placeable; ++k) {
             const double v = number_value(digits[k], decimals[k]);
             // Near the origin the floats are the text's, as every such file was read.
-            f[k] = near ? nearest_float(digits[k], decimals[k], v) : float(v - s[k]);
+            f[k] = origin ? nearest_float(digits[k], decimals[k], v) : float(v - s[k]);
         }
-        reinterpret_cast<uint8_t *>(&p)[offsetof(UserPointData, selected)] = 0;
-        if (placeable) {
+        p.selected = 0;
+        if (placeable && codec.decimal_point_near(f, decimals)) {
+            codec.put_decimal_near(p, f, digits, decimals);
+        } else if (placeable) {
             codec.put_decimal(p, f, digits, decimals, file->held);
         } else {
             // Farther than any view places a point: left out below, with those beyond the view.

@@ -98,4 +98,6 @@ private:
     size_t left_out_ = 0;
     PointShift shift_;
     int decimals_[3] = {-1, -1, -1};
+    std::unique_ptr<FileValueCodec> near_; // the points' values beside no shift
+    size_t whole_ = 0;                     // points that keep their numbers whole (pcdreader.cpp)
 };

@@ -142,6 +142,21 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     uint64_t skip = h.point_offset; // the header and its records, read already
     size_t done = 0;
     LasPoint p;
+
+    auto file = std::make_shared<FilePoints>();
+    file->kind = FilePoints::Kind::Las;
+    bool grid = true;
+    for (int k = 0; k < 3; ++k) {
+        file->axis[k] = FilePoints::las_axis(h.scale[k], h.offset[k]);
+        grid = grid && h.scale[k] > 0.0 && std::isfinite(h.scale[k]) && std::isfinite(h.offset[k]);
+    }
+    // Each record is put as it will stay where the file turns out to need no shift (every
+    // sensor's, any file near the origin): its floats and its integers' last bits beside them.
+    // A record whose floats lie too far from its grid for that, or any record of a header whose
+    // scale or offset is no number, is kept as its integers until the shift is known.
+    const double origin[3] = {0.0, 0.0, 0.0};
+    const FileValueCodec atOrigin(*file, origin);
+    size_t kept = 0; // records kept as integers
     // The records' extent, in their integers.
     int32_t lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX};
     int32_t hi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
@@ -153,15 +168,32 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
         const size_t n = size_t(std::min<uint64_t>((in.length() - done) / h.record_length, available - i));
         UserPointData *out = sink.grow(n);
         const uint8_t *record = in.data() + done;
+        // The batch's records as integers first, and their extent: where the extent lies near
+        // the grid beside no shift (one check a batch), every record of it is put as it will stay.
+        int32_t blo[3] = {INT32_MAX, INT32_MAX, INT32_MAX};
+        int32_t bhi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
         for (size_t j = 0; j < n; ++j, record += h.record_length) {
             LasReader::decode_point(record, &p);
             stash_record(out[j], p);
             out[j].intensity = p.intensity;
-            const int32_t v[3] = {p.X, p.Y, p.Z};
+            const int32_t xyz[3] = {p.X, p.Y, p.Z};
             for (int k = 0; k < 3; ++k) {
-                lo[k] = std::min(lo[k], v[k]);
-                hi[k] = std::max(hi[k], v[k]);
+                blo[k] = std::min(blo[k], xyz[k]);
+                bhi[k] = std::max(bhi[k], xyz[k]);
             }
+        }
+        const int64_t blo64[3] = {blo[0], blo[1], blo[2]}, bhi64[3] = {bhi[0], bhi[1], bhi[2]};
+        if (grid && n > 0 && atOrigin.las_near(blo64, bhi64)) {
+            for (size_t j = 0; j < n; ++j) {
+                const int64_t r[3] = {stashed(out[j], 0), stashed(out[j], 1), stashed(out[j], 2)};
+                atOrigin.put_record_near(out[j], r);
+            }
+        } else {
+            kept += n;
+        }
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], blo[k]);
+            hi[k] = std::max(hi[k], bhi[k]);
         }
         i += n;
         done += n * h.record_length;
@@ -170,8 +202,6 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     }
     // The coordinate reference goes with the points: a snapshot of them says where on Earth
     // they lie as the file did.
-    auto file = std::make_shared<FilePoints>();
-    file->kind = FilePoints::Kind::Las;
     for (const LasRecord &r : las.records())
         if (LasReader::is_crs_record(r))
             file->crs.push_back(r);
@@ -181,11 +211,15 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
 
     const size_t n = sink.pending() - first;
     UserPointData *points = sink.pending_points() + first;
-    bool grid = true;
-    for (int k = 0; k < 3; ++k) {
-        file->axis[k] = FilePoints::las_axis(h.scale[k], h.offset[k]);
-        grid = grid && h.scale[k] > 0.0 && std::isfinite(h.scale[k]) && std::isfinite(h.offset[k]);
-    }
+    // A record's integers, as put or as kept.
+    const std::vector<HeldValues> none;
+    const auto record_of = [&atOrigin, &none](const UserPointData &pt, int64_t r[3]) {
+        int decimals[3];
+        if (carries_file_values(pt) && atOrigin.get(pt, none, r, decimals))
+            return;
+        for (int k = 0; k < 3; ++k)
+            r[k] = stashed(pt, k);
+    };
     // Where the cloud lies decides the shift: zero near the origin, where every point comes out
     // as it always did. The coordinates run straight from the lowest integer to the highest: the
     // cloud's extent is that of its two ends.
@@ -193,8 +227,10 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     for (int k = 0; k < 3 && n > 0; ++k)
         for (const int32_t v : {lo[k], hi[k]})
             full.add(k, double(v) * h.scale[k] + h.offset[k]);
-    const auto at = [points, &h](size_t j, int k) {
-        return double(stashed(points[j], k)) * h.scale[k] + h.offset[k];
+    const auto at = [points, &h, &record_of](size_t j, int k) {
+        int64_t r[3];
+        record_of(points[j], r);
+        return double(r[k]) * h.scale[k] + h.offset[k];
     };
     shift = point_shift_for(cloud_extent(n, at, full));
 
@@ -204,12 +240,27 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     const double s[3] = {shift.x, shift.y, shift.z};
     const FileValueCodec codec(*file, s);
     const double base[3] = {h.offset[0] - shift.x, h.offset[1] - shift.y, h.offset[2] - shift.z};
+    const bool origin_shift = shift.isZero();
     size_t not_finite = 0;
-    size_t unfit = 0;
-    for (size_t j = 0; j < n; ++j) {
+    // Records put beside no shift lie where a view places them when the whole cloud does.
+    bool beyond = false;
+    for (int k = 0; k < 3 && origin_shift && n > 0; ++k)
+        beyond = beyond || !(std::fabs(full.lo[k]) <= FILE_COORD_LIMIT_M && std::fabs(full.hi[k]) <= FILE_COORD_LIMIT_M);
+    size_t unfit = beyond ? 1 : 0;
+    // Every record of a file whose floats lie near its values keeps them in its point: known
+    // from the records' extent, once, rather than point by point.
+    const int64_t first64[3] = {lo[0], lo[1], lo[2]}, last64[3] = {hi[0], hi[1], hi[2]};
+    const bool near = grid && n > 0 && codec.las_near(first64, last64);
+    // Beside no shift the records put as they will stay are done: such a file is read once.
+    for (size_t j = 0; j < n && (!origin_shift || kept > 0); ++j) {
         UserPointData &pt = points[j];
-        const int64_t record[3] = {stashed(pt, 0), stashed(pt, 1), stashed(pt, 2)};
-        if (grid) {
+        if (origin_shift && carries_file_values(pt))
+            continue;
+        int64_t record[3];
+        record_of(pt, record);
+        if (near) {
+            codec.put_record_near(pt, record);
+        } else if (grid) {
             codec.put_record(pt, record, file->held);
         } else {
             // A header whose scale or offset is no number gives the records no values to carry.
@@ -226,9 +277,9 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
             not_finite += std::isfinite(f[0]) && std::isfinite(f[1]) && std::isfinite(f[2]) ? 0 : 1;
         }
     }
-    const size_t kept = unfit > 0 ? keep_points_in_view(points, n, FILE_COORD_LIMIT_M) : n;
-    sink.shrink(n - kept);
-    say_left_out(sink, say, not_finite, n - kept - not_finite, n);
+    const size_t shown = unfit > 0 ? keep_points_in_view(points, n, FILE_COORD_LIMIT_M) : n;
+    sink.shrink(n - shown);
+    say_left_out(sink, say, not_finite, n - shown - not_finite, n);
     if (grid)
         shift.file = std::move(file);
 

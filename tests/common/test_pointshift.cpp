@@ -62,6 +62,18 @@ std::vector<Point3> with_strays(std::vector<Point3> points, const std::vector<Po
     return points;
 }
 
+// `points` with `stray` put before every (n-1)th of them: every nth record of the result.
+std::vector<Point3> every_nth(const std::vector<Point3> &points, Point3 stray, size_t n)
+{
+    std::vector<Point3> out;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i % (n - 1) == 0)
+            out.push_back(stray);
+        out.push_back(points[i]);
+    }
+    return out;
+}
+
 class CloudShift : public testing::TestWithParam<Cloud> {};
 
 } // namespace
@@ -120,6 +132,39 @@ INSTANTIATE_TEST_SUITE_P(
         Cloud{"nan_and_inf", with_strays(spread(500, {512000, 4987000, 0}, {512400, 4987400, 60}),
                                          {{kNan, kNan, kNan}, {HUGE_VAL, 0, 0}}, 100),
               {512000, 4987000, 0}},
+        // Every point counts, not a sample: a 16-beam scanner whose dead beam writes a failed
+        // return at the origin every 16th record, 65,536 records (a strided sample saw only those).
+        Cloud{"sixteen_beams_one_dead", every_nth(spread(61440, {2445000, 5001000, 100}, {2445400, 5001300, 300}),
+                                                  Point3{0, 0, 0}, 16),
+              {2445000, 5001000, 0}},
+        // Strays are points: 24 of them 616 km off in x and y, their height 20 km up, near the
+        // survey's on that axis alone, move no axis of the shift.
+        Cloud{"strays_near_on_one_axis",
+              with_strays(spread(39176, {2445000, 5001000, 100}, {2445400, 5001300, 300}),
+                          std::vector<Point3>(24, Point3{3061000, 5617000, 20000}), 1000),
+              {2445000, 5001000, 0}},
+        // A survey in two parts 30.9 km apart, 51 % and 49 %, in cells that do not touch: one cloud.
+        Cloud{"two_parts_30_9_km",
+              with_strays(spread(5100, {2429990, 5001000, 100}, {2429999, 5001010, 110}),
+                          spread(4900, {2460890, 5001000, 100}, {2460899, 5001010, 110}, {}, 9), 1),
+              {2445000, 5001000, 0}},
+        // Another part joins the bulk with a tenth of the points, within 1,000 km of it.
+        Cloud{"a_ninth_of_the_points_100_km_off",
+              with_strays(spread(9100, {600000, 4000000, 0}, {600100, 4000100, 10}),
+                          spread(900, {700000, 4000000, 0}, {700100, 4000100, 10}, {}, 10), 10),
+              {600000, 4000000, 0}},
+        Cloud{"a_tenth_of_the_points_100_km_off",
+              with_strays(spread(8900, {600000, 4000000, 0}, {600100, 4000100, 10}),
+                          spread(1100, {700000, 4000000, 0}, {700100, 4000100, 10}, {}, 10), 8),
+              {650000, 4000000, 0}},
+        Cloud{"half_of_the_points_1100_km_off",
+              with_strays(spread(5000, {600000, 4000000, 0}, {600100, 4000100, 10}),
+                          spread(5000, {1700200, 4000000, 0}, {1700300, 4000100, 10}, {}, 10), 1),
+              {600000, 4000000, 0}},
+        Cloud{"half_of_the_points_900_km_off",
+              with_strays(spread(5000, {600000, 4000000, 0}, {600100, 4000100, 10}),
+                          spread(5000, {1500200, 4000000, 0}, {1500300, 4000100, 10}, {}, 10), 1),
+              {1050000, 4000000, 0}},
         Cloud{"nothing_finite", {{kNan, kNan, kNan}}, {0, 0, 0}},
         Cloud{"empty", {}, {0, 0, 0}}),
     [](const testing::TestParamInfo<Cloud> &info) { return std::string(info.param.name); });
