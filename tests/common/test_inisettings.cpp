@@ -1,5 +1,6 @@
 #include "inisettings.h"
 #include "testsupport.h"
+#include "userfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,8 @@ struct LinkedSettings {
     std::string link = config + "/QuorvelView3D.ini";
     std::string file = dots + "/qv.ini";
     std::string before = "; kept by a dotfile manager\n[Standard]\nPointSize = 3\n";
+    // A folder of others' the case puts above the file, when it does.
+    std::string shared;
 
     LinkedSettings() { std::ofstream(file) << before; }
     ~LinkedSettings()
@@ -362,75 +365,102 @@ struct LinkedSettings {
     }
 };
 
-// The account's primary group bears its name and holds no one else.
-bool has_private_group()
+// An account and a group no one on this machine has: what another account's file or folder is
+// given (root alone can give it).
+constexpr uid_t kOtherAccount = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
+unsigned mode_of(const std::string &path)
 {
-    const passwd *pw = ::getpwuid(::geteuid());
-    const group *gr = pw != nullptr ? ::getgrgid(pw->pw_gid) : nullptr;
-    if (gr == nullptr || std::strcmp(gr->gr_name, pw->pw_name) != 0)
-        return false;
-    for (char **m = gr->gr_mem; *m != nullptr; ++m)
-        if (std::strcmp(*m, pw->pw_name) != 0)
-            return false;
-    return true;
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+// The access control list of a folder of mode rwx for its owner and r-x for everyone else, with
+// one more entry: another account's, with the permissions `perm`, under the mask `mask`.
+std::vector<testsupport::AclEntry> acl_with_other_account(uint16_t perm, uint16_t mask)
+{
+    using namespace testsupport;
+    return {{kAclUserObj, 7, 0}, {kAclUser, perm, kOtherAccount}, {kAclGroupObj, 5, 0}, {kAclMask, mask, 0},
+            {kAclOther, 5, 0}};
 }
 
 } // namespace
 
-// Kept as a link, the settings file is read where the link leads and saved there: the fresh file
+// Kept as a link, the settings file is read and saved where the link leads: the fresh file
 // is made beside the file itself and renamed over it, so every link stays as it was and leads
 // to what was saved, whatever folder the link stands in. The early check agrees, a later edit of
-// the file is read through the link, and nothing is left beside either.
+// the file is read through the link, and nothing is left beside either. The file saved keeps its
+// owner's permissions, less the group's and others' write: a file others could write is the
+// user's alone to write once saved.
 TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
 {
+    const bool root = ::geteuid() == 0;
     const struct {
         const char *name;
-        std::function<void(LinkedSettings &)> make;
-        bool privateGroup = false; // needs a private group of the user's
+        std::function<bool(LinkedSettings &)> make; // false: not possible for this account or file system
     } cases[] = {
-        {"an absolute link", [](LinkedSettings &s) { std::filesystem::create_symlink(s.file, s.link); }},
+        {"an absolute link", [](LinkedSettings &s) { std::filesystem::create_symlink(s.file, s.link); return true; }},
         {"a relative link",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink("../" + std::filesystem::path(s.dots).filename().string() + "/qv.ini", s.link);
+             return true;
          }},
         // The second link's own text is taken from the folder it stands in, not the first one's.
         {"a chain of two links",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink("qv.ini", s.dots + "/current.ini");
              std::filesystem::create_symlink(s.dots + "/current.ini", s.link);
+             return true;
          }},
         {"a link in a folder that takes no new file",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             ASSERT_EQ(::chmod(s.config.c_str(), 0500), 0);
+             return ::chmod(s.config.c_str(), 0500) == 0;
          }},
         // Others may write the folder, but not take the user's file out of it.
         {"a link into a sticky folder everyone may write",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             ASSERT_EQ(::chmod(s.dots.c_str(), 01777), 0);
+             return ::chmod(s.dots.c_str(), 01777) == 0;
          }},
         // What a umask of 002 makes: writable by the group of the user's name that holds no one
         // else (Debian's private group), which is the user's own.
         {"a link into a folder and to a file the user's private group may write",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             ASSERT_EQ(::chmod(s.dots.c_str(), 0775), 0);
-             ASSERT_EQ(::chmod(s.file.c_str(), 0664), 0);
-         },
-         true},
+             return is_private_group(::getegid()) && ::chmod(s.dots.c_str(), 0775) == 0 &&
+                    ::chmod(s.file.c_str(), 0664) == 0;
+         }},
+        // The file's own permissions are the save's to mend, in a place no one else controls.
+        {"a link to a file everyone may write",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return ::chmod(s.file.c_str(), 0666) == 0;
+         }},
+        {"a link to a file a group of others may write",
+         [root](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return root && ::chown(s.file.c_str(), ::geteuid(), kOtherGroup) == 0 && ::chmod(s.file.c_str(), 0664) == 0;
+         }},
+        // The group bits show the list's mask; the entry of another account only reads.
+        {"a link into a folder whose access list lets another account read",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return ::chmod(s.dots.c_str(), 0755) == 0 && testsupport::set_access_acl(s.dots, acl_with_other_account(5, 7));
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.privateGroup && !has_private_group()) {
-            std::printf("skipped \"%s\": this account has no private group\n", c.name);
+        LinkedSettings s;
+        if (!c.make(s)) {
+            std::printf("skipped \"%s\": this account or file system cannot make it\n", c.name);
             continue;
         }
-        LinkedSettings s;
-        c.make(s);
         const auto links = s.chain();
         ASSERT_FALSE(links.empty());
         const size_t dotsEntries = entries_in(s.dots);
+        const unsigned mode = mode_of(s.file);
 
         IniSettings store;
         std::vector<int> failures;
@@ -440,12 +470,14 @@ TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
         EXPECT_EQ(store.save_error("main_ini"), 0);
         EXPECT_TRUE(store.set_value("Standard", "Language", "Chinese", "main_ini"));
         EXPECT_TRUE(failures.empty());
+        EXPECT_TRUE(store.distrust("main_ini").trusted());
 
         EXPECT_EQ(s.chain(), links) << "every link stays as it was";
         const std::string saved = text_of(s.file);
         EXPECT_NE(saved.find("Language = Chinese"), std::string::npos) << saved;
         EXPECT_NE(saved.find("PointSize = 3"), std::string::npos) << saved;
         EXPECT_NE(saved.find("; kept by a dotfile manager"), std::string::npos) << saved;
+        EXPECT_EQ(mode_of(s.file), mode & 0755) << "the owner's permissions, no one else's write";
         EXPECT_EQ(entries_in(s.config), 1u) << "nothing beside the link";
         EXPECT_EQ(entries_in(s.dots), dotsEntries) << "nothing left beside the file";
         IniSettings later;
@@ -463,17 +495,21 @@ TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
 
 // Links that lead where a save may not go. The early check says what the save then says, the
 // failure names the settings file as the user knows it, the value holds for this run, and the
-// links and the file they lead to stay exactly as they were. What a link of the user's leads to
-// is read (a file not the user's, one others may change, one in a read-only place); a link
-// another account made is not followed at all, and one that leads nowhere reads as no file.
+// links and the file they lead to stay exactly as they were. A place that is the user's alone
+// but read-only, or leads to no file, is read as far as there is something to read; a place that
+// someone else controls (another account's link, file or folder, a folder others may write, by
+// its permission bits or its access list, also above the folder the file lies in) is neither
+// read nor written, and the store says why.
 TEST(Settings, LinksWhereASaveMayNotGo)
 {
     const bool root = ::geteuid() == 0;
     const struct {
         const char *name;
-        std::function<bool(LinkedSettings &)> make; // false: not possible for this account
+        std::function<bool(LinkedSettings &)> make; // false: not possible for this account or file system
         bool reads;
         int error;
+        PlaceFault fault = PlaceFault::None;
+        std::string LinkedSettings::*where = nullptr; // what the fault is found at
     } cases[] = {
         {"a link that leads nowhere",
          [](LinkedSettings &s) {
@@ -496,28 +532,59 @@ TEST(Settings, LinksWhereASaveMayNotGo)
         {"a link to another account's file",
          [root](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return root && ::chown(s.file.c_str(), 65534, 65534) == 0;
+             return root && ::chown(s.file.c_str(), kOtherAccount, kOtherGroup) == 0;
          },
-         true, EACCES},
-        {"a link to a file everyone may write",
-         [](LinkedSettings &s) {
-             std::filesystem::create_symlink(s.file, s.link);
-             return ::chmod(s.file.c_str(), 0666) == 0;
-         },
-         true, EACCES},
-        {"a link to a file a group of others may write",
+         false, EACCES, PlaceFault::OwnedByAnother, &LinkedSettings::file},
+        // Whose the file is, is asked of the file opened: its name was free when the user's link
+        // was made, and another account put its own there.
+        {"a link into a sticky folder, to another account's file",
          [root](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return root && ::chown(s.file.c_str(), ::geteuid(), 65534) == 0 && ::chmod(s.file.c_str(), 0664) == 0;
+             return root && ::chmod(s.dots.c_str(), 01777) == 0 && ::chown(s.file.c_str(), kOtherAccount, kOtherGroup) == 0;
          },
-         true, EACCES},
+         false, EACCES, PlaceFault::OwnedByAnother, &LinkedSettings::file},
         // Anyone could put a file of theirs in its place.
         {"a link into a folder everyone may write",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
              return ::chmod(s.dots.c_str(), 0777) == 0;
          },
-         true, EACCES},
+         false, EACCES, PlaceFault::WritableByOthers, &LinkedSettings::dots},
+        {"a link into a folder a group of others may write",
+         [root](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return root && ::chown(s.dots.c_str(), ::geteuid(), kOtherGroup) == 0 && ::chmod(s.dots.c_str(), 02775) == 0;
+         },
+         false, EACCES, PlaceFault::WritableByOthers, &LinkedSettings::dots},
+        // Its owner may take the user's file out of it and put another there.
+        {"a link into a sticky folder of another account's",
+         [root](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return root && ::chmod(s.dots.c_str(), 01777) == 0 && ::chown(s.dots.c_str(), kOtherAccount, kOtherGroup) == 0;
+         },
+         false, EACCES, PlaceFault::OwnedByAnother, &LinkedSettings::dots},
+        // The group bits (the list's mask) read as the user's private group's would.
+        {"a link into a folder whose access list lets another account write",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return testsupport::set_access_acl(s.dots, acl_with_other_account(7, 7));
+         },
+         false, EACCES, PlaceFault::AclWritableByOthers, &LinkedSettings::dots},
+        // A team's shared folder (as /srv/team at 2775) holding the user's own private folder: a
+        // member may put another folder, or a link to the user's ~/.ssh, in its place.
+        {"a link into the user's folder in a folder a group of others may write",
+         [root](LinkedSettings &s) {
+             s.shared = s.dots + "/team";
+             const std::string mine = s.shared + "/dots";
+             if (!root || ::mkdir(s.shared.c_str(), 0775) != 0 || ::chown(s.shared.c_str(), 0, kOtherGroup) != 0 ||
+                 ::chmod(s.shared.c_str(), 02775) != 0 || ::mkdir(mine.c_str(), 0700) != 0)
+                 return false;
+             s.file = mine + "/qv.ini";
+             std::ofstream(s.file) << s.before;
+             std::filesystem::create_symlink(s.file, s.link);
+             return true;
+         },
+         false, EACCES, PlaceFault::WritableByOthers, &LinkedSettings::shared},
         // Not waited on: a pipe is no settings file.
         {"a link to a pipe",
          [](LinkedSettings &s) {
@@ -550,15 +617,15 @@ TEST(Settings, LinksWhereASaveMayNotGo)
         {"another account's link",
          [root](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return root && ::lchown(s.link.c_str(), 65534, 65534) == 0;
+             return root && ::lchown(s.link.c_str(), kOtherAccount, kOtherGroup) == 0;
          },
-         false, EACCES},
+         false, EACCES, PlaceFault::LinkOfAnother, &LinkedSettings::link},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LinkedSettings s;
         if (!c.make(s)) {
-            std::printf("skipped \"%s\": this account cannot make it\n", c.name);
+            std::printf("skipped \"%s\": this account or file system cannot make it\n", c.name);
             continue;
         }
         const auto links = s.chain();
@@ -575,6 +642,8 @@ TEST(Settings, LinksWhereASaveMayNotGo)
         EXPECT_FALSE(store.set_value("Standard", "Language", "Chinese", "main_ini"));
         EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{s.config + "//QuorvelView3D.ini", c.error}}));
         EXPECT_EQ(store.get_value("Standard", "Language", "Auto", "main_ini"), "Chinese") << "held for this run";
+        EXPECT_EQ(store.distrust("main_ini").fault, c.fault);
+        EXPECT_EQ(store.distrust("main_ini").where, c.where != nullptr ? s.*c.where : std::string());
 
         EXPECT_EQ(s.chain(), links) << "every link stays as it was";
         struct stat now {};
