@@ -443,9 +443,12 @@ bool IniSettings::set_value(const std::string &section, const std::string &key,
             ++c;
     }
     d.unsaved.push_back({section, key, value});
-    int error = save_error(doc);
-    if (error == 0)
-        error = save_locked(d);
+    // A document whose file was not read is never written (save_error says why), nor one whose
+    // place failed since. Any other save makes its checks itself, on the file it holds locked:
+    // a check made before the lock is taken is no longer true once it is.
+    int error = d.read && d.distrust.trusted() ? save_locked(d) : save_error(doc);
+    if (error == 0 && !d.read)
+        error = d.readError != 0 ? d.readError : EIO;
     if (error == 0)
         return true;
     if (onFailure_)
