@@ -214,6 +214,22 @@ protected:
 
     QAction *menuAction(const char *name) { return w->findChild<QAction *>(name); }
 
+    // Chooses `folder` for the recordings in the Config dialog, as a user does; returns what the
+    // dialog shows for it then.
+    QString chooseLogFolder(const std::string &folder)
+    {
+        QString shown;
+        modal.dialogAction = [&shown](QDialog *d) {
+            QTest::mouseClick(d->findChild<QPushButton *>("pb_setlogpath"), Qt::LeftButton);
+            shown = d->findChild<QLabel *>("lb_logsavepath")->text();
+            return 0;
+        };
+        modal.chooserAnswers.push_back(QString::fromStdString(folder));
+        menuAction("action_Config")->trigger();
+        modal.dialogAction = nullptr;
+        return shown;
+    }
+
     // Opens `path` through the menu; `model` answers the model question (-1: closed).
     void open(const std::string &path, int model = -1)
     {
@@ -1178,14 +1194,7 @@ TEST_F(PlaybackWindowTest, UnkeptLogFolderIsUsedForThisRunAndWarnedOf)
         // action comes in a turn of the event loop of its own.)
         QCoreApplication::processEvents();
         modal.clear();
-        QString shown;
-        modal.dialogAction = [&shown](QDialog *d) {
-            QTest::mouseClick(d->findChild<QPushButton *>("pb_setlogpath"), Qt::LeftButton);
-            shown = d->findChild<QLabel *>("lb_logsavepath")->text();
-            return 0;
-        };
-        modal.chooserAnswers.push_back(QString::fromStdString(chosen));
-        menuAction("action_Config")->trigger();
+        const QString shown = chooseLogFolder(chosen);
         EXPECT_EQ(modal.warningLines(), QStringList({warning}));
         EXPECT_EQ(shown.toStdString(), chosen);
         EXPECT_EQ(setting("Logpath"), chosen);
@@ -1202,8 +1211,7 @@ TEST_F(PlaybackWindowTest, UnkeptLogFolderIsUsedForThisRunAndWarnedOf)
         // The next action is warned of again; an action that writes many keys, once.
         QCoreApplication::processEvents();
         modal.clear();
-        modal.chooserAnswers.push_back(QString::fromStdString(chosen));
-        menuAction("action_Config")->trigger();
+        chooseLogFolder(chosen);
         EXPECT_EQ(modal.warningLines(), QStringList({warning}));
         QCoreApplication::processEvents();
         modal.clear();
@@ -1288,15 +1296,7 @@ TEST_F(PlaybackWindowTest, SettingsInAPlaceOthersControlAreNeitherReadNorWritten
 
         // Chosen in the Config dialog: held for this run, said (once) in the log, never in a box.
         QCoreApplication::processEvents();
-        QString shown;
-        modal.dialogAction = [&shown](QDialog *d) {
-            QTest::mouseClick(d->findChild<QPushButton *>("pb_setlogpath"), Qt::LeftButton);
-            shown = d->findChild<QLabel *>("lb_logsavepath")->text();
-            return 0;
-        };
-        modal.chooserAnswers.push_back(QString::fromStdString(chosen));
-        menuAction("action_Config")->trigger();
-        EXPECT_EQ(shown.toStdString(), chosen);
+        EXPECT_EQ(chooseLogFolder(chosen).toStdString(), chosen);
         EXPECT_EQ(setting("Logpath"), chosen) << "held for this run";
         QCoreApplication::processEvents();
         for (const char *key : {"first", "second"})
