@@ -65,6 +65,25 @@ QString error_text(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Why the settings' place is not trusted, as the user reads it: what to mend, and where.
+QString distrust_text(const PlaceCheck &check)
+{
+    const QString where = QString::fromLocal8Bit(check.where.c_str());
+    switch (check.fault) {
+    case PlaceFault::OwnedByAnother:
+        return MainWindow::tr("%1 belongs to another account").arg(where);
+    case PlaceFault::WritableByOthers:
+        return MainWindow::tr("other accounts may write to %1").arg(where);
+    case PlaceFault::AclWritableByOthers:
+        return MainWindow::tr("the access control list of %1 lets other accounts write to it").arg(where);
+    case PlaceFault::LinkOfAnother:
+        return MainWindow::tr("the link %1 was made by another account").arg(where);
+    case PlaceFault::None:
+        break;
+    }
+    return QString();
+}
+
 // Pixel size of the view toolbar's icons.
 constexpr int kViewIconSize = 20;
 // Rows of the message log that stay in view however low the window is.
@@ -595,9 +614,11 @@ void MainWindow::storeLanguage(const char *entry, const char *language, const QS
         return;
     }
     if (!kept) {
+        const PlaceCheck distrust = settings->distrust(kSettingsDoc);
         show_warning(nullptr, tr("error"),
                      tr("The settings file %1 cannot be written (%2): the language choice cannot be kept.")
-                         .arg(settings_file_text(failedFile), error_text(failure)));
+                         .arg(settings_file_text(failedFile),
+                              distrust.trusted() ? error_text(failure) : distrust_text(distrust)));
         return;
     }
     show_warning(nullptr, title, tr("The Language configuration must be rebooted to take effect"));
@@ -607,6 +628,9 @@ void MainWindow::settingsNotSaved(const std::string &path, int error)
 {
     // No file at all (no home): the start has said that the settings last only this run.
     if (path.empty())
+        return;
+    // A place someone else controls: said once, in the message log, not at every change.
+    if (settingsDistrusted())
         return;
     // An action that writes many keys (a dialog storing all its fields) fails for each of them
     // the same way: one warning says it. The next action is warned again.
@@ -634,10 +658,34 @@ void MainWindow::logSettingsFile()
     const QString file = settings_file_text(path);
     appendLog(msg_type_text(MSG_LOG), tr("settings file: %1").arg(file));
     const int error = IniSettings::instance()->save_error(kSettingsDoc);
+    if (settingsDistrusted())
+        return;
     if (error != 0)
         appendLog(msg_type_text(MSG_ERROR),
                   tr("The settings file %1 cannot be written (%2): changed settings hold until the program ends.")
                       .arg(file, error_text(error)));
+}
+
+bool MainWindow::settingsDistrusted()
+{
+    IniSettings *settings = IniSettings::instance();
+    const PlaceCheck distrust = settings->distrust(kSettingsDoc);
+    if (distrust.trusted())
+        return false;
+    if (settingsDistrustSaid)
+        return true;
+    settingsDistrustSaid = true;
+    const QString file = settings_file_text(settings->path(kSettingsDoc));
+    // Found at the start, the window has its defaults; found later, what it read stays.
+    appendLog(msg_type_text(MSG_ERROR),
+              settings->is_read(kSettingsDoc)
+                  ? tr("The settings file %1 is no longer read or written: %2; changed settings hold until the "
+                       "program ends.")
+                        .arg(file, distrust_text(distrust))
+                  : tr("The settings file %1 is neither read nor written: %2; the settings have their defaults "
+                       "until the program ends.")
+                        .arg(file, distrust_text(distrust)));
+    return true;
 }
 
 void MainWindow::recv_action_CN(bool)

@@ -233,6 +233,9 @@ private:
     // A setting the user changed could not be saved: one warning per file and reason for
     // everything one action writes.
     void settingsNotSaved(const std::string &path, int error);
+    // Whether the settings' place is one someone else controls (IniSettings::distrust); the
+    // message log says so and why the first time, once a run.
+    bool settingsDistrusted();
 
     // The connection dialog, made on first need with its two notifications connected.
     Dialog_Connect *connectDialog();
@@ -323,6 +326,8 @@ private:
     SettingsFailureHandler previousSettingsFailure; // the same
     // Failed saves already warned about in this turn of the event loop ("path\nerror").
     QStringList settingsWarned;
+    // The message log has said why the settings' place is not trusted.
+    bool settingsDistrustSaid = false;
     std::vector<TrackedObject> trackedObjects;
     std::vector<ModelInfo> objectModels;
     bool bigScreen = false;

@@ -1311,6 +1311,30 @@
         <source>The settings file %1 cannot be written (%2): the language choice cannot be kept.</source>
         <translation>设置文件 %1 无法写入(%2):语言选择无法保存。</translation>
     </message>
+    <message>
+        <source>%1 belongs to another account</source>
+        <translation>%1 属于另一个账户</translation>
+    </message>
+    <message>
+        <source>other accounts may write to %1</source>
+        <translation>其他账户可以写入 %1</translation>
+    </message>
+    <message>
+        <source>the access control list of %1 lets other accounts write to it</source>
+        <translation>%1 的访问控制列表允许其他账户写入</translation>
+    </message>
+    <message>
+        <source>the link %1 was made by another account</source>
+        <translation>链接 %1 由另一个账户创建</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is no longer read or written: %2; changed settings hold until the program ends.</source>
+        <translation>设置文件 %1 不再读取或写入:%2;更改的设置只在程序结束前有效。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is neither read nor written: %2; the settings have their defaults until the program ends.</source>
+        <translation>设置文件 %1 既不读取也不写入:%2;在程序结束前使用默认设置。</translation>
+    </message>
 </context>
 <context>
     <name>MultiSelectComboBox</name>

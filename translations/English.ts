@@ -1311,6 +1311,30 @@
         <source>The settings file %1 cannot be written (%2): the language choice cannot be kept.</source>
         <translation>The settings file %1 cannot be written (%2): the language choice cannot be kept.</translation>
     </message>
+    <message>
+        <source>%1 belongs to another account</source>
+        <translation>%1 belongs to another account</translation>
+    </message>
+    <message>
+        <source>other accounts may write to %1</source>
+        <translation>other accounts may write to %1</translation>
+    </message>
+    <message>
+        <source>the access control list of %1 lets other accounts write to it</source>
+        <translation>the access control list of %1 lets other accounts write to it</translation>
+    </message>
+    <message>
+        <source>the link %1 was made by another account</source>
+        <translation>the link %1 was made by another account</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is no longer read or written: %2; changed settings hold until the program ends.</source>
+        <translation>The settings file %1 is no longer read or written: %2; changed settings hold until the program ends.</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is neither read nor written: %2; the settings have their defaults until the program ends.</source>
+        <translation>The settings file %1 is neither read nor written: %2; the settings have their defaults until the program ends.</translation>
+    </message>
 </context>
 <context>
     <name>MultiSelectComboBox</name>

@@ -119,12 +119,14 @@ bool write_file_replace(const std::string &path, const void *data, size_t size, 
     if (fd < 0)
         return false;
     // The file replaced keeps the permissions its owner gave it (a settings file shared
-    // read-only with the group, say); a new file, or a link planted in its place, gets the
-    // fresh file's own, readable by its owner alone. Where the fresh file (the user's own)
-    // cannot take them, it stays its owner's alone: nothing written is lost for it.
+    // read-only with the group, say), but no one else's write: what the program writes for
+    // itself is its user's to change, and one that another account may write holds whatever they
+    // put there. A new file, or a link planted in its place, gets the fresh file's own, readable
+    // by its owner alone. Where the fresh file (the user's own) cannot take them, it stays its
+    // owner's alone: nothing written is lost for it.
     struct stat replaced {};
     if (::lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
-        (void)::fchmod(fd, replaced.st_mode & 0777);
+        (void)::fchmod(fd, replaced.st_mode & 0755);
     bool written = write_all_fd(fd, data, size) && ::fsync(fd) == 0 &&
                    (written_stat == nullptr || ::fstat(fd, written_stat) == 0);
     int err = written ? 0 : errno;

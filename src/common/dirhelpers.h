@@ -40,8 +40,8 @@ bool path_exists(const std::string &path);
 
 // Writes `size` bytes to a fresh file beside `path` and renames it into place, so a symlink
 // planted at `path` in a shared folder is replaced, never followed. A file that may not be
-// written (replace_write_error) is left as it is; a file replaced keeps its permission bits, a
-// new one is its owner's alone. False on any failure, with errno saying why.
+// written (replace_write_error) is left as it is; a file replaced keeps its permission bits
+// less the group's and others' write, a new one is its owner's alone. False on any failure, with errno saying why.
 // `written`, when given, receives the fresh file's status as it was renamed into place.
 bool write_file_replace(const std::string &path, const void *data, size_t size, struct stat *written = nullptr);
 

@@ -1,12 +1,11 @@
 #include "inisettings.h"
 
 #include "dirhelpers.h"
+#include "userfolders.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,121 +17,81 @@ namespace {
 // A settings file is a few kilobytes; one this large is no settings file of ours.
 constexpr size_t kMaxSettingsBytes = 16u << 20;
 
-// As many links as the kernel follows in one path: a longer chain is taken for a loop.
-constexpr int kMaxLinks = 40;
+// How often a link found at the file's name between the walk and the open is followed again
+// before the name counts as a loop.
+constexpr int kOpenTries = 10;
 
-// Where the settings file at `path` is: `path` itself, or, when the user keeps it as a link (a
-// dotfile manager keeps the file in a folder of its own and links it into ~/.config), the file
-// the links lead to, which need not exist. `linked` says which. 0, or an errno value: ELOOP for
-// a chain that does not end, EACCES for a link that neither the user nor the administrator made
-// (another account's, planted where it could write): it is not followed.
-int resolve_settings_links(const std::string &path, std::string &target, bool &linked)
+// Whether the settings file opened at `target` may be taken: a regular file (a pipe in its place
+// would hold the window until someone wrote to it, a device is no settings file of ours) that is
+// the user's own or the administrator's. Whose it is, is asked of the file opened, never of its
+// name: in a sticky folder (as /tmp is) another account may put a file of its own at a name that
+// was free when the walk looked at it, and in any folder of the user's a file of another account
+// holds whatever they wrote. A save needs the user's own: the administrator's is read, never
+// replaced, as a read-only one. 0, or EISDIR, ENODEV or EACCES (`distrust` set for another
+// account's file).
+int judge_opened(const struct stat &st, const std::string &target, bool forSave, PlaceCheck &distrust)
 {
-    std::string p = path;
-    linked = false;
-    for (int hops = 0;; ++hops) {
-        struct stat st {};
-        const bool exists = ::lstat(p.c_str(), &st) == 0;
-        if (!exists && errno != ENOENT)
-            return errno;
-        if (!exists || !S_ISLNK(st.st_mode)) {
-            target = p;
-            return 0;
-        }
-        if (hops == kMaxLinks)
-            return ELOOP;
-        if (st.st_uid != ::geteuid() && st.st_uid != 0)
-            return EACCES;
-        std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t n = ::readlink(p.c_str(), buf.data(), buf.size());
-        if (n < 0)
-            return errno;
-        if (size_t(n) >= buf.size() || n == 0)
-            return size_t(n) >= buf.size() ? EAGAIN : ENOENT; // changed while read, or empty
-        const std::string to(buf.data(), size_t(n));
-        // A relative link leads from the folder it stands in. Joined, not normalised: ".." is
-        // the kernel's to take from the folder itself, whatever links led to it.
-        const size_t slash = p.find_last_of('/');
-        if (to[0] == '/' || slash == std::string::npos)
-            p = to;
-        else
-            p = p.substr(0, slash + 1) + to;
-        linked = true;
-    }
-}
-
-// The folder of `path` ("." for a bare name).
-std::string folder_of(const std::string &path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The user's private group (Debian's default: a group of the user's name, the user's primary
-// one, with no one else in it). Group-write on it is the user's own: a umask of 002 gives it.
-bool is_private_group(gid_t gid)
-{
-    struct passwd pw {};
-    struct passwd *pwFound = nullptr;
-    std::vector<char> pwBuf(16384);
-    if (::getpwuid_r(::geteuid(), &pw, pwBuf.data(), pwBuf.size(), &pwFound) != 0 || pwFound == nullptr
-        || pw.pw_gid != gid)
-        return false;
-    struct group gr {};
-    struct group *grFound = nullptr;
-    std::vector<char> grBuf(65536);
-    if (::getgrgid_r(gid, &gr, grBuf.data(), grBuf.size(), &grFound) != 0 || grFound == nullptr
-        || std::strcmp(gr.gr_name, pw.pw_name) != 0)
-        return false;
-    for (char **member = gr.gr_mem; *member != nullptr; ++member)
-        if (std::strcmp(*member, pw.pw_name) != 0)
-            return false;
-    return true;
-}
-
-// Someone other than the user may change what stands at a path of this status: everyone may
-// write it, or a group that is not the user's own. A folder that may be written this way lets
-// them put another file in the settings' place, unless it is sticky (as /tmp is).
-bool others_may_change(const struct stat &st)
-{
-    if (S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0)
-        return false;
-    if ((st.st_mode & S_IWOTH) != 0)
-        return true;
-    return (st.st_mode & S_IWGRP) != 0 && !is_private_group(st.st_gid);
-}
-
-// Why a save may not go where the user's link leads (an errno value), or 0. The link is the
-// user's, but the file it leads to may not be: a save replaces it with a fresh file of the
-// user's, so it must already be the user's own, and one that someone else may change (or whose
-// folder lets them put another file in its place) would hold whatever they wrote as the user's
-// settings. Such a file is read, never replaced, as a read-only one.
-int linked_target_refusal(const std::string &target)
-{
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0) {
-        if (S_ISREG(st.st_mode) && (st.st_uid != ::geteuid() || others_may_change(st)))
-            return EACCES;
-    } else if (errno != ENOENT) {
-        return errno;
-    }
-    struct stat folder {};
-    if (::stat(folder_of(target).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) && others_may_change(folder))
+    if (!S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        distrust.fault = PlaceFault::OwnedByAnother;
+        distrust.where = target;
         return EACCES;
-    return 0;
+    }
+    return forSave && st.st_uid != ::geteuid() ? EACCES : 0;
+}
+
+// Opens the settings file at `path` for reading, where the user's links lead, once the way there
+// is trusted (follow_trusted_path: the user keeps the file as a link into a dotfile folder, and
+// that folder, and every one above it, must be the user's alone) and the file opened passes
+// judge_opened. `target` receives the file's path, `st` its status. The last name is opened
+// without following a link: one put there since the walk looked at it is followed (or refused)
+// by the next walk. 0 with `fd` open, or an errno value (EACCES with `distrust` set where the
+// place is not trusted; ENOENT with `absent` set where the way is trusted but no file stands at
+// its end).
+int open_settings_file(const std::string &path, bool forSave, std::string &target, struct stat &st,
+                       PlaceCheck &distrust, int &fd, bool *absent = nullptr)
+{
+    fd = -1;
+    if (absent != nullptr)
+        *absent = false;
+    for (int tries = 0; tries < kOpenTries; ++tries) {
+        int error = follow_trusted_path(path, target, distrust);
+        if (error != 0)
+            return error;
+        fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ELOOP)
+            continue;
+        if (fd < 0 && errno == ENOENT && absent != nullptr)
+            *absent = true;
+        if (fd < 0)
+            return errno;
+        error = ::fstat(fd, &st) == 0 ? judge_opened(st, target, forSave, distrust) : errno;
+        if (error != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        return error;
+    }
+    return ELOOP;
 }
 
 // Why a save of the settings file at `path` would fail now (an errno value), or 0 with `target`
 // set to the file the save writes: `path` itself, or where the user's links lead. Said the way a
-// save would fail: a folder in the file's place, a read-only file or folder (the target's, the
-// folder the fresh file is made in), a chain of links that may not be followed.
-int settings_save_target(const std::string &path, std::string &target, bool &linked)
+// save would fail: a place that is not trusted (`distrust` says why), a folder in the file's
+// place, a file not the user's, a read-only file or folder (the target's, the folder the fresh
+// file is made in), a chain of links that leads nowhere.
+int settings_save_target(const std::string &path, std::string &target, PlaceCheck &distrust)
 {
-    int error = resolve_settings_links(path, target, linked);
-    if (error == 0 && linked)
-        error = linked_target_refusal(target);
+    struct stat st {};
+    int fd = -1;
+    bool absent = false;
+    int error = open_settings_file(path, true, target, st, distrust, fd, &absent);
+    if (fd >= 0)
+        ::close(fd);
+    // No file at the end of the way yet: the save makes one, if its folder takes it.
+    if (absent)
+        error = 0;
     if (error == 0)
         error = replace_write_error(target);
     return error;
@@ -199,48 +158,61 @@ bool read_fd_bounded(int fd, size_t limit, std::string &out)
 // file the link leads to, which every window reaches, through the link or not.
 class SettingsFileLock {
 public:
-    // 0 once the lock is held on the file of the settings at `path`, else an errno value.
-    // `target` receives that file's path (where the links lead). `vanished` is set when there
-    // was no file there: an empty one was made to hold the lock.
-    int take(const std::string &path, std::string &target, bool &vanished)
+    // 0 once the lock is held on the file of the settings at `path`, else an errno value (EACCES
+    // with `distrust` set where the place is not trusted). `target` receives that file's path
+    // (where the links lead). `vanished` is set when there was no file there: an empty one was
+    // made to hold the lock.
+    int take(const std::string &path, std::string &target, bool &vanished, PlaceCheck &distrust)
     {
         for (int attempt = 0; attempt < 1000; ++attempt) {
             release();
             vanished = false;
-            bool linked = false;
-            int error = resolve_settings_links(path, target, linked);
-            if (error == 0 && linked)
-                error = linked_target_refusal(target);
+            int error = follow_trusted_path(path, target, distrust);
             if (error != 0)
                 return error;
-            // The links are followed above, one by one; the file itself is opened never through
-            // a link, never waiting on a pipe planted in its place. Opened for writing where it
-            // may be: NFS takes an exclusive lock only on such a descriptor.
+            // The walk above followed the links, name by name, through trusted folders; the file
+            // itself is opened never through a link (one put at its name since is followed, or
+            // refused, by the next walk), never waiting on a pipe planted in its place. Opened for
+            // writing where it may be: NFS takes an exclusive lock only on such a descriptor.
             fd_ = open_for_lock(target, 0);
             if (fd_ < 0 && errno == ENOENT) {
                 fd_ = open_for_lock(target, O_CREAT | O_EXCL);
                 if (fd_ < 0 && errno == EEXIST)
                     continue; // another window made it first
-                vanished = true;
+                vanished = fd_ >= 0;
             }
+            if (fd_ < 0 && errno == ELOOP)
+                continue;
             if (fd_ < 0)
-                return errno == ELOOP ? EACCES : errno;
+                return errno;
+            struct stat held {};
+            if (::fstat(fd_, &held) != 0)
+                return errno;
+            error = judge_opened(held, target, true, distrust);
+            if (error != 0)
+                return error;
             const int r = lock_bounded(fd_);
             if (r != 0 && !lock_unsupported(r))
                 return r;
-            struct stat held {}, now {};
-            if (::fstat(fd_, &held) != 0)
-                return errno;
-            if (!S_ISREG(held.st_mode))
-                return EINVAL;
-            // Where a link leads, the file opened is the one checked, not one put at its name since.
-            if (linked && held.st_uid != ::geteuid())
-                return EACCES;
-            if (r != 0)
-                return 0; // a file system without locks: merged as well as it can be, unlocked
-            if (::stat(target.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino)
+            // Followed again once the lock is held: a window that waited while the link was led
+            // elsewhere (another window's save does not move it, the user's dotfile manager does)
+            // would write the file the link no longer leads to and say it saved, and every window
+            // would read on without the value. A file replaced or removed meanwhile is the same:
+            // the lock is on a file no longer there. (A file system without locks takes none: there
+            // the save goes on, merged as well as it can be.)
+            std::string now;
+            PlaceCheck again;
+            error = follow_trusted_path(path, now, again);
+            if (error != 0) {
+                distrust = again;
+                forget_placeholder(target, vanished, held);
+                vanished = false;
+                return error;
+            }
+            struct stat at {};
+            if (now == target && ::lstat(now.c_str(), &at) == 0 && at.st_dev == held.st_dev && at.st_ino == held.st_ino)
                 return 0;
-            // Replaced (or removed) while this one waited: the lock is on a file no longer there.
+            forget_placeholder(target, vanished, held);
         }
         return EAGAIN;
     }
@@ -250,7 +222,7 @@ public:
 private:
     static int open_for_lock(const std::string &path, int create)
     {
-        const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | create;
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | create;
         int fd = ::open(path.c_str(), O_RDWR | flags, 0600);
         if (fd < 0 && (errno == EACCES || errno == EROFS))
             fd = ::open(path.c_str(), O_RDONLY | flags, 0600);
@@ -276,6 +248,15 @@ private:
     {
         return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EBADF;
     }
+    // The empty file this window made to hold the lock, where the way no longer leads to it: it
+    // would read as no settings to anyone who found it, so it goes while it is still the one made.
+    static void forget_placeholder(const std::string &target, bool made, const struct stat &held)
+    {
+        struct stat at {};
+        if (made && ::lstat(target.c_str(), &at) == 0 && at.st_dev == held.st_dev && at.st_ino == held.st_ino &&
+            at.st_size == 0)
+            ::unlink(target.c_str());
+    }
     void release()
     {
         if (fd_ >= 0)
@@ -285,32 +266,21 @@ private:
     int fd_ = -1;
 };
 
-// Reads the settings file at `path` (through the user's links), at most one byte more than a
-// settings file may hold, and its status (`st`) as it was opened. Anything but a regular file is
-// not read (ENODEV): a pipe in its place would hold the window until someone wrote to it. False
-// with errno set when it could not be read.
-bool read_settings_file(const std::string &path, std::string &text, struct stat &st)
+// Reads the settings file at `path` (through the user's links, once the way there is trusted:
+// open_settings_file), at most one byte more than a settings file may hold, and its status (`st`)
+// as it was opened. 0, or why it could not be read (an errno value; EACCES with `distrust` set
+// where the place is not trusted).
+int read_settings_file(const std::string &path, std::string &text, struct stat &st, PlaceCheck &distrust)
 {
     std::string target;
-    bool linked = false;
-    const int error = resolve_settings_links(path, target, linked);
-    if (error != 0) {
-        errno = error;
-        return false;
-    }
-    const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool read = ::fstat(fd, &st) == 0;
-    if (read && !S_ISREG(st.st_mode)) {
-        read = false;
-        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-    }
-    read = read && read_fd_bounded(fd, kMaxSettingsBytes + 1, text);
-    const int readError = errno;
+    int fd = -1;
+    const int error = open_settings_file(path, false, target, st, distrust, fd);
+    if (error != 0)
+        return error;
+    const bool read = read_fd_bounded(fd, kMaxSettingsBytes + 1, text);
+    const int readError = read ? 0 : (errno != 0 ? errno : EIO);
     ::close(fd);
-    errno = readError;
-    return read;
+    return readError;
 }
 
 void apply_changes(CSimpleIniA &ini, const std::vector<IniDocument::Change> &changes)
@@ -343,13 +313,15 @@ bool IniSettings::load(const std::string &directory, const std::string &file, co
     d->path = directory + "/" + file;
     std::string text;
     struct stat st {};
-    errno = 0;
-    if (!read_settings_file(d->path, text, st)) {
-        d->readError = errno != 0 ? errno : EIO;
-    } else if (auto ini = parse(text, d->readError)) {
-        d->ini = std::move(ini);
-        d->read = true;
-        d->seen = stamp_of(st);
+    // A place that is not trusted is not read: the window starts with its defaults, and the
+    // document is never written either (see refresh and save_error).
+    d->readError = read_settings_file(d->path, text, st, d->distrust);
+    if (d->readError == 0 && d->distrust.trusted()) {
+        if (auto ini = parse(text, d->readError)) {
+            d->ini = std::move(ini);
+            d->read = true;
+            d->seen = stamp_of(st);
+        }
     }
     const bool read = d->read;
     docs_.emplace(doc, std::move(d));
@@ -363,15 +335,20 @@ void IniSettings::unload(const std::string &doc)
 
 void IniSettings::refresh(IniDocument &d) const
 {
-    // A document that was not read at its load is never written either: it stays as it is.
-    if (!d.read)
+    // A document that was not read at its load is never written either: it stays as it is. So
+    // does one whose place has failed since: what was read before stands.
+    if (!d.read || !d.distrust.trusted())
         return;
+    // Only a sign that another file stands there now: what is read is found as a read finds it.
     struct stat st {};
     if (::stat(d.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || stamp_of(st) == d.seen)
         return;
     std::string text;
-    int error = 0;
-    if (!read_settings_file(d.path, text, st))
+    PlaceCheck distrust;
+    int error = read_settings_file(d.path, text, st, distrust);
+    if (!distrust.trusted())
+        d.distrust = distrust;
+    if (error != 0)
         return; // what was read before stands
     std::unique_ptr<CSimpleIniA> ini = parse(text, error);
     if (!ini)
@@ -397,7 +374,10 @@ int IniSettings::save_locked(IniDocument &d)
     SettingsFileLock lock;
     std::string target;
     bool vanished = false;
-    int error = lock.take(d.path, target, vanished);
+    PlaceCheck distrust;
+    int error = lock.take(d.path, target, vanished, distrust);
+    if (!distrust.trusted())
+        d.distrust = distrust;
     if (error != 0)
         return error;
     // The empty file made to hold the lock would read as no settings to every window: it goes
@@ -463,9 +443,12 @@ bool IniSettings::set_value(const std::string &section, const std::string &key,
             ++c;
     }
     d.unsaved.push_back({section, key, value});
-    int error = save_error(doc);
-    if (error == 0)
-        error = save_locked(d);
+    // A document whose file was not read is never written (save_error says why), nor one whose
+    // place failed since. Any other save makes its checks itself, on the file it holds locked:
+    // a check made before the lock is taken is no longer true once it is.
+    int error = d.read && d.distrust.trusted() ? save_locked(d) : save_error(doc);
+    if (error == 0 && !d.read)
+        error = d.readError != 0 ? d.readError : EIO;
     if (error == 0)
         return true;
     if (onFailure_)
@@ -484,17 +467,35 @@ int IniSettings::save_error(const std::string &doc) const
     const auto it = docs_.find(doc);
     if (it == docs_.end())
         return ENOENT;
-    const IniDocument &d = *it->second;
+    IniDocument &d = *it->second;
     if (d.path.empty())
         return d.readError;
+    // A place found untrusted once is not written for the rest of the run, whatever it looks
+    // like now: what was set meanwhile holds in memory, as the start (or the first failure) said.
+    if (!d.distrust.trusted())
+        return EACCES;
     // Said the way a save would fail; a file that is simply unreadable says why it could not be
     // read.
     std::string target;
-    bool linked = false;
-    const int refused = settings_save_target(d.path, target, linked);
+    PlaceCheck distrust;
+    const int refused = settings_save_target(d.path, target, distrust);
+    if (!distrust.trusted())
+        d.distrust = distrust;
     if (refused != 0)
         return refused;
     return d.read ? 0 : d.readError;
+}
+
+PlaceCheck IniSettings::distrust(const std::string &doc) const
+{
+    const auto it = docs_.find(doc);
+    return it == docs_.end() ? PlaceCheck() : it->second->distrust;
+}
+
+bool IniSettings::is_read(const std::string &doc) const
+{
+    const auto it = docs_.find(doc);
+    return it != docs_.end() && it->second->read;
 }
 
 SettingsFailureHandler IniSettings::set_failure_handler(SettingsFailureHandler handler)

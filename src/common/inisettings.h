@@ -4,7 +4,10 @@
 // a write changes only its own key (the file is re-read under a lock and written back), and a
 // read sees what another window has written since. The file lies in the user's own folder, where
 // the user may keep it as a link (dotfile managers do): it is read and saved where the link
-// leads, and the link stays. GUI thread only.
+// leads, and the link stays. Where it leads is trusted only as OpenSSH trusts the path to its own
+// files: a place someone else controls is neither read nor written. GUI thread only.
+
+#include "userfolders.h"
 
 #include <SimpleIni.h>
 
@@ -36,6 +39,9 @@ struct IniDocument {
     bool read = false;
     // Why the file could not be read (an errno value), when it was not.
     int readError = 0;
+    // Why the place the file lies in (or one its links pass through) is not trusted, once that
+    // was found: from then on the file is neither read nor written, for the rest of the run.
+    PlaceCheck distrust;
     // The file `ini` was last read from or written to; another one at the path is read again.
     IniFileStamp seen;
     // What this window set that its file has not taken yet (the save failed): it holds over
@@ -56,9 +62,10 @@ public:
     static IniSettings *instance();
 
     // Loads directory + "/" + file as `doc`. False when `doc` is already loaded (that document
-    // stays), or when the file cannot be read or parsed: the document is then kept empty, in
-    // memory only, so what the user sets still holds for this run (see set_value). An empty
-    // `directory` (the user has no folder for settings) gives such a document with no file.
+    // stays), or when the file cannot be read or parsed, or lies in a place that is not trusted
+    // (see set_value; distrust() says why): the document is then kept empty, in memory only, so
+    // what the user sets still holds for this run. An empty `directory` (the user has no folder
+    // for settings) gives such a document with no file.
     bool load(const std::string &directory, const std::string &file, const std::string &doc);
 
     // Forgets `doc` as if it had never been loaded; its file stays as it is. Tests, which share
@@ -78,10 +85,15 @@ public:
     // file could not be written (a document whose file could not be read is never written): the
     // value holds all the same, and the failure handler is told.
     // Where the file is a link (or a chain of them), the file the links lead to is locked, read
-    // and replaced by a fresh file made beside it; the links stay. Only a link of the user's (or
-    // the administrator's) is followed, and only a file of the user's own that no one else may
-    // change (nor put another in its place, through its folder) is replaced: any other is read
-    // and never replaced, as a read-only one.
+    // and replaced by a fresh file made beside it; the links stay, and are followed again once
+    // the lock is held, so a save that waited while a link was led elsewhere goes where it leads
+    // now. The replaced file keeps its owner's permissions, less the group's and others' write.
+    // The place is trusted only as OpenSSH trusts the path to its own files: every folder on the
+    // way (from the root to the file, and to every link followed) the user's or root's and
+    // writable by no one else (follow_trusted_path), every link the user's or root's, and the
+    // file itself the user's own (root's is read, never replaced). A place that fails is neither
+    // read nor written for the rest of the run: the save fails with EACCES and distrust() says
+    // why.
     bool set_value(const std::string &section, const std::string &key, const std::string &value,
                    const std::string &doc);
 
@@ -90,6 +102,12 @@ public:
     // Why a save of `doc` would fail now (an errno value), or 0 when it would be attempted: the
     // same checks the save makes, on the file the save would write.
     int save_error(const std::string &doc) const;
+
+    // Why the place of `doc`'s file is not trusted, once a load, a read, a save or save_error
+    // found it so; a trusted check (PlaceCheck::trusted) while none did.
+    PlaceCheck distrust(const std::string &doc) const;
+    // Whether `doc`'s file was read at its load: a document that was not has its defaults.
+    bool is_read(const std::string &doc) const;
 
     // Installs the handler of failed saves (an empty one: none); returns the previous one.
     SettingsFailureHandler set_failure_handler(SettingsFailureHandler handler);

@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
+#include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -248,4 +251,269 @@ CarriedOver carry_over_earlier(const std::string &name, const std::string &to)
     if (carried.result != CarryOver::Nothing)
         carried.from = from;
     return carried;
+}
+
+namespace {
+
+// As many links as the kernel follows in one path: a longer chain is taken for a loop.
+constexpr int kMaxLinks = 40;
+
+// What a folder's POSIX access control list lets others do, as Linux keeps it in the extended
+// attribute "system.posix_acl_access" (read without libacl: a version word, then entries of a tag,
+// the permissions and an id, all little-endian).
+struct AclWrites {
+    bool present = false;      // entries beyond the permission bits: the group bits are the mask
+    bool ownerGroup = false;   // the owning group may write (masked)
+    bool others = false;       // a named account other than the user, or a named group other
+                               // than the user's private group, may write (masked)
+    bool unreadable = false;   // there is one, but it cannot be read or understood
+};
+
+uint32_t le32(const unsigned char *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint16_t le16(const unsigned char *p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+AclWrites acl_writes(const std::string &folder)
+{
+    AclWrites w;
+    std::vector<unsigned char> buf(256);
+    ssize_t n = -1;
+    for (int tries = 0; tries < 4; ++tries) {
+        n = ::lgetxattr(folder.c_str(), "system.posix_acl_access", buf.data(), buf.size());
+        if (n >= 0 || errno != ERANGE)
+            break;
+        const ssize_t need = ::lgetxattr(folder.c_str(), "system.posix_acl_access", nullptr, 0);
+        if (need < 0)
+            break;
+        buf.resize(size_t(need) + 64);
+    }
+    if (n < 0) {
+        // No list (or a file system that keeps none): the permission bits say it all.
+        if (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP)
+            return w;
+        w.present = w.unreadable = true;
+        return w;
+    }
+    constexpr uint16_t kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10;
+    constexpr uint16_t kWrite = 0x02;
+    w.present = true;
+    if (n < 4 || (size_t(n) - 4) % 8 != 0 || le32(buf.data()) != 2) {
+        w.unreadable = true;
+        return w;
+    }
+    // A named entry's and the owning group's permissions count only as far as the mask lets
+    // them; without a mask (a list of the three basic entries) nothing is masked.
+    uint16_t mask = 0x07;
+    for (size_t at = 4; at + 8 <= size_t(n); at += 8)
+        if (le16(&buf[at]) == kMask)
+            mask = le16(&buf[at + 2]);
+    for (size_t at = 4; at + 8 <= size_t(n); at += 8) {
+        const uint16_t tag = le16(&buf[at]);
+        const bool writes = (le16(&buf[at + 2]) & mask & kWrite) != 0;
+        const uint32_t id = le32(&buf[at + 4]);
+        if (!writes)
+            continue;
+        if (tag == kGroupObj)
+            w.ownerGroup = true;
+        else if (tag == kUser && id != ::geteuid())
+            w.others = true;
+        else if (tag == kGroup && !is_private_group(gid_t(id)))
+            w.others = true;
+    }
+    return w;
+}
+
+// The names of `path` ("a/b//c" gives c, b, a: the next one last).
+void push_names(std::vector<std::string> &rest, const std::string &path)
+{
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < path.size()) {
+        const size_t slash = path.find('/', at);
+        const size_t end = slash == std::string::npos ? path.size() : slash;
+        if (end > at)
+            names.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    rest.insert(rest.end(), names.rbegin(), names.rend());
+}
+
+std::string parent_of(const std::string &folder)
+{
+    const size_t slash = folder.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : folder.substr(0, slash);
+}
+
+std::string child_of(const std::string &folder, const std::string &name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// Serialises the walk through the password database, whose position is the process's.
+std::mutex passwdMutex;
+
+} // namespace
+
+bool is_private_group(gid_t gid)
+{
+    const uid_t me = ::geteuid();
+    struct passwd pw {};
+    struct passwd *pwFound = nullptr;
+    std::vector<char> pwBuf(16384);
+    if (::getpwuid_r(me, &pw, pwBuf.data(), pwBuf.size(), &pwFound) != 0 || pwFound == nullptr || pw.pw_gid != gid)
+        return false;
+    struct group gr {};
+    struct group *grFound = nullptr;
+    std::vector<char> grBuf(65536);
+    if (::getgrgid_r(gid, &gr, grBuf.data(), grBuf.size(), &grFound) != 0 || grFound == nullptr ||
+        std::strcmp(gr.gr_name, pw.pw_name) != 0)
+        return false;
+    for (char **member = gr.gr_mem; *member != nullptr; ++member)
+        if (std::strcmp(*member, pw.pw_name) != 0)
+            return false;
+    // The group's members are also the accounts whose primary group it is: a second one shares
+    // whatever the group may write. A database that cannot be read through counts as shared.
+    std::lock_guard<std::mutex> lock(passwdMutex);
+    ::setpwent();
+    bool alone = true;
+    for (;;) {
+        struct passwd other {};
+        struct passwd *found = nullptr;
+        std::vector<char> buf(16384);
+        const int r = ::getpwent_r(&other, buf.data(), buf.size(), &found);
+        if (r == ENOENT || (r == 0 && found == nullptr))
+            break;
+        if (r != 0) {
+            alone = false;
+            break;
+        }
+        if (other.pw_gid == gid && other.pw_uid != me) {
+            alone = false;
+            break;
+        }
+    }
+    ::endpwent();
+    return alone;
+}
+
+int check_trusted_folder(const std::string &folder, PlaceCheck &check)
+{
+    check = PlaceCheck();
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    auto fails = [&](PlaceFault fault) {
+        check.fault = fault;
+        check.where = folder;
+        return EACCES;
+    };
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return fails(PlaceFault::OwnedByAnother);
+    // Whoever may write a sticky folder adds names of their own; the user's stay the user's. What
+    // they add is judged where it is met: a link by whose it is, a folder here, a file when it
+    // is opened.
+    if ((st.st_mode & S_ISVTX) != 0)
+        return 0;
+    if ((st.st_mode & S_IWOTH) != 0)
+        return fails(PlaceFault::WritableByOthers);
+    // With a list, the group bits are its mask, not the owning group's own permissions: a folder
+    // that looks the user's private group's may let another account write through an entry of
+    // its own.
+    const AclWrites acl = acl_writes(folder);
+    if (acl.unreadable || acl.others)
+        return fails(PlaceFault::AclWritableByOthers);
+    const bool groupWrites = acl.present ? acl.ownerGroup : (st.st_mode & S_IWGRP) != 0;
+    // A umask of 002 gives the user's own folders group write: harmless only where the group is
+    // the user alone.
+    if (groupWrites && !is_private_group(st.st_gid))
+        return fails(PlaceFault::WritableByOthers);
+    return 0;
+}
+
+int follow_trusted_path(const std::string &path, std::string &real, PlaceCheck &check, bool *linked)
+{
+    check = PlaceCheck();
+    if (linked != nullptr)
+        *linked = false;
+    std::string folder = "/";
+    if (path.empty() || path[0] != '/') {
+        std::vector<char> cwd(4096);
+        if (::getcwd(cwd.data(), cwd.size()) == nullptr)
+            return errno;
+        folder = cwd.data();
+    }
+    std::vector<std::string> rest;
+    push_names(rest, path);
+    std::vector<std::string> trusted; // the folders of this walk that passed
+    int links = 0;
+    while (!rest.empty()) {
+        const std::string name = rest.back();
+        rest.pop_back();
+        if (name == ".")
+            continue;
+        // `folder` has every link followed: its parent is the one its name says.
+        if (name == "..") {
+            folder = parent_of(folder);
+            continue;
+        }
+        if (std::find(trusted.begin(), trusted.end(), folder) == trusted.end()) {
+            const int error = check_trusted_folder(folder, check);
+            if (error != 0)
+                return error;
+            trusted.push_back(folder);
+        }
+        const std::string at = child_of(folder, name);
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) {
+            if (errno == ENOENT && rest.empty()) {
+                real = at;
+                return 0;
+            }
+            return errno;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > kMaxLinks)
+                return ELOOP;
+            // Whoever made a link could not have changed it since (a link is never rewritten,
+            // only replaced through its folder, which is judged above): its maker chose the way.
+            if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+                check.fault = PlaceFault::LinkOfAnother;
+                check.where = at;
+                return EACCES;
+            }
+            std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+            const ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                return ENOENT;
+            if (size_t(n) >= buf.size())
+                return EAGAIN; // changed while it was read
+            const std::string to(buf.data(), size_t(n));
+            // A relative link leads from the folder it stands in, an absolute one from the root.
+            if (to[0] == '/')
+                folder = "/";
+            push_names(rest, to);
+            if (linked != nullptr)
+                *linked = true;
+            continue;
+        }
+        if (rest.empty()) {
+            real = at;
+            return 0;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return ENOTDIR;
+        folder = at;
+    }
+    real = folder;
+    return 0;
 }

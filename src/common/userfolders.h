@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 // The name of the program's folder in each of the user's folders.
 constexpr const char *kProgramFolderName = "QuorvelView3D";
 // The box configurator's history file, in the user's data folder.
@@ -96,3 +98,45 @@ struct CarriedOver {
 // Carries over the file `name` of an earlier version, which kept it in the temporary folder
 // (temp_folder(): TMPDIR, or /tmp when TMPDIR names no folder), to `to` (carry_over_file).
 CarriedOver carry_over_earlier(const std::string &name, const std::string &to);
+
+// What makes a place on the way to one of the user's files a place that someone other than the
+// user (or the administrator) controls: there they could put another file at the file's name, or
+// lead the way somewhere else.
+enum class PlaceFault {
+    None,
+    OwnedByAnother,      // a folder, or the file itself, belongs to another account
+    WritableByOthers,    // a folder's permission bits let another account write to it
+    AclWritableByOthers, // a folder's access control list lets another account write to it
+    LinkOfAnother,       // a link on the way was made by another account
+};
+
+struct PlaceCheck {
+    PlaceFault fault = PlaceFault::None;
+    std::string where; // the folder, link or file at fault
+    bool trusted() const { return fault == PlaceFault::None; }
+};
+
+// Whether only the user (and the administrator) may change what `folder` holds, as OpenSSH
+// judges the folders above its own files: owned by the user or root, and writable by no one else,
+// by its permission bits or its access control list. A sticky folder (as /tmp is) that root or
+// the user owns passes: others may add names to it but not take the user's away. Group write
+// passes only for the user's private group (named after the user, the user's primary group,
+// with no other member and no other account's primary group). 0 when it passes; EACCES with
+// `check` saying why when it does not; another errno when it cannot be looked at (ENOTDIR for
+// anything but a folder).
+int check_trusted_folder(const std::string &folder, PlaceCheck &check);
+
+// Whether `gid` is the user's private group, as above.
+bool is_private_group(gid_t gid);
+
+// Follows `path` name by name as the kernel would, and trusts where it leads only when every
+// folder a name is looked up in passes check_trusted_folder: the folders from the root down to
+// the one holding the last name, and those of every link on the way, whose own folders may lie
+// elsewhere. A link is followed only when the user or root made it. `real` receives the path of
+// what the last name stands for, every link followed (it need not exist); `linked` (when given)
+// whether a link was followed. The last name itself is not judged: its caller opens it without
+// following a link and asks the opened file whose it is, since in a sticky folder another account
+// may put a file of its own at a name that was free when it was looked at.
+// 0; EACCES with `check` saying why a folder or link fails; another errno where the way leads
+// nowhere (ENOENT for a missing folder, ENOTDIR, ELOOP for more links than the kernel follows).
+int follow_trusted_path(const std::string &path, std::string &real, PlaceCheck &check, bool *linked = nullptr);

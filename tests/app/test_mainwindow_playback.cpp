@@ -214,6 +214,22 @@ protected:
 
     QAction *menuAction(const char *name) { return w->findChild<QAction *>(name); }
 
+    // Chooses `folder` for the recordings in the Config dialog, as a user does; returns what the
+    // dialog shows for it then.
+    QString chooseLogFolder(const std::string &folder)
+    {
+        QString shown;
+        modal.dialogAction = [&shown](QDialog *d) {
+            QTest::mouseClick(d->findChild<QPushButton *>("pb_setlogpath"), Qt::LeftButton);
+            shown = d->findChild<QLabel *>("lb_logsavepath")->text();
+            return 0;
+        };
+        modal.chooserAnswers.push_back(QString::fromStdString(folder));
+        menuAction("action_Config")->trigger();
+        modal.dialogAction = nullptr;
+        return shown;
+    }
+
     // Opens `path` through the menu; `model` answers the model question (-1: closed).
     void open(const std::string &path, int model = -1)
     {
@@ -1178,14 +1194,7 @@ TEST_F(PlaybackWindowTest, UnkeptLogFolderIsUsedForThisRunAndWarnedOf)
         // action comes in a turn of the event loop of its own.)
         QCoreApplication::processEvents();
         modal.clear();
-        QString shown;
-        modal.dialogAction = [&shown](QDialog *d) {
-            QTest::mouseClick(d->findChild<QPushButton *>("pb_setlogpath"), Qt::LeftButton);
-            shown = d->findChild<QLabel *>("lb_logsavepath")->text();
-            return 0;
-        };
-        modal.chooserAnswers.push_back(QString::fromStdString(chosen));
-        menuAction("action_Config")->trigger();
+        const QString shown = chooseLogFolder(chosen);
         EXPECT_EQ(modal.warningLines(), QStringList({warning}));
         EXPECT_EQ(shown.toStdString(), chosen);
         EXPECT_EQ(setting("Logpath"), chosen);
@@ -1202,8 +1211,7 @@ TEST_F(PlaybackWindowTest, UnkeptLogFolderIsUsedForThisRunAndWarnedOf)
         // The next action is warned of again; an action that writes many keys, once.
         QCoreApplication::processEvents();
         modal.clear();
-        modal.chooserAnswers.push_back(QString::fromStdString(chosen));
-        menuAction("action_Config")->trigger();
+        chooseLogFolder(chosen);
         EXPECT_EQ(modal.warningLines(), QStringList({warning}));
         QCoreApplication::processEvents();
         modal.clear();
@@ -1226,6 +1234,88 @@ TEST_F(PlaybackWindowTest, UnkeptLogFolderIsUsedForThisRunAndWarnedOf)
     setSetting("Logpath", "");
     EXPECT_TRUE(modal.warnings.empty());
     EXPECT_FALSE(testsupport::read_file(ini).empty());
+}
+
+// The settings file in a place someone else controls (here, its folder is one every account may
+// write). Found at the start, the file is not read and the window has its defaults; found at a
+// later change, what was read stays. Either way the message log says once why the file is neither
+// read nor written; no change warns of it again, the folder chosen in the Config dialog holds for
+// this run, a language choice says why it cannot be kept, and the file stays as it was.
+TEST_F(PlaybackWindowTest, SettingsInAPlaceOthersControlAreNeitherReadNorWrittenAndSaidOnce)
+{
+    const std::string ini = load_test_settings();
+    const QString iniShown = QDir::cleanPath(QString::fromStdString(ini));
+    const std::string folder = QFileInfo(QString::fromStdString(ini)).absolutePath().toStdString();
+    const std::string chosen = testsupport::make_temp_subdir("distrusted");
+    const QString why = "other accounts may write to " + QString::fromStdString(folder);
+    struct stat was {};
+    ASSERT_EQ(::stat(folder.c_str(), &was), 0);
+    // Whatever fails below, the next test finds its settings in a place of its own again.
+    struct Restore {
+        std::string folder;
+        mode_t mode;
+        ~Restore()
+        {
+            ::chmod(folder.c_str(), mode);
+            fresh_test_settings();
+        }
+    } restore{folder, mode_t(was.st_mode & 07777)};
+
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "found at the start" : "found at a change");
+        ASSERT_EQ(::chmod(folder.c_str(), was.st_mode & 07777), 0);
+        fresh_test_settings();
+        ASSERT_TRUE(IniSettings::instance()->set_value("distrust test", "kept", "from the file", kDoc));
+        a.reset();
+        w.reset();
+        ASSERT_NO_FATAL_FAILURE(makeWindow());
+        a->tickTimer()->stop();
+        a->tick();
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        if (atStart) {
+            IniSettings::instance()->unload(kDoc);
+            IniSettings::instance()->load(folder, "/QuorvelView3D.ini", kDoc);
+        }
+        const std::vector<uint8_t> before = testsupport::read_file(ini);
+        const QString said =
+            atStart ? QString("[ error infomation ] The settings file %1 is neither read nor written: %2; the settings "
+                              "have their defaults until the program ends.")
+                          .arg(iniShown, why)
+                    : QString("[ error infomation ] The settings file %1 is no longer read or written: %2; changed "
+                              "settings hold until the program ends.")
+                          .arg(iniShown, why);
+
+        a->log()->clear();
+        modal.clear();
+        if (atStart) {
+            w->logSettingsFile();
+            EXPECT_EQ(a->logLines(), QStringList({"[ log infomation ] settings file: " + iniShown, said}));
+        }
+        EXPECT_EQ(IniSettings::instance()->get_value("distrust test", "kept", "<default>", kDoc),
+                  atStart ? "<default>" : "from the file");
+
+        // Chosen in the Config dialog: held for this run, said (once) in the log, never in a box.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(chooseLogFolder(chosen).toStdString(), chosen);
+        EXPECT_EQ(setting("Logpath"), chosen) << "held for this run";
+        QCoreApplication::processEvents();
+        for (const char *key : {"first", "second"})
+            IniSettings::instance()->set_value("distrust test", key, "held", kDoc);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(modal.warningLines(), QStringList());
+        EXPECT_EQ(a->logLines().count(said), 1) << a->logLines().join("\n").toStdString();
+        EXPECT_EQ(a->logLines().filter("settings file").size(), atStart ? 2 : 1);
+
+        // The language choice says why it cannot be kept, in its own box as always.
+        modal.clear();
+        menuAction("action_EN")->trigger();
+        EXPECT_EQ(modal.warningLines(),
+                  QStringList({QString("error|The settings file %1 cannot be written (%2): the language choice "
+                                       "cannot be kept.")
+                                   .arg(iniShown, why)}));
+        EXPECT_EQ(a->logLines().count(said), 1);
+        EXPECT_EQ(testsupport::read_file(ini), before) << "neither replaced nor written";
+    }
 }
 
 TEST_F(PlaybackWindowTest, RecordingThatCannotStartIsAnError)

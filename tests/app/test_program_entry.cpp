@@ -579,6 +579,57 @@ TEST(ProgramEntry, SettingsThatCannotBeKeptAreUsedForThisRunAndSaidSo)
     }
 }
 
+// The settings file kept as a link into a folder every account may write: at the start the
+// message log says, in the window's language, that the file is neither read nor written and why;
+// the window has its defaults (the language the file names is not taken), the folder chosen in
+// the Config dialog holds for this run with no warning, and the file stays as it was.
+TEST(ProgramEntry, SettingsInAPlaceOthersControlAreNeitherReadNorWrittenAndSaidAtStart)
+{
+    const struct {
+        const char *lang;
+        const char *stored; // the language the file names: not the system's
+        QString settingsLine, errorTitle, said, runState;
+    } cases[] = {
+        {"en_US.UTF-8", "Chinese", "LOG=[ log infomation ] settings file: %1", "error infomation",
+         "The settings file %1 is neither read nor written: other accounts may write to %2; the settings have their "
+         "defaults until the program ends.",
+         "TR=run state"},
+        {"zh_CN.UTF-8", "English", "LOG=[ 日志信息 ] 设置文件: %1", "错误信息",
+         "设置文件 %1 既不读取也不写入:其他账户可以写入 %2;在程序结束前使用默认设置。", "TR=运行状态"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::string tmp = std::filesystem::canonical(testsupport::make_temp_subdir("distrusted")).string();
+        const std::string logdir = testsupport::make_temp_subdir("chosen");
+        QProcessEnvironment env = child_environment(tmp, c.lang);
+        env.insert("QV_TEST_LOGDIR", QString::fromStdString(logdir));
+        const std::string ini = child_ini(tmp);
+        std::filesystem::create_directories(std::filesystem::path(ini).parent_path());
+        const std::string dots = std::filesystem::canonical(testsupport::make_temp_subdir("dots")).string();
+        const std::string stored = std::string("[Standard]\nLanguage = ") + c.stored + "\n";
+        std::ofstream(dots + "/qv.ini") << stored;
+        std::filesystem::create_symlink(dots + "/qv.ini", ini);
+        ASSERT_EQ(::chmod(dots.c_str(), 0777), 0);
+
+        const ChildResult r = run_process(QCoreApplication::applicationFilePath(), {"--settings-child"}, env);
+        ::chmod(dots.c_str(), 0700);
+        const std::string ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
+        EXPECT_EQ(r.exit_code, 0) << ctx;
+        const QString file = QString::fromStdString(ini);
+        EXPECT_EQ(r.lines.filter(QRegularExpression("^LOG=")),
+                  QStringList({c.settingsLine.arg(file),
+                               QString("LOG=[ %1 ] %2").arg(c.errorTitle, c.said.arg(file, QString::fromStdString(dots)))}))
+            << ctx;
+        EXPECT_EQ(r.lines.filter(QRegularExpression("^WARN=")), QStringList()) << ctx;
+        EXPECT_TRUE(r.has(c.runState)) << "the system's language, not the file's\n" << ctx;
+        EXPECT_TRUE(r.has("LOGPATH=" + QString::fromStdString(logdir))) << "held for this run\n" << ctx;
+        EXPECT_EQ(testsupport::read_file(dots + "/qv.ini"), std::vector<uint8_t>(stored.begin(), stored.end()));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dots), std::filesystem::directory_iterator()), 1)
+            << "nothing written beside it";
+        EXPECT_TRUE(std::filesystem::is_symlink(ini)) << "the link stays";
+    }
+}
+
 // Runs the settings child in a mount namespace of its own, in which `tmp` is /tmp: what the
 // program does with /tmp is then seen in `tmp`. False (the test skips) where no mount namespace
 // can be made.

@@ -1,9 +1,11 @@
 #include "inisettings.h"
 #include "testsupport.h"
+#include "userfolders.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstdio>
@@ -341,6 +343,8 @@ struct LinkedSettings {
     std::string link = config + "/QuorvelView3D.ini";
     std::string file = dots + "/qv.ini";
     std::string before = "; kept by a dotfile manager\n[Standard]\nPointSize = 3\n";
+    // A folder of others' the case puts above the file, when it does.
+    std::string shared;
 
     LinkedSettings() { std::ofstream(file) << before; }
     ~LinkedSettings()
@@ -362,75 +366,102 @@ struct LinkedSettings {
     }
 };
 
-// The account's primary group bears its name and holds no one else.
-bool has_private_group()
+// An account and a group no one on this machine has: what another account's file or folder is
+// given (root alone can give it).
+constexpr uid_t kOtherAccount = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
+unsigned mode_of(const std::string &path)
 {
-    const passwd *pw = ::getpwuid(::geteuid());
-    const group *gr = pw != nullptr ? ::getgrgid(pw->pw_gid) : nullptr;
-    if (gr == nullptr || std::strcmp(gr->gr_name, pw->pw_name) != 0)
-        return false;
-    for (char **m = gr->gr_mem; *m != nullptr; ++m)
-        if (std::strcmp(*m, pw->pw_name) != 0)
-            return false;
-    return true;
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+// The access control list of a folder of mode rwx for its owner and r-x for everyone else, with
+// one more entry: another account's, with the permissions `perm`, under the mask `mask`.
+std::vector<testsupport::AclEntry> acl_with_other_account(uint16_t perm, uint16_t mask)
+{
+    using namespace testsupport;
+    return {{kAclUserObj, 7, 0}, {kAclUser, perm, kOtherAccount}, {kAclGroupObj, 5, 0}, {kAclMask, mask, 0},
+            {kAclOther, 5, 0}};
 }
 
 } // namespace
 
-// Kept as a link, the settings file is read where the link leads and saved there: the fresh file
+// Kept as a link, the settings file is read and saved where the link leads: the fresh file
 // is made beside the file itself and renamed over it, so every link stays as it was and leads
 // to what was saved, whatever folder the link stands in. The early check agrees, a later edit of
-// the file is read through the link, and nothing is left beside either.
+// the file is read through the link, and nothing is left beside either. The file saved keeps its
+// owner's permissions, less the group's and others' write: a file others could write is the
+// user's alone to write once saved.
 TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
 {
+    const bool root = ::geteuid() == 0;
     const struct {
         const char *name;
-        std::function<void(LinkedSettings &)> make;
-        bool privateGroup = false; // needs a private group of the user's
+        std::function<bool(LinkedSettings &)> make; // false: not possible for this account or file system
     } cases[] = {
-        {"an absolute link", [](LinkedSettings &s) { std::filesystem::create_symlink(s.file, s.link); }},
+        {"an absolute link", [](LinkedSettings &s) { std::filesystem::create_symlink(s.file, s.link); return true; }},
         {"a relative link",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink("../" + std::filesystem::path(s.dots).filename().string() + "/qv.ini", s.link);
+             return true;
          }},
         // The second link's own text is taken from the folder it stands in, not the first one's.
         {"a chain of two links",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink("qv.ini", s.dots + "/current.ini");
              std::filesystem::create_symlink(s.dots + "/current.ini", s.link);
+             return true;
          }},
         {"a link in a folder that takes no new file",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             ASSERT_EQ(::chmod(s.config.c_str(), 0500), 0);
+             return ::chmod(s.config.c_str(), 0500) == 0;
          }},
         // Others may write the folder, but not take the user's file out of it.
         {"a link into a sticky folder everyone may write",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             ASSERT_EQ(::chmod(s.dots.c_str(), 01777), 0);
+             return ::chmod(s.dots.c_str(), 01777) == 0;
          }},
         // What a umask of 002 makes: writable by the group of the user's name that holds no one
         // else (Debian's private group), which is the user's own.
         {"a link into a folder and to a file the user's private group may write",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             ASSERT_EQ(::chmod(s.dots.c_str(), 0775), 0);
-             ASSERT_EQ(::chmod(s.file.c_str(), 0664), 0);
-         },
-         true},
+             return is_private_group(::getegid()) && ::chmod(s.dots.c_str(), 0775) == 0 &&
+                    ::chmod(s.file.c_str(), 0664) == 0;
+         }},
+        // The file's own permissions are the save's to mend, in a place no one else controls.
+        {"a link to a file everyone may write",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return ::chmod(s.file.c_str(), 0666) == 0;
+         }},
+        {"a link to a file a group of others may write",
+         [root](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return root && ::chown(s.file.c_str(), ::geteuid(), kOtherGroup) == 0 && ::chmod(s.file.c_str(), 0664) == 0;
+         }},
+        // The group bits show the list's mask; the entry of another account only reads.
+        {"a link into a folder whose access list lets another account read",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return ::chmod(s.dots.c_str(), 0755) == 0 && testsupport::set_access_acl(s.dots, acl_with_other_account(5, 7));
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.privateGroup && !has_private_group()) {
-            std::printf("skipped \"%s\": this account has no private group\n", c.name);
+        LinkedSettings s;
+        if (!c.make(s)) {
+            std::printf("skipped \"%s\": this account or file system cannot make it\n", c.name);
             continue;
         }
-        LinkedSettings s;
-        c.make(s);
         const auto links = s.chain();
         ASSERT_FALSE(links.empty());
         const size_t dotsEntries = entries_in(s.dots);
+        const unsigned mode = mode_of(s.file);
 
         IniSettings store;
         std::vector<int> failures;
@@ -440,12 +471,14 @@ TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
         EXPECT_EQ(store.save_error("main_ini"), 0);
         EXPECT_TRUE(store.set_value("Standard", "Language", "Chinese", "main_ini"));
         EXPECT_TRUE(failures.empty());
+        EXPECT_TRUE(store.distrust("main_ini").trusted());
 
         EXPECT_EQ(s.chain(), links) << "every link stays as it was";
         const std::string saved = text_of(s.file);
         EXPECT_NE(saved.find("Language = Chinese"), std::string::npos) << saved;
         EXPECT_NE(saved.find("PointSize = 3"), std::string::npos) << saved;
         EXPECT_NE(saved.find("; kept by a dotfile manager"), std::string::npos) << saved;
+        EXPECT_EQ(mode_of(s.file), mode & 0755) << "the owner's permissions, no one else's write";
         EXPECT_EQ(entries_in(s.config), 1u) << "nothing beside the link";
         EXPECT_EQ(entries_in(s.dots), dotsEntries) << "nothing left beside the file";
         IniSettings later;
@@ -463,17 +496,21 @@ TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
 
 // Links that lead where a save may not go. The early check says what the save then says, the
 // failure names the settings file as the user knows it, the value holds for this run, and the
-// links and the file they lead to stay exactly as they were. What a link of the user's leads to
-// is read (a file not the user's, one others may change, one in a read-only place); a link
-// another account made is not followed at all, and one that leads nowhere reads as no file.
+// links and the file they lead to stay exactly as they were. A place that is the user's alone
+// but read-only, or leads to no file, is read as far as there is something to read; a place that
+// someone else controls (another account's link, file or folder, a folder others may write, by
+// its permission bits or its access list, also above the folder the file lies in) is neither
+// read nor written, and the store says why.
 TEST(Settings, LinksWhereASaveMayNotGo)
 {
     const bool root = ::geteuid() == 0;
     const struct {
         const char *name;
-        std::function<bool(LinkedSettings &)> make; // false: not possible for this account
+        std::function<bool(LinkedSettings &)> make; // false: not possible for this account or file system
         bool reads;
         int error;
+        PlaceFault fault = PlaceFault::None;
+        std::string LinkedSettings::*where = nullptr; // what the fault is found at
     } cases[] = {
         {"a link that leads nowhere",
          [](LinkedSettings &s) {
@@ -496,28 +533,59 @@ TEST(Settings, LinksWhereASaveMayNotGo)
         {"a link to another account's file",
          [root](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return root && ::chown(s.file.c_str(), 65534, 65534) == 0;
+             return root && ::chown(s.file.c_str(), kOtherAccount, kOtherGroup) == 0;
          },
-         true, EACCES},
-        {"a link to a file everyone may write",
-         [](LinkedSettings &s) {
-             std::filesystem::create_symlink(s.file, s.link);
-             return ::chmod(s.file.c_str(), 0666) == 0;
-         },
-         true, EACCES},
-        {"a link to a file a group of others may write",
+         false, EACCES, PlaceFault::OwnedByAnother, &LinkedSettings::file},
+        // Whose the file is, is asked of the file opened: its name was free when the user's link
+        // was made, and another account put its own there.
+        {"a link into a sticky folder, to another account's file",
          [root](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return root && ::chown(s.file.c_str(), ::geteuid(), 65534) == 0 && ::chmod(s.file.c_str(), 0664) == 0;
+             return root && ::chmod(s.dots.c_str(), 01777) == 0 && ::chown(s.file.c_str(), kOtherAccount, kOtherGroup) == 0;
          },
-         true, EACCES},
+         false, EACCES, PlaceFault::OwnedByAnother, &LinkedSettings::file},
         // Anyone could put a file of theirs in its place.
         {"a link into a folder everyone may write",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
              return ::chmod(s.dots.c_str(), 0777) == 0;
          },
-         true, EACCES},
+         false, EACCES, PlaceFault::WritableByOthers, &LinkedSettings::dots},
+        {"a link into a folder a group of others may write",
+         [root](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return root && ::chown(s.dots.c_str(), ::geteuid(), kOtherGroup) == 0 && ::chmod(s.dots.c_str(), 02775) == 0;
+         },
+         false, EACCES, PlaceFault::WritableByOthers, &LinkedSettings::dots},
+        // Its owner may take the user's file out of it and put another there.
+        {"a link into a sticky folder of another account's",
+         [root](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return root && ::chmod(s.dots.c_str(), 01777) == 0 && ::chown(s.dots.c_str(), kOtherAccount, kOtherGroup) == 0;
+         },
+         false, EACCES, PlaceFault::OwnedByAnother, &LinkedSettings::dots},
+        // The group bits (the list's mask) read as the user's private group's would.
+        {"a link into a folder whose access list lets another account write",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return testsupport::set_access_acl(s.dots, acl_with_other_account(7, 7));
+         },
+         false, EACCES, PlaceFault::AclWritableByOthers, &LinkedSettings::dots},
+        // A team's shared folder (as /srv/team at 2775) holding the user's own private folder: a
+        // member may put another folder, or a link to the user's ~/.ssh, in its place.
+        {"a link into the user's folder in a folder a group of others may write",
+         [root](LinkedSettings &s) {
+             s.shared = s.dots + "/team";
+             const std::string mine = s.shared + "/dots";
+             if (!root || ::mkdir(s.shared.c_str(), 0775) != 0 || ::chown(s.shared.c_str(), 0, kOtherGroup) != 0 ||
+                 ::chmod(s.shared.c_str(), 02775) != 0 || ::mkdir(mine.c_str(), 0700) != 0)
+                 return false;
+             s.file = mine + "/qv.ini";
+             std::ofstream(s.file) << s.before;
+             std::filesystem::create_symlink(s.file, s.link);
+             return true;
+         },
+         false, EACCES, PlaceFault::WritableByOthers, &LinkedSettings::shared},
         // Not waited on: a pipe is no settings file.
         {"a link to a pipe",
          [](LinkedSettings &s) {
@@ -550,15 +618,15 @@ TEST(Settings, LinksWhereASaveMayNotGo)
         {"another account's link",
          [root](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return root && ::lchown(s.link.c_str(), 65534, 65534) == 0;
+             return root && ::lchown(s.link.c_str(), kOtherAccount, kOtherGroup) == 0;
          },
-         false, EACCES},
+         false, EACCES, PlaceFault::LinkOfAnother, &LinkedSettings::link},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LinkedSettings s;
         if (!c.make(s)) {
-            std::printf("skipped \"%s\": this account cannot make it\n", c.name);
+            std::printf("skipped \"%s\": this account or file system cannot make it\n", c.name);
             continue;
         }
         const auto links = s.chain();
@@ -575,6 +643,8 @@ TEST(Settings, LinksWhereASaveMayNotGo)
         EXPECT_FALSE(store.set_value("Standard", "Language", "Chinese", "main_ini"));
         EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{s.config + "//QuorvelView3D.ini", c.error}}));
         EXPECT_EQ(store.get_value("Standard", "Language", "Auto", "main_ini"), "Chinese") << "held for this run";
+        EXPECT_EQ(store.distrust("main_ini").fault, c.fault);
+        EXPECT_EQ(store.distrust("main_ini").where, c.where != nullptr ? s.*c.where : std::string());
 
         EXPECT_EQ(s.chain(), links) << "every link stays as it was";
         struct stat now {};
@@ -587,6 +657,381 @@ TEST(Settings, LinksWhereASaveMayNotGo)
         EXPECT_EQ(entries_in(s.dots), dotsEntries) << "nothing made beside it";
         EXPECT_FALSE(std::filesystem::exists(s.dots + "/gone.ini"));
     }
+}
+
+// A save puts a fresh file in the settings file's place: it keeps the permissions the owner gave
+// the file, less the group's and others' write, so that no one else may write what the program
+// reads back; a file the save makes is the user's alone.
+TEST(Settings, ASavedFileKeepsItsOwnersPermissionsWithoutOthersWrite)
+{
+    const struct {
+        unsigned before; // 0: no file at the save
+        unsigned after;
+    } cases[] = {{0666, 0644}, {0664, 0644}, {0660, 0640}, {0644, 0644}, {0640, 0640}, {0600, 0600}, {0, 0600}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.before));
+        const std::string dir = testsupport::make_temp_subdir("ini_mode");
+        const std::string path = dir + "/QuorvelView3D.ini";
+        std::ofstream(path) << "[Standard]\nPointSize = 3\n";
+        IniSettings store;
+        ASSERT_TRUE(store.load(dir, "/QuorvelView3D.ini", "main_ini"));
+        if (c.before != 0) {
+            ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+        } else {
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+        }
+        EXPECT_TRUE(store.set_value("Standard", "Language", "Chinese", "main_ini"));
+        EXPECT_EQ(mode_of(path), c.after);
+        EXPECT_NE(text_of(path).find("Language = Chinese"), std::string::npos);
+        EXPECT_NE(text_of(path).find("PointSize = 3"), std::string::npos);
+    }
+}
+
+// A window that saves while the user's link is led elsewhere (a dotfile manager switching the
+// user's profile) waits on the lock of the file the link led to; once it has the lock, the link
+// leads to another file, and that is where the save goes: the old file stays as it was, and the
+// value is read back through the link. The window is a process of its own, as a second window is.
+TEST(Settings, ASaveThatWaitedWhileTheLinkWasLedElsewhereGoesWhereItLeadsNow)
+{
+    LinkedSettings s;
+    std::filesystem::create_symlink(s.file, s.link);
+    const std::string other = s.dots + "/other.ini";
+    const std::string otherText = "[Standard]\nPointSize = 7\n";
+    std::ofstream(other) << otherText;
+
+    // Another window holds the lock on the file the link leads to now.
+    const int holder = ::open(s.file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    QProcess writer;
+    writer.start(QV_SETTINGS_WRITER, {QString::fromStdString(s.config), "/QuorvelView3D.ini", "waited", "1"});
+    ASSERT_TRUE(writer.waitForStarted());
+
+    // The writer waits on the lock once it holds the file open for writing (its read at the load
+    // and its early check open it for reading only).
+    const std::string fds = "/proc/" + std::to_string(writer.processId()) + "/fd";
+    struct stat file {};
+    ASSERT_EQ(::stat(s.file.c_str(), &file), 0);
+    auto waits_on_the_lock = [&] {
+        std::error_code ec;
+        for (const auto &e : std::filesystem::directory_iterator(fds, ec)) {
+            struct stat st {};
+            if (::stat(e.path().c_str(), &st) != 0 || st.st_dev != file.st_dev || st.st_ino != file.st_ino)
+                continue;
+            std::ifstream info("/proc/" + std::to_string(writer.processId()) + "/fdinfo/" + e.path().filename().string());
+            std::string word;
+            while (info >> word)
+                if (word == "flags:" && info >> word)
+                    return (std::stoul(word, nullptr, 8) & O_ACCMODE) == O_RDWR;
+        }
+        return false;
+    };
+    while (!waits_on_the_lock()) {
+        ASSERT_EQ(writer.state(), QProcess::Running) << writer.readAllStandardError().toStdString();
+        ::usleep(200);
+    }
+
+    // Led elsewhere, at once, and the lock let go.
+    std::filesystem::create_symlink(other, s.config + "/moved.tmp");
+    ASSERT_EQ(std::rename((s.config + "/moved.tmp").c_str(), s.link.c_str()), 0);
+    ::close(holder);
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+
+    EXPECT_EQ(text_of(s.file), s.before) << "the file the link no longer leads to is left alone";
+    IniSettings later;
+    ASSERT_TRUE(later.load(s.config, "/QuorvelView3D.ini", "main_ini"));
+    EXPECT_EQ(later.get_value("Standard", "waited0", "<absent>", "main_ini"), "0") << text_of(other);
+    EXPECT_EQ(later.get_value("Standard", "PointSize", "", "main_ini"), "7");
+    EXPECT_EQ(entries_in(s.dots), 2u) << "nothing left beside either file";
+}
+
+// Whose the settings file is, is asked of the file opened, at every read and every save: the
+// user's file in a sticky folder removed (by the user's dotfile manager, say) and another
+// account's put at its name meanwhile is neither read nor replaced, and the settings planted in
+// it never reach the window.
+TEST(Settings, AnotherAccountsFileAtTheSettingsNameIsNeitherReadNorReplaced)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another account";
+    LinkedSettings s;
+    std::filesystem::create_symlink(s.file, s.link);
+    ASSERT_EQ(::chmod(s.dots.c_str(), 01777), 0);
+    const std::string planted = "[Standard]\nPointSize = 3\nLogpath = /planted\n";
+    // Once with the window's own read first (a refresh), once with a save first.
+    for (const bool readFirst : {true, false}) {
+        SCOPED_TRACE(readFirst ? "read first" : "save first");
+        std::filesystem::remove(s.file);
+        std::ofstream(s.file) << s.before;
+        IniSettings store;
+        std::vector<int> failures;
+        store.set_failure_handler([&](const std::string &, int e) { failures.push_back(e); });
+        ASSERT_TRUE(store.load(s.config, "/QuorvelView3D.ini", "main_ini"));
+
+        std::filesystem::remove(s.file);
+        std::ofstream(s.file) << planted;
+        ASSERT_EQ(::chown(s.file.c_str(), kOtherAccount, kOtherGroup), 0);
+        struct stat was {};
+        ASSERT_EQ(::stat(s.file.c_str(), &was), 0);
+        if (readFirst) {
+            EXPECT_EQ(store.get_value("Standard", "Logpath", "", "main_ini"), "");
+        }
+        EXPECT_FALSE(store.set_value("Standard", "Language", "Chinese", "main_ini"));
+        EXPECT_EQ(failures, std::vector<int>{EACCES});
+        EXPECT_EQ(store.distrust("main_ini").fault, PlaceFault::OwnedByAnother);
+        EXPECT_EQ(store.distrust("main_ini").where, s.file);
+        EXPECT_EQ(store.get_value("Standard", "Logpath", "", "main_ini"), "") << "never read";
+        EXPECT_EQ(store.get_value("Standard", "Language", "", "main_ini"), "Chinese") << "held for this run";
+
+        struct stat now {};
+        ASSERT_EQ(::stat(s.file.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino) << "not replaced";
+        EXPECT_EQ(now.st_uid, kOtherAccount);
+        EXPECT_EQ(text_of(s.file), planted);
+        EXPECT_EQ(entries_in(s.dots), 1u) << "nothing made beside it";
+    }
+}
+
+namespace {
+
+// Two accounts of this machine, the user and another, both members of one team group, with a
+// window of the user's (the settings writer, as the user runs it) and what the other account does
+// (a shell, as it runs one). Their folders lie in a fresh folder of the shared /tmp that lets
+// them through (this test's own temporary folder is closed to other accounts), removed at the end.
+// Root alone can run processes as other accounts: `ready` is false, with `why`, where that fails.
+struct TwoAccounts {
+    uid_t user = 0, other = 0;
+    gid_t team = 0;
+    std::string base, home, config, writer;
+    bool ready = false;
+    std::string why;
+
+    TwoAccounts()
+    {
+        if (::geteuid() != 0) {
+            why = "only root can run processes as two other accounts";
+            return;
+        }
+        if (QProcess::execute("setpriv", {"--reuid=0", "true"}) != 0) {
+            why = "no setpriv here";
+            return;
+        }
+        user = free_account(54321);
+        other = free_account(user + 1);
+        team = 54400;
+        while (::getgrgid(team) != nullptr)
+            ++team;
+        base = "/tmp/qv-accounts.XXXXXX";
+        if (::mkdtemp(base.data()) == nullptr || ::chmod(base.c_str(), 0755) != 0) {
+            why = "no folder in /tmp";
+            return;
+        }
+        // The user's home, its own alone, with the program's settings folder.
+        home = base + "/home";
+        config = home + "/.config/QuorvelView3D";
+        std::filesystem::create_directories(config);
+        for (const std::string &f : {home, home + "/.config", config})
+            if (::chown(f.c_str(), user, user) != 0 || ::chmod(f.c_str(), 0700) != 0) {
+                why = "the user's home cannot be made";
+                return;
+            }
+        // The writer, where both accounts reach it.
+        writer = base + "/qv_settings_writer";
+        std::filesystem::copy_file(QV_SETTINGS_WRITER, writer);
+        ::chmod(writer.c_str(), 0755);
+        ready = run(user, writer, {"--help"}).exitCode != -1;
+        if (!ready)
+            why = "the writer does not start as another account";
+    }
+    ~TwoAccounts()
+    {
+        if (!base.empty() && base.find("XXXXXX") == std::string::npos)
+            std::filesystem::remove_all(base);
+    }
+
+    static uid_t free_account(uid_t from)
+    {
+        while (::getpwuid(from) != nullptr || ::getgrgid(from) != nullptr)
+            ++from;
+        return from;
+    }
+
+    struct Ran {
+        int exitCode = -1;
+        QStringList lines;
+        std::string err;
+    };
+    // `program` with `args`, as the account `uid` (its own group, and the team's), in `base`.
+    Ran run(uid_t uid, const std::string &program, const QStringList &args) const
+    {
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(base));
+        p.start("setpriv", QStringList{QString("--reuid=%1").arg(uid), QString("--regid=%1").arg(uid),
+                                       QString("--groups=%1").arg(team), QString::fromStdString(program)} + args);
+        Ran r;
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+    // A window of the user's: its lines (see settings_writer.cpp).
+    Ran window(const QStringList &ops) const
+    {
+        return run(user, writer, QStringList{QString::fromStdString(config), "/QuorvelView3D.ini", "--window"} + ops);
+    }
+    // What the user's or the other account's shell does: true when all of it succeeded.
+    bool shell(uid_t uid, const std::string &script) const { return run(uid, "/bin/sh", {"-c", QString::fromStdString(script)}).exitCode == 0; }
+    // A folder below `base` with an owner, a group and permissions; false when it cannot be made.
+    bool folder(const std::string &path, uid_t owner, gid_t group, mode_t mode) const
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(path, ec);
+        return !ec && ::chown(path.c_str(), owner, group) == 0 && ::chmod(path.c_str(), mode) == 0;
+    }
+    // A file of the user's, mode 0600; false when it cannot be made.
+    bool users_file(const std::string &path, const std::string &text) const
+    {
+        std::ofstream(path) << text;
+        return ::chown(path.c_str(), user, user) == 0 && ::chmod(path.c_str(), 0600) == 0;
+    }
+    std::string settings_link() const { return config + "/QuorvelView3D.ini"; }
+};
+
+QString distrust_line(PlaceFault fault, const std::string &where)
+{
+    return QString("DISTRUST=%1|%2").arg(int(fault)).arg(QString::fromStdString(where));
+}
+
+} // namespace
+
+// Two real accounts: what the other one does where the user's settings link leads plants no
+// setting in the user's window and takes no save of the user's elsewhere. The user's window reads
+// nothing from a place the other account controls and writes nothing there, and says why.
+TEST(Settings, AnotherAccountCannotPlantOrRedirectTheSettings)
+{
+    TwoAccounts a;
+    if (!a.ready)
+        GTEST_SKIP() << a.why;
+    const std::string b = a.base;
+    const std::string mine = "[Standard]\nPointSize = 3\n";
+    const std::string planted = "[Standard]\nLogpath = /other/loot\nUpgradePath = /other/fw.bin\n";
+    const std::string plant = "printf '" + std::string("[Standard]\\nLogpath = /other/loot\\nUpgradePath = /other/fw.bin\\n") + "' > ";
+
+    {
+        SCOPED_TRACE("a team folder (2775) above the user's private dotfile folder");
+        ASSERT_TRUE(a.folder(b + "/team", 0, a.team, 02775));
+        ASSERT_TRUE(a.folder(b + "/team/dots", a.user, a.user, 0700));
+        ASSERT_TRUE(a.users_file(b + "/team/dots/config", mine));
+        ASSERT_TRUE(a.folder(a.home + "/.ssh", a.user, a.user, 0700));
+        ASSERT_TRUE(a.users_file(a.home + "/.ssh/config", "Host *\n"));
+        ASSERT_TRUE(a.shell(a.user, "ln -s " + b + "/team/dots/config " + a.settings_link()));
+        const TwoAccounts::Ran before = a.window({"get:PointSize", "set:Logpath=/mine"});
+        EXPECT_EQ(before.lines, QStringList({"PointSize=<none>", "SET Logpath=0 13", "LOADED=0",
+                                             distrust_line(PlaceFault::WritableByOthers, b + "/team")}))
+            << before.err;
+        // Another member puts a link to the user's ~/.ssh in place of the user's folder.
+        ASSERT_TRUE(a.shell(a.other, "mv team/dots team/dots.old && ln -s " + a.home + "/.ssh team/dots"));
+        struct stat was {};
+        ASSERT_EQ(::stat((a.home + "/.ssh/config").c_str(), &was), 0);
+        const TwoAccounts::Ran after = a.window({"set:Logpath=/mine"});
+        EXPECT_EQ(after.lines, QStringList({"SET Logpath=0 13", "LOADED=0",
+                                            distrust_line(PlaceFault::WritableByOthers, b + "/team")}))
+            << after.err;
+        struct stat now {};
+        ASSERT_EQ(::stat((a.home + "/.ssh/config").c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino) << "the user's ~/.ssh/config is not replaced";
+        EXPECT_EQ(text_of(a.home + "/.ssh/config"), "Host *\n");
+        EXPECT_EQ(entries_in(a.home + "/.ssh"), 1u);
+        std::filesystem::remove(a.settings_link());
+    }
+    {
+        SCOPED_TRACE("a link into a sticky folder (as /tmp is) that leads nowhere yet");
+        ASSERT_TRUE(a.folder(b + "/sticky", 0, 0, 01777));
+        ASSERT_TRUE(a.shell(a.user, "ln -s " + b + "/sticky/qv.ini " + a.settings_link()));
+        ASSERT_TRUE(a.shell(a.other, plant + "sticky/qv.ini"));
+        const TwoAccounts::Ran r = a.window({"get:Logpath", "get:UpgradePath", "set:PointSize=2"});
+        EXPECT_EQ(r.lines, QStringList({"Logpath=<none>", "UpgradePath=<none>", "SET PointSize=0 13", "LOADED=0",
+                                        distrust_line(PlaceFault::OwnedByAnother, b + "/sticky/qv.ini")}))
+            << r.err;
+        EXPECT_EQ(text_of(b + "/sticky/qv.ini"), planted);
+        std::filesystem::remove(a.settings_link());
+    }
+    {
+        SCOPED_TRACE("a sticky folder of the other account's");
+        ASSERT_TRUE(a.folder(b + "/theirs", a.other, a.other, 01777));
+        ASSERT_TRUE(a.users_file(b + "/theirs/qv.ini", mine));
+        ASSERT_TRUE(a.shell(a.user, "ln -s " + b + "/theirs/qv.ini " + a.settings_link()));
+        const QStringList refused = {"Logpath=<none>", "SET PointSize=0 13", "LOADED=0",
+                                     distrust_line(PlaceFault::OwnedByAnother, b + "/theirs")};
+        const TwoAccounts::Ran before = a.window({"get:Logpath", "set:PointSize=2"});
+        EXPECT_EQ(before.lines, refused) << before.err;
+        EXPECT_EQ(text_of(b + "/theirs/qv.ini"), mine);
+        // Its owner takes the user's file away and puts its own there.
+        ASSERT_TRUE(a.shell(a.other, "rm -f theirs/qv.ini && " + plant + "theirs/qv.ini"));
+        const TwoAccounts::Ran after = a.window({"get:Logpath", "set:PointSize=2"});
+        EXPECT_EQ(after.lines, refused) << after.err;
+        EXPECT_EQ(text_of(b + "/theirs/qv.ini"), planted);
+        std::filesystem::remove(a.settings_link());
+    }
+    {
+        SCOPED_TRACE("a folder of the user's whose access list lets the other account write");
+        ASSERT_TRUE(a.folder(b + "/listed", a.user, a.user, 0755));
+        ASSERT_TRUE(a.users_file(b + "/listed/qv.ini", mine));
+        using namespace testsupport;
+        if (!set_access_acl(b + "/listed", {{kAclUserObj, 7, 0}, {kAclUser, 7, uint32_t(a.other)}, {kAclGroupObj, 5, 0},
+                                            {kAclMask, 7, 0}, {kAclOther, 5, 0}})) {
+            std::printf("skipped the access list: this file system keeps none\n");
+        } else {
+            ASSERT_TRUE(a.shell(a.user, "ln -s " + b + "/listed/qv.ini " + a.settings_link()));
+            ASSERT_TRUE(a.shell(a.other, "mv listed/qv.ini listed/old.ini && " + plant + "listed/qv.ini"));
+            const TwoAccounts::Ran r = a.window({"get:Logpath", "set:PointSize=2"});
+            EXPECT_EQ(r.lines, QStringList({"Logpath=<none>", "SET PointSize=0 13", "LOADED=0",
+                                            distrust_line(PlaceFault::AclWritableByOthers, b + "/listed")}))
+                << r.err;
+            EXPECT_EQ(text_of(b + "/listed/qv.ini"), planted);
+            std::filesystem::remove(a.settings_link());
+        }
+    }
+}
+
+// Two real accounts: the user's own link, into a dotfile folder of the user's own, is read and
+// saved through, and the other account can neither change the file nor lead the link elsewhere.
+TEST(Settings, TheUsersOwnLinkServesTheUserAloneBesideAnotherAccount)
+{
+    TwoAccounts a;
+    if (!a.ready)
+        GTEST_SKIP() << a.why;
+    const std::string dots = a.base + "/own/dots";
+    ASSERT_TRUE(a.folder(a.base + "/own", a.user, a.user, 0755));
+    ASSERT_TRUE(a.folder(dots, a.user, a.user, 0755));
+    ASSERT_TRUE(a.users_file(dots + "/qv.ini", "[Standard]\nPointSize = 3\n"));
+    ASSERT_TRUE(a.shell(a.user, "ln -s " + dots + "/qv.ini " + a.settings_link()));
+
+    const TwoAccounts::Ran first = a.window({"get:PointSize", "set:Logpath=/mine"});
+    EXPECT_EQ(first.lines, QStringList({"PointSize=3", "SET Logpath=1 0", "LOADED=1", distrust_line(PlaceFault::None, "")}))
+        << first.err;
+    // What the other account tries: to write the file, to put another in its place, to lead the
+    // link elsewhere.
+    EXPECT_FALSE(a.shell(a.other, "printf '[Standard]\\nLogpath = /other\\n' > own/dots/qv.ini"));
+    EXPECT_FALSE(a.shell(a.other, "printf '[Standard]\\nLogpath = /other\\n' > own/dots/new.ini"));
+    EXPECT_FALSE(a.shell(a.other, "mv own/dots own/dots.old"));
+    EXPECT_FALSE(a.shell(a.other, "ln -sf " + a.base + "/elsewhere.ini " + a.settings_link()));
+
+    const TwoAccounts::Ran second = a.window({"get:Logpath", "get:PointSize"});
+    EXPECT_EQ(second.lines, QStringList({"Logpath=/mine", "PointSize=3", "LOADED=1", distrust_line(PlaceFault::None, "")}))
+        << second.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(a.settings_link()));
+    EXPECT_EQ(std::filesystem::read_symlink(a.settings_link()), dots + "/qv.ini");
+    struct stat st {};
+    ASSERT_EQ(::stat((dots + "/qv.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, a.user);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(entries_in(dots), 1u);
 }
 
 // With no folder for the settings, the document lives in memory: nothing is read or written,

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <optional>
 #include <string>
 
@@ -470,4 +472,201 @@ TEST(UserFolders, NoHomeGivesNoFolder)
     // An absolute XDG variable is a folder of its own, home or not.
     EnvScope env({{"HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::string("/x/config")}});
     EXPECT_EQ(settings_folder(), "/x/config/QuorvelView3D");
+}
+
+namespace {
+
+// An account and a group no one on this machine has: what another account's folder or file is
+// given (root alone can give it).
+constexpr uid_t kOtherAccount = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
+// The access control list of a folder of mode rwx for its owner, r-x for everyone else, with one
+// named entry (`tag` and `id`, permissions `perm`) and the mask `mask`.
+std::vector<testsupport::AclEntry> acl_with(uint16_t tag, uint32_t id, uint16_t perm, uint16_t mask,
+                                            uint16_t groupObj = 5)
+{
+    using namespace testsupport;
+    // In the kernel's order: by tag, then id.
+    std::vector<AclEntry> acl = {{kAclUserObj, 7, 0}};
+    if (tag == kAclUser)
+        acl.push_back({kAclUser, perm, id});
+    acl.push_back({kAclGroupObj, groupObj, 0});
+    if (tag == kAclGroup)
+        acl.push_back({kAclGroup, perm, id});
+    acl.push_back({kAclMask, mask, 0});
+    acl.push_back({kAclOther, 5, 0});
+    return acl;
+}
+
+} // namespace
+
+// A folder is trusted with the user's files only when no one but the user (and root) may change
+// what it holds: owned by the user or root, and writable by no one else, by its permission bits
+// or through its access control list (whose mask the group bits show); a sticky folder only when
+// the user or root owns it; group write only for the user's private group. Cases another account
+// or a list needs are skipped where this account or file system cannot make them.
+TEST(UserFolders, AFolderIsTrustedOnlyWhenNoOneElseMayChangeWhatItHolds)
+{
+    using namespace testsupport;
+    const bool root = ::geteuid() == 0;
+    const bool privateGroup = is_private_group(::getegid());
+    const struct {
+        const char *name;
+        std::function<bool(const std::string &)> make; // false: this account cannot make it
+        PlaceFault fault;
+    } cases[] = {
+        {"the user's alone", [](const std::string &f) { return ::chmod(f.c_str(), 0700) == 0; }, PlaceFault::None},
+        {"the user's, others may look in", [](const std::string &f) { return ::chmod(f.c_str(), 0755) == 0; },
+         PlaceFault::None},
+        {"everyone may write", [](const std::string &f) { return ::chmod(f.c_str(), 0777) == 0; },
+         PlaceFault::WritableByOthers},
+        // Others add names of their own; the user's stay the user's.
+        {"sticky, everyone may write, the user's", [](const std::string &f) { return ::chmod(f.c_str(), 01777) == 0; },
+         PlaceFault::None},
+        // Its owner may take any name out of it.
+        {"sticky, everyone may write, another account's",
+         [root](const std::string &f) {
+             return root && ::chmod(f.c_str(), 01777) == 0 && ::chown(f.c_str(), kOtherAccount, kOtherGroup) == 0;
+         },
+         PlaceFault::OwnedByAnother},
+        {"another account's, no one else may write",
+         [root](const std::string &f) { return root && ::chown(f.c_str(), kOtherAccount, kOtherGroup) == 0; },
+         PlaceFault::OwnedByAnother},
+        // What a umask of 002 makes of the user's own folder.
+        {"the user's private group may write",
+         [privateGroup](const std::string &f) { return privateGroup && ::chmod(f.c_str(), 0775) == 0; },
+         PlaceFault::None},
+        {"a group of others may write",
+         [root](const std::string &f) {
+             return root && ::chown(f.c_str(), ::geteuid(), kOtherGroup) == 0 && ::chmod(f.c_str(), 02775) == 0;
+         },
+         PlaceFault::WritableByOthers},
+        // The group bits show the list's mask (rwx), as they would for the user's private group.
+        {"the list lets another account write",
+         [](const std::string &f) { return set_access_acl(f, acl_with(kAclUser, kOtherAccount, 7, 7)); },
+         PlaceFault::AclWritableByOthers},
+        {"the list lets another group write",
+         [](const std::string &f) { return set_access_acl(f, acl_with(kAclGroup, kOtherGroup, 7, 7)); },
+         PlaceFault::AclWritableByOthers},
+        {"the list's mask takes another account's write away",
+         [](const std::string &f) { return set_access_acl(f, acl_with(kAclUser, kOtherAccount, 7, 5)); },
+         PlaceFault::None},
+        // Group bits rwx (the mask), yet neither the owning group nor the named account writes.
+        {"the list lets another account only read",
+         [](const std::string &f) { return set_access_acl(f, acl_with(kAclUser, kOtherAccount, 5, 7)); },
+         PlaceFault::None},
+        {"the list lets the owning group of others write",
+         [root](const std::string &f) {
+             return root && ::chown(f.c_str(), ::geteuid(), kOtherGroup) == 0 &&
+                    set_access_acl(f, acl_with(kAclUser, kOtherAccount, 5, 7, 7));
+         },
+         PlaceFault::WritableByOthers},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = testsupport::make_temp_subdir("trust");
+        if (!c.make(folder)) {
+            std::printf("skipped \"%s\": this account or file system cannot make it\n", c.name);
+            continue;
+        }
+        PlaceCheck check;
+        EXPECT_EQ(check_trusted_folder(folder, check), c.fault == PlaceFault::None ? 0 : EACCES);
+        EXPECT_EQ(check.fault, c.fault);
+        EXPECT_EQ(check.where, c.fault == PlaceFault::None ? std::string() : folder);
+    }
+    const std::string file = testsupport::make_temp_subdir("trust") + "/file";
+    testsupport::write_file(file, {1});
+    PlaceCheck check;
+    EXPECT_EQ(check_trusted_folder(file, check), ENOTDIR);
+    EXPECT_EQ(check_trusted_folder(file + "-missing", check), ENOENT);
+}
+
+// The way to a file is trusted only when every folder a name is looked up in is: those from the
+// root down to the file, and those of the links on the way, wherever they lead. A link is
+// followed as the kernel follows it (a relative one from its own folder, ".." from the folder it
+// led to) and only when the user or root made it.
+TEST(UserFolders, AWayIsTrustedOnlyThroughFoldersNoOneElseMayChange)
+{
+    const bool root = ::geteuid() == 0;
+    const std::string base = testsupport::make_temp_subdir("way");
+    ASSERT_EQ(::mkdir((base + "/a").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((base + "/a/b").c_str(), 0700), 0);
+    testsupport::write_file(base + "/a/b/file", {1});
+    fs::create_symlink("a/b", base + "/tob");
+    fs::create_symlink(base + "/a/b/file", base + "/a/tofile");
+    // A folder others may write, holding a link into the user's good folders: the folders it
+    // leads through are fine, but anyone could have put the link there.
+    ASSERT_EQ(::mkdir((base + "/shared").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod((base + "/shared").c_str(), 0777), 0);
+    fs::create_symlink("../a/b", base + "/shared/tob");
+    fs::create_symlink(base + "/shared/tob/file", base + "/a/viashared");
+    fs::create_symlink("loop2", base + "/a/loop1");
+    fs::create_symlink("loop1", base + "/a/loop2");
+    const struct {
+        const char *name;
+        std::string path;
+        int error;
+        std::string real;
+        bool linked;
+        PlaceFault fault;
+        std::string where;
+    } cases[] = {
+        {"no link", base + "/a/b/file", 0, base + "/a/b/file", false, PlaceFault::None, ""},
+        {"doubled and trailing separators, \".\"", base + "//a/./b/file", 0, base + "/a/b/file", false,
+         PlaceFault::None, ""},
+        {"a relative link to a folder", base + "/tob/file", 0, base + "/a/b/file", true, PlaceFault::None, ""},
+        {"a link to the file", base + "/a/tofile", 0, base + "/a/b/file", true, PlaceFault::None, ""},
+        // ".." after a link is the parent of where the link led, as the kernel takes it.
+        {"\"..\" after a link", base + "/tob/../b/file", 0, base + "/a/b/file", true, PlaceFault::None, ""},
+        {"a name not there yet", base + "/tob/new", 0, base + "/a/b/new", true, PlaceFault::None, ""},
+        // Refused before the link in it is looked at.
+        {"a link in a folder everyone may write", base + "/shared/tob/file", EACCES, "", false,
+         PlaceFault::WritableByOthers, base + "/shared"},
+        {"a link that leads through such a folder", base + "/a/viashared", EACCES, "", true,
+         PlaceFault::WritableByOthers, base + "/shared"},
+        {"a folder missing on the way", base + "/a/none/file", ENOENT, "", false, PlaceFault::None, ""},
+        {"a file on the way", base + "/a/b/file/more", ENOTDIR, "", false, PlaceFault::None, ""},
+        {"a loop of links", base + "/a/loop1", ELOOP, "", true, PlaceFault::None, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string real;
+        PlaceCheck check;
+        bool linked = false;
+        EXPECT_EQ(follow_trusted_path(c.path, real, check, &linked), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(real, c.real);
+        }
+        if (c.error == 0 || c.fault != PlaceFault::None) {
+            EXPECT_EQ(linked, c.linked);
+        }
+        EXPECT_EQ(check.fault, c.fault);
+        EXPECT_EQ(check.where, c.where);
+    }
+
+    // What root alone can give another account: a link of its making in the user's folder, and a
+    // group-writable team folder above the user's own (a shared /srv/team at 2775): a member may
+    // put another folder, or a link to the user's ~/.ssh, in place of the user's.
+    if (!root) {
+        std::printf("skipped the other account's link and the team folder: only root can make them\n");
+        return;
+    }
+    fs::create_symlink(base + "/a/b/file", base + "/a/planted");
+    ASSERT_EQ(::lchown((base + "/a/planted").c_str(), kOtherAccount, kOtherGroup), 0);
+    ASSERT_EQ(::mkdir((base + "/team").c_str(), 0775), 0);
+    ASSERT_EQ(::chown((base + "/team").c_str(), 0, kOtherGroup), 0);
+    ASSERT_EQ(::chmod((base + "/team").c_str(), 02775), 0);
+    ASSERT_EQ(::mkdir((base + "/team/dots").c_str(), 0700), 0);
+    testsupport::write_file(base + "/team/dots/qv.ini", {1});
+    for (const auto &[path, fault, where] :
+         {std::make_tuple(base + "/a/planted", PlaceFault::LinkOfAnother, base + "/a/planted"),
+          std::make_tuple(base + "/team/dots/qv.ini", PlaceFault::WritableByOthers, base + "/team")}) {
+        SCOPED_TRACE(path);
+        std::string real;
+        PlaceCheck check;
+        EXPECT_EQ(follow_trusted_path(path, real, check), EACCES);
+        EXPECT_EQ(check.fault, fault);
+        EXPECT_EQ(check.where, where);
+    }
 }

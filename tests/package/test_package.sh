@@ -197,6 +197,9 @@ users)
     stage="$work/users"
     rm -rf "$stage"
     mkdir -p "$stage"
+    # The way to the users' homes is as a system keeps it, whatever umask made these folders: no
+    # one else may write a folder on it (the program trusts its settings nowhere else).
+    chmod 755 "$work" "$stage"
     cp "$probe" "$stage/probe.so"
     # The namespace helper too: a checkout below /tmp is hidden once /tmp is emptied.
     cp "$netns" "$stage/own_netns.sh"

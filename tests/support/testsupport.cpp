@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -74,6 +75,23 @@ void write_file(const std::string &path, const std::vector<uint8_t> &bytes)
 std::string binary_dir()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path().string();
+}
+
+bool set_access_acl(const std::string &path, const std::vector<AclEntry> &entries)
+{
+    // Little-endian: a version word (2), then tag, permissions and id of each entry.
+    std::vector<uint8_t> bytes;
+    auto put = [&bytes](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            bytes.push_back(uint8_t(v >> (8 * i)));
+    };
+    put(2, 4);
+    for (const AclEntry &e : entries) {
+        put(e.tag, 2);
+        put(e.perm, 2);
+        put(e.tag == kAclUser || e.tag == kAclGroup ? e.id : 0xFFFFFFFFu, 4);
+    }
+    return ::lsetxattr(path.c_str(), "system.posix_acl_access", bytes.data(), bytes.size(), 0) == 0;
 }
 
 int free_udp_port(const char *ip)

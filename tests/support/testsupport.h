@@ -33,6 +33,21 @@ void write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 // Folder of the running test binary.
 std::string binary_dir();
 
+// One entry of a POSIX access control list, as the kernel keeps it: the tag (kAclUserObj ...
+// kAclOther), the permissions (4 read, 2 write, 1 search) and, for a named account or group, its id.
+struct AclEntry {
+    uint16_t tag;
+    uint16_t perm;
+    uint32_t id;
+};
+constexpr uint16_t kAclUserObj = 0x01, kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08, kAclMask = 0x10,
+                   kAclOther = 0x20;
+
+// Gives `path` the access control list `entries`, as setfacl would (the extended attribute
+// "system.posix_acl_access"; the permission bits follow it). False, with errno set, where the
+// file system keeps none.
+bool set_access_acl(const std::string &path, const std::vector<AclEntry> &entries);
+
 // Runs the test thread's events until `done` holds or `timeout_ms` has passed.
 template <class Pred>
 bool wait_until(Pred done, int timeout_ms = 5000)
