@@ -149,10 +149,8 @@ void MainWindow::recv_playprogress(int index)
     ui->page_spandata->setLidarType(currentModel);
 }
 
-void MainWindow::playbackCached()
+void MainWindow::playbackGaveNothing()
 {
-    if (playback_->frameCount() > 0)
-        return;
     // The file before went with the stop message, its cloud with it; the camera it framed and
     // its shift go too, so the grid and the axes show as they do before any file.
     scene_->lookHome();

@@ -582,7 +582,7 @@ struct DamagedKind {
     int model; // the answer to the model question; -1: none is asked
     std::function<Bytes()> make;
     QStringList lines; // in the log, in this order, among others
-    bool cached;       // the cache fills ("Caching is finish!")
+    bool cached;       // the file's last frame comes (and "Caching is finish!" once it gave points)
     const char *absent = nullptr; // no line of the log holds this text
 };
 
@@ -663,7 +663,7 @@ const DamagedKind kDamagedKinds[] = {
       "[ log infomation ] playback cache end, package num:30 framenum:6 "},
      true},
     {"dump of zeros", "zeros.dump", LIDAR_RAXO_E, [] { return Bytes(1 << 20, 0); },
-     {kCacheFinished, "[ warm infomation ] The file holds no records, only zeros: none of its 1048576 bytes is played",
+     {"[ warm infomation ] The file holds no records, only zeros: none of its 1048576 bytes is played",
       "[ log infomation ] playback cache end, package num:0 framenum:0 "},
      true},
     // Sound files that play in part, or hold points without a position: no word of damage.
@@ -724,7 +724,8 @@ TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
                              << all.toStdString();
             from = at < 0 ? from : at + 1;
         }
-        EXPECT_EQ(lines.contains(kCacheFinished), k.cached) << all.toStdString();
+        // Said of a file whose frames are in, not of one that gave none.
+        EXPECT_EQ(lines.contains(kCacheFinished), k.cached && !cached().empty()) << all.toStdString();
         if (k.absent != nullptr) {
             EXPECT_FALSE(all.contains(QLatin1String(k.absent))) << all.toStdString();
         }
@@ -788,7 +789,7 @@ TEST_F(PlaybackWindowTest, ACaptureWithNothingOfTheModelSaysSoAndLoadsNothing)
     syncWithPlayback();
     a->tick();
     const QStringList lines = a->logLines();
-    EXPECT_EQ(lines, QStringList({"[ log infomation ] Caching is finish!", "[ lidar type ] lidar type:LDS-Raxo-S",
+    EXPECT_EQ(lines, QStringList({"[ lidar type ] lidar type:LDS-Raxo-S",
                                   "[ log infomation ] playback cache end, package num:39 framenum:0 ",
                                   QString("[ warm infomation ] Nothing to play: 39 packets (%1 bytes) were read, "
                                           "and none of them holds LDS-Raxo-S points")
@@ -860,7 +861,7 @@ TEST_F(PlaybackWindowTest, CapturesWithNothingToShowSayWhy)
         ASSERT_EQ(questionLabels.size(), 1);
         ASSERT_TRUE(waitCached());
         a->tick();
-        EXPECT_EQ(a->logLines(), QStringList{"[ log infomation ] Caching is finish!"} + c.lines)
+        EXPECT_EQ(a->logLines(), c.lines)
             << a->logLines().join("\n").toStdString();
         EXPECT_TRUE(cached().empty());
         EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
