@@ -85,7 +85,13 @@ QString probe_las_file(const char *path)
     return probe_las_head(head.data(), head.size(), file_size);
 }
 
-QString probe_pcd_head(const char *head, size_t size, unsigned long long file_size)
+namespace {
+
+enum class Verdict { Plays, Refused, Unsettled };
+
+// What the head of a PCD file settles: refused (with `why`), played, or left to the reader (a
+// header, or blank and broken lines, that run on past the head).
+Verdict probe_pcd(const char *head, size_t size, unsigned long long file_size, QString *why)
 {
     Discard rows; // outlives the reader, which gives its unused room back to it at the end
     PcdReader pcd;
@@ -113,25 +119,47 @@ QString probe_pcd_head(const char *head, size_t size, unsigned long long file_si
             part *= 2;
         }
     }
-    if (pcd.error() != PcdReader::Error::None)
-        return pcd_refusal(pcd.error_text());
-    if (pcd.points_promised() == 0) {
-        // The header goes on past the head: the reader decides.
-        if (!seen_all)
-            return QString();
-        pcd.finish(); // the file ended before its DATA line
-        return pcd_refusal(pcd.error_text());
+    if (pcd.error() != PcdReader::Error::None) {
+        *why = pcd_refusal(pcd.error_text());
+        return Verdict::Refused;
     }
-    if (pcd.rows() == 0 && seen_all)
-        return pcd_refusal(kNoPoint);
-    return QString();
+    if (pcd.points_promised() == 0) {
+        if (!seen_all)
+            return Verdict::Unsettled;
+        pcd.finish(); // the file ended before its DATA line
+        *why = pcd_refusal(pcd.error_text());
+        return Verdict::Refused;
+    }
+    if (pcd.rows() > 0)
+        return Verdict::Plays;
+    if (!seen_all)
+        return Verdict::Unsettled;
+    *why = pcd_refusal(kNoPoint);
+    return Verdict::Refused;
+}
+
+} // namespace
+
+QString probe_pcd_head(const char *head, size_t size, unsigned long long file_size)
+{
+    QString why;
+    probe_pcd(head, size, file_size, &why);
+    return why;
 }
 
 QString probe_pcd_file(const char *path)
 {
-    std::vector<uint8_t> head;
-    uint64_t file_size = 0;
-    if (!read_head(path, POINT_FILE_PROBE_BYTES, head, file_size))
-        return QString();
-    return probe_pcd_head(reinterpret_cast<const char *>(head.data()), head.size(), file_size);
+    // A header and its first point lie in the first few kilobytes of every file but a few: those
+    // are given the longer head.
+    QString why;
+    for (const size_t bytes : {size_t(65536), POINT_FILE_PROBE_BYTES}) {
+        std::vector<uint8_t> head;
+        uint64_t file_size = 0;
+        if (!read_head(path, bytes, head, file_size))
+            return QString();
+        const Verdict v = probe_pcd(reinterpret_cast<const char *>(head.data()), head.size(), file_size, &why);
+        if (v != Verdict::Unsettled || head.size() >= file_size)
+            break;
+    }
+    return why;
 }

@@ -5,9 +5,10 @@
 // point table and a running session as they were. The readers decide again when they read: the
 // file may change between the two.
 //
-// A probe reads only the head of a file (LAS: the header and its records; PCD: the first part),
-// never the whole: it runs on the GUI thread. What the head cannot settle (a PCD header longer
-// than the part read, records past it) is left to the reader.
+// A probe reads only the head of a file, never the whole: it runs on the GUI thread. LAS: the
+// header and its records, up to a megabyte of them; PCD: its first kilobytes, up to a megabyte
+// where those do not settle it. What the head cannot settle (a PCD header longer than that,
+// records past it) is left to the reader.
 
 #include <QString>
 
