@@ -792,6 +792,7 @@ void play_in_session(PlaybackSession &s, const Entry &e, std::FILE *out)
     QObject::connect(worker, &PlaybackProc::finished, &ctx, [&] { std::fprintf(out, "    finished\n"); });
     QObject::connect(&s, &PlaybackSession::modelFound, &ctx, [&](int t) { std::fprintf(out, "    model %d\n", t); });
     QObject::connect(&s, &PlaybackSession::cachingFinished, &ctx, [&] { std::fprintf(out, "    cached\n"); });
+    QObject::connect(&s, &PlaybackSession::cachedNothing, &ctx, [&] { std::fprintf(out, "    cached nothing\n"); });
     QObject::connect(&s, &PlaybackSession::message, &ctx, [&](int type, const QByteArray &text) {
         std::fprintf(out, "    S %d %s\n", type, message_text(text).c_str());
     });

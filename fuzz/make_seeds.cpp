@@ -215,6 +215,15 @@ int main(int argc, char **argv)
     const std::string sparse = "FIELDS x y z intensity normal_x\nPOINTS 4\nDATA ascii\n"
                                "1 2 3 4 nan\nnan nan nan 0 nan\n-nan 1 1 nan 0\n1 1 1 nan 0\n";
     seed("pcd_reader", "not_dense.pcd", Bytes(sparse.begin(), sparse.end()));
+    // The probes: the same files, and headers without a point.
+    const fs::path probe_dir = fs::path(g_root) / "point_file_probe";
+    fs::create_directories(probe_dir);
+    g_ok = LasWriter().write((probe_dir / "frame.las").string().c_str(), frame) && g_ok;
+    g_ok = PcdWriter().write((probe_dir / "frame.pcd").string().c_str(), frame) && g_ok;
+    g_ok = PcdWriter().write((probe_dir / "empty.pcd").string().c_str(), PointFrame()) && g_ok;
+    seed("point_file_probe", "odd.pcd", Bytes(odd.begin(), odd.end()));
+    const std::string binary = "FIELDS x y z\nPOINTS 1\nDATA binary\n\x01\x02\x03\x04";
+    seed("point_file_probe", "binary.pcd", Bytes(binary.begin(), binary.end()));
 
     // Captures.
     std::vector<Bytes> payloads = raxo_scan(6);

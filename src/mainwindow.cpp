@@ -486,9 +486,10 @@ void MainWindow::setupThreads()
     connect(this, &MainWindow::sig_playback, playback_, &PlaybackSession::open);
     connect(playback_, &PlaybackSession::message, this, &MainWindow::recv_data);
     connect(playback_, &PlaybackSession::modelFound, this, &MainWindow::recvLidarType);
+    // Said only of a file whose frames are in: a file that gave none says why in its own lines.
     connect(playback_, &PlaybackSession::cachingFinished, this,
             [this] { appendLog(msg_type_text(MSG_LOG), tr("Caching is finish!")); });
-    connect(playback_, &PlaybackSession::cachingFinished, this, &MainWindow::playbackCached);
+    connect(playback_, &PlaybackSession::cachedNothing, this, &MainWindow::playbackGaveNothing);
     connect(playback_, &PlaybackSession::runStateChanged, this, &MainWindow::runStateChanged);
 }
 

@@ -276,9 +276,9 @@ private:
     // What the points shown lie relative to (pointshift.h), for the views and panels that show
     // or write coordinates.
     void setPointShift(const PointShift &shift);
-    // A file's last frame is in: one that gave nothing to show leaves the view as it is with
-    // nothing loaded.
-    void playbackCached();
+    // A file's last frame is in and the file gave nothing to show: the view is left as it is
+    // with nothing loaded.
+    void playbackGaveNothing();
     // Switches the raw-data recording on or off.
     void recordRawData(bool on);
     // What the recorder's thread reports of a recording: losses, its end, a failed write.

@@ -80,8 +80,10 @@ void MainWindow::recv_actionPlayBack(bool)
     if (logtype == PlaybackProc::LOG_NONE)
         return; // the worker has said why
     // A file too small or too large to play is refused before anything is asked or stopped:
-    // an empty file cannot tell its model, and its question would lead nowhere.
-    if (worker->refuseBySize(QFileInfo(path).size()))
+    // an empty file cannot tell its model, and its question would lead nowhere. So is a point
+    // file its reader would refuse (a binary PCD, a broken LAS header, no point at all): what
+    // the window shows, and a session that runs, stay as they are, and the log says why.
+    if (worker->refuseBySize(QFileInfo(path).size(), logtype) || worker->refusePointFile(path, logtype))
         return;
 
     // The model is asked before anything stops: closing the question leaves a running session
@@ -147,10 +149,8 @@ void MainWindow::recv_playprogress(int index)
     ui->page_spandata->setLidarType(currentModel);
 }
 
-void MainWindow::playbackCached()
+void MainWindow::playbackGaveNothing()
 {
-    if (playback_->frameCount() > 0)
-        return;
     // The file before went with the stop message, its cloud with it; the camera it framed and
     // its shift go too, so the grid and the axes show as they do before any file.
     scene_->lookHome();

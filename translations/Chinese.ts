@@ -3331,6 +3331,10 @@
         <translation>无效的PCD文件头</translation>
     </message>
     <message>
+        <source>the file holds no point</source>
+        <translation>文件中没有点</translation>
+    </message>
+    <message>
         <source>can not open las file: %1</source>
         <translation>无法打开LAS文件: %1</translation>
     </message>

@@ -3331,6 +3331,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>the file holds no point</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>can not open las file: %1</source>
         <translation type="unfinished"></translation>
     </message>

@@ -59,7 +59,7 @@ bool LasReader::has_laszip_vlr() const
         const uint8_t *v = data_ + pos;
         if (std::memcmp(v + 2, "laszip encoded", 14) == 0)
             return true;
-        pos += kVlrHeader + rd_u16(v + 52);
+        pos += kVlrHeader + rd_u16(v + 20); // its record length after the header
     }
     return false;
 }

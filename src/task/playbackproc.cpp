@@ -6,6 +6,7 @@
 #include "lasreader.h"
 #include "laswriter.h"
 #include "pointshift.h"
+#include "pointfileprobe.h"
 #include "pointfilereaders.h"
 #include "boxpacketparser.h"
 #include "fenkpacketparser.h"
@@ -119,14 +120,16 @@ PlaybackProc::WaitingFrameHook waiting_frame_hook;
 static_assert(uint64_t(PlaybackProc::kMaxBytes) == POINT_FILE_MAX_BYTES,
               "point files are bounded as every played file is");
 
-// The point files: one reader per format, each giving one frame with every point of its file.
+// The point files: one reader per format, each giving one frame with every point of its file,
+// and the probe that tells from the file's head whether that reader plays it.
 struct PointFormat {
     int logtype;
     PointFileReader read;
+    QString (*probe)(const char *path);
 };
 constexpr PointFormat kPointFormats[] = {
-    {PlaybackProc::LOG_LAS, read_las_points},
-    {PlaybackProc::LOG_PCD, read_pcd_points},
+    {PlaybackProc::LOG_LAS, read_las_points, probe_las_file},
+    {PlaybackProc::LOG_PCD, read_pcd_points, probe_pcd_file},
 };
 
 // The files known by their suffix, in the order they are looked for.
@@ -140,11 +143,11 @@ constexpr SuffixType kSuffixTypes[] = {
 };
 
 // Null for a packet file.
-PointFileReader point_file_reader(int logtype)
+const PointFormat *point_format(int logtype)
 {
     for (const PointFormat &f : kPointFormats)
         if (f.logtype == logtype)
-            return f.read;
+            return &f;
     return nullptr;
 }
 
@@ -408,17 +411,36 @@ bool PlaybackProc::suffixIs(const QString &path, const char *suffix)
     return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
 }
 
-bool PlaybackProc::refuseBySize(qint64 size)
+bool PlaybackProc::isPointFile(int logtype)
+{
+    return point_format(logtype) != nullptr;
+}
+
+bool PlaybackProc::refuseBySize(qint64 size, int logtype)
 {
     if (size >= kMaxBytes) {
         post(MSG_ERROR, tr("The playback file is  too large,maximum 100M"));
         return true;
     }
-    if (size <= kMinBytes) {
+    // The floor is the packet files': a point file's header says whether it holds a point.
+    if (size <= kMinBytes && !isPointFile(logtype)) {
         post(MSG_ERROR, tr("The playback file is  too small,minmum 4K"));
         return true;
     }
     return false;
+}
+
+bool PlaybackProc::refusePointFile(const QString &path, int logtype)
+{
+    const PointFormat *format = point_format(logtype);
+    if (format == nullptr)
+        return false;
+    const QString refusal = format->probe(QFile::encodeName(path).constData());
+    if (refusal.isEmpty())
+        return false;
+    QV_TRACE() << "point file refused:" << path << refusal;
+    post(MSG_ERROR, refusal);
+    return true;
 }
 
 void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
@@ -441,14 +463,17 @@ void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
     // refused without being loaded.
     const qint64 size = file.size();
     file.close();
-    if (refuseBySize(size))
+    if (refuseBySize(size, logtype))
         return;
     QV_TRACE() << "log type:" << logtype;
     const QByteArray path = QFile::encodeName(filename);
     bool result = false;
-    const PointFileReader points = point_file_reader(logtype);
+    const PointFormat *points = point_format(logtype);
     if (points != nullptr) {
-        result = readPoints(path.constData(), points);
+        // The window asked the same before it stopped anything; the file may have changed
+        // since. A refusal is the reader's: the request ends as a reader's failure does.
+        if (!refusePointFile(filename, logtype))
+            result = readPoints(path.constData(), points->read);
     } else {
         switch (logtype) {
         case LOG_PCAP: result = WiressharkReader(path.constData(), false, lidartype); break;

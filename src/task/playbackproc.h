@@ -39,7 +39,9 @@ public:
         LOG_UDPP = 7,   // suffix "vimo": "udpp" records
     };
 
-    // A file plays when it holds more than kMinBytes and fewer than kMaxBytes bytes.
+    // A file plays when it holds fewer than kMaxBytes bytes, and a packet file more than
+    // kMinBytes: a point file of a few points is smaller (a snapshot of three points), and its
+    // reader tells from its header whether it holds one (refusePointFile).
     static constexpr qint64 kMinBytes = 4096;
     static constexpr qint64 kMaxBytes = 100 * 1024 * 1024;
 
@@ -82,10 +84,17 @@ public:
     // Whether the file name's suffix (after its last dot) is `suffix`, in any case: a file copied
     // from a system that writes names in capitals (VEG.LAS, X.PCD) is the same kind of file.
     static bool suffixIs(const QString &path, const char *suffix);
-    // True, with the refusal posted (sig_data 3), when a file of `size` bytes is outside the
-    // playback bounds. Touches no member: the window checks the chosen file before it asks
-    // anything about it, and the request checks it again.
-    bool refuseBySize(qint64 size);
+    // True, with the refusal posted (sig_data 3), when a file of `size` bytes and `logtype` is
+    // outside the playback bounds. Touches no member: the window checks the chosen file before
+    // it asks anything about it, and the request checks it again.
+    bool refuseBySize(qint64 size, int logtype);
+    // True, with the reader's refusal posted (sig_data 3), when `path` is a point file its
+    // reader would not play (pointfileprobe.h): no LAS or PCD header it reads, or no point.
+    // False for a packet file. Reads only the file's head and touches no member: the window
+    // asks before it stops anything for the file, and the request asks again.
+    bool refusePointFile(const QString &path, int logtype);
+    // Whether a file of `logtype` is a point file (LAS, PCD) rather than a packet file.
+    static bool isPointFile(int logtype);
 
     // Readers of packet files: each reads the file, cuts it into packets as it comes (packetfile.h),
     // runs the parser of the lidar type and sends the end report (sig_data 18, then 22).

@@ -88,7 +88,6 @@ void PlaybackSession::recv_CacheData(const std::vector<UserPointData> &framedata
     }
     if (progress == 100.0f) {
         cached_ = true;
-        emit cachingFinished();
         // A file that gave no frame leaves nothing loaded: no name and no run, so that the
         // toolbar looks, and its play button answers, as it does before any file.
         if (count_ == 0) {
@@ -96,8 +95,10 @@ void PlaybackSession::recv_CacheData(const std::vector<UserPointData> &framedata
                 file_.clear();
                 emit fileChanged(QString());
             }
+            emit cachedNothing();
             return;
         }
+        emit cachingFinished();
         setRunning(true);
     }
 }

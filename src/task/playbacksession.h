@@ -129,8 +129,14 @@ signals:
     void runStateChanged(bool running);
     // The run reached its end ("Playback is end!").
     void ended();
-    // The file's last frame is in ("Caching is finish!"); the run starts right after.
+    // The file's last frame is in and its frames are cached ("Caching is finish!"); the run
+    // starts right after.
     void cachingFinished();
+    // The file's last frame is in and the file gave no frame with points: nothing was cached,
+    // and nothing is loaded (no file named, no run). Not cachingFinished: a "Caching is finish!"
+    // for a file that cached nothing would be the last thing the log says when the next file is
+    // chosen, and would read as that file's.
+    void cachedNothing();
     // The model a file names (a dump says it in its end report).
     void modelFound(int lidartype);
     // Everything else the worker posts (sig_data): log lines, replies and data types found in

@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -43,6 +44,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSet>
 #include <QSlider>
@@ -68,6 +70,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -598,7 +601,7 @@ struct DamagedKind {
     int model; // the answer to the model question; -1: none is asked
     std::function<Bytes()> make;
     QStringList lines; // in the log, in this order, among others
-    bool cached;       // the cache fills ("Caching is finish!")
+    bool cached;       // the file's last frame comes (and "Caching is finish!" once it gave points)
     const char *absent = nullptr; // no line of the log holds this text
 };
 
@@ -679,7 +682,7 @@ const DamagedKind kDamagedKinds[] = {
       "[ log infomation ] playback cache end, package num:30 framenum:6 "},
      true},
     {"dump of zeros", "zeros.dump", LIDAR_RAXO_E, [] { return Bytes(1 << 20, 0); },
-     {kCacheFinished, "[ warm infomation ] The file holds no records, only zeros: none of its 1048576 bytes is played",
+     {"[ warm infomation ] The file holds no records, only zeros: none of its 1048576 bytes is played",
       "[ log infomation ] playback cache end, package num:0 framenum:0 "},
      true},
     // Sound files that play in part, or hold points without a position: no word of damage.
@@ -740,7 +743,8 @@ TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
                              << all.toStdString();
             from = at < 0 ? from : at + 1;
         }
-        EXPECT_EQ(lines.contains(kCacheFinished), k.cached) << all.toStdString();
+        // Said of a file whose frames are in, not of one that gave none.
+        EXPECT_EQ(lines.contains(kCacheFinished), k.cached && !cached().empty()) << all.toStdString();
         if (k.absent != nullptr) {
             EXPECT_FALSE(all.contains(QLatin1String(k.absent))) << all.toStdString();
         }
@@ -804,7 +808,7 @@ TEST_F(PlaybackWindowTest, ACaptureWithNothingOfTheModelSaysSoAndLoadsNothing)
     syncWithPlayback();
     a->tick();
     const QStringList lines = a->logLines();
-    EXPECT_EQ(lines, QStringList({"[ log infomation ] Caching is finish!", "[ lidar type ] lidar type:LDS-Raxo-S",
+    EXPECT_EQ(lines, QStringList({"[ lidar type ] lidar type:LDS-Raxo-S",
                                   "[ log infomation ] playback cache end, package num:39 framenum:0 ",
                                   QString("[ warm infomation ] Nothing to play: 39 packets (%1 bytes) were read, "
                                           "and none of them holds LDS-Raxo-S points")
@@ -876,7 +880,7 @@ TEST_F(PlaybackWindowTest, CapturesWithNothingToShowSayWhy)
         ASSERT_EQ(questionLabels.size(), 1);
         ASSERT_TRUE(waitCached());
         a->tick();
-        EXPECT_EQ(a->logLines(), QStringList{"[ log infomation ] Caching is finish!"} + c.lines)
+        EXPECT_EQ(a->logLines(), c.lines)
             << a->logLines().join("\n").toStdString();
         EXPECT_TRUE(cached().empty());
         EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
@@ -941,6 +945,268 @@ TEST_F(PlaybackWindowTest, SecondFileReplacesOneStillCaching)
     const QStringList lines = a->logLines();
     EXPECT_EQ(lines.filter("Caching is finish!").size(), 1);
     EXPECT_EQ(a->playbackFile(), QString::fromStdString(small));
+}
+
+// ---- point files of every size, and those their reader refuses ----
+
+// The point table's rows as the user reads them: "x y z" of each row.
+QStringList pointTableRows(MainWindowTestAccess &a)
+{
+    auto *table = a.find<Dialog_AllData>("page_spandata");
+    const QAbstractItemModel *model = table->findChild<QTableView *>("tableView")->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 1; column <= 3; ++column)
+            cells << model->index(row, column).data().toString();
+        rows << cells.join(' ');
+    }
+    return rows;
+}
+
+// A snapshot a few points big, a LAS file of one point (247 bytes), and one of one point behind
+// 390 records of metadata: each opens without a question, plays, and shows its points in the
+// view's cloud and the point table.
+TEST_F(PlaybackWindowTest, SmallPointFilesOpenAndShowTheirPoints)
+{
+    const struct {
+        const char *file;
+        Bytes bytes;
+        std::vector<std::array<float, 4>> points; // x, y, z, intensity
+    } cases[] = {
+        {"one.las", small_las({{150, -250, 300, 77}}), {{1.5f, -2.5f, 3.0f, 77}}},
+        {"vlrs.las", small_las({{-420, 1000, 25, 9}}, 390, 16), {{-4.2f, 10.0f, 0.25f, 9}}},
+        {"three.pcd",
+         [] {
+             const std::string s = "# .PCD v0.7 - Point Cloud Data file format\nVERSION 0.7\nFIELDS x y z intensity\n"
+                                   "SIZE 4 4 4 1\nTYPE F F F U\nCOUNT 1 1 1 1\nWIDTH 3\nHEIGHT 1\n"
+                                   "VIEWPOINT 0 0 0 1 0 0 0\nPOINTS 3\nDATA ascii\n1.5 -2 0.25 7\n3 4 5 8\n-1 0 2 9\n";
+             return Bytes(s.begin(), s.end());
+         }(),
+         {{1.5f, -2.0f, 0.25f, 7}, {3, 4, 5, 8}, {-1, 0, 2, 9}}},
+    };
+    EXPECT_EQ(cases[0].bytes.size(), 247u);
+    EXPECT_LT(cases[2].bytes.size(), size_t(PlaybackProc::kMinBytes));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = temp_file(c.file, c.bytes);
+        questionLabels.clear();
+        a->tick();
+        a->log()->clear();
+        open(path);
+        ASSERT_TRUE(waitCached());
+        EXPECT_TRUE(questionLabels.isEmpty());
+        ASSERT_EQ(cached().size(), 1u);
+        ASSERT_TRUE(startedPlaying());
+        a->tick();
+        const std::vector<UserPointData> cloud = a->scene().accumulatedCloud();
+        ASSERT_EQ(cloud.size(), c.points.size());
+        for (size_t i = 0; i < cloud.size(); ++i) {
+            EXPECT_FLOAT_EQ(cloud[i].x, c.points[i][0]) << i;
+            EXPECT_FLOAT_EQ(cloud[i].y, c.points[i][1]) << i;
+            EXPECT_FLOAT_EQ(cloud[i].z, c.points[i][2]) << i;
+            EXPECT_EQ(float(cloud[i].intensity), c.points[i][3]) << i;
+        }
+        const QStringList rows = pointTableRows(*a);
+        ASSERT_EQ(rows.size(), int(c.points.size())) << rows.join("\n").toStdString();
+        for (int i = 0; i < rows.size(); ++i) {
+            const QStringList cells = rows[i].split(' ');
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FLOAT_EQ(cells[k].toFloat(), c.points[size_t(i)][size_t(k)]) << rows[i].toStdString();
+        }
+        EXPECT_EQ(a->playbackFile(), QString::fromStdString(path));
+        const QStringList lines = a->logLines();
+        EXPECT_TRUE(lines.contains(kCacheFinished)) << lines.join("\n").toStdString();
+        EXPECT_TRUE(lines.filter("error infomation").isEmpty()) << lines.join("\n").toStdString();
+    }
+    EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
+}
+
+// What a user sees of the window and what runs in it: the cloud, the point table, the analysis
+// panel, the playback toolbar and its run, and the file the session plays.
+struct WindowShows {
+    std::vector<UserPointData> cloud;
+    QStringList tableRows;
+    QStringList panel;
+    QStringList bar;
+    bool running = false;
+    bool timerActive = false;
+    QString file;
+
+    static WindowShows of(MainWindowTestAccess &a, Component_LogOperate *bar)
+    {
+        WindowShows s;
+        s.cloud = a.scene().accumulatedCloud();
+        s.tableRows = pointTableRows(a);
+        auto *panel = a.find<Dialog_ParseData>("page_parse_data");
+        for (const QLabel *l : panel->findChildren<QLabel *>())
+            s.panel << l->objectName() + "=" + l->text();
+        s.panel << QString("run=%1").arg(panel->isRun());
+        s.bar = barState(bar, a.playback());
+        s.running = a.playback()->isRunning();
+        s.timerActive = a.playback()->timer().isActive();
+        s.file = a.playbackFile();
+        return s;
+    }
+    bool operator==(const WindowShows &o) const
+    {
+        return samePoints(cloud, o.cloud) && tableRows == o.tableRows && panel == o.panel && bar == o.bar &&
+               running == o.running && timerActive == o.timerActive && file == o.file;
+    }
+    std::string text() const
+    {
+        return QString("cloud %1 points, table %2 rows, running %3, timer %4, file %5\nbar: %6\npanel: %7")
+            .arg(cloud.size())
+            .arg(tableRows.size())
+            .arg(running)
+            .arg(timerActive)
+            .arg(file)
+            .arg(bar.join(" | "))
+            .arg(panel.join(" | "))
+            .toStdString();
+    }
+};
+
+// A point file its reader would refuse, or that holds no point, is refused before anything stops:
+// the cloud, the point table, the analysis panel, the toolbar with the file it names, and the
+// run of the file playing stay as they were; the message log says why in the reader's words.
+TEST_F(PlaybackWindowTest, ARefusedPointFileLeavesTheWindowAsItWas)
+{
+    // A recording of many frames, playing while the refused files are chosen: a frame a second,
+    // so that its run goes on for minutes.
+    bar()->findChild<QComboBox *>()->setCurrentText("1");
+    std::vector<Bytes> records;
+    for (const Bytes &p : raxo_packets(400, 2, 30))
+        records.push_back(make_dump_record(LIDAR_RAXO_E, p));
+    const std::string playing = temp_file("long.dump", concat(records));
+    open(playing);
+    ASSERT_TRUE(waitCached());
+    ASSERT_TRUE(bar()->isPlaying());
+    // The run shows its first frame at its first step, drawn at the window's next tick.
+    ASSERT_TRUE(testsupport::wait_until([this] { return !a->scene().currentFrame().empty(); }, 20000));
+    a->tick();
+    a->log()->clear();
+    // No event runs from here to the last check: the run stays where it is, running.
+    const WindowShows before = WindowShows::of(*a, bar());
+    ASSERT_FALSE(before.cloud.empty());
+    ASSERT_FALSE(before.tableRows.isEmpty());
+    ASSERT_TRUE(before.running);
+    ASSERT_TRUE(before.timerActive);
+    ASSERT_EQ(before.file, QString::fromStdString(playing));
+    ASSERT_TRUE(before.bar.contains("lb_sourcepath=" + QString::fromStdString(playing)))
+        << before.bar.join("\n").toStdString();
+
+    const auto text = [](const std::string &s) { return Bytes(s.begin(), s.end()); };
+    Bytes largeBadVersion = small_las({{1, 2, 3, 4}}, 100, 40);
+    largeBadVersion[24] = 2;
+    Bytes lazNamedLas = small_las({{1, 2, 3, 4}});
+    lazNamedLas[104] = 0x80; // LASzip's mark in the point format
+    const struct {
+        const char *file;
+        Bytes bytes;
+        const char *line;
+    } cases[] = {
+        {"binary.pcd", text("FIELDS x y z intensity\nPOINTS 500\nDATA binary\n" + std::string(8000, '\x11')),
+         "[ error infomation ] can not open pcd file: only ASCII PCD data is supported"},
+        {"compressed.pcd", text("FIELDS x y z\nPOINTS 3\nDATA binary_compressed\n" + std::string(40, '\x22')),
+         "[ error infomation ] can not open pcd file: only ASCII PCD data is supported"},
+        {"nodata.pcd", text("FIELDS x y z\nPOINTS 3\n1 2 3\n4 5 6\n"),
+         "[ error infomation ] can not open pcd file: invalid PCD header"},
+        {"header.pcd", text("FIELDS x y z\nPOINTS 3\nDATA ascii\n"),
+         "[ error infomation ] can not open pcd file: the file holds no point"},
+        {"nosig.las", text(std::string(300, 'x')),
+         "[ error infomation ] can not open las file: not a LAS file (no LASF signature)"},
+        {"version2.las", largeBadVersion, "[ error infomation ] can not open las file: unsupported LAS version"},
+        {"header.las", small_las({}), "[ error infomation ] can not open las file: the file holds no point"},
+        {"laz.las", lazNamedLas, "[ error infomation ] can not open las file: compressed LAS (LAZ) files are not read"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = temp_file(c.file, c.bytes);
+        questionLabels.clear();
+        open(path);
+        EXPECT_TRUE(questionLabels.isEmpty()) << "no model is asked";
+        EXPECT_EQ(a->playbackRequestsLeft(), 0) << "no stop message";
+        EXPECT_EQ(setting("CallbackPath"), path) << "the chosen file is remembered all the same";
+        const WindowShows after = WindowShows::of(*a, bar());
+        EXPECT_TRUE(after == before) << "before: " << before.text() << "\nafter: " << after.text();
+        a->tick();
+        EXPECT_EQ(a->logLines(), QStringList{c.line});
+        a->log()->clear();
+    }
+    EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
+}
+
+// After a file with nothing to play, the next file chosen is said to be cached once its frames
+// are in, and not before: no "Caching is finish!" of the file before stands in the log meanwhile
+// (it read as the new file's), nor comes twice on one row.
+TEST_F(PlaybackWindowTest, AfterAFileWithNothingToPlayTheNextIsSaidCachedOnlyWhenItIs)
+{
+    std::vector<Bytes> traffic;
+    for (int i = 0; i < 39; ++i) {
+        UdpFrameOptions o;
+        o.src_port = uint16_t(40000 + i);
+        o.dst_port = 53;
+        traffic.push_back(make_udp_frame(LINK_ETHERNET, Bytes(size_t(48 + 9 * i), uint8_t('a' + i % 26)), o));
+    }
+    std::string noPosition = "FIELDS x y z\nPOINTS 600\nDATA ascii\n";
+    for (int i = 0; i < 600; ++i)
+        noPosition += "nan nan nan\n";
+    const struct {
+        const char *name;
+        std::string path;
+        int model;
+    } nothing[] = {
+        {"ordinary traffic as a capture", temp_file("traffic.pcap", write_pcap(LINK_ETHERNET, traffic)), LIDAR_RAXO_S},
+        {"a PCD file of points without a position", temp_file("nan.pcd", Bytes(noPosition.begin(), noPosition.end())),
+         -1},
+        {"a dump of zeros", temp_file("zeros.dump", Bytes(1 << 16, 0)), LIDAR_RAXO_E},
+        {"a LAS file of points no view can place",
+         temp_file("far.las",
+                   [] {
+                       // The header's offset puts its points beyond any view.
+                       Bytes b = small_las({{1, 2, 3, 4}, {5, 6, 7, 8}});
+                       wr_f64(&b[155], std::numeric_limits<double>::infinity());
+                       return b;
+                   }()),
+         -1},
+    };
+    const std::string next = buildFile(kKinds[0]);
+    for (const auto &n : nothing) {
+        SCOPED_TRACE(n.name);
+        bool done = false;
+        QObject context;
+        QObject::connect(a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; },
+                         Qt::QueuedConnection);
+        a->log()->clear();
+        open(n.path, n.model);
+        ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
+        syncWithPlayback();
+        a->tick();
+        ASSERT_EQ(a->playback()->frameCount(), 0u) << "nothing to play";
+        EXPECT_TRUE(a->logLines().filter("Caching is finish!").isEmpty()) << a->logLines().join("\n").toStdString();
+
+        // The worker is held, so that the next file cannot be cached before the log is read; it
+        // goes on whatever this test finds.
+        const auto hold = std::make_shared<QSemaphore>();
+        struct Release {
+            std::shared_ptr<QSemaphore> s;
+            ~Release() { s->release(); }
+        } release{hold};
+        QMetaObject::invokeMethod(a->playbackWorker(), [hold] { hold->acquire(); }, Qt::QueuedConnection);
+        open(next);
+        testsupport::drain_events();
+        a->tick();
+        ASSERT_FALSE(a->playback()->cached());
+        EXPECT_TRUE(a->logLines().filter("Caching is finish!").isEmpty()) << a->logLines().join("\n").toStdString();
+
+        hold->release();
+        ASSERT_TRUE(waitCached());
+        a->tick();
+        EXPECT_EQ(a->logLines().filter("Caching is finish!"), QStringList{kCacheFinished})
+            << a->logLines().join("\n").toStdString();
+        EXPECT_GT(a->playback()->frameCount(), 0u);
+    }
 }
 
 // ---- the frame cache and the toolbar ----

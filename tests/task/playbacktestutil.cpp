@@ -248,6 +248,49 @@ Bytes SurveyLas::bytes() const
     return b;
 }
 
+Bytes small_las(const std::vector<SmallLasPoint> &points, int vlrs, size_t vlr_bytes, const char *last_vlr_user)
+{
+    constexpr size_t kHeader = 227, kVlrHeader = 54, kRecord = 20;
+    const size_t offset = kHeader + size_t(vlrs) * (kVlrHeader + vlr_bytes);
+    Bytes b(offset + points.size() * kRecord, 0);
+    std::memcpy(b.data(), "LASF", 4);
+    b[24] = 1;
+    b[25] = 2;
+    wr_u16(&b[94], kHeader);
+    wr_u32(&b[96], uint32_t(offset));
+    wr_u32(&b[100], uint32_t(vlrs));
+    b[104] = 0;
+    wr_u16(&b[105], kRecord);
+    wr_u32(&b[107], uint32_t(points.size()));
+    for (int v = 0; v < vlrs; ++v) {
+        uint8_t *r = &b[kHeader + size_t(v) * (kVlrHeader + vlr_bytes)];
+        const char *user = v + 1 == vlrs && last_vlr_user != nullptr ? last_vlr_user : "QuorvelTest";
+        std::memcpy(r + 2, user, std::min<size_t>(std::strlen(user), 16));
+        wr_u16(r + 18, uint16_t(v));
+        wr_u16(r + 20, uint16_t(vlr_bytes));
+        for (size_t k = 0; k < vlr_bytes; ++k)
+            r[kVlrHeader + k] = uint8_t('a' + (v + int(k)) % 26);
+    }
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (size_t i = 0; i < points.size(); ++i) {
+        const SmallLasPoint &p = points[i];
+        const int32_t v[3] = {p.X, p.Y, p.Z};
+        uint8_t *r = &b[offset + i * kRecord];
+        for (int k = 0; k < 3; ++k) {
+            wr_u32(r + 4 * k, uint32_t(v[k]));
+            lo[k] = i == 0 ? v[k] * 0.01 : std::min(lo[k], v[k] * 0.01);
+            hi[k] = i == 0 ? v[k] * 0.01 : std::max(hi[k], v[k] * 0.01);
+        }
+        wr_u16(r + 12, p.intensity);
+    }
+    for (int k = 0; k < 3; ++k) {
+        wr_f64(&b[131 + 8 * k], 0.01);
+        wr_f64(&b[179 + 16 * k], hi[k]);
+        wr_f64(&b[187 + 16 * k], lo[k]);
+    }
+    return b;
+}
+
 SurveyLas survey_las(Point3 centre, double spread, std::array<double, 2> up, double scale, Point3 offset, int n)
 {
     SurveyLas las;

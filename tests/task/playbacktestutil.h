@@ -107,6 +107,22 @@ struct SurveyLas {
     Bytes bytes() const;
 };
 
+// ---- the smallest point files ----
+
+// A point as a small LAS file holds it: X, Y, Z in centimetres (the file's scale 0.01, offset
+// 0) and the intensity.
+struct SmallLasPoint {
+    int32_t X, Y, Z;
+    uint16_t intensity;
+};
+
+// A LAS 1.2 file of point format 0 (20-byte records, the shortest) holding `points` behind `vlrs`
+// variable-length records of `vlr_bytes` bytes each, its header counting them all: one point and
+// no record is 247 bytes. The last record's user id is `last_vlr_user` when given ("laszip
+// encoded" marks a LAZ file).
+Bytes small_las(const std::vector<SmallLasPoint> &points, int vlrs = 0, size_t vlr_bytes = 0,
+                const char *last_vlr_user = nullptr);
+
 // `n` points around `centre` (x, y), `spread` metres each way, `up` from and to in z, quantized
 // to `scale` against `offset`.
 SurveyLas survey_las(Point3 centre, double spread, std::array<double, 2> up, double scale, Point3 offset,

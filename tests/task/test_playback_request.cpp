@@ -1,5 +1,6 @@
 // Classification of playback files and the request: size bounds, readers, end of a request.
 
+#include "devicemodels.h"
 #include "playbacktestutil.h"
 #include "testsupport.h"
 
@@ -157,7 +158,9 @@ TEST(PlaybackRequest, ACaptureWithNoPacketReadSaysWhy)
         for (const bool ng : {false, true}) {
             const std::string path = temp_file(ng ? "other.pcapng" : "other.pcap",
                                                ng ? write_pcapng(c.link, c.frames) : write_pcap(c.link, c.frames));
-            for (int model = LIDAR_FENK_U; model <= LIDAR_ALG_BOX; ++model) {
+            // Every model the table has, whatever it numbers.
+            for (const DeviceModel &m : device_models()) {
+                const int model = m.type;
                 SCOPED_TRACE(std::string(c.name) + (ng ? " pcapng, model " : " pcap, model ") +
                              std::to_string(model));
                 PlaybackProc proc;

@@ -38,7 +38,7 @@
 namespace {
 
 // Everything the session says, in order: "shown k", "at i/c", "run 1", "end", "cached",
-// "model t", "count c", "file p", and the worker's messages "msg <type> <text>".
+// "cached nothing", "model t", "count c", "file p", and the worker's messages "msg <type> <text>".
 struct Probe {
     explicit Probe(PlaybackSession &s)
     {
@@ -51,6 +51,7 @@ struct Probe {
                          [this](bool run) { add(run ? "run 1" : "run 0"); });
         QObject::connect(&s, &PlaybackSession::ended, &context, [this] { add("end"), ++ends; });
         QObject::connect(&s, &PlaybackSession::cachingFinished, &context, [this] { add("cached"), ++cached; });
+        QObject::connect(&s, &PlaybackSession::cachedNothing, &context, [this] { add("cached nothing"); });
         QObject::connect(&s, &PlaybackSession::modelFound, &context,
                          [this](int t) { add("model " + std::to_string(t)), models.push_back(t); });
         QObject::connect(&s, &PlaybackSession::frameCountChanged, &context,
@@ -406,7 +407,7 @@ TEST(PlaybackSession, OneFrameShowsAtOnceAndNoFrameRunsIdle)
     EXPECT_FALSE(one.isRunning());
 
     // A file that gives no frame: its end leaves nothing loaded, no run and no file named, and
-    // the steps and ticks do nothing.
+    // the steps and ticks do nothing. It is not said to be cached: nothing of it was.
     PlaybackSession none;
     Probe q(none);
     none.open("/nowhere/traffic.pcap", PlaybackProc::LOG_PCAP, LIDAR_RAXO_S);
@@ -414,11 +415,12 @@ TEST(PlaybackSession, OneFrameShowsAtOnceAndNoFrameRunsIdle)
     syncWithWorker(none);
     q.clear();
     none.recv_CacheData({}, 100.0f);
-    EXPECT_EQ(q.cached, 1);
+    EXPECT_TRUE(none.cached());
+    EXPECT_EQ(q.cached, 0);
     EXPECT_FALSE(none.isRunning());
     EXPECT_FALSE(none.timer().isActive());
     EXPECT_TRUE(none.file().isEmpty());
-    EXPECT_EQ(q.events, std::vector<std::string>({"cached", "file "}));
+    EXPECT_EQ(q.events, std::vector<std::string>({"file ", "cached nothing"}));
     none.tick();
     none.first();
     none.previous();
