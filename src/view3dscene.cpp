@@ -33,6 +33,9 @@ namespace {
 
 // The axes' length as the presets fit the camera to them.
 constexpr double kAxesLength = 40.0;
+// The camera's view angle, VTK's own, but where a deep cloud is fitted (fitCamera).
+constexpr double kViewAngle = 30.0;
+
 // The share of the camera's distance the axes reach: a preset's fitted camera (some 268 m away)
 // shows them at their 40 m, and from nearer they shrink with the distance instead of reaching
 // past the camera, whose view they would fill with the cone of the axis pointing at it.
@@ -188,6 +191,7 @@ void View3DScene::build(MyInteractorStyle::SelectCallback onPick)
 void View3DScene::homeCamera()
 {
     vtkCamera *camera = renderer_->GetActiveCamera();
+    camera->SetViewAngle(kViewAngle);
     camera->SetPosition(0, 0, 40);
     camera->SetFocalPoint(0, 0, 0);
     camera->SetViewUp(0, 1, 0);
@@ -610,7 +614,9 @@ void View3DScene::frameCurrentCloud()
 // A cloud of degrees is a hundredth of a unit across and a hundred metres deep: fitted by the
 // sphere around it (as VTK's reset does), it is a dot seen from above. The box is fitted as the
 // view sees it, its nearest face filling the view; and a cloud of a single point, or none wide,
-// at a distance that still shows it.
+// at a distance that still shows it. Where the box is deep beside its width (that survey seen
+// from above), the camera stands back four times its depth and narrows its angle to fit: seen
+// from nearer, its farther points shrank to a dot beside the near ones.
 void View3DScene::fitCamera(const double bounds[6])
 {
     vtkCamera *camera = renderer_->GetActiveCamera();
@@ -637,8 +643,15 @@ void View3DScene::fitCamera(const double bounds[6])
         half = deep > 0.0 ? deep : 1.0;
     // A little room around the cloud, as the reset leaves.
     half *= 1.05;
-    const double tangent = std::tan(vtkMath::RadiansFromDegrees(camera->GetViewAngle()) / 2);
-    const double distance = half / tangent + deep;
+    const double tangent = std::tan(vtkMath::RadiansFromDegrees(kViewAngle) / 2);
+    double near = half / tangent;
+    double angle = kViewAngle;
+    if (near < 4.0 * deep) {
+        near = 4.0 * deep;
+        angle = vtkMath::DegreesFromRadians(2.0 * std::atan(half / near));
+    }
+    const double distance = near + deep;
+    camera->SetViewAngle(angle);
     camera->SetFocalPoint(centre);
     camera->SetPosition(centre[0] - direction[0] * distance, centre[1] - direction[1] * distance,
                         centre[2] - direction[2] * distance);
@@ -713,7 +726,12 @@ void View3DScene::setGridVisible(bool visible)
 
 double View3DScene::cameraDistance() const
 {
-    return renderer_->GetActiveCamera()->GetDistance();
+    // As far as a camera of the usual angle would stand to see as much: a deep cloud's narrow
+    // view (fitCamera) takes axes as small as what it shows.
+    vtkCamera *camera = renderer_->GetActiveCamera();
+    const double narrowing = std::tan(vtkMath::RadiansFromDegrees(camera->GetViewAngle()) / 2)
+                             / std::tan(vtkMath::RadiansFromDegrees(kViewAngle) / 2);
+    return camera->GetDistance() * narrowing;
 }
 
 void View3DScene::updateAxes()

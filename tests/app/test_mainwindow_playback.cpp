@@ -2052,6 +2052,9 @@ struct Framing {
     size_t points = 0;
     size_t inView = 0;
     double span = 0.0;
+    // The same for the middle nine tenths of the points on each side of the view: a few points
+    // near the camera span the view where the rest of the cloud is a dot.
+    double bulkSpan = 0.0;
 };
 
 Framing framingOf(vtkRenderer *r, const FrameRef &frame)
@@ -2061,6 +2064,7 @@ Framing framingOf(vtkRenderer *r, const FrameRef &frame)
     double planes[24];
     r->GetActiveCamera()->GetFrustumPlanes(double(size[0]) / double(std::max(size[1], 1)), planes);
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    std::vector<double> along[2];
     for (const UserPointData &p : frame) {
         ++f.points;
         bool inside = true;
@@ -2075,10 +2079,18 @@ Framing framingOf(vtkRenderer *r, const FrameRef &frame)
         for (int c = 0; c < 2; ++c) {
             lo[c] = std::min(lo[c], d[c]);
             hi[c] = std::max(hi[c], d[c]);
+            along[c].push_back(d[c]);
         }
     }
-    if (f.inView > 0)
+    if (f.inView > 0) {
         f.span = std::max((hi[0] - lo[0]) / size[0], (hi[1] - lo[1]) / std::max(size[1], 1));
+        for (int c = 0; c < 2; ++c) {
+            std::sort(along[c].begin(), along[c].end());
+            const size_t n = along[c].size();
+            const double middle = along[c][n - 1 - n / 20] - along[c][n / 20];
+            f.bulkSpan = std::max(f.bulkSpan, middle / std::max(size[c], 1));
+        }
+    }
     return f;
 }
 
@@ -2498,14 +2510,16 @@ TEST_F(PlaybackWindowTest, ACloudOfAnySizeOpensFramedAndThePresetsFitIt)
         a->tick();
         const FrameRef &shown = a->scene().currentFrame();
         ASSERT_EQ(shown.size(), 3000u);
-        expectFramed(r, framingOf(r, shown), looking);
+        const Framing opened = framingOf(r, shown);
+        expectFramed(r, opened, looking);
+        EXPECT_GT(opened.bulkSpan, 0.3) << "the cloud, not a few points of it, fills the view";
         for (const char *preset :
              {"actionUp", "actionBottom", "actionFront", "actionBack", "actionLeft", "actionRight", "actionCenter"}) {
             SCOPED_TRACE(preset);
             menuAction(preset)->trigger();
             const Framing fit = framingOf(r, shown);
             EXPECT_EQ(fit.inView, fit.points);
-            EXPECT_GT(fit.span, 0.3);
+            EXPECT_GT(fit.bulkSpan, 0.3);
         }
     }
 
