@@ -59,14 +59,6 @@ inline int64_t restore(int64_t estimate, uint64_t low, int bits)
     return estimate + signed_low(low - uint64_t(estimate), bits);
 }
 
-__int128 pow10_128(int e)
-{
-    __int128 r = 1;
-    for (int i = 0; i < e; ++i)
-        r *= 10;
-    return r;
-}
-
 constexpr __int128 kInt128Max = ~(__int128(1) << 127);
 
 // u x 10^e, false where it would not fit.
@@ -81,21 +73,12 @@ bool scale_up(__int128 u, int e, __int128 *out)
     return true;
 }
 
-// u / 10^e rounded half away from zero.
-__int128 scale_down(__int128 u, int e)
+// Puts values in their file's table: the word of the point that holds their index.
+uint64_t hold(const HeldValues &h, std::vector<HeldValues> &held)
 {
-    if (e <= 0)
-        return u;
-    if (e > 38)
-        return 0;
-    const __int128 d = pow10_128(e);
-    __int128 q = u / d;
-    const __int128 r = u % d;
-    if (r * 2 >= d)
-        ++q;
-    else if (-r * 2 >= d)
-        --q;
-    return q;
+    const uint64_t w = kMarker | kHeld | (uint64_t(held.size()) & kIndexMask);
+    held.push_back(h);
+    return w;
 }
 
 // The digits of |u| in decimal, most significant first; returns their count.
@@ -145,6 +128,30 @@ int decimals_of_offset_value(double offset, bool *exact)
 
 } // namespace
 
+__int128 pow10_128(int e)
+{
+    __int128 r = 1;
+    for (int i = 0; i < std::min(e, 38); ++i)
+        r *= 10;
+    return r;
+}
+
+__int128 divide_by_pow10(__int128 u, int e)
+{
+    if (e <= 0)
+        return u;
+    if (e > 38)
+        return 0;
+    const __int128 d = pow10_128(e);
+    __int128 q = u / d;
+    const __int128 r = u % d;
+    if (r * 2 >= d)
+        ++q;
+    else if (-r * 2 >= d)
+        --q;
+    return q;
+}
+
 char *format_decimal(char *out, const DecimalValue &v, int decimals)
 {
     decimals = std::clamp(decimals, 0, FILE_VALUE_MAX_DECIMALS + 9);
@@ -152,7 +159,7 @@ char *format_decimal(char *out, const DecimalValue &v, int decimals)
     __int128 u = v.units;
     int own = v.decimals;
     if (decimals < own) {
-        u = scale_down(u, own - decimals);
+        u = divide_by_pow10(u, own - decimals);
         own = decimals;
     }
     char digits[48];
@@ -226,7 +233,7 @@ bool rescale_decimal(const DecimalValue &v, int decimals, DecimalValue *out)
         if (!scale_up(v.units, decimals - v.decimals, &r.units))
             return false;
     } else {
-        r.units = scale_down(v.units, v.decimals - decimals);
+        r.units = divide_by_pow10(v.units, v.decimals - decimals);
     }
     *out = r;
     return true;
@@ -397,8 +404,7 @@ void FileValueCodec::put_record(UserPointData &p, const int64_t record[3], std::
     if (!fits) {
         HeldValues h;
         std::copy(record, record + 3, h.units);
-        w = kMarker | kHeld | (uint64_t(held.size()) & kIndexMask);
-        held.push_back(h);
+        w = hold(h, held);
     }
     carry(p, w);
 }
@@ -422,8 +428,7 @@ void FileValueCodec::put_decimal(UserPointData &p, const float f[3], const int64
             h.units[k] = units[k];
             h.decimals[k] = int8_t(decimals[k]);
         }
-        w = kMarker | kHeld | (uint64_t(held.size()) & kIndexMask);
-        held.push_back(h);
+        w = hold(h, held);
     }
     carry(p, w);
 }

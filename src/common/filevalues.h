@@ -51,6 +51,10 @@ bool rescale_decimal(const DecimalValue &v, int decimals, DecimalValue *out);
 // The decimal a double is written as with `decimals` digits (rounded to nearest); false for a
 // value that is not finite or too large.
 bool decimal_of_double(double v, int decimals, DecimalValue *out);
+// 10^e for 0 <= e <= 38, what 128 bits hold (10^38 beyond).
+__int128 pow10_128(int e);
+// u / 10^e rounded half away from zero (u itself for e <= 0, 0 beyond 10^38).
+__int128 divide_by_pow10(__int128 u, int e);
 
 // How an axis of a file forms its values.
 struct FileAxis {

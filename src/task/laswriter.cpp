@@ -21,32 +21,6 @@ double scale_of(int decimals)
     return decimals >= 0 ? 1.0 / std::pow(10.0, double(decimals)) : std::pow(10.0, double(-decimals));
 }
 
-// 10^e for 0 <= e <= 38 (what 128 bits hold).
-__int128 pow10_of(int e)
-{
-    __int128 r = 1;
-    for (int i = 0; i < std::min(e, 38); ++i)
-        r *= 10;
-    return r;
-}
-
-// u / 10^e rounded half away from zero (e >= 0).
-__int128 divide_rounded(__int128 u, int e)
-{
-    if (e <= 0)
-        return u;
-    if (e > 38)
-        return 0;
-    const __int128 d = pow10_of(e);
-    __int128 q = u / d;
-    const __int128 r = u % d;
-    if (r * 2 >= d)
-        ++q;
-    else if (-r * 2 >= d)
-        --q;
-    return q;
-}
-
 // The value of a point on an axis in units of 10^-decimals: the file's own, exactly, where the
 // point carries it; else its float beside the shift. False where it is no number (or beyond any
 // count of units).
@@ -59,7 +33,7 @@ bool units_of(const DecimalValue *exact, double position, int decimals, __int128
                 return false;
             *out = r.units;
         } else {
-            *out = divide_rounded(exact->units, exact->decimals - decimals);
+            *out = divide_by_pow10(exact->units, exact->decimals - decimals);
         }
         return true;
     }
@@ -250,7 +224,7 @@ bool spread_layout(const PointFrame &frame, const PointShift &shift, const int d
             const int e = d + round;
             if (e < 0 || e > 37)
                 continue;
-            const __int128 o = divide_rounded(middle, e) * pow10_of(e);
+            const __int128 o = divide_by_pow10(middle, e) * pow10_128(e);
             if (b - o <= kInt32Max - 2 && a - o >= kInt32Min + 2) {
                 offset = o;
                 break;
@@ -260,7 +234,7 @@ bool spread_layout(const PointFrame &frame, const PointShift &shift, const int d
         l.scale[k] = scale_of(d);
         l.offsetUnits[k] = offset;
         DecimalValue o;
-        o.units = d >= 0 ? offset : offset * pow10_of(-d);
+        o.units = d >= 0 ? offset : offset * pow10_128(-d);
         o.decimals = std::max(0, d);
         l.offset[k] = decimal_to_double(o);
     }

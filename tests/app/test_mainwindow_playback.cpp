@@ -217,6 +217,10 @@ protected:
 
     QAction *menuAction(const char *name) { return w->findChild<QAction *>(name); }
 
+    // Each view preset and "center" fits `cloud` to the view: every point of it in view, and the
+    // middle of it (not a few near points) across a good part of it.
+    void expectPresetsFit(const FrameRef &cloud);
+
     // Chooses `folder` for the recordings in the Config dialog, as a user does; returns what the
     // dialog shows for it then.
     QString chooseLogFolder(const std::string &folder)
@@ -2150,6 +2154,19 @@ std::string surveyPcd(const SurveyLas &las)
 
 } // namespace
 
+void PlaybackWindowTest::expectPresetsFit(const FrameRef &cloud)
+{
+    for (const char *preset :
+         {"actionUp", "actionBottom", "actionFront", "actionBack", "actionLeft", "actionRight", "actionCenter"}) {
+        SCOPED_TRACE(preset);
+        menuAction(preset)->trigger();
+        const Framing fit = framingOf(w->renderer(), cloud);
+        EXPECT_EQ(fit.inView, fit.points);
+        EXPECT_GT(fit.span, 0.3);
+        EXPECT_GT(fit.bulkSpan, 0.3);
+    }
+}
+
 // Files played one after the other through the menu, each somewhere the camera left by the one
 // before does not look: 44 to 254 m up above the starting camera, a town at 636 km, a northing
 // of 5 million metres, and a PCD file west and south of the origin. Each opens to its cloud, in
@@ -2457,14 +2474,7 @@ TEST_F(PlaybackWindowTest, ThePresetsFitAFarCloudNotTheGridNorAStray)
         const Framing opened = framingOf(w->renderer(), survey);
         EXPECT_EQ(opened.inView, opened.points);
         EXPECT_GT(opened.span, 0.3) << "opened";
-        for (const char *preset :
-             {"actionUp", "actionBottom", "actionFront", "actionBack", "actionLeft", "actionRight", "actionCenter"}) {
-            SCOPED_TRACE(preset);
-            menuAction(preset)->trigger();
-            const Framing fit = framingOf(w->renderer(), survey);
-            EXPECT_EQ(fit.inView, fit.points);
-            EXPECT_GT(fit.span, 0.3);
-        }
+        expectPresetsFit(survey);
     }
 }
 
@@ -2513,14 +2523,7 @@ TEST_F(PlaybackWindowTest, ACloudOfAnySizeOpensFramedAndThePresetsFitIt)
         const Framing opened = framingOf(r, shown);
         expectFramed(r, opened, looking);
         EXPECT_GT(opened.bulkSpan, 0.3) << "the cloud, not a few points of it, fills the view";
-        for (const char *preset :
-             {"actionUp", "actionBottom", "actionFront", "actionBack", "actionLeft", "actionRight", "actionCenter"}) {
-            SCOPED_TRACE(preset);
-            menuAction(preset)->trigger();
-            const Framing fit = framingOf(r, shown);
-            EXPECT_EQ(fit.inView, fit.points);
-            EXPECT_GT(fit.bulkSpan, 0.3);
-        }
+        expectPresetsFit(shown);
     }
 
     // The geographic file's own values, not its floats' (-94.6639 at six digits).

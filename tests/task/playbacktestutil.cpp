@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include "testsupport.h"
@@ -135,6 +136,20 @@ void expect_same_through_the_cache(const std::string &path, int log_type, int li
         EXPECT_EQ(cached.messages[i].type, plain.messages[i].type) << i;
         EXPECT_EQ(cached.messages[i].text, plain.messages[i].text) << i;
     }
+}
+
+std::vector<std::string> pcd_data_lines(const std::string &path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::vector<std::string> out;
+    bool data = false;
+    while (std::getline(in, line)) {
+        if (data)
+            out.push_back(line);
+        data = data || line == "DATA ascii";
+    }
+    return out;
 }
 
 std::string data_path(const std::string &relative)

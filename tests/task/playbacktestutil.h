@@ -63,6 +63,9 @@ bool run_on_playback_thread(PlaybackRecorder &rec, const std::string &path, int 
 void expect_same_through_the_cache(const std::string &path, int log_type, int lidar_type,
                                    const PlaybackRecorder &plain);
 
+// The data lines of an ASCII PCD file (after its "DATA ascii" line).
+std::vector<std::string> pcd_data_lines(const std::string &path);
+
 // Path of a file in the project's test data.
 std::string data_path(const std::string &relative);
 

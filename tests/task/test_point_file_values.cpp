@@ -82,20 +82,6 @@ std::string record_text(const SurveyLas &las, size_t i, const int decimals[3])
     return out;
 }
 
-std::vector<std::string> data_lines(const std::string &path)
-{
-    std::ifstream in(path);
-    std::string line;
-    std::vector<std::string> out;
-    bool data = false;
-    while (std::getline(in, line)) {
-        if (data)
-            out.push_back(line);
-        data = data || line == "DATA ascii";
-    }
-    return out;
-}
-
 // The records of a LAS file written, and its header.
 struct WrittenLas {
     LasHeader header;
@@ -265,7 +251,7 @@ TEST_P(GuessedFiles, GiveEveryValueBack)
 
     const std::string pcd = dir + "/shot.pcd";
     ASSERT_TRUE(proc.PCDWriter(pcd.c_str(), opened.points, opened.shift));
-    const std::vector<std::string> lines = data_lines(pcd);
+    const std::vector<std::string> lines = pcd_data_lines(pcd);
     ASSERT_EQ(lines.size(), c.las.records.size());
     int wrongLines = 0;
     for (size_t i = 0; i < lines.size(); ++i)

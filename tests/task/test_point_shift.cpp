@@ -360,20 +360,6 @@ std::string pcd_file(const SurveyLas &las, int decimals)
     return text;
 }
 
-std::vector<std::string> data_lines(const std::string &path)
-{
-    std::ifstream in(path);
-    std::string line;
-    std::vector<std::string> out;
-    bool data = false;
-    while (std::getline(in, line)) {
-        if (data)
-            out.push_back(line);
-        data = data || line == "DATA ascii";
-    }
-    return out;
-}
-
 class KeptToTheirResolution : public testing::TestWithParam<Kept> {};
 
 } // namespace
@@ -459,7 +445,7 @@ TEST_P(KeptToTheirResolution, ShownAndWrittenBack)
     // A PCD snapshot: each line the file's coordinates to its digits.
     const std::string pcdOut = dir + "/shot.pcd";
     ASSERT_TRUE(proc.PCDWriter(pcdOut.c_str(), points, shift));
-    const std::vector<std::string> lines = data_lines(pcdOut);
+    const std::vector<std::string> lines = pcd_data_lines(pcdOut);
     ASSERT_EQ(lines.size(), n);
     wrong = 0;
     for (size_t i = 0; i < n; ++i)
@@ -508,7 +494,7 @@ TEST(PointShift, GarbageBeyondTheViewIsLeftOutAndSaid)
         EXPECT_TRUE(played.shifts[0].isZero()) << "a cloud near the origin keeps its floats";
         const PointFrame &points = played.points;
         ASSERT_EQ(points.size(), 3000u);
-        std::vector<std::string> rows = data_lines(pcd);
+        std::vector<std::string> rows = pcd_data_lines(pcd);
         std::vector<std::array<int32_t, 3>> records = las.records;
         for (const long at : {2000, 1000, 0}) {
             rows.erase(rows.begin() + at);
