@@ -81,6 +81,15 @@ uint64_t hold(const HeldValues &h, std::vector<HeldValues> &held)
     return w;
 }
 
+// The point's floats and what it carries.
+void place(UserPointData &p, const float f[3], uint64_t w)
+{
+    p.x = f[0];
+    p.y = f[1];
+    p.z = f[2];
+    carry(p, w);
+}
+
 // The digits of |u| in decimal, most significant first; returns their count.
 int digits_of(unsigned __int128 u, char *out)
 {
@@ -398,15 +407,9 @@ void FileValueCodec::put_record(UserPointData &p, const int64_t record[3], std::
         fits = fits && las_ok(k, f[k], record[k], &field);
         w |= field << (kFieldBits * k);
     }
-    p.x = f[0];
-    p.y = f[1];
-    p.z = f[2];
-    if (!fits) {
-        HeldValues h;
-        std::copy(record, record + 3, h.units);
-        w = hold(h, held);
-    }
-    carry(p, w);
+    HeldValues h;
+    std::copy(record, record + 3, h.units);
+    place(p, f, fits ? w : hold(h, held));
 }
 
 void FileValueCodec::put_decimal(UserPointData &p, const float f[3], const int64_t units[3], const int decimals[3],
@@ -419,18 +422,12 @@ void FileValueCodec::put_decimal(UserPointData &p, const float f[3], const int64
         fits = fits && decimal_ok(k, f[k], units[k], decimals[k], &field);
         w |= field << (kFieldBits * k);
     }
-    p.x = f[0];
-    p.y = f[1];
-    p.z = f[2];
-    if (!fits) {
-        HeldValues h;
-        for (int k = 0; k < 3; ++k) {
-            h.units[k] = units[k];
-            h.decimals[k] = int8_t(decimals[k]);
-        }
-        w = hold(h, held);
+    HeldValues h;
+    for (int k = 0; k < 3; ++k) {
+        h.units[k] = units[k];
+        h.decimals[k] = int8_t(decimals[k]);
     }
-    carry(p, w);
+    place(p, f, fits ? w : hold(h, held));
 }
 
 bool FileValueCodec::get(const UserPointData &p, const std::vector<HeldValues> &held, int64_t units[3],

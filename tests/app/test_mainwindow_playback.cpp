@@ -217,6 +217,15 @@ protected:
 
     QAction *menuAction(const char *name) { return w->findChild<QAction *>(name); }
 
+    // Opens `path` through the menu and shows its first frame: the frame shown.
+    const FrameRef &openShown(const std::string &path)
+    {
+        open(path);
+        EXPECT_TRUE(waitCached());
+        a->tick();
+        return a->scene().currentFrame();
+    }
+
     // Each view preset and "center" fits `cloud` to the view: every point of it in view, and the
     // middle of it (not a few near points) across a good part of it.
     void expectPresetsFit(const FrameRef &cloud);
@@ -2458,10 +2467,7 @@ TEST_F(PlaybackWindowTest, ThePresetsFitAFarCloudNotTheGridNorAStray)
     };
     for (const auto &f : files) {
         SCOPED_TRACE(f.name);
-        open(f.path);
-        ASSERT_TRUE(waitCached());
-        a->tick();
-        const FrameRef &shown = a->scene().currentFrame();
+        const FrameRef &shown = openShown(f.path);
         ASSERT_GE(shown.size(), 3000u);
         PointFrame kept(shown.begin() + f.strays, shown.end());
         // The failed returns drawn at the origin are strays the view need not hold.
@@ -2515,10 +2521,7 @@ TEST_F(PlaybackWindowTest, ACloudOfAnySizeOpensFramedAndThePresetsFitIt)
     r->GetActiveCamera()->GetDirectionOfProjection(looking);
     for (const auto &f : files) {
         SCOPED_TRACE(f.name);
-        open(f.path);
-        ASSERT_TRUE(waitCached());
-        a->tick();
-        const FrameRef &shown = a->scene().currentFrame();
+        const FrameRef &shown = openShown(f.path);
         ASSERT_EQ(shown.size(), 3000u);
         const Framing opened = framingOf(r, shown);
         expectFramed(r, opened, looking);
