@@ -217,6 +217,20 @@ protected:
 
     QAction *menuAction(const char *name) { return w->findChild<QAction *>(name); }
 
+    // The analysis panel shown with every limit open and "Set range" clicked: every point of the
+    // cloud selected, its statistics in the panel.
+    Dialog_ParseData *selectEveryPoint(QStackedWidget *stack)
+    {
+        auto *panel = a->find<Dialog_ParseData>("page_parse_data");
+        stack->setCurrentWidget(panel);
+        for (QLineEdit *e : panel->findChildren<QLineEdit *>())
+            if (e->objectName().startsWith("le_"))
+                e->clear();
+        panel->findChild<QPushButton *>("pb_select_range")->click();
+        a->tick();
+        return panel;
+    }
+
     // Opens `path` through the menu and shows its first frame: the frame shown.
     const FrameRef &openShown(const std::string &path)
     {
@@ -2418,13 +2432,7 @@ TEST_F(PlaybackWindowTest, AWideSurveysEveryCoordinateIsShownToTheMillimetre)
     EXPECT_EQ(wrong, 0) << "coordinates in the table off the file's millimetre";
 
     // Every point selected (every limit open): the panel's bounds are the file's.
-    auto *panel = a->find<Dialog_ParseData>("page_parse_data");
-    stack->setCurrentWidget(panel);
-    for (QLineEdit *e : panel->findChildren<QLineEdit *>())
-        if (e->objectName().startsWith("le_"))
-            e->clear();
-    panel->findChild<QPushButton *>("pb_select_range")->click();
-    a->tick();
+    Dialog_ParseData *panel = selectEveryPoint(stack);
     ASSERT_EQ(a->scene().selection().size(), n);
     const char *axes[3] = {"x", "y", "z"};
     for (int k = 0; k < 3; ++k) {
@@ -2539,13 +2547,7 @@ TEST_F(PlaybackWindowTest, ACloudOfAnySizeOpensFramedAndThePresetsFitIt)
     EXPECT_EQ(model->index(0, 1).data().toString(), "-94.6639387");
     EXPECT_EQ(model->index(0, 2).data().toString(), "38.9654321");
     EXPECT_EQ(model->index(0, 3).data().toString(), "257.13");
-    auto *panel = a->find<Dialog_ParseData>("page_parse_data");
-    stack->setCurrentWidget(panel);
-    for (QLineEdit *e : panel->findChildren<QLineEdit *>())
-        if (e->objectName().startsWith("le_"))
-            e->clear();
-    panel->findChild<QPushButton *>("pb_select_range")->click();
-    a->tick();
+    Dialog_ParseData *panel = selectEveryPoint(stack);
     ASSERT_EQ(a->scene().selection().size(), 3000u);
     int32_t lo = INT32_MAX;
     for (const auto &rec : degrees.records)
