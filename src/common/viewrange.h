@@ -5,7 +5,6 @@
 // objects drops those that fail here, before anything converts or draws them.
 
 #include "userpointdata.h"
-#include "zonemonitor.h"
 
 #include <cmath>
 #include <cstddef>
@@ -29,9 +28,6 @@ inline bool coordinate_ok(float v, float limit = DEVICE_COORD_LIMIT_M)
 
 // x, y and z all pass coordinate_ok.
 bool point_coordinates_ok(const UserPointData &p, float limit = DEVICE_COORD_LIMIT_M);
-
-// The object's centre and its length, width and height all pass coordinate_ok.
-bool tracked_object_ok(const TrackedObject &o);
 
 // Moves the points that pass to the front of `points[0, n)`, in their order, and returns how
 // many there are.

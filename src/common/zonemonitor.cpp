@@ -17,6 +17,15 @@ static_assert(offsetof(ObjectListMsg, objects) == 2, "");
 static_assert(offsetof(ZoneAlarmMsg, zone_id) == 2, "");
 static_assert(offsetof(ZoneAlarmMsg, alarm_flags) == 4, "");
 
+bool tracked_object_ok(const TrackedObject &o)
+{
+    const float values[6] = {o.center_x, o.center_y, o.center_z, o.length, o.width, o.height};
+    for (const float v : values)
+        if (!coordinate_ok(v))
+            return false;
+    return true;
+}
+
 bool object_list_decode(const uint8_t *data, size_t length, std::vector<TrackedObject> *out)
 {
     if (out != nullptr)

@@ -58,6 +58,10 @@ static_assert(sizeof(TrackedObject) == TRACKED_OBJECT_SIZE, "TrackedObject is 32
 static_assert(sizeof(ObjectListMsg) == OBJECT_LIST_MSG_SIZE, "ObjectListMsg is 514 bytes");
 static_assert(sizeof(ZoneAlarmMsg) == ZONE_ALARM_MSG_SIZE, "ZoneAlarmMsg is 308 bytes");
 
+// The object's centre and its length, width and height are fit to be shown (coordinate_ok,
+// viewrange.h).
+bool tracked_object_ok(const TrackedObject &o);
+
 // The valid objects of a 514-byte list (a count above 16 counts as 16), without those whose
 // centre or size is not a number or out of any view's range (tracked_object_ok). False, with
 // `out` emptied, for any other length.
