@@ -1,37 +1,40 @@
 #pragma once
 // One row per device model: what the session, the connection dialog and playback decide by
-// model, and the model's name. The session (devicesession.h) reads which receiver a model runs
-// and how, what it asks when its receiver starts, which reader reads its replies and which of
-// its settings end or refresh it; the connection dialog lists the sensors whose heartbeats carry
-// the row's wire name; playback reads its scan and parser. What the window shows of a model (its
-// side page, the property buttons that page brings, its entry in "data source", the point
-// table's columns) is the window's own row of it, keyed by the same model (modellayout.h).
+// model, and the model's name. The session (live/devicesession.h) reads which receiver a model
+// runs and how, what it asks when its receiver starts, which reader reads its replies, which of
+// its settings end or refresh it, and how it reaches the family's own settings and signals; the
+// connection dialog lists the sensors whose heartbeats carry the row's wire name; playback reads
+// its scans and parser. What the window shows of a model (its side page, the property buttons
+// that page brings, its entry in "data source", the point table's columns) is the window's own
+// row of it, keyed by the same model (modellayout.h).
 //
-// A model added is this, and nothing else:
+// This header is what every part reads of a model and names no family; the rows themselves are
+// the table (devicemodeltable.cpp), the one place that names every family. A model added is
+// this, and nothing else:
+// - a family folder of its own (src/task/<family>/, in the CMake list beside the others): its
+//   receiver (a DatagramReceiver, live/datagramreceiver.h: its sockets and what it does with the
+//   device's datagrams, no loop of its own), its reply reader (live/replyreader.h), its scan of
+//   raw files (a PacketScanner, playback/playbackscans.h) and its parser (a PacketParser,
+//   playback/playbackparsers.h), which reports what it finds wrong in a file through the sink in
+//   its own words (playback/playbacksink.h);
 // - its LidarType value (userpointdata.h), numbered before LIDAR_UNKNOWN;
-// - its row here (the name it is shown by and, for a sensor, the wire name its heartbeats carry)
-//   and its row in the window's table (modellayout.cpp: its side page, a sensor's entry in "data
-//   source"); a page of its own is also a SidePage value with its row (modellayout.h,
-//   modellayout.cpp: its button) and a page of the side stack in the window's form, at that
-//   value's place (mainwindow.ui);
-// - its receiver (a DatagramReceiver: its sockets and what it does with the device's datagrams,
-//   no loop of its own) and its reply reader (replyreader.h), each in files of its own;
-// - its playback scan of raw files (a PacketScanner, playbackscans.h) and its parser (a
-//   PacketParser, playbackparsers.h), each in files of its own; what its parser finds wrong in
-//   a file it reports through the sink in its own words (playbacksink.h);
-// - its page (.h, .cpp, .ui): a ParametersPage (parameterspage.h) with the signals sig_sendcmd
-//   and sig_upgrade, which the window wires to the session itself;
-// - its files in the CMake lists (src/task, src), and its texts in both translations.
-// A table whose row is missing, or a row that leaves out its name, wire name or page, does not
-// build; tests go through the tables, so the new model is in every one of them.
+// - its rows: here (devicemodeltable.cpp: its name and, for a sensor, the wire name its
+//   heartbeats carry, and what the session and playback make of it) and in the window's table
+//   (modellayout.cpp: its side page, a sensor's entry in "data source"); a page of its own is
+//   also a SidePage value with its row (modellayout.h, modellayout.cpp: its button) and a page
+//   of the side stack in the window's form, at that value's place (mainwindow.ui);
+// - its page (.h, .cpp, .ui, in src's CMake list): a ParametersPage (parameterspage.h) with the
+//   signals sig_sendcmd and sig_upgrade, which the window wires to the session itself, and its
+//   texts in both translations.
+// A table whose row is missing, a row that leaves out its name, wire name or page, or a device's
+// row without its receiver, reply reader, scan or parser does not build; the tests go through
+// the tables, so the new model is in every one of them (its page's texts in both languages, its
+// page's commands sent for it).
 //
 // Beside the tables, a family is named where a thing is its own by what it is: the algorithm
-// box's start (its configurator asks for a box session), the receiver classes the session asks
-// for a family's own settings and signals (devicesession.cpp), the Raxo page's object tools, and
-// the parse_data_* entries of PlaybackProc.
+// box's start (its configurator asks for a box session), the Raxo page's object tools, and the
+// parse_data_* entries of PlaybackProc (each defined in its family's folder).
 
-#include "playbacksink.h"
-#include "replyreader.h"
 #include "tablerows.h"
 #include "userpointdata.h"
 
@@ -43,9 +46,14 @@
 #include <memory>
 #include <vector>
 
+class DeviceSession;
 class PacketParser;
 class PacketScanner;
+class PlaybackSink;
+class ReplyReader;
+class ReplySession;
 class SensorReceiver;
+struct DeviceModel;
 
 // Where a live session's receiver talks: the device's address and port, the host's port and
 // the local address to bind (empty: any).
@@ -54,6 +62,23 @@ struct SessionTarget {
     int port = 0;
     int localPort = 0;
     QString bindAddress;
+};
+
+// What a session does with a family's own receiver besides what every receiver does
+// (sensorreceiver.h): the signals only it has, and the settings only it takes. Each is given the
+// receiver its row made; nullptr where the family has none of it.
+struct OwnReceiver {
+    // Wires the receiver's own signals to the session's (DeviceSession::forward).
+    void (*wire)(SensorReceiver &receiver, DeviceSession &session, const DeviceModel &model) = nullptr;
+    void (*showObjects)(SensorReceiver &receiver, bool on) = nullptr;
+    void (*ignoreErrors)(SensorReceiver &receiver, int seconds) = nullptr;
+    void (*showMode)(SensorReceiver &receiver, int mode) = nullptr;
+    void (*mountingHeight)(SensorReceiver &receiver, float height) = nullptr;
+    void (*resetCompensation)(SensorReceiver &receiver) = nullptr;
+    void (*voxelFilter)(SensorReceiver &receiver, bool on, float unitSize, int minNum) = nullptr;
+    // The zones go to the device and come back as a file in the user's scratch folder
+    // (zone_cfg.bin), which must be usable before either is asked.
+    bool zonesAsFile = false;
 };
 
 // A row is made with its model, its name and its wire name, and names every other field it
@@ -113,6 +138,8 @@ struct DeviceModel {
     bool freeTextCommands = false;
     // The receiver's voxel filter (the "tool" menu's entries) applies to the model's frames.
     bool voxelFilter = false;
+    // The family's own signals and settings.
+    OwnReceiver own;
 
     // ---- playback ----
     // The scan that cuts a raw file of `file_size` bytes into packets; nullptr: a raw file of
@@ -121,8 +148,9 @@ struct DeviceModel {
     // A parser that turns the packets into frames in `sink`; nullptr without one. What the
     // parser keeps between packets is its own.
     std::unique_ptr<PacketParser> (*makeParser)(PlaybackSink &sink) = nullptr;
-    // A "udpp" recording holds this model's packets.
-    bool udppRecords = false;
+    // The scan of a "udpp" recording, for the model whose packets such a recording holds;
+    // nullptr for every other.
+    std::unique_ptr<PacketScanner> (*udppScanner)() = nullptr;
 };
 
 // The rows of the models, in LidarType order: every model but the unknown one.

@@ -7,6 +7,7 @@
 #include "lhframe.h"
 #include "lhtextcommand.h"
 #include "raxoprotocol.h"
+#include "replyreader.h"
 #include "sensorreceiver.h"
 #include "vimoprotocol.h"
 
@@ -195,7 +196,7 @@ TEST(DeviceModels, EachModelIsNamedAndEachSensorByItsWireName)
 TEST(DeviceModels, WhatIsScannedIsParsed)
 {
     for (const DeviceModel &m : device_models()) {
-        if (m.rawScanner != nullptr || m.udppRecords) {
+        if (m.rawScanner != nullptr || m.udppScanner != nullptr) {
             EXPECT_NE(m.makeParser, nullptr) << m.name;
         }
     }

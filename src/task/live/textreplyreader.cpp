@@ -1,8 +1,6 @@
 #include "textreplyreader.h"
 
-#include "lhframe.h"
 #include "tracelog.h"
-#include "vimoprotocol.h"
 
 void TextReplyReader::read(const QByteArray &reply)
 {
@@ -25,7 +23,7 @@ void TextReplyReader::read(const QByteArray &reply)
 
 void TextReplyReader::readRecord(const QByteArray &record)
 {
-    if (!records_ || size_t(record.size()) != VIMO_PARAM_SIZE)
+    if (recordSize_ == 0 || size_t(record.size()) != recordSize_)
         return;
     session().showParameters(ANSWER_PARAM_RECORD, record);
     QString note;
@@ -46,16 +44,4 @@ bool TextReplyReader::mcuTemperature(const QString &text, float *celsius)
     *celsius = value.toFloat() / 10.0f; // not a number: 0
     QV_TRACE_LIMITED() << from << from.size() << value;
     return true;
-}
-
-int TextReplyReader::vimoAnswer(const QByteArray &frame)
-{
-    const auto *p = reinterpret_cast<const uint8_t *>(frame.constData());
-    return frame.size() >= 4 && rd_u16(p) == LH_MAGIC && rd_u16(p + 2) == QUERY_PACK ? ANSWER_PARAM_RECORD
-                                                                                     : ANSWER_TEXT;
-}
-
-int TextReplyReader::boxAnswer(const QByteArray &)
-{
-    return ANSWER_TEXT;
 }

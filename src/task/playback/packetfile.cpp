@@ -2,7 +2,6 @@
 
 #include "devicemodels.h"
 #include "filechunks.h"
-#include "udppscanner.h"
 
 // The replies a raw file holds between its packets (a Fenk-U stream's), kept in their order.
 class PacketFile::Replies : public PlaybackSink {
@@ -22,7 +21,7 @@ int PacketFile::model() const
 {
     switch (kind_) {
     case Kind::Dump: return dumpType();
-    case Kind::Udpp: return device_model(lidartype_).udppRecords ? lidartype_ : int(LIDAR_UNKNOWN);
+    case Kind::Udpp: return device_model(lidartype_).udppScanner != nullptr ? lidartype_ : int(LIDAR_UNKNOWN);
     default: return lidartype_;
     }
 }
@@ -70,10 +69,12 @@ bool PacketFile::read(const char *path, FileChunks &in, const Each &each)
     case Kind::Dump:
         dump_.reset(new DumpScanner(in.size(), in.trailing_zeros_start()));
         break;
-    case Kind::Udpp:
-        if (device_model(lidartype_).udppRecords)
-            scanner.reset(new UdppScanner);
+    case Kind::Udpp: {
+        const DeviceModel &model = device_model(lidartype_);
+        if (model.udppScanner != nullptr)
+            scanner = model.udppScanner();
         break;
+    }
     default: {
         const DeviceModel &model = device_model(lidartype_);
         if (model.rawScanner != nullptr)

@@ -79,7 +79,8 @@ public:
     void forgetNotes() { notes_.clear(); }
     int notesWaiting() const { return notes_.size(); }
 
-    // Settings of a family's own, for the running session's receiver; nothing for another.
+    // Settings of a family's own, for the running session's receiver (its row's OwnReceiver);
+    // nothing for another.
     void setShowObjects(bool on);                               // algorithm box
     void ignoreErrors(int seconds);                             // Vimo-E
     void setShowMode(int mode);                                 // Raxo
@@ -91,6 +92,20 @@ public:
     // The motor temperature a "CPUTmp" reply is logged with (the connection dialog's, from the
     // heartbeats); -1 without one.
     void setMotorTemperature(std::function<float()> celsius) { motorTemperature_ = std::move(celsius); }
+
+    // Wires a signal of the receiver to a handler that runs only while it is the session's: the
+    // signals every receiver has, and those a family's row wires (OwnReceiver::wire).
+    template <typename Receiver, typename... Args, typename... OwnArgs>
+    void forward(Receiver *r, void (Receiver::*signal)(Args...), void (DeviceSession::*own)(OwnArgs...))
+    {
+        // A stopped receiver is deleted only after everything it posted before it ended has been
+        // delivered (SensorReceiver::retire), so its address is never a later receiver's while
+        // its posts are still queued.
+        connect(r, signal, this, [this, r, own](Args... args) {
+            if (r == receiver_.data())
+                (this->*own)(args...);
+        });
+    }
 
 public slots:
     // The zone editor's write (10) or read (11) of the zone table, for a session of a model
@@ -134,9 +149,6 @@ signals:
 private:
     friend struct DeviceSessionTestAccess;
 
-    // Wires a signal of the receiver to a handler that runs only while it is the session's.
-    template <typename Receiver, typename... Args, typename... OwnArgs>
-    void forward(Receiver *r, void (Receiver::*signal)(Args...), void (DeviceSession::*own)(OwnArgs...));
     void onMessage(const SensorReceiver *from, int type, const QByteArray &data);
     // The reader of a model's replies, made at its first reply; nullptr for a model without.
     ReplyReader *readerOf(uint8_t model);
@@ -144,7 +156,9 @@ private:
     int oldestNote(int answer) const;
     // Tells the reader of the session's model of a command that went to the device.
     void noteSent(const QByteArray &frame);
-    template <typename Receiver> Receiver *receiverAs() const;
+    // The running receiver's own settings (its row's OwnReceiver): `set` is applied when the
+    // family has it.
+    template <typename Setting, typename... Args> bool applyOwn(Setting OwnReceiver::*setting, Args... args) const;
 
     // ---- what the readers do with the session (ReplySession) ----
     void log(const QString &title, const QString &text) override { emit logLine(title, text); }

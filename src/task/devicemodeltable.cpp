@@ -1,25 +1,34 @@
+// The model table: one row per model, made of its family's parts. The one file that names
+// every family; every other part reads the rows (devicemodels.h).
+
 #include "devicemodels.h"
 
-#include "boxpacketparser.h"
+#include "devicesession.h"
+#include "lhframe.h"
+#include "settingsdocument.h"
+#include "textreplyreader.h"
+
 #include "fenkpacketparser.h"
 #include "fenkprotocol.h"
 #include "fenkreplyreader.h"
-#include "lhframe.h"
 #include "lpstreamscanner.h"
-#include "rawboxscanner.h"
+#include "recvdataproc.h"
+
 #include "rawraxoscanner.h"
-#include "rawvimoscanner.h"
 #include "raxopacketparser.h"
 #include "raxoprotocol.h"
 #include "raxoreplyreader.h"
-#include "recvboxdataproc.h"
-#include "recvdataproc.h"
 #include "recvdataproc2.h"
+
+#include "rawvimoscanner.h"
 #include "recvdataproc3.h"
-#include "settingsdocument.h"
-#include "textreplyreader.h"
+#include "udppscanner.h"
 #include "vimopacketparser.h"
 #include "vimoprotocol.h"
+
+#include "boxpacketparser.h"
+#include "rawboxscanner.h"
+#include "recvboxdataproc.h"
 
 #include <QObject>
 
@@ -40,38 +49,88 @@ QByteArray bytes(const std::vector<uint8_t> &frame)
 
 // ---- receivers ----
 
-SensorReceiver *makeFenk(uint8_t, const SessionTarget &t)
+// RecvDataProc::init takes the device's address first; the other receivers take the host's
+// port first.
+void initReceiver(RecvDataProc &r, const SessionTarget &t)
 {
-    auto *r = new RecvDataProc;
+    r.init(t.ip, t.port, t.localPort);
+}
+
+template <typename Receiver> void initReceiver(Receiver &r, const SessionTarget &t)
+{
+    r.init(t.localPort, t.ip, t.port);
+}
+
+template <typename Receiver> SensorReceiver *makeReceiver(uint8_t, const SessionTarget &t)
+{
+    auto *r = new Receiver;
     r->setBindAddress(t.bindAddress);
-    r->init(t.ip, t.port, t.localPort);
+    initReceiver(*r, t);
     return r;
 }
 
+// The Raxo receiver serves both Raxo models and tags its frames with the one it runs for.
 SensorReceiver *makeRaxo(uint8_t type, const SessionTarget &t)
 {
-    auto *r = new RecvDataProc2;
-    r->setBindAddress(t.bindAddress);
-    r->init(t.localPort, t.ip, t.port);
+    auto *r = static_cast<RecvDataProc2 *>(makeReceiver<RecvDataProc2>(type, t));
     r->lidartype = type;
     return r;
 }
 
-SensorReceiver *makeVimo(uint8_t, const SessionTarget &t)
+// ---- what a session does with a family's own receiver ----
+// Each is given the receiver its own row made.
+
+RecvDataProc2 &raxo(SensorReceiver &r)
 {
-    auto *r = new RecvDataProc3;
-    r->setBindAddress(t.bindAddress);
-    r->init(t.localPort, t.ip, t.port);
-    return r;
+    return static_cast<RecvDataProc2 &>(r);
 }
 
-SensorReceiver *makeBox(uint8_t, const SessionTarget &t)
+void wireRaxo(SensorReceiver &r, DeviceSession &s, const DeviceModel &m)
 {
-    auto *r = new RecvBoxDataProc;
-    r->setBindAddress(t.bindAddress);
-    r->init(t.localPort, t.ip, t.port);
-    return r;
+    s.forward(&raxo(r), &RecvDataProc2::sig_framedata_2D, &DeviceSession::frame2D);
+    s.forward(&raxo(r), &RecvDataProc2::sig_compensate, &DeviceSession::heightFitted);
+    s.forward(&raxo(r), &RecvDataProc2::sig_debug_show, &DeviceSession::debugImage);
+    if (m.objectModels)
+        s.forward(&raxo(r), &RecvDataProc2::sig_modelData, &DeviceSession::modelFileRead);
 }
+
+constexpr OwnReceiver kRaxoOwn = [] {
+    OwnReceiver o;
+    o.wire = wireRaxo;
+    o.showMode = [](SensorReceiver &r, int mode) { raxo(r).SetShowMode(mode); };
+    o.mountingHeight = [](SensorReceiver &r, float height) { raxo(r).SetMountingHeight(height); };
+    o.resetCompensation = [](SensorReceiver &r) { raxo(r).ResetCompensate(); };
+    o.voxelFilter = [](SensorReceiver &r, bool on, float unitSize, int minNum) {
+        raxo(r).SetVoxelFilter(on, unitSize, minNum);
+    };
+    o.zonesAsFile = true;
+    return o;
+}();
+
+constexpr OwnReceiver kVimoOwn = [] {
+    OwnReceiver o;
+    o.ignoreErrors = [](SensorReceiver &r, int seconds) { static_cast<RecvDataProc3 &>(r).IgnoreErr(seconds); };
+    return o;
+}();
+
+RecvBoxDataProc &box(SensorReceiver &r)
+{
+    return static_cast<RecvBoxDataProc &>(r);
+}
+
+void wireBox(SensorReceiver &r, DeviceSession &s, const DeviceModel &)
+{
+    s.forward(&box(r), &RecvBoxDataProc::sig_progress, &DeviceSession::progress);
+    s.forward(&box(r), &RecvBoxDataProc::sig_uploadtype, &DeviceSession::uploadTypeReported);
+    s.forward(&box(r), &RecvBoxDataProc::sig_cacheclean, &DeviceSession::cacheCleaned);
+}
+
+constexpr OwnReceiver kBoxOwn = [] {
+    OwnReceiver o;
+    o.wire = wireBox;
+    o.showObjects = [](SensorReceiver &r, bool on) { box(r).SetShowObjects(on); };
+    return o;
+}();
 
 // ---- start queries ----
 
@@ -112,14 +171,28 @@ std::unique_ptr<ReplyReader> raxoReplies(ReplySession &session)
     return std::make_unique<RaxoReplyReader>(session);
 }
 
+// The Vimo-E answers in text, and its parameter query with a record.
 std::unique_ptr<ReplyReader> vimoReplies(ReplySession &session)
 {
-    return std::make_unique<TextReplyReader>(session, true);
+    return std::make_unique<TextReplyReader>(session, VIMO_PARAM_SIZE);
 }
 
+int vimoAnswer(const QByteArray &frame)
+{
+    const auto *p = reinterpret_cast<const uint8_t *>(frame.constData());
+    return frame.size() >= 4 && rd_u16(p) == LH_MAGIC && rd_u16(p + 2) == QUERY_PACK ? ANSWER_PARAM_RECORD
+                                                                                     : ANSWER_TEXT;
+}
+
+// The box answers every command with a text.
 std::unique_ptr<ReplyReader> boxReplies(ReplySession &session)
 {
-    return std::make_unique<TextReplyReader>(session, false);
+    return std::make_unique<TextReplyReader>(session, 0);
+}
+
+int boxAnswer(const QByteArray &)
+{
+    return ANSWER_TEXT;
 }
 
 // ---- playback ----
@@ -142,6 +215,11 @@ std::unique_ptr<PacketScanner> rawVimo(uint64_t)
 std::unique_ptr<PacketScanner> rawBox(uint64_t)
 {
     return std::make_unique<RawBoxScanner>();
+}
+
+std::unique_ptr<PacketScanner> udppVimo()
+{
+    return std::make_unique<UdppScanner>();
 }
 
 std::unique_ptr<PacketParser> parseFenk(PlaybackSink &sink)
@@ -169,7 +247,7 @@ std::unique_ptr<PacketParser> parseBox(PlaybackSink &sink)
 constexpr DeviceModel fenkU()
 {
     DeviceModel m(LIDAR_FENK_U, QT_TRANSLATE_NOOP("QObject", "LDS-Fenk-U"), DeviceModel::Wire::Named);
-    m.makeReceiver = makeFenk;
+    m.makeReceiver = makeReceiver<RecvDataProc>;
     m.repeatStop = true;
     m.startQueries = fenkQueries;
     m.makeReplies = fenkReplies;
@@ -193,6 +271,7 @@ constexpr DeviceModel raxoFamily(LidarType type, const char *name)
     m.setFrameType = RAXO_SET;
     m.addressSetCode = RAXO_SET_ADDRESS;
     m.voxelFilter = true;
+    m.own = kRaxoOwn;
     m.rawScanner = rawRaxo;
     m.makeParser = parseRaxo;
     return m;
@@ -215,28 +294,30 @@ constexpr DeviceModel raxoS()
 constexpr DeviceModel vimoE()
 {
     DeviceModel m(LIDAR_VIMO_E, QT_TRANSLATE_NOOP("QObject", "LDS-Vimo-E"), DeviceModel::Wire::Named);
-    m.makeReceiver = makeVimo;
+    m.makeReceiver = makeReceiver<RecvDataProc3>;
     m.repeatStop = true;
     m.startQueries = vimoQueries;
     m.makeReplies = vimoReplies;
-    m.answerOf = TextReplyReader::vimoAnswer;
+    m.answerOf = vimoAnswer;
     m.framesKept = 10;
     m.framesKeptKey = kFramesKeptKey;
     m.keepsDialogRows = true;
     m.freeTextCommands = true;
+    m.own = kVimoOwn;
     m.rawScanner = rawVimo;
     m.makeParser = parseVimo;
-    m.udppRecords = true;
+    m.udppScanner = udppVimo;
     return m;
 }
 
 constexpr DeviceModel algorithmBox()
 {
     DeviceModel m(LIDAR_ALG_BOX, QT_TRANSLATE_NOOP("QObject", "Algorithm Box"), DeviceModel::Wire::Unnamed);
-    m.makeReceiver = makeBox;
+    m.makeReceiver = makeReceiver<RecvBoxDataProc>;
     m.makeReplies = boxReplies;
-    m.answerOf = TextReplyReader::boxAnswer;
+    m.answerOf = boxAnswer;
     m.zones = true;
+    m.own = kBoxOwn;
     m.rawScanner = rawBox;
     m.makeParser = parseBox;
     return m;
@@ -253,6 +334,21 @@ constexpr DeviceModel unknown()
 constexpr DeviceModel kModels[] = {fenkU(), raxoE(), raxoS(), vimoE(), algorithmBox(), unknown()};
 static_assert(std::size(kModels) == LIDAR_UNKNOWN + 1, "one row per LidarType");
 static_assert(rows_at_their_numbers(kModels, &DeviceModel::type), "each row at its LidarType");
+
+// A device's row has everything a device is: a session without a reader drops every reply,
+// and a model without its scan and parser plays its files as nothing, neither saying so.
+constexpr bool device_rows_whole()
+{
+    for (const DeviceModel &m : kModels) {
+        if (m.type == LIDAR_UNKNOWN)
+            continue;
+        if (m.makeReceiver == nullptr || m.makeReplies == nullptr || m.answerOf == nullptr ||
+            m.rawScanner == nullptr || m.makeParser == nullptr)
+            return false;
+    }
+    return true;
+}
+static_assert(device_rows_whole(), "a device's row names its receiver, reply reader, answers, scan and parser");
 
 } // namespace
 
@@ -287,7 +383,7 @@ const char *lidar_wire_name(int type)
 int udpp_model()
 {
     for (const DeviceModel &m : device_models())
-        if (m.udppRecords)
+        if (m.udppScanner != nullptr)
             return m.type;
     return LIDAR_UNKNOWN;
 }

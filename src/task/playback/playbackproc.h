@@ -4,7 +4,6 @@
 // and PCD writers are called directly from the GUI thread and touch no member.
 
 #include "filechunks.h"
-#include "lpdecoder.h"
 #include "packetfile.h"
 #include "playbacksink.h"
 #include "pointfilereaders.h"
@@ -23,6 +22,7 @@
 #include <vector>
 
 class FrameCache;
+struct LpPlaneBuffer;
 
 class PlaybackProc : public QObject {
     Q_OBJECT
@@ -120,7 +120,7 @@ public:
                    const PointShift &shift = PointShift());
 
     // Parsers: each emits its frames and one final frame at 100 and returns the frame count
-    // before that final one.
+    // before that final one. Each family's entries are defined in its own folder (playbackproc_*.cpp).
     int parse_data_raxo_e(QList<QByteArray> packets);
     int parse_data_vimo_e(QList<QByteArray> packets);
     int parse_data_box(QList<QByteArray> packets);
@@ -165,6 +165,15 @@ private:
     void note_damage(const QString &text);
 
     void passLeaveMark();
+
+    // What the family entries above run: a family's parse over the packets of a list, its frames
+    // sent as every request's are; a family's cut of raw bytes into packets, what it finds beside
+    // them sent the same way; the copies of the packets cut.
+    using PacketParse = int (*)(const PacketView *packets, size_t n, PlaybackSink &sink);
+    int parsePackets(const QList<QByteArray> &packets, PacketParse parse);
+    using PacketCut = void (*)(const uint8_t *data, size_t size, PacketViews &out, PlaybackSink &sink);
+    QList<QByteArray> cutPackets(const char *data, int size, PacketCut cut);
+    static QList<QByteArray> copiesOf(const PacketViews &views);
 
     // A point file read by the reader of its format into one frame.
     bool readPoints(const char *path, PointFileReader read);

@@ -1,9 +1,6 @@
 #include "devicesession.h"
 
 #include "programfiles.h"
-#include "recvboxdataproc.h"
-#include "recvdataproc2.h"
-#include "recvdataproc3.h"
 #include "refreshpace.h"
 #include "sensorreceiver.h"
 #include "tracelog.h"
@@ -22,24 +19,7 @@ DeviceSession::~DeviceSession()
     stop();
 }
 
-template <typename Receiver> Receiver *DeviceSession::receiverAs() const
-{
-    return qobject_cast<Receiver *>(receiver_.data());
-}
-
 // ---- the receiver ----
-
-template <typename Receiver, typename... Args, typename... OwnArgs>
-void DeviceSession::forward(Receiver *r, void (Receiver::*signal)(Args...), void (DeviceSession::*own)(OwnArgs...))
-{
-    // A stopped receiver is deleted only after everything it posted before it ended has been
-    // delivered (SensorReceiver::retire), so its address is never a later receiver's while its
-    // posts are still queued.
-    connect(r, signal, this, [this, r, own](Args... args) {
-        if (r == receiver_.data())
-            (this->*own)(args...);
-    });
-}
 
 bool DeviceSession::start(uint8_t model, const SessionTarget &target)
 {
@@ -56,18 +36,8 @@ bool DeviceSession::start(uint8_t model, const SessionTarget &target)
     forward(r, &SensorReceiver::sig_bindFailed, &DeviceSession::cannotBind);
     if (m.zones)
         forward(r, &SensorReceiver::sig_zoneData, &DeviceSession::zonesRead);
-    if (auto *raxo = qobject_cast<RecvDataProc2 *>(r)) {
-        forward(raxo, &RecvDataProc2::sig_framedata_2D, &DeviceSession::frame2D);
-        forward(raxo, &RecvDataProc2::sig_compensate, &DeviceSession::heightFitted);
-        forward(raxo, &RecvDataProc2::sig_debug_show, &DeviceSession::debugImage);
-        if (m.objectModels)
-            forward(raxo, &RecvDataProc2::sig_modelData, &DeviceSession::modelFileRead);
-    }
-    if (auto *box = qobject_cast<RecvBoxDataProc *>(r)) {
-        forward(box, &RecvBoxDataProc::sig_progress, &DeviceSession::progress);
-        forward(box, &RecvBoxDataProc::sig_uploadtype, &DeviceSession::uploadTypeReported);
-        forward(box, &RecvBoxDataProc::sig_cacheclean, &DeviceSession::cacheCleaned);
-    }
+    if (m.own.wire != nullptr)
+        m.own.wire(*r, *this, m);
     r->start();
     return true;
 }
@@ -257,48 +227,50 @@ void DeviceSession::confirmSetting(uint32_t result, const QString &title, int an
 
 // ---- a family's own settings ----
 
+template <typename Setting, typename... Args>
+bool DeviceSession::applyOwn(Setting OwnReceiver::*setting, Args... args) const
+{
+    const Setting set = device_model(model_).own.*setting;
+    SensorReceiver *r = receiver_.data();
+    if (set == nullptr || r == nullptr)
+        return false;
+    set(*r, args...);
+    return true;
+}
+
 void DeviceSession::setShowObjects(bool on)
 {
-    if (auto *box = receiverAs<RecvBoxDataProc>())
-        box->SetShowObjects(on);
+    applyOwn(&OwnReceiver::showObjects, on);
 }
 
 void DeviceSession::ignoreErrors(int seconds)
 {
-    if (auto *vimo = receiverAs<RecvDataProc3>())
-        vimo->IgnoreErr(seconds);
+    applyOwn(&OwnReceiver::ignoreErrors, seconds);
 }
 
 void DeviceSession::setShowMode(int mode)
 {
-    if (auto *raxo = receiverAs<RecvDataProc2>())
-        raxo->SetShowMode(mode);
+    applyOwn(&OwnReceiver::showMode, mode);
 }
 
 void DeviceSession::setMountingHeight(float height)
 {
-    if (auto *raxo = receiverAs<RecvDataProc2>())
-        raxo->SetMountingHeight(height);
+    applyOwn(&OwnReceiver::mountingHeight, height);
 }
 
 void DeviceSession::resetCompensation()
 {
-    if (auto *raxo = receiverAs<RecvDataProc2>())
-        raxo->ResetCompensate();
+    applyOwn(&OwnReceiver::resetCompensation);
 }
 
 bool DeviceSession::setVoxelFilter(bool on, float unitSize, int minNum)
 {
-    auto *raxo = receiverAs<RecvDataProc2>();
-    if (raxo == nullptr)
-        return false;
-    raxo->SetVoxelFilter(on, unitSize, minNum);
-    return true;
+    return applyOwn(&OwnReceiver::voxelFilter, on, unitSize, minNum);
 }
 
 bool DeviceSession::hasVoxelFilter() const
 {
-    return receiverAs<RecvDataProc2>() != nullptr;
+    return receiver_ != nullptr && device_model(model_).own.voxelFilter != nullptr;
 }
 
 void DeviceSession::zoneCommand(int flag, zones data)
@@ -306,7 +278,7 @@ void DeviceSession::zoneCommand(int flag, zones data)
     if (receiver_ == nullptr || !device_model(model_).zones)
         return;
     // A Raxo sensor takes and gives its zones as a file; the box's come in pieces.
-    if (receiverAs<RecvDataProc2>() != nullptr) {
+    if (device_model(model_).own.zonesAsFile) {
         QString refusal;
         if (scratch_file_path("zone_cfg.bin", &refusal).isEmpty()) {
             emit transferRefused(refusal);

@@ -8,15 +8,9 @@
 #include "pointshift.h"
 #include "pointfileprobe.h"
 #include "pointfilereaders.h"
-#include "boxpacketparser.h"
-#include "fenkpacketparser.h"
-#include "lpstreamscanner.h"
 #include "pcdwriter.h"
 #include "playbackparsers.h"
-#include "raxopacketparser.h"
 #include "tracelog.h"
-#include "udppscanner.h"
-#include "vimopacketparser.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,15 +35,6 @@ PacketViews views_of(const QList<QByteArray> &list)
     for (const QByteArray &b : list)
         views.push_back({reinterpret_cast<const uint8_t *>(b.constData()), size_t(b.size())});
     return views;
-}
-
-QList<QByteArray> copies_of(const PacketViews &views)
-{
-    QList<QByteArray> list;
-    list.reserve(int(views.size()));
-    for (const PacketView &v : views)
-        list.append(QByteArray(reinterpret_cast<const char *>(v.data), int(v.size)));
-    return list;
 }
 
 QByteArray bytes_of(const std::vector<uint8_t> &b)
@@ -781,49 +766,25 @@ bool PlaybackProc::PCDWriter(const char *path, const std::vector<UserPointData> 
     return true;
 }
 
-int PlaybackProc::parse_data_raxo_e(QList<QByteArray> packets)
+int PlaybackProc::parsePackets(const QList<QByteArray> &packets, PacketParse parse)
 {
     const PacketViews views = views_of(packets);
-    return parse_raxo_packets(views.data(), views.size(), *makeSink());
+    return parse(views.data(), views.size(), *makeSink());
 }
 
-int PlaybackProc::parse_data_vimo_e(QList<QByteArray> packets)
-{
-    QV_TRACE() << "packets:" << packets.size();
-    const PacketViews views = views_of(packets);
-    return parse_vimo_e_packets(views.data(), views.size(), *makeSink());
-}
-
-int PlaybackProc::parse_data_box(QList<QByteArray> packets)
-{
-    const PacketViews views = views_of(packets);
-    return parse_box_packets(views.data(), views.size(), *makeSink());
-}
-
-int PlaybackProc::parse_data_fenk_u(QList<QByteArray> packets)
-{
-    const PacketViews views = views_of(packets);
-    return parse_fenk_u_packets(views.data(), views.size(), *makeSink());
-}
-
-QList<QByteArray> PlaybackProc::parse_data_vimo_e_marivex(const char *data, int size)
+QList<QByteArray> PlaybackProc::cutPackets(const char *data, int size, PacketCut cut)
 {
     PacketViews views;
     if (data != nullptr && size > 0)
-        scan_udpp_records(reinterpret_cast<const uint8_t *>(data), size_t(size), views);
-    return copies_of(views);
+        cut(reinterpret_cast<const uint8_t *>(data), size_t(size), views, *makeSink());
+    return copiesOf(views);
 }
 
-QList<QByteArray> PlaybackProc::split_lp_stream(const char *data, int size)
+QList<QByteArray> PlaybackProc::copiesOf(const PacketViews &views)
 {
-    PacketViews views;
-    if (data != nullptr && size > 0)
-        ::split_lp_stream(reinterpret_cast<const uint8_t *>(data), size_t(size), views, *makeSink());
-    return copies_of(views);
-}
-
-int PlaybackProc::decode_lp_packet(int n, const char *data, LpPlaneBuffer *plane, int *consumed,
-                                   char *message)
-{
-    return ::decode_lp_packet(n, data, plane, consumed, message);
+    QList<QByteArray> list;
+    list.reserve(int(views.size()));
+    for (const PacketView &v : views)
+        list.append(QByteArray(reinterpret_cast<const char *>(v.data), int(v.size)));
+    return list;
 }
