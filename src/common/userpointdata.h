@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QString>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #pragma pack(push, 1)
@@ -38,6 +39,31 @@ enum LidarType : int {
     LIDAR_ALG_BOX = 4,
     LIDAR_UNKNOWN = 5,
 };
+
+// Models are gone through by their rows (device_models(), devicemodels.h), never by a range of
+// their numbers: a model added after the last one a range names would be left out of it in
+// silence. So a model number is compared for equality only; `model <= LIDAR_ALG_BOX` does not
+// build.
+bool operator<(LidarType, LidarType) = delete;
+bool operator<=(LidarType, LidarType) = delete;
+bool operator>(LidarType, LidarType) = delete;
+bool operator>=(LidarType, LidarType) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
+bool operator<(T, LidarType) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
+bool operator<=(T, LidarType) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
+bool operator>(T, LidarType) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
+bool operator>=(T, LidarType) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
+bool operator<(LidarType, T) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
+bool operator<=(LidarType, T) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
+bool operator>(LidarType, T) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
+bool operator>=(LidarType, T) = delete;
 
 // Type code of every sig_data signal.
 enum MsgType : int {
