@@ -52,6 +52,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -69,6 +70,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -180,13 +182,13 @@ TEST_F(MainWindowTest, FormAndInitialState)
     auto *side = a->find<QStackedWidget>("stackedWidget_2");
     EXPECT_EQ(stack->currentIndex(), 0) << "the 3D view";
     EXPECT_EQ(qobject_cast<PointCloudUI *>(stack->widget(1)), a->find<PointCloudUI>("page_2d"));
-    EXPECT_EQ(side->currentIndex(), 3) << "the point table";
-    EXPECT_NE(qobject_cast<Page_Hoby_U *>(side->widget(0)), nullptr);
-    EXPECT_NE(qobject_cast<Page_Raxo_E *>(side->widget(1)), nullptr);
-    EXPECT_NE(qobject_cast<Page_Vimo_E *>(side->widget(2)), nullptr);
-    EXPECT_NE(qobject_cast<Dialog_AllData *>(side->widget(3)), nullptr);
-    EXPECT_NE(qobject_cast<Dialog_ParseData *>(side->widget(4)), nullptr);
-    EXPECT_NE(qobject_cast<Page_Box_V0 *>(side->widget(5)), nullptr);
+    EXPECT_EQ(side->currentIndex(), kPagePoints) << "the point table";
+    EXPECT_NE(qobject_cast<Page_Hoby_U *>(side->widget(kPageFenkU)), nullptr);
+    EXPECT_NE(qobject_cast<Page_Raxo_E *>(side->widget(kPageRaxo)), nullptr);
+    EXPECT_NE(qobject_cast<Page_Vimo_E *>(side->widget(kPageVimoE)), nullptr);
+    EXPECT_NE(qobject_cast<Dialog_AllData *>(side->widget(kPagePoints)), nullptr);
+    EXPECT_NE(qobject_cast<Dialog_ParseData *>(side->widget(kPageAnalysis)), nullptr);
+    EXPECT_NE(qobject_cast<Page_Box_V0 *>(side->widget(kPageBox)), nullptr);
     EXPECT_EQ(a->find<PointCloudUI>("page_2d")->drawZone(), a->find<Page_Raxo_E>("page_raxo_e")->getDrawZone());
     EXPECT_EQ(a->find<PointCloudUI>("page_2d")->radarItem()->background(), QColor(0, 0, 0));
 
@@ -200,8 +202,12 @@ TEST_F(MainWindowTest, FormAndInitialState)
         propertyTexts << w->propertyGroup()->button(id)->text();
         EXPECT_FALSE(w->propertyGroup()->button(id)->isVisibleTo(w.get())) << id;
     }
-    EXPECT_EQ(propertyTexts, QStringList({"Fenk-U property", "Raxo-E property", "Vimo-E property", "Points data",
-                                          "Parse data", "alarm zone property"}));
+    // The buttons are the side-page table's, in its order, under its texts.
+    QStringList tableTexts;
+    for (const SidePageRow &p : side_pages())
+        tableTexts << QCoreApplication::translate("MainWindow", p.button);
+    EXPECT_EQ(propertyTexts, tableTexts);
+    EXPECT_EQ(propertyTexts.first(), "Fenk-U property");
     EXPECT_EQ(w->viewGroup()->button(0)->text(), "3D view");
     EXPECT_EQ(w->viewGroup()->button(1)->text(), "2D view");
 
@@ -241,9 +247,17 @@ TEST_F(MainWindowTest, FormAndInitialState)
     for (const QAction *act : a->find<QMenuBar>("menubar")->actions())
         menus << act->menu()->objectName() + ":" + act->text();
     EXPECT_EQ(menus, QStringList({"menu_connect_type:data source", "menu_tool:tool", "menu_help:help"}));
-    EXPECT_EQ(entries(a->find<QMenu>("menu_connect_type")),
-              QStringList({"actionFenk_U:Fenk-U", "actionRaxo_E:Raxo-E", "actionRaxo_S:Raxo-S", "actionVimo_E:Vimo-E",
-                           "actionAlgorithmBox:Algorithm Box", "actionPlayBack:playback file"}));
+    // "data source": every sensor of the model table with its entry, in the table's order, then
+    // the algorithm box's configurator and playback.
+    QStringList sources;
+    for (const DeviceModel &m : device_models()) {
+        const ModelLayout &l = model_layout(m.type);
+        if (l.connectAction != nullptr)
+            sources << QString(l.connectAction) + ":" + QCoreApplication::translate("MainWindow", l.connectEntry);
+    }
+    sources << "actionAlgorithmBox:Algorithm Box" << "actionPlayBack:playback file";
+    EXPECT_EQ(entries(a->find<QMenu>("menu_connect_type")), sources);
+    EXPECT_EQ(sources.first(), "actionFenk_U:Fenk-U");
     EXPECT_EQ(entries(a->find<QMenu>("menu_tool")),
               QStringList({"menu_language:language", "actionBGColor:backgroud color", "action_Config:log config",
                            "action_BigScreen:big screen", "action_FixPointEdit:fix point edit",
@@ -347,6 +361,41 @@ TEST_F(MainWindowTest, EveryModelsPageIsWiredToItsSession)
         EXPECT_EQ(rx.sent, QList<QByteArray>({frame}));
         EXPECT_EQ(rx.uploads, QStringList({"firmware.bin"}));
     }
+}
+
+// Every device page sends its commands and firmware for a model whose layout row names that page:
+// the session drops, with no more than a trace line, a command sent for any other model. Each
+// button of the page is pressed once, with what the page holds at start; a page that sends
+// nothing so is no device page of its own.
+TEST_F(MainWindowTest, EveryPageSendsForItsOwnModels)
+{
+    auto *side = a->find<QStackedWidget>("stackedWidget_2");
+    for (const SidePageRow &p : side_pages()) {
+        if (p.shown != SidePageRow::Shown::ByItsModels)
+            continue;
+        SCOPED_TRACE(p.form);
+        std::set<int> own;
+        for (const DeviceModel &m : device_models())
+            if (model_layout(m.type).page == p.id)
+                own.insert(m.type);
+        ASSERT_FALSE(own.empty()) << "a device page without a model";
+        a->updateModelUi(*own.begin());
+        QWidget *page = side->widget(p.id);
+        ASSERT_NE(page, nullptr);
+        QSignalSpy commands(page, SIGNAL(sig_sendcmd(QByteArray, QString, int)));
+        QSignalSpy firmware(page, SIGNAL(sig_upgrade(QString, int, int)));
+        ASSERT_TRUE(commands.isValid());
+        ASSERT_TRUE(firmware.isValid());
+        for (QAbstractButton *b : page->findChildren<QAbstractButton *>())
+            if (b->isEnabled())
+                b->click();
+        EXPECT_GT(commands.count(), 0);
+        for (const QList<QVariant> &c : commands)
+            EXPECT_EQ(own.count(c.at(2).toInt()), 1u) << "a command for model " << c.at(2).toInt();
+        for (const QList<QVariant> &f : firmware)
+            EXPECT_EQ(own.count(f.at(1).toInt()), 1u) << "firmware for model " << f.at(1).toInt();
+    }
+    a->updateModelUi(LIDAR_UNKNOWN);
 }
 
 // A session shows the buttons of its model's page and of the pages every session shows, and its

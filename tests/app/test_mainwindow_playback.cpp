@@ -9,6 +9,7 @@
 #include "boxpacket.h"
 #include "capturefiles.h"
 #include "component_logoperate.h"
+#include "devicemodels.h"
 #include "dialog_alldata.h"
 #include "dialog_parsedata.h"
 #include "fakeraxo.h"
@@ -74,6 +75,16 @@
 #include <memory>
 
 namespace {
+
+// The model question offers every model of the table (each plays its files: its row has a
+// parser), by the name it is shown by, in the table's order.
+QString everyModelByName()
+{
+    QStringList names;
+    for (const DeviceModel &m : device_models())
+        names << lidar_type_name(m.type);
+    return names.join(",");
+}
 
 const char kDoc[] = "main_ini";
 
@@ -451,8 +462,7 @@ TEST_F(PlaybackWindowTest, EveryFileKindFillsTheCacheAndPlays)
             EXPECT_TRUE(samePoints(got[i], expected[i])) << "frame " << i;
 
         if (k.model >= 0)
-            EXPECT_EQ(questionLabels,
-                      QStringList({"LDS-Fenk-U,LDS-Raxo-E,LDS-Raxo-S,LDS-Vimo-E,Algorithm Box"}));
+            EXPECT_EQ(questionLabels, QStringList({everyModelByName()}));
         else
             EXPECT_TRUE(questionLabels.isEmpty());
         EXPECT_EQ(a->playback()->frameCount(), uint32_t(expected.size()));

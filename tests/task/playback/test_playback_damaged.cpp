@@ -793,7 +793,8 @@ TEST(DumpFiles, WithoutAWholeRecordSayTheyHoldNone)
     Bytes cut = make_dump_record(LIDAR_RAXO_E, Bytes(60000, 7));
     cut.resize(5000);
     const Case cases[] = {
-        {"no record", plus(Bytes{'L', 'H', 'L', 'O', 'G', 'H'}, Bytes(5000, 0x11)), "5", 0},
+        {"no record", plus(Bytes{'L', 'H', 'L', 'O', 'G', 'H'}, Bytes(5000, 0x11)),
+         QByteArray::number(int(LIDAR_UNKNOWN)), 0},
         {"a record cut", cut, "1", 1},
     };
     for (const Case &c : cases) {

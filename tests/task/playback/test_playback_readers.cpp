@@ -191,10 +191,10 @@ TEST(LogReader, RecordsOfAnUnknownTypeRunNoParser)
 {
     PlaybackProc proc;
     PlaybackRecorder rec(proc);
-    const auto records = as_dump(raxo_packets(5, 2, 3), 6);
+    const auto records = as_dump(raxo_packets(5, 2, 3), LIDAR_UNKNOWN + 1); // a number no model has
     ASSERT_TRUE(proc.LogReader(temp_file("six.dump", concat(records)).c_str()));
     EXPECT_TRUE(rec.frames.empty());
-    EXPECT_EQ(rec.lidar_type_report(), QByteArray("5"));
+    EXPECT_EQ(rec.lidar_type_report(), QByteArray::number(int(LIDAR_UNKNOWN)));
     EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(5, 0));
 }
 

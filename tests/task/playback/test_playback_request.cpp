@@ -255,11 +255,11 @@ TEST_P(RequestSize, BoundsAreCheckedBeforeReading)
     const std::string path = sparse_file("capture.bin", c.size);
     PlaybackProc proc;
     PlaybackRecorder rec(proc);
-    // Lidar type 5 has no parser: a file that passes is read and reported, nothing more.
+    // The unknown model has no parser: a file that passes is read and reported, nothing more.
     proc.recv_playback(QString::fromStdString(path), PlaybackProc::LOG_RAW, LIDAR_UNKNOWN);
     if (c.plays) {
         EXPECT_EQ(rec.finished, 1);
-        EXPECT_EQ(rec.lidar_type_report(), QByteArray("5"));
+        EXPECT_EQ(rec.lidar_type_report(), QByteArray::number(int(LIDAR_UNKNOWN)));
         EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(0, 0));
         EXPECT_TRUE(rec.frames.empty());
     } else {
