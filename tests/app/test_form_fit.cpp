@@ -17,6 +17,8 @@
 #include "dialog_software_info.h"
 #include "dialog_traindata.h"
 #include "dialog_voxelfilter.h"
+#include "mainwindow.h"
+#include "modellayout.h"
 #include "multiselectcombobox.h"
 #include "page_admin.h"
 #include "page_box.h"
@@ -44,12 +46,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -395,6 +399,27 @@ TEST_P(FormFit, EveryWindowHasATitleOfItsOwn)
     const int all = titles.size();
     titles.removeDuplicates();
     EXPECT_EQ(titles.size(), all) << "two windows share a title";
+}
+
+// Every device page of the side-page table (the window's form holds it at its row's place) is
+// among the forms fitted above, by the name of its class: a page added with its row is fitted
+// too, or this says which one is not.
+TEST(FormFitPages, EveryDevicePageOfTheTableIsFitted)
+{
+    pagetest::load_settings();
+    testsupport::ModalRecorder modal;
+    MainWindow w;
+    auto *side = w.findChild<QStackedWidget *>("stackedWidget_2");
+    ASSERT_NE(side, nullptr);
+    for (const SidePageRow &p : side_pages()) {
+        if (p.shown != SidePageRow::Shown::ByItsModels)
+            continue;
+        QWidget *page = side->widget(p.id);
+        ASSERT_NE(page, nullptr) << p.form;
+        const QString name = QString(page->metaObject()->className()).toLower();
+        EXPECT_TRUE(std::any_of(std::begin(kForms), std::end(kForms), [&](const Form &f) { return name == f.name; }))
+            << p.form << " (" << name.toStdString() << ") is not fitted";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FormFit, ::testing::Values("English", "Chinese"));

@@ -2,6 +2,8 @@
 // character, with Chinese.qm the captions are Chinese. Each tab is also saved as a picture in the
 // build folder (pages-<language>-<page>-<tab>.png) for a look by eye.
 
+#include "mainwindow.h"
+#include "modellayout.h"
 #include "page_admin.h"
 #include "page_box_v0.h"
 #include "page_hoby_u.h"
@@ -15,12 +17,16 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
+#include <QStackedWidget>
+#include <QXmlStreamReader>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTranslator>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,6 +52,50 @@ QStringList visible_texts(QWidget *page)
     for (QTabWidget *t : page->findChildren<QTabWidget *>())
         for (int i = 0; i < t->count(); ++i)
             out << t->widget(i)->objectName() + ":" + t->tabText(i);
+    return out;
+}
+
+// A text of a form (.ui) as the form's code translates it: its context is the form's class, a
+// comment is its disambiguation.
+struct FormText {
+    QString property;
+    QString text;
+    QString comment;
+};
+
+// The translated texts of a form, and its class; a style sheet and a text marked "notr" are no
+// caption.
+std::vector<FormText> form_texts(const QString &path, QString *formClass)
+{
+    std::vector<FormText> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    QXmlStreamReader xml(&f);
+    QStringList owners; // the "name" of each element open, "" for none
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement()) {
+            owners.removeLast();
+            continue;
+        }
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("class") && owners.size() == 1) {
+            *formClass = xml.readElementText();
+            continue; // read to its end: no end element follows
+        }
+        if (xml.name() == QLatin1String("string")) {
+            const QString property = owners.isEmpty() ? QString() : owners.last();
+            const bool notr = xml.attributes().value("notr") == QLatin1String("true");
+            const QString comment = xml.attributes().value("comment").toString();
+            const QString text = xml.readElementText();
+            if (!notr && property != "styleSheet" && !text.trimmed().isEmpty())
+                out.push_back({property, text, comment});
+            continue;
+        }
+        owners << xml.attributes().value("name").toString();
+    }
     return out;
 }
 
@@ -120,6 +170,42 @@ TEST_P(Translated, EveryCaptionIsInTheLanguage)
         EXPECT_TRUE(pages[2].second.contains("pb_send:Send"));
         EXPECT_TRUE(pages[3].second.contains("pb_setstaticframe:Calibrate ref. frame"));
         EXPECT_TRUE(pages[3].second.contains("groupBox_alarminfo:Alarm details"));
+    }
+}
+
+// Every device page of the side-page table (the window's form holds it at its row's place) has
+// each caption of its form in the language: with English.qm a caption written in Chinese has its
+// English, with Chinese.qm one written in Latin words has its Chinese. So a page whose texts are
+// in neither translation fails here, whichever page it is.
+TEST_P(Translated, EveryDevicePageOfTheTableHasItsCaptions)
+{
+    MainWindow w;
+    auto *side = w.findChild<QStackedWidget *>("stackedWidget_2");
+    ASSERT_NE(side, nullptr);
+    const QRegularExpression words("[A-Za-z]");
+    for (const SidePageRow &p : side_pages()) {
+        if (p.shown != SidePageRow::Shown::ByItsModels)
+            continue;
+        SCOPED_TRACE(p.form);
+        QWidget *page = side->widget(p.id);
+        ASSERT_NE(page, nullptr);
+        // The form is named after the page's class, in lower case.
+        const QString form = QString("%1/src/%2.ui").arg(QV_SOURCE_DIR, QString(page->metaObject()->className()).toLower());
+        QString context;
+        const std::vector<FormText> texts = form_texts(form, &context);
+        ASSERT_FALSE(texts.empty()) << form.toStdString();
+        ASSERT_FALSE(context.isEmpty()) << form.toStdString();
+        for (const FormText &t : texts) {
+            const bool written = language_ == "English" ? has_cjk(t.text) : !has_cjk(t.text) && t.text.contains(words);
+            if (!written)
+                continue;
+            const QByteArray comment = t.comment.toUtf8();
+            EXPECT_FALSE(translator_
+                             ->translate(context.toUtf8().constData(), t.text.toUtf8().constData(),
+                                         comment.isEmpty() ? nullptr : comment.constData())
+                             .isEmpty())
+                << t.property.toStdString() << ": " << t.text.toStdString();
+        }
     }
 }
 
