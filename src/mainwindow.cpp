@@ -135,7 +135,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     qRegisterMetaType<QVector<int>>("QVector<int>");
     qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>("QAbstractItemModel::LayoutChangeHint");
 
-    setupToolbar();
+    setupViewToolbar();
+    setupMenus();
+    setupPlaybackToolbar();
+    setupViewSwitch();
+    setupSidePageButtons();
+    setupLog();
+    setup2DView();
     setupThreads();
     initView3D();
     setupConnections();
@@ -212,7 +218,8 @@ MainWindow::~MainWindow()
         g_instance = nullptr;
 }
 
-void MainWindow::setupToolbar()
+// The view toolbar on the left: the camera's presets and the view's switches.
+void MainWindow::setupViewToolbar()
 {
     static const ToolAction kToolActions[] = {
         {&MainWindow::actionUp, "actionUp", "up", QT_TRANSLATE_NOOP("MainWindow", "Z Top"), false, false,
@@ -255,7 +262,6 @@ void MainWindow::setupToolbar()
          QT_TRANSLATE_NOOP("MainWindow", "intensity maps color by min-max"), true, false,
          &MainWindow::recv_actionColorful},
     };
-    // The view toolbar on the left.
     auto *toolBar = new QToolBar(this);
     toolBar->setObjectName("toolBar");
     // Seventeen buttons one above the other: at this size all of them stand beside a window
@@ -272,15 +278,20 @@ void MainWindow::setupToolbar()
         toolBar->addAction(a);
         connect(a, &QAction::triggered, this, t.slot);
     }
+}
 
-    auto addEntry = [this](QMenu *menu, const QString &text, const char *name, void (MainWindow::*slot)(bool)) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(name);
-        menu->addAction(a);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
+QAction *MainWindow::addMenuEntry(QMenu *menu, const QString &text, const char *name, void (MainWindow::*slot)(bool))
+{
+    auto *a = new QAction(text, this);
+    a->setObjectName(name);
+    menu->addAction(a);
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+}
 
+// The menus, left to right: "data source", "tool" (the language first), "help".
+void MainWindow::setupMenus()
+{
     auto *source = new QMenu(tr("data source"), ui->menubar);
     source->setObjectName("menu_connect_type");
     // Each sensor's entry comes with its row: what connecting one does is the same for every
@@ -295,26 +306,26 @@ void MainWindow::setupToolbar()
         const uint8_t model = m.type;
         connect(a, &QAction::triggered, this, [this, model] { connectSensor(model); });
     }
-    addEntry(source, tr("Algorithm Box"), "actionAlgorithmBox", &MainWindow::recv_actionAlgorithmBox);
-    addEntry(source, tr("playback file"), "actionPlayBack", &MainWindow::recv_actionPlayBack);
+    addMenuEntry(source, tr("Algorithm Box"), "actionAlgorithmBox", &MainWindow::recv_actionAlgorithmBox);
+    addMenuEntry(source, tr("playback file"), "actionPlayBack", &MainWindow::recv_actionPlayBack);
     ui->menubar->addMenu(source);
 
     auto *tool = new QMenu(tr("tool"), ui->menubar);
     tool->setObjectName("menu_tool");
     auto *language = new QMenu(tr("language"), tool);
     language->setObjectName("menu_language");
-    addEntry(language, tr("CN"), "action_CN", &MainWindow::recv_action_CN);
-    addEntry(language, tr("EN"), "action_EN", &MainWindow::recv_action_EN);
+    addMenuEntry(language, tr("CN"), "action_CN", &MainWindow::recv_action_CN);
+    addMenuEntry(language, tr("EN"), "action_EN", &MainWindow::recv_action_EN);
     tool->addMenu(language);
-    addEntry(tool, tr("backgroud color"), "actionBGColor", &MainWindow::recv_actionBGColor);
-    addEntry(tool, tr("log config"), "action_Config", &MainWindow::recv_action_Config);
-    addEntry(tool, tr("big screen"), "action_BigScreen", &MainWindow::recv_action_BigScreen);
-    addEntry(tool, tr("fix point edit"), "action_FixPointEdit", &MainWindow::recv_action_FixPointEdit);
-    addEntry(tool, tr("model train"), "action_Train", &MainWindow::recv_action_train);
+    addMenuEntry(tool, tr("backgroud color"), "actionBGColor", &MainWindow::recv_actionBGColor);
+    addMenuEntry(tool, tr("log config"), "action_Config", &MainWindow::recv_action_Config);
+    addMenuEntry(tool, tr("big screen"), "action_BigScreen", &MainWindow::recv_action_BigScreen);
+    addMenuEntry(tool, tr("fix point edit"), "action_FixPointEdit", &MainWindow::recv_action_FixPointEdit);
+    addMenuEntry(tool, tr("model train"), "action_Train", &MainWindow::recv_action_train);
     // The voxel filter is the Raxo receiver's: both entries wait for a Raxo session.
-    actionVoxelSet = addEntry(tool, tr("voxel filter setting"), "action_voxel_set",
+    actionVoxelSet = addMenuEntry(tool, tr("voxel filter setting"), "action_voxel_set",
                               &MainWindow::recv_actionOutlierFiltration);
-    actionVoxelReset = addEntry(tool, tr("voxel filter reset"), "action_voxel_reset",
+    actionVoxelReset = addMenuEntry(tool, tr("voxel filter reset"), "action_voxel_reset",
                                 &MainWindow::recv_actionOutlierFiltration);
     updateVoxelActions();
     connect(tool, &QMenu::aboutToShow, this, &MainWindow::updateVoxelActions);
@@ -322,10 +333,13 @@ void MainWindow::setupToolbar()
 
     auto *help = new QMenu(tr("help"), ui->menubar);
     help->setObjectName("menu_help");
-    addEntry(help, tr("about"), "actionabout", &MainWindow::recv_actionAbout);
+    addMenuEntry(help, tr("about"), "actionabout", &MainWindow::recv_actionAbout);
     ui->menubar->addMenu(help);
+}
 
-    // The playback toolbar at the top.
+// The playback toolbar at the top.
+void MainWindow::setupPlaybackToolbar()
+{
     logOperate = new Component_LogOperate();
     logOperate->setSession(playback_);
     connect(logOperate, &Component_LogOperate::sig_data, this, &MainWindow::recv_data);
@@ -338,8 +352,11 @@ void MainWindow::setupToolbar()
     connect(logOperate, &Component_LogOperate::sig_actionLast, this, &MainWindow::recv_actionLast);
     connect(logOperate, &Component_LogOperate::sig_actionVideoCamera, this, &MainWindow::recv_actionVideoCamera);
     connect(logOperate, &Component_LogOperate::sig_actionCamera, this, &MainWindow::recv_actionCamera);
+}
 
-    // "3D view" / "2D view".
+// "3D view" / "2D view", hidden until a session of a model with a 2D view shows them.
+void MainWindow::setupViewSwitch()
+{
     viewGroup_ = new QButtonGroup(this);
     viewGroup_->setExclusive(true);
     const char *const views[] = {QT_TR_NOOP("3D view"), QT_TR_NOOP("2D view")};
@@ -352,8 +369,12 @@ void MainWindow::setupToolbar()
     viewGroup_->button(0)->setChecked(true);
     ui->stackedWidget->setCurrentIndex(0);
     connect(viewGroup_, &QButtonGroup::idPressed, this, &MainWindow::switchView, Qt::DirectConnection);
+    ui->frame_view->hide();
+}
 
-    // A button per side page, all hidden; a session shows the buttons of its model.
+// A button per side page, all hidden; a session shows the buttons of its model.
+void MainWindow::setupSidePageButtons()
+{
     propertyGroup_ = new QButtonGroup(this);
     propertyGroup_->setExclusive(true);
     for (const SidePageRow &p : side_pages()) {
@@ -368,15 +389,23 @@ void MainWindow::setupToolbar()
     propertyGroup_->button(kPageFenkU)->setChecked(true);
     ui->stackedWidget_2->setCurrentWidget(sidePage(kPagePoints));
     connect(propertyGroup_, &QButtonGroup::idPressed, this, &MainWindow::switchProperty, Qt::DirectConnection);
-
-    ui->frame_view->hide();
     ui->frame_func->hide();
+}
+
+// The message log below the side pages.
+void MainWindow::setupLog()
+{
     ui->logList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Every set result and every error is written here: on a low screen the side page above
     // scrolls, the log keeps a few lines in view.
     ui->logList->setMinimumHeight(kLogRowsShown * (ui->logList->fontMetrics().height() + 2)
                                   + 2 * ui->logList->frameWidth());
+}
 
+// The 2D view: the Raxo page's zone editor draws in it, its objects carry the detector's class
+// names, its background is the stored colour.
+void MainWindow::setup2DView()
+{
     ui->page_2d->setDrawZone(ui->page_raxo_e->getDrawZone());
     // Object boxes in the 2D view carry the names of the detector's models.
     ui->page_2d->setClassNames([](int classIndex) {

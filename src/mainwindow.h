@@ -196,8 +196,15 @@ private slots:
 private:
     friend struct MainWindowTestAccess;
 
-    // Construction steps.
-    void setupToolbar();
+    // Construction steps: what the window builds around its form, one thing each.
+    void setupViewToolbar();
+    void setupMenus();
+    QAction *addMenuEntry(QMenu *menu, const QString &text, const char *name, void (MainWindow::*slot)(bool));
+    void setupPlaybackToolbar();
+    void setupViewSwitch();
+    void setupSidePageButtons();
+    void setupLog();
+    void setup2DView();
     void setupThreads();
     void startHeartBeat();
     void initView3D();
