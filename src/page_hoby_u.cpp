@@ -72,29 +72,23 @@ void Page_Hoby_U::on_pb_setid_2_clicked()
 
 void Page_Hoby_U::on_pb_setip_2_clicked()
 {
-    char formatted[64] = {};
-    uint16_t port = 0;
-    if (!check_typed_address(true, ui->le_ip_2->text(), ui->le_mask_2->text(),
-                             ui->le_gateway_2->text(), ui->le_port_2->text(), formatted, &port)) {
-        warn(tr("ip.mask.gatewat.port  format error!"));
+    const TypedAddress a = read_typed_address(ui->le_ip_2, ui->le_mask_2, ui->le_gateway_2, ui->le_port_2, tr("error"),
+                                              tr("ip.mask.gatewat.port  format error!"));
+    if (!a.ok)
         return;
-    }
     const QByteArray data = address_octets(ui->le_ip_2->text()) + address_octets(ui->le_mask_2->text())
-                            + address_octets(ui->le_gateway_2->text()) + le_u16_bytes(port);
+                            + address_octets(ui->le_gateway_2->text()) + le_u16_bytes(a.port);
     sendSet(FENK_SET_ADDRESS, data, tr("lidar ip mask gateway port"));
-    emit sig_lidaripchange(ui->le_ip_2->text(), port);
+    emit sig_lidaripchange(ui->le_ip_2->text(), a.port);
 }
 
 void Page_Hoby_U::on_pb_setdstip_2_clicked()
 {
-    char formatted[64] = {};
-    uint16_t port = 0;
-    if (!check_typed_address(false, ui->le_dstip_2->text(), {}, {}, ui->le_dstport_2->text(),
-                             formatted, &port)) {
-        warn(tr("target ip.port  format error!"));
+    const TypedAddress a = read_typed_address(ui->le_dstip_2, nullptr, nullptr, ui->le_dstport_2, tr("error"),
+                                              tr("target ip.port  format error!"));
+    if (!a.ok)
         return;
-    }
-    sendSet(FENK_SET_UPLOAD, address_octets(ui->le_dstip_2->text()) + le_u16_bytes(port),
+    sendSet(FENK_SET_UPLOAD, address_octets(ui->le_dstip_2->text()) + le_u16_bytes(a.port),
             tr("lidar upload ip port"));
 }
 

@@ -188,28 +188,22 @@ void Page_Raxo_E::on_pb_setid_clicked()
 
 void Page_Raxo_E::on_pb_setip_clicked()
 {
-    char formatted[64] = {};
-    uint16_t port = 0;
-    if (!check_typed_address(true, ui->le_ip->text(), ui->le_mask->text(), ui->le_gateway->text(),
-                             ui->le_port->text(), formatted, &port)) {
-        warn(tr("ip.mask.gatewat.port  format error!"));
+    const TypedAddress a = read_typed_address(ui->le_ip, ui->le_mask, ui->le_gateway, ui->le_port, tr("error"),
+                                              tr("ip.mask.gatewat.port  format error!"));
+    if (!a.ok)
         return;
-    }
     const QByteArray data = address_octets(ui->le_ip->text()) + address_octets(ui->le_mask->text())
-                            + address_octets(ui->le_gateway->text()) + le_u16_bytes(port);
+                            + address_octets(ui->le_gateway->text()) + le_u16_bytes(a.port);
     sendSet(RAXO_SET_ADDRESS, data, tr("lidar ip mask gateway port"));
 }
 
 void Page_Raxo_E::on_pb_setdstip_clicked()
 {
-    char formatted[64] = {};
-    uint16_t port = 0;
-    if (!check_typed_address(false, ui->le_dstip->text(), {}, {}, ui->le_dstport->text(),
-                             formatted, &port)) {
-        warn(tr("target ip.port  format error!"));
+    const TypedAddress a = read_typed_address(ui->le_dstip, nullptr, nullptr, ui->le_dstport, tr("error"),
+                                              tr("target ip.port  format error!"));
+    if (!a.ok)
         return;
-    }
-    sendSet(RAXO_SET_UPLOAD_TARGET, address_octets(ui->le_dstip->text()) + le_u16_bytes(port),
+    sendSet(RAXO_SET_UPLOAD_TARGET, address_octets(ui->le_dstip->text()) + le_u16_bytes(a.port),
             tr("lidar upload ip port"));
 }
 

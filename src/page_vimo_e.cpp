@@ -130,27 +130,21 @@ void Page_Vimo_E::on_pb_temperature_query_clicked()
 
 void Page_Vimo_E::on_pb_setip_clicked()
 {
-    char formatted[64] = {};
-    uint16_t port = 0;
-    if (!check_typed_address(true, ui->le_ip->text(), ui->le_mask->text(), ui->le_gateway->text(),
-                             ui->le_port->text(), formatted, &port)) {
-        warn(tr("ip.mask.gatewat.port  format error!"));
+    const TypedAddress a = read_typed_address(ui->le_ip, ui->le_mask, ui->le_gateway, ui->le_port, tr("error"),
+                                              tr("ip.mask.gatewat.port  format error!"));
+    if (!a.ok)
         return;
-    }
-    sendText(QByteArray("LSUDP:").append(formatted).append('H'), S_PACK,
+    sendText(QByteArray("LSUDP:").append(a.formatted).append('H'), S_PACK,
              tr("set lidar ip mask gateway port ok"));
 }
 
 void Page_Vimo_E::on_pb_setdstip_clicked()
 {
-    char formatted[64] = {};
-    uint16_t port = 0;
-    if (!check_typed_address(false, ui->le_dstip->text(), {}, {}, ui->le_dstport->text(),
-                             formatted, &port)) {
-        warn(tr("target ip.port  format error!"));
+    const TypedAddress a = read_typed_address(ui->le_dstip, nullptr, nullptr, ui->le_dstport, tr("error"),
+                                              tr("target ip.port  format error!"));
+    if (!a.ok)
         return;
-    }
-    sendText(QByteArray("LSDST:").append(formatted).append('H'), S_PACK,
+    sendText(QByteArray("LSDST:").append(a.formatted).append('H'), S_PACK,
              tr("set lidar upload ip :%1 port:%2").arg(ui->le_dstip->text(), ui->le_dstport->text()));
 }
 

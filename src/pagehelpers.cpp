@@ -7,6 +7,7 @@
 #include "sockethelpers.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTextEdit>
 
@@ -47,6 +48,18 @@ bool check_typed_address(bool with_mask, const QString &ip, const QString &mask,
         return false;
     *port = uint16_t(p);
     return true;
+}
+
+TypedAddress read_typed_address(const QLineEdit *ip, const QLineEdit *mask, const QLineEdit *gateway,
+                                const QLineEdit *port, const QString &title, const QString &refusal)
+{
+    TypedAddress a;
+    const bool withMask = mask != nullptr && gateway != nullptr;
+    a.ok = check_typed_address(withMask, ip->text(), withMask ? mask->text() : QString(),
+                               withMask ? gateway->text() : QString(), port->text(), a.formatted, &a.port);
+    if (!a.ok)
+        show_warning(nullptr, title, refusal, QMessageBox::Ok);
+    return a;
 }
 
 QByteArray text_command_frame(uint16_t pack, const char *text, int len)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class QLineEdit;
 class QTextEdit;
 
 // Shows the firmware path last handed to an upgrade ("upgrade_path" of section "Standard") when
@@ -25,6 +26,19 @@ QString upgrade_chooser_start(const QTextEdit *box);
 bool check_typed_address(bool with_mask, const QString &ip, const QString &mask,
                          const QString &gateway, const QString &port_text, char *formatted,
                          uint16_t *port);
+
+// What a page's address fields hold, read by check_typed_address: `ok`, with the zero-padded
+// text and the port, when they hold an address.
+struct TypedAddress {
+    bool ok = false;
+    char formatted[64] = {};
+    uint16_t port = 0;
+};
+// The device's own address with its mask and gateway, or the target it sends its data to (no
+// `mask` and `gateway`), as the page's fields hold it. When they hold none, the page's `refusal`
+// is shown as a warning under `title` (each in the page's words) and the result is not ok.
+TypedAddress read_typed_address(const QLineEdit *ip, const QLineEdit *mask, const QLineEdit *gateway,
+                                const QLineEdit *port, const QString &title, const QString &refusal);
 
 // The four octets of a dotted address that check_typed_address has accepted, first octet first
 // (each part's low 8 bits).
