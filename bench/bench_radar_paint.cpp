@@ -53,8 +53,8 @@ public:
         }
         item.setPoints(frame);
         item.setAlarm(3, "Alarm");
-        item.m_cursorX = 12.5;
-        item.m_cursorY = 40.25;
+        item.cursorX_ = 12.5;
+        item.cursorY_ = 40.25;
     }
 
     void wheel(QGraphicsSceneWheelEvent &ev)

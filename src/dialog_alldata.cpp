@@ -51,23 +51,23 @@ QString number(float v)
 } // namespace
 
 Dialog_AllData::Dialog_AllData(QWidget *parent)
-    : QWidget(parent), ui(new Ui::Dialog_AllData), m_model(new QStandardItemModel(this)),
-      m_buttonGroup(nullptr)
+    : QWidget(parent), ui(new Ui::Dialog_AllData), model_(new QStandardItemModel(this)),
+      buttonGroup_(nullptr)
 {
     ui->setupUi(this);
     setShift(PointShift());
 
-    m_model->setColumnCount(ColumnCount);
+    model_->setColumnCount(ColumnCount);
     const QString headers[ColumnCount] = {tr("Index"),      tr("X"),     tr("Y"),
                                           tr("Z"),          tr("distance"), tr("confidence"),
                                           tr("depth"),      tr("deep field")};
     for (int c = 0; c < ColumnCount; ++c)
-        m_model->setHorizontalHeaderItem(c, new QStandardItem(headers[c]));
+        model_->setHorizontalHeaderItem(c, new QStandardItem(headers[c]));
     QHeaderView *header = ui->tableView->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
     header->setStyleSheet(
         "QHeaderView::section {background-color: rgb(240, 240, 240);color: rgb(0, 0, 0);}");
-    ui->tableView->setModel(m_model);
+    ui->tableView->setModel(model_);
     ui->tableView->verticalHeader()->hide();
     ui->tableView->verticalHeader()->setMinimumSectionSize(50);
     ui->tableView->verticalHeader()->setMaximumSectionSize(150);
@@ -85,7 +85,7 @@ Dialog_AllData::Dialog_AllData(QWidget *parent)
     ui->tableView->setColumnHidden(ColDepth, true);
     ui->tableView->setColumnHidden(ColDeepField, true);
 
-    m_buttonGroup = new QButtonGroup(this);
+    buttonGroup_ = new QButtonGroup(this);
     ui->frame_page->hide();
 }
 
@@ -96,7 +96,7 @@ Dialog_AllData::~Dialog_AllData()
 
 int Dialog_AllData::pageCount() const
 {
-    return (m_blockCount + kButtonsPerPage - 1) / kButtonsPerPage;
+    return (blockCount_ + kButtonsPerPage - 1) / kButtonsPerPage;
 }
 
 void Dialog_AllData::setData(const std::vector<UserPointData> &points, bool relabel)
@@ -105,37 +105,37 @@ void Dialog_AllData::setData(const std::vector<UserPointData> &points, bool rela
         return;
     // The pages and picks read the frame later: the table keeps a copy (of its own frame when
     // a block or page button shows it again).
-    if (&points != &m_points)
-        m_points = points;
-    const qint64 n = qint64(m_points.size());
+    if (&points != &points_)
+        points_ = points;
+    const qint64 n = qint64(points_.size());
     ui->lb_selectnum->setText(QString::number(n));
 
-    const qint64 rows = m_rowsPerBlock;
-    m_blockCount = int((n + rows - 1) / rows);
-    const int inUse = std::min(m_blockCount - kButtonsPerPage * m_page, kButtonsPerPage);
+    const qint64 rows = rowsPerBlock_;
+    blockCount_ = int((n + rows - 1) / rows);
+    const int inUse = std::min(blockCount_ - kButtonsPerPage * page_, kButtonsPerPage);
     const int pages = pageCount();
 
-    if (m_buttonsPending) {
+    if (buttonsPending_) {
         for (int i = 0; i < inUse; ++i) {
             auto *button = new QPushButton(tr("row%1").arg(i + 1));
             setButtonFont(button, 10, QFont::Normal);
-            m_buttonGroup->addButton(button, i);
+            buttonGroup_->addButton(button, i);
         }
-        for (QAbstractButton *button : m_buttonGroup->buttons()) {
-            const int i = m_buttonGroup->id(button);
+        for (QAbstractButton *button : buttonGroup_->buttons()) {
+            const int i = buttonGroup_->id(button);
             ui->gridLayout->addWidget(button, i / kButtonsPerLine, i % kButtonsPerLine);
         }
-        connect(m_buttonGroup, &QButtonGroup::idClicked, this,
+        connect(buttonGroup_, &QButtonGroup::idClicked, this,
                 &Dialog_AllData::clickItem, Qt::UniqueConnection);
-        m_buttonsPending = false;
+        buttonsPending_ = false;
     }
 
     if (relabel) {
         int k = 0;
-        for (QAbstractButton *button : m_buttonGroup->buttons()) {
+        for (QAbstractButton *button : buttonGroup_->buttons()) {
             if (k < inUse) {
                 button->setEnabled(true);
-                button->setText(tr("row%1").arg(kButtonsPerPage * m_page + k + 1));
+                button->setText(tr("row%1").arg(kButtonsPerPage * page_ + k + 1));
                 ++k;
             } else {
                 button->setEnabled(false);
@@ -145,11 +145,11 @@ void Dialog_AllData::setData(const std::vector<UserPointData> &points, bool rela
     }
 
     ui->frame_page->show();
-    ui->lb_page->setText(QString("%1/%2").arg(m_page + 1).arg(pages));
+    ui->lb_page->setText(QString("%1/%2").arg(page_ + 1).arg(pages));
 
-    m_model->removeRows(0, m_model->rowCount());
+    model_->removeRows(0, model_->rowCount());
     const qint64 first = firstShown();
-    const ModelLayout *model = find_model_layout(m_lidarType);
+    const ModelLayout *model = find_model_layout(lidarType_);
     if (model != nullptr && model->tableDistance && model->tableMask == nullptr)
         ui->tableView->setColumnHidden(ColDistance, false);
     for (int row = 0; row < rows && first + row < n; ++row)
@@ -158,19 +158,19 @@ void Dialog_AllData::setData(const std::vector<UserPointData> &points, bool rela
 
 void Dialog_AllData::fillRow(int row, qint64 position)
 {
-    const UserPointData &p = m_points[size_t(position)];
-    m_model->setItem(row, ColIndex, new QStandardItem(QString::number(position + 1)));
+    const UserPointData &p = points_[size_t(position)];
+    model_->setItem(row, ColIndex, new QStandardItem(QString::number(position + 1)));
     auto put = [this, row](int column, const QString &text) {
-        m_model->setData(m_model->index(row, column), text);
+        model_->setData(model_->index(row, column), text);
     };
     // Every model shows x, y, z and the intensity; the distance is a Fenk-U and Raxo field, depth
     // and deep field are Fenk-U planes. An unknown model shows the index alone.
-    const ModelLayout *model = find_model_layout(m_lidarType);
+    const ModelLayout *model = find_model_layout(lidarType_);
     if (model == nullptr || !model->tablePoints)
         return;
     // A file's coordinates as the file holds them (six digits made one text of a whole town, and
     // rounded a survey's millimetres); a sensor's as they always were.
-    const PointValues &values = *m_values;
+    const PointValues &values = *values_;
     for (int k = 0; k < 3; ++k) {
         char text[DECIMAL_TEXT_MAX];
         put(ColX + k, QString::fromLatin1(text, int(values.text(text, p, k) - text)));
@@ -219,22 +219,22 @@ void Dialog_AllData::keepTableInView()
 
 void Dialog_AllData::clearData()
 {
-    m_buttonsPending = true;
-    m_model->removeRows(0, m_model->rowCount());
+    buttonsPending_ = true;
+    model_->removeRows(0, model_->rowCount());
     // What comes next (a file, a session) opens at its first block: kept, a page beyond its
     // last block left it with no block button at all, and the page buttons showed the points
     // of what had gone.
-    std::vector<UserPointData>().swap(m_points);
-    m_page = 0;
-    m_blockCount = 0;
-    m_chosenButton = 0;
+    std::vector<UserPointData>().swap(points_);
+    page_ = 0;
+    blockCount_ = 0;
+    chosenButton_ = 0;
     ui->lb_selectnum->setText(QStringLiteral("0"));
     ui->lb_page->setText(QStringLiteral("0/0"));
     ui->frame_page->hide();
-    const QList<QAbstractButton *> buttons = m_buttonGroup->buttons();
+    const QList<QAbstractButton *> buttons = buttonGroup_->buttons();
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         QAbstractButton *button = *it;
-        m_buttonGroup->removeButton(button);
+        buttonGroup_->removeButton(button);
         ui->gridLayout->removeWidget(button);
         button->hide();
         button->deleteLater();
@@ -243,13 +243,13 @@ void Dialog_AllData::clearData()
 
 void Dialog_AllData::setShift(const PointShift &shift)
 {
-    m_shift = shift;
-    m_values.reset(new PointValues(shift));
+    shift_ = shift;
+    values_.reset(new PointValues(shift));
 }
 
 void Dialog_AllData::setDataType(uint16_t mask)
 {
-    m_dataType = mask;
+    dataType_ = mask;
     // Each column follows its bit both ways: a sensor switched to a narrower data type no
     // longer sends the field, and an empty column would read as zeros that are not there.
     ui->tableView->setColumnHidden(ColDistance, (mask & 0x04) == 0);
@@ -259,42 +259,42 @@ void Dialog_AllData::setDataType(uint16_t mask)
 
 void Dialog_AllData::setLidarType(uint8_t type)
 {
-    m_lidarType = type;
-    m_rowsPerBlock = model_layout(type).rowsPerBlock;
+    lidarType_ = type;
+    rowsPerBlock_ = model_layout(type).rowsPerBlock;
 }
 
 void Dialog_AllData::clickItem(int id)
 {
-    if (QAbstractButton *old = m_buttonGroup->button(m_chosenButton))
+    if (QAbstractButton *old = buttonGroup_->button(chosenButton_))
         setButtonFont(old, 10, QFont::Normal);
-    if (QAbstractButton *chosen = m_buttonGroup->button(id))
+    if (QAbstractButton *chosen = buttonGroup_->button(id))
         setButtonFont(chosen, 12, QFont::Bold);
-    m_chosenButton = id;
-    m_model->removeRows(0, m_model->rowCount());
-    setData(m_points, false);
+    chosenButton_ = id;
+    model_->removeRows(0, model_->rowCount());
+    setData(points_, false);
 }
 
 void Dialog_AllData::showPage(int page)
 {
-    m_page = page;
-    for (QAbstractButton *button : m_buttonGroup->buttons())
+    page_ = page;
+    for (QAbstractButton *button : buttonGroup_->buttons())
         button->setText(
-            tr("row%1").arg(kButtonsPerPage * m_page + m_buttonGroup->id(button) + 1));
-    setData(m_points, true);
+            tr("row%1").arg(kButtonsPerPage * page_ + buttonGroup_->id(button) + 1));
+    setData(points_, true);
 }
 
 void Dialog_AllData::on_pb_lastPage_clicked()
 {
     const int pages = pageCount();
     // From a page beyond the frame's last block (a frame smaller than the one before) too.
-    const int page = std::min(m_page, pages) - 1;
+    const int page = std::min(page_, pages) - 1;
     showPage(pages == 0 ? 0 : (page < 0 ? pages - 1 : page));
 }
 
 void Dialog_AllData::on_pb_nextPage_clicked()
 {
     const int pages = pageCount();
-    showPage(pages == 0 || m_page + 1 > pages - 1 ? 0 : m_page + 1);
+    showPage(pages == 0 || page_ + 1 > pages - 1 ? 0 : page_ + 1);
 }
 
 void Dialog_AllData::on_pb_jump_clicked()
@@ -312,21 +312,21 @@ void Dialog_AllData::on_pb_jump_clicked()
 std::vector<int> Dialog_AllData::selectedIndices() const
 {
     std::lock_guard<std::mutex> lock(g_selectMutex);
-    return m_selectIndex;
+    return selectIndex_;
 }
 
 qint64 Dialog_AllData::firstShown() const
 {
-    return (qint64(m_chosenButton) + qint64(kButtonsPerPage) * m_page) * m_rowsPerBlock;
+    return (qint64(chosenButton_) + qint64(kButtonsPerPage) * page_) * rowsPerBlock_;
 }
 
 void Dialog_AllData::addSelected(int first, int count)
 {
     for (int i = 0; i < count; ++i)
-        m_selectIndex.push_back(first + i);
-    std::sort(m_selectIndex.begin(), m_selectIndex.end());
-    m_selectIndex.erase(std::unique(m_selectIndex.begin(), m_selectIndex.end()),
-                        m_selectIndex.end());
+        selectIndex_.push_back(first + i);
+    std::sort(selectIndex_.begin(), selectIndex_.end());
+    selectIndex_.erase(std::unique(selectIndex_.begin(), selectIndex_.end()),
+                        selectIndex_.end());
 }
 
 void Dialog_AllData::on_tableView_pressed(const QModelIndex &index)
@@ -335,14 +335,14 @@ void Dialog_AllData::on_tableView_pressed(const QModelIndex &index)
     const int added = int(firstShown() + index.row());
     std::lock_guard<std::mutex> lock(g_selectMutex);
     addSelected(added, 1);
-    QV_TRACE() << m_chosenButton << index.row() << added << m_selectIndex.size();
+    QV_TRACE() << chosenButton_ << index.row() << added << selectIndex_.size();
 }
 
 void Dialog_AllData::onHeaderClicked(int)
 {
     // Every point the table shows.
     const int first = int(firstShown());
-    const int shown = m_model->rowCount();
+    const int shown = model_->rowCount();
     std::lock_guard<std::mutex> lock(g_selectMutex);
     addSelected(first, shown);
 }

@@ -44,12 +44,12 @@ public:
     // holds them, to its resolution, near the origin as far from it; other points beside a shift
     // with it added; a sensor's points as they always were.
     void setShift(const PointShift &shift);
-    const PointShift &shift() const { return m_shift; }
+    const PointShift &shift() const { return shift_; }
 
-    uint8_t lidarType() const { return m_lidarType; }
-    uint16_t dataType() const { return m_dataType; }
-    int rowsPerBlock() const { return m_rowsPerBlock; }
-    size_t pointCount() const { return m_points.size(); }
+    uint8_t lidarType() const { return lidarType_; }
+    uint16_t dataType() const { return dataType_; }
+    int rowsPerBlock() const { return rowsPerBlock_; }
+    size_t pointCount() const { return points_.size(); }
     // Point positions picked in the table (sorted, no duplicates).
     std::vector<int> selectedIndices() const;
 
@@ -81,18 +81,18 @@ private:
     void keepTableInView();
 
     Ui::Dialog_AllData *ui;
-    QStandardItemModel *m_model;
-    QButtonGroup *m_buttonGroup;
-    int m_chosenButton = 0;
-    uint8_t m_lidarType = 0;
-    uint16_t m_dataType = 0;
-    std::vector<int> m_selectIndex;
-    int m_page = 0;
-    int m_blockCount = 0;
+    QStandardItemModel *model_;
+    QButtonGroup *buttonGroup_;
+    int chosenButton_ = 0;
+    uint8_t lidarType_ = 0;
+    uint16_t dataType_ = 0;
+    std::vector<int> selectIndex_;
+    int page_ = 0;
+    int blockCount_ = 0;
     // Until the main window names the model, blocks hold 150 points.
-    int m_rowsPerBlock = 150;
-    bool m_buttonsPending = true;
-    std::vector<UserPointData> m_points;
-    PointShift m_shift;
-    std::unique_ptr<PointValues> m_values;
+    int rowsPerBlock_ = 150;
+    bool buttonsPending_ = true;
+    std::vector<UserPointData> points_;
+    PointShift shift_;
+    std::unique_ptr<PointValues> values_;
 };

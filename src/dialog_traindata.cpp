@@ -54,14 +54,14 @@ uint32_t field_number(const QString &text)
 } // namespace
 
 Dialog_TrainData::Dialog_TrainData(QWidget *parent)
-    : QDialog(parent), ui(new Ui::Dialog_TrainData), m_table(new QStandardItemModel(this)),
-      m_reloadTimer(new QTimer(this))
+    : QDialog(parent), ui(new Ui::Dialog_TrainData), table_(new QStandardItemModel(this)),
+      reloadTimer_(new QTimer(this))
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     ui->setupUi(this);
 
-    m_table->setHorizontalHeaderLabels({tr("object name"), tr("sample num"), tr("time")});
-    ui->tv_models->setModel(m_table);
+    table_->setHorizontalHeaderLabels({tr("object name"), tr("sample num"), tr("time")});
+    ui->tv_models->setModel(table_);
     ui->tv_models->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tv_models->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->tv_models->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -70,14 +70,14 @@ Dialog_TrainData::Dialog_TrainData(QWidget *parent)
     ui->le_move_frame_num->setText(setting("move_frame_num", "1"));
     ui->le_offset_distance->setText(setting("offset_distance", "10"));
     ui->le_train_name->setText(setting("train_name", ""));
-    m_trainPath = setting("TrainPath", "");
-    m_testPath = setting("TestPath", "");
-    ui->le_choose_traindata->setText(m_trainPath);
-    ui->le_choose_testdata->setText(m_testPath);
+    trainPath_ = setting("TrainPath", "");
+    testPath_ = setting("TestPath", "");
+    ui->le_choose_traindata->setText(trainPath_);
+    ui->le_choose_testdata->setText(testPath_);
 
-    m_reloadTimer->setObjectName("reloadTimer");
-    m_reloadTimer->setSingleShot(true);
-    connect(m_reloadTimer, &QTimer::timeout, this, &Dialog_TrainData::reload);
+    reloadTimer_->setObjectName("reloadTimer");
+    reloadTimer_->setSingleShot(true);
+    connect(reloadTimer_, &QTimer::timeout, this, &Dialog_TrainData::reload);
 
     showModels();
 
@@ -119,8 +119,8 @@ void Dialog_TrainData::log(const QString &line)
 void Dialog_TrainData::fillTable()
 {
     PointCloudAnomalyDetector *d = detector();
-    for (size_t i = 0; i < m_models.size(); ++i) {
-        const ModelInfo info = m_models[i];
+    for (size_t i = 0; i < models_.size(); ++i) {
+        const ModelInfo info = models_[i];
         const std::string name = d ? d->GetModelName(int(i)) : std::string("unknown");
         QList<QStandardItem *> row;
         row << new QStandardItem(QString::fromUtf8(name.data(), int(name.size())))
@@ -128,26 +128,26 @@ void Dialog_TrainData::fillTable()
             << new QStandardItem(QDateTime::fromMSecsSinceEpoch(qint64(info.time))
                                      .toLocalTime()
                                      .toString("yyyy-MM-dd HH:mm:ss"));
-        m_table->appendRow(row);
+        table_->appendRow(row);
     }
 }
 
 void Dialog_TrainData::showModels()
 {
-    m_table->removeRows(0, m_table->rowCount());
-    m_models.clear();
+    table_->removeRows(0, table_->rowCount());
+    models_.clear();
     if (PointCloudAnomalyDetector *d = detector())
-        d->LoadModelsFromCache(m_models);
+        d->LoadModelsFromCache(models_);
     fillTable();
 }
 
 bool Dialog_TrainData::loadModelFile(const QString &path)
 {
-    m_table->removeRows(0, m_table->rowCount());
-    m_models.clear();
+    table_->removeRows(0, table_->rowCount());
+    models_.clear();
     bool ok = false;
     if (PointCloudAnomalyDetector *d = detector())
-        ok = d->LoadModelsFromFile(path.toLocal8Bit().toStdString(), m_models);
+        ok = d->LoadModelsFromFile(path.toLocal8Bit().toStdString(), models_);
     fillTable();
     return ok;
 }
@@ -199,7 +199,7 @@ bool Dialog_TrainData::runFile(const QString &path, bool train)
         return false;
     }
     file.close();
-    m_run = 1;
+    run_ = 1;
 
     const DumpPackets packets = scan_dump(bytes.data(), bytes.size());
     bytes = std::vector<uint8_t>();
@@ -222,7 +222,7 @@ bool Dialog_TrainData::runFile(const QString &path, bool train)
 
 void Dialog_TrainData::startReload()
 {
-    m_reloadTimer->start(kReloadDelayMs);
+    reloadTimer_->start(kReloadDelayMs);
 }
 
 void Dialog_TrainData::reload()
@@ -230,7 +230,7 @@ void Dialog_TrainData::reload()
     PointCloudAnomalyDetector *d = detector();
     // The workers may still be on the last frames: look again shortly rather than wait here.
     if (d && d->WorkerCount() > 0 && !d->IsDrained()) {
-        m_reloadTimer->start(kReloadPollMs);
+        reloadTimer_->start(kReloadPollMs);
         return;
     }
     if (d)
@@ -241,9 +241,9 @@ void Dialog_TrainData::reload()
 
 void Dialog_TrainData::on_pb_start_train_clicked()
 {
-    runFile(m_trainPath, true);
-    if (m_run) {
-        m_run = 0;
+    runFile(trainPath_, true);
+    if (run_) {
+        run_ = 0;
         startReload();
         log(tr("train end"));
     }
@@ -252,14 +252,14 @@ void Dialog_TrainData::on_pb_start_train_clicked()
 void Dialog_TrainData::on_pb_detectdata_clicked()
 {
     // The run stays open: the workers classify and track until the user ends it.
-    runFile(m_testPath, false);
+    runFile(testPath_, false);
 }
 
 void Dialog_TrainData::on_pb_end_train_clicked()
 {
-    if (!m_run)
+    if (!run_)
         return;
-    m_run = 0;
+    run_ = 0;
     startReload();
     log(tr("train end"));
 }
@@ -269,8 +269,8 @@ void Dialog_TrainData::on_pb_delrow_clicked()
     const QModelIndex current = ui->tv_models->currentIndex();
     if (!current.isValid())
         return;
-    const QString name = m_table->index(current.row(), 0).data().toString();
-    m_table->removeRow(current.row());
+    const QString name = table_->index(current.row(), 0).data().toString();
+    table_->removeRow(current.row());
     PointCloudAnomalyDetector *d = detector();
     const bool removed = d && d->RemoveModel(name.toLocal8Bit().toStdString());
     log(tr("delete model name:%1 %2").arg(name, removed ? "OK" : "NG"));
@@ -290,7 +290,7 @@ void Dialog_TrainData::on_pb_choose_traindata_clicked()
         choose_open_file(this, tr("Open File"), ui->le_choose_traindata->text(), tr("train data (*.*)"));
     if (path.isEmpty())
         return;
-    m_trainPath = path;
+    trainPath_ = path;
     store("TrainPath", path.toUtf8());
     ui->le_choose_traindata->setText(path);
 }
@@ -301,7 +301,7 @@ void Dialog_TrainData::on_pb_choose_testdata_clicked()
         choose_open_file(this, tr("Open File"), ui->le_choose_testdata->text(), tr("test data (*.*)"));
     if (path.isEmpty())
         return;
-    m_testPath = path;
+    testPath_ = path;
     store("TestPath", path.toUtf8());
     ui->le_choose_testdata->setText(path);
 }

@@ -44,8 +44,8 @@ public:
     bool loadModelFile(const QString &path);
 
     // The list the table was last filled from.
-    const std::vector<ModelInfo> &shownModels() const { return m_models; }
-    bool isRunning() const { return m_run != 0; }
+    const std::vector<ModelInfo> &shownModels() const { return models_; }
+    bool isRunning() const { return run_ != 0; }
     // "alg_model.bin" in the user's private scratch folder, where the sensor's models come back
     // and where the dialog saves them for a sensor; empty, with `refusal` saying why, when that
     // folder may not be used.
@@ -82,10 +82,10 @@ private:
     void fillTable();
 
     Ui::Dialog_TrainData *ui;
-    QStandardItemModel *m_table;
-    std::vector<ModelInfo> m_models;
-    QString m_trainPath;
-    QString m_testPath;
-    uint8_t m_run = 0;
-    QTimer *m_reloadTimer;
+    QStandardItemModel *table_;
+    std::vector<ModelInfo> models_;
+    QString trainPath_;
+    QString testPath_;
+    uint8_t run_ = 0;
+    QTimer *reloadTimer_;
 };

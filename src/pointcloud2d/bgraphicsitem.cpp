@@ -53,18 +53,18 @@ QPointF polar(QPointF centre, double radius, double degrees)
 
 BGraphicsItem::BGraphicsItem(QPointF center, QPointF edge, ItemType type, int area, int uuid,
                              double scale, QPoint offset, FilterPolygons filters)
-    : m_center(center),
-      m_edge(edge),
-      m_type(type),
-      m_area(area),
-      m_uuid(uuid),
-      m_scale(scale),
-      m_offset(offset),
-      m_filters(std::move(filters))
+    : center_(center),
+      edge_(edge),
+      type_(type),
+      area_(area),
+      uuid_(uuid),
+      scale_(scale),
+      offset_(offset),
+      filters_(std::move(filters))
 {
-    m_pen_noSelected = QPen(QColor(0, 0, 0), 2);
-    m_pen_isSelected = QPen(QColor(255, 255, 255), 2);
-    setPen(m_pen_noSelected);
+    pen_noSelected_ = QPen(QColor(0, 0, 0), 2);
+    pen_isSelected_ = QPen(QColor(255, 255, 255), 2);
+    setPen(pen_noSelected_);
     setBrush(QBrush(area_color(type, area)));
     GraphicsItemFlags f = ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges;
     if (type != ConcentricSector)
@@ -74,38 +74,38 @@ BGraphicsItem::BGraphicsItem(QPointF center, QPointF edge, ItemType type, int ar
 
 BGraphicsItem::~BGraphicsItem()
 {
-    qDeleteAll(m_pointList);
-    m_pointList.clear();
+    qDeleteAll(pointList_);
+    pointList_.clear();
 }
 
 void BGraphicsItem::setEdge(QPointF p)
 {
-    if (!m_edge.isNull() && m_edge != p)
-        syncShape(m_type == ConcentricSector ? -1 : 0);
+    if (!edge_.isNull() && edge_ != p)
+        syncShape(type_ == ConcentricSector ? -1 : 0);
     prepareGeometryChange();
-    m_edge = p;
+    edge_ = p;
 }
 
 void BGraphicsItem::setAnotherEdge(QPointF p)
 {
-    if (!m_anotherEdge.isNull() && m_anotherEdge != p)
-        syncShape(m_type == ConcentricSector ? -1 : 0);
+    if (!anotherEdge_.isNull() && anotherEdge_ != p)
+        syncShape(type_ == ConcentricSector ? -1 : 0);
     prepareGeometryChange();
-    m_anotherEdge = p;
+    anotherEdge_ = p;
 }
 
 Point_double BGraphicsItem::toZone(QPointF itemPoint) const
 {
     const QPointF p = pos();
     Point_double z;
-    z.x = (itemPoint.x() + p.x() - m_offset.x()) / m_scale;
-    z.y = -(itemPoint.y() + p.y() - m_offset.y()) / m_scale;
+    z.x = (itemPoint.x() + p.x() - offset_.x()) / scale_;
+    z.y = -(itemPoint.y() + p.y() - offset_.y()) / scale_;
     return z;
 }
 
 QPointF BGraphicsItem::fromZone(double x, double y) const
 {
-    return QPointF(m_offset.x() + x * m_scale, m_offset.y() - y * m_scale);
+    return QPointF(offset_.x() + x * scale_, offset_.y() - y * scale_);
 }
 
 qreal BGraphicsItem::penMargin() const
@@ -116,26 +116,26 @@ qreal BGraphicsItem::penMargin() const
 BPointItem *BGraphicsItem::addHandle(QPointF p, int kind)
 {
     auto *h = new BPointItem(this, p, kind);
-    m_pointList.append(h);
+    pointList_.append(h);
     return h;
 }
 
 void BGraphicsItem::emitSyn(QVector<Point_double> &data, int flag)
 {
-    emit sig_syn(data.data(), data.size(), m_uuid, flag);
+    emit sig_syn(data.data(), data.size(), uuid_, flag);
 }
 
 void BGraphicsItem::focusInEvent(QFocusEvent *event)
 {
     Q_UNUSED(event);
     syncShape(1);
-    setPen(m_pen_isSelected);
+    setPen(pen_isSelected_);
 }
 
 void BGraphicsItem::focusOutEvent(QFocusEvent *event)
 {
     Q_UNUSED(event);
-    setPen(m_pen_noSelected);
+    setPen(pen_noSelected_);
 }
 
 void BGraphicsItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
@@ -144,16 +144,16 @@ void BGraphicsItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
     QAction *refresh = menu->addAction(tr("refresh"));
     connect(refresh, &QAction::triggered, refresh, [this] { emit sig_refresh(); },
             Qt::DirectConnection);
-    if (m_type != FilterPolygon) {
+    if (type_ != FilterPolygon) {
         QAction *filter = menu->addAction(tr("filter"));
         connect(filter, &QAction::triggered, filter, [this] { emit sig_filter(); },
                 Qt::DirectConnection);
         QAction *add = menu->addAction(tr("add"));
-        connect(add, &QAction::triggered, add, [this] { emit sig_copy(m_uuid); },
+        connect(add, &QAction::triggered, add, [this] { emit sig_copy(uuid_); },
                 Qt::DirectConnection);
     }
     QAction *del = menu->addAction(tr("delete"));
-    connect(del, &QAction::triggered, del, [this] { emit sig_delete(m_uuid); },
+    connect(del, &QAction::triggered, del, [this] { emit sig_delete(uuid_); },
             Qt::DirectConnection);
     {
         // The menu runs its own event loop while this shape's handler is on the stack.
@@ -167,7 +167,7 @@ void BGraphicsItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 QVariant BGraphicsItem::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     // A sector is not movable; it reports only through its own drags.
-    if (change == ItemPositionHasChanged && m_type != ConcentricSector)
+    if (change == ItemPositionHasChanged && type_ != ConcentricSector)
         syncShape(0);
     return QAbstractGraphicsShapeItem::itemChange(change, value);
 }
@@ -179,18 +179,18 @@ BEllipse::BEllipse(double x, double y, double width, double height, int area, in
     : BGraphicsItem(QPointF(), QPointF(), ItemType(kind), area, uuid, scale, offset,
                     std::move(filters))
 {
-    m_center = fromZone(x, y);
-    m_edge = fromZone(x + width / 2, y + height / 2);
-    m_edgeHandle = addHandle(m_edge, BPointItem::Edge);
-    addHandle(m_center, BPointItem::Center);
-    setHandleColor(m_pointList, kHandleColor);
+    center_ = fromZone(x, y);
+    edge_ = fromZone(x + width / 2, y + height / 2);
+    edgeHandle_ = addHandle(edge_, BPointItem::Edge);
+    addHandle(center_, BPointItem::Center);
+    setHandleColor(pointList_, kHandleColor);
 }
 
 QRectF BEllipse::ellipseRect() const
 {
-    const double rx = std::fabs(m_edge.x() - m_center.x());
-    const double ry = std::fabs(m_edge.y() - m_center.y());
-    return QRectF(m_center.x() - rx, m_center.y() - ry, 2 * rx, 2 * ry);
+    const double rx = std::fabs(edge_.x() - center_.x());
+    const double ry = std::fabs(edge_.y() - center_.y());
+    return QRectF(center_.x() - rx, center_.y() - ry, 2 * rx, 2 * ry);
 }
 
 QRectF BEllipse::boundingRect() const
@@ -218,9 +218,9 @@ void BEllipse::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
 void BEllipse::syncShape(int flag)
 {
     QVector<Point_double> data(2);
-    data[0] = toZone(m_center);
-    data[1].x = std::fabs(2 * (m_edge.x() - m_center.x())) / m_scale;
-    data[1].y = std::fabs(2 * (m_edge.y() - m_center.y())) / m_scale;
+    data[0] = toZone(center_);
+    data[1].x = std::fabs(2 * (edge_.x() - center_.x())) / scale_;
+    data[1].y = std::fabs(2 * (edge_.y() - center_.y())) / scale_;
     emitSyn(data, flag);
 }
 
@@ -231,13 +231,13 @@ BRectangle::BRectangle(double y1, double x1, double y2, double x2, int area, int
     : BGraphicsItem(QPointF(), QPointF(), ItemType(kind), area, uuid, scale, offset,
                     std::move(filters))
 {
-    m_center = fromZone((x1 + x2) / 2, (y1 + y2) / 2);
-    m_edge = fromZone(x1, y1);
-    m_anotherEdge = fromZone(x2, y2);
-    addHandle(m_edge, BPointItem::Edge);
-    addHandle(m_anotherEdge, BPointItem::Special);
-    addHandle(m_center, BPointItem::Center);
-    setHandleColor(m_pointList, kHandleColor);
+    center_ = fromZone((x1 + x2) / 2, (y1 + y2) / 2);
+    edge_ = fromZone(x1, y1);
+    anotherEdge_ = fromZone(x2, y2);
+    addHandle(edge_, BPointItem::Edge);
+    addHandle(anotherEdge_, BPointItem::Special);
+    addHandle(center_, BPointItem::Center);
+    setHandleColor(pointList_, kHandleColor);
 }
 
 void BRectangle::setAnotherEdge(QPointF p)
@@ -249,7 +249,7 @@ void BRectangle::setAnotherEdge(QPointF p)
 QRectF BRectangle::boundingRect() const
 {
     const qreal m = penMargin();
-    return QRectF(m_edge, m_anotherEdge).normalized().adjusted(-m, -m, m, m);
+    return QRectF(edge_, anotherEdge_).normalized().adjusted(-m, -m, m, m);
 }
 
 void BRectangle::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -257,14 +257,14 @@ void BRectangle::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     painter->setPen(pen());
     painter->setBrush(brush());
     QPainterPath path;
-    path.addRect(QRectF(m_edge, m_anotherEdge));
+    path.addRect(QRectF(edge_, anotherEdge_));
     painter->drawPath(path);
 }
 
 void BRectangle::syncShape(int flag)
 {
-    const Point_double e = toZone(m_edge);
-    const Point_double a = toZone(m_anotherEdge);
+    const Point_double e = toZone(edge_);
+    const Point_double a = toZone(anotherEdge_);
     QVector<Point_double> data(2);
     data[0].x = e.y; // y1, x1
     data[0].y = e.x;
@@ -284,7 +284,7 @@ BPolygon::BPolygon(int area, int uuid, double scale, QPoint offset, int kind,
 
 int BPolygon::vertexCount() const
 {
-    return m_closed ? qMax(0, m_pointList.size() - 1) : m_pointList.size();
+    return closed_ ? qMax(0, pointList_.size() - 1) : pointList_.size();
 }
 
 QPolygonF BPolygon::vertexPolygon() const
@@ -292,7 +292,7 @@ QPolygonF BPolygon::vertexPolygon() const
     QPolygonF poly;
     const int n = vertexCount();
     for (int i = 0; i < n; ++i)
-        poly << m_pointList[i]->getPoint();
+        poly << pointList_[i]->getPoint();
     return poly;
 }
 
@@ -309,16 +309,16 @@ QPointF BPolygon::getCentroid(const QList<QPointF> &list) const
 void BPolygon::updateMaxRadius()
 {
     double r = 0.0;
-    for (const BPointItem *h : m_pointList)
-        r = qMax(r, distance(m_center, h->getPoint()));
+    for (const BPointItem *h : pointList_)
+        r = qMax(r, distance(center_, h->getPoint()));
     prepareGeometryChange();
-    m_radius = r;
+    radius_ = r;
 }
 
 QRectF BPolygon::boundingRect() const
 {
-    const qreal r = m_radius + penMargin();
-    return QRectF(m_center.x() - r, m_center.y() - r, 2 * r, 2 * r);
+    const qreal r = radius_ + penMargin();
+    return QRectF(center_.x() - r, center_.y() - r, 2 * r, 2 * r);
 }
 
 QPainterPath BPolygon::shape() const
@@ -334,10 +334,10 @@ QPainterPath BPolygon::shape() const
 
 void BPolygon::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (m_pointList.isEmpty())
+    if (pointList_.isEmpty())
         return;
     painter->setPen(pen());
-    if (!m_closed) {
+    if (!closed_) {
         painter->setBrush(Qt::NoBrush);
         painter->drawPolyline(vertexPolygon());
         return;
@@ -348,33 +348,33 @@ void BPolygon::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
 
 void BPolygon::syncShape(int flag)
 {
-    const int n = m_pointList.size();
+    const int n = pointList_.size();
     if (n < 3)
         return;
     const QPointF p = pos();
     QVector<Point_double> data(n - 1);
     for (int i = 0; i < n - 1; ++i) {
-        const QPointF h = m_pointList[i]->getPoint();
-        data[i].x = (h.x() + p.x() - m_offset.x()) / m_scale;
-        data[i].y = (h.y() + p.y() - m_offset.y()) / m_scale; // the 2D view negates y
+        const QPointF h = pointList_[i]->getPoint();
+        data[i].x = (h.x() + p.x() - offset_.x()) / scale_;
+        data[i].y = (h.y() + p.y() - offset_.y()) / scale_; // the 2D view negates y
     }
     emitSyn(data, flag);
 }
 
 void BPolygon::pushPoint(QPointF p, QList<QPointF> list, int isCenter)
 {
-    if (m_closed)
+    if (closed_)
         return;
-    m_center = getCentroid(list);
+    center_ = getCentroid(list);
     updateMaxRadius();
     if (isCenter == 0) {
         addHandle(p, BPointItem::Edge);
-        setHandleColor(m_pointList, kHandleColor);
+        setHandleColor(pointList_, kHandleColor);
     } else {
-        addHandle(m_center, BPointItem::Center);
-        setHandleColor(m_pointList, kHandleColor);
-        m_closed = true;
-        if (m_pointList.size() - 1 > ZONEALARM::ZONE_MAX_VERTICES) {
+        addHandle(center_, BPointItem::Center);
+        setHandleColor(pointList_, kHandleColor);
+        closed_ = true;
+        if (pointList_.size() - 1 > ZONEALARM::ZONE_MAX_VERTICES) {
             {
                 ZoneModalScope modal;
                 show_warning(nullptr, tr("error"),
@@ -382,9 +382,9 @@ void BPolygon::pushPoint(QPointF p, QList<QPointF> list, int isCenter)
                              QMessageBox::Ok);
             }
             prepareGeometryChange();
-            qDeleteAll(m_pointList);
-            m_pointList.clear();
-            m_radius = 0.0;
+            qDeleteAll(pointList_);
+            pointList_.clear();
+            radius_ = 0.0;
             QVector<Point_double> none;
             emitSyn(none, isCenter == 1 ? 2 : 3);
             update();
@@ -399,18 +399,18 @@ void BPolygon::pushPoint(QPointF p, QList<QPointF> list, int isCenter)
 
 void BPolygon::moveVertex(QPointF previous, QPointF current)
 {
-    for (BPointItem *h : qAsConst(m_pointList))
+    for (BPointItem *h : qAsConst(pointList_))
         if (h->getPoint() == previous)
             h->setPoint(current);
-    if (m_pointList.isEmpty())
+    if (pointList_.isEmpty())
         return;
     QPointF sum(0, 0);
-    for (const BPointItem *h : qAsConst(m_pointList))
+    for (const BPointItem *h : qAsConst(pointList_))
         sum += h->getPoint();
-    m_center = sum / m_pointList.size();
+    center_ = sum / pointList_.size();
     // An open polygon has no centre handle yet: its last handle is a vertex.
-    if (m_closed)
-        m_pointList.last()->setPoint(m_center);
+    if (closed_)
+        pointList_.last()->setPoint(center_);
     updateMaxRadius();
     syncShape(0);
 }
@@ -431,23 +431,23 @@ BConcentricSector::BConcentricSector(double x, double y, double radius, double a
             a += 3600.0;
         return a / 10.0;
     };
-    m_center = fromZone(x, y);
-    m_radius = radius * scale;
-    m_anotherRadius = anotherRadius * scale;
-    m_angle = degrees(angle);
-    m_anotherAngle = degrees(anotherAngle);
-    m_edge = polar(m_center, m_radius, m_angle);
-    m_anotherEdge = polar(m_center, m_anotherRadius, m_anotherAngle);
-    addHandle(m_edge, BPointItem::Edge);
-    addHandle(m_anotherEdge, BPointItem::Special);
-    addHandle(m_center, BPointItem::Center);
-    setHandleColor(m_pointList, kHandleColor);
+    center_ = fromZone(x, y);
+    radius_ = radius * scale;
+    anotherRadius_ = anotherRadius * scale;
+    angle_ = degrees(angle);
+    anotherAngle_ = degrees(anotherAngle);
+    edge_ = polar(center_, radius_, angle_);
+    anotherEdge_ = polar(center_, anotherRadius_, anotherAngle_);
+    addHandle(edge_, BPointItem::Edge);
+    addHandle(anotherEdge_, BPointItem::Special);
+    addHandle(center_, BPointItem::Center);
+    setHandleColor(pointList_, kHandleColor);
 }
 
 double BConcentricSector::angleOf(QPointF q) const
 {
-    const double dx = q.x() - m_center.x();
-    const double dy = q.y() - m_center.y();
+    const double dx = q.x() - center_.x();
+    const double dy = q.y() - center_.y();
     if (dy < 0)
         return std::atan2(-dy, dx) * 180.0 / kPi;
     if (dx < 0)
@@ -457,48 +457,48 @@ double BConcentricSector::angleOf(QPointF q) const
 
 void BConcentricSector::updateAngle()
 {
-    m_angle = angleOf(m_edge);
+    angle_ = angleOf(edge_);
     update();
 }
 
 void BConcentricSector::updateAnotherAngle()
 {
-    m_anotherAngle = angleOf(m_anotherEdge);
+    anotherAngle_ = angleOf(anotherEdge_);
     update();
 }
 
 void BConcentricSector::updateRadius()
 {
     prepareGeometryChange();
-    m_radius = distance(m_center, m_edge);
+    radius_ = distance(center_, edge_);
 }
 
 void BConcentricSector::updateAnotherRadius()
 {
     prepareGeometryChange();
-    m_anotherRadius = distance(m_center, m_anotherEdge);
+    anotherRadius_ = distance(center_, anotherEdge_);
 }
 
 QPainterPath BConcentricSector::outline() const
 {
-    const double r = m_radius;
-    double sweep = m_angle - m_anotherAngle;
-    if (m_anotherAngle > m_angle)
+    const double r = radius_;
+    double sweep = angle_ - anotherAngle_;
+    if (anotherAngle_ > angle_)
         sweep += 360.0;
     QPainterPath path;
-    path.moveTo(m_center);
-    path.arcTo(QRectF(m_center.x() - r, m_center.y() - r, 2 * r, 2 * r), m_anotherAngle, sweep);
+    path.moveTo(center_);
+    path.arcTo(QRectF(center_.x() - r, center_.y() - r, 2 * r, 2 * r), anotherAngle_, sweep);
     path.closeSubpath();
     QPainterPath inner;
-    const double n = m_anotherRadius;
-    inner.addEllipse(QRectF(m_center.x() - n, m_center.y() - n, 2 * n, 2 * n));
+    const double n = anotherRadius_;
+    inner.addEllipse(QRectF(center_.x() - n, center_.y() - n, 2 * n, 2 * n));
     return path.subtracted(inner);
 }
 
 QRectF BConcentricSector::boundingRect() const
 {
-    const double r = qMax(std::fabs(m_radius), std::fabs(m_anotherRadius)) + penMargin();
-    return QRectF(m_center.x() - r, m_center.y() - r, 2 * r, 2 * r);
+    const double r = qMax(std::fabs(radius_), std::fabs(anotherRadius_)) + penMargin();
+    return QRectF(center_.x() - r, center_.y() - r, 2 * r, 2 * r);
 }
 
 QPainterPath BConcentricSector::shape() const
@@ -515,25 +515,25 @@ void BConcentricSector::paint(QPainter *painter, const QStyleOptionGraphicsItem 
 
 void BConcentricSector::syncShape(int flag)
 {
-    double start = 10.0 * (90.0 - m_angle);
+    double start = 10.0 * (90.0 - angle_);
     if (start < 0)
         start += 3600.0;
-    double end = 10.0 * (90.0 - m_anotherAngle);
-    if (end < 0 || m_anotherAngle > m_angle)
+    double end = 10.0 * (90.0 - anotherAngle_);
+    if (end < 0 || anotherAngle_ > angle_)
         end += 3600.0;
     QVector<Point_double> data(2);
     data[0].x = start;
     data[0].y = end;
-    data[1].x = m_radius / m_scale;
-    data[1].y = m_anotherRadius / m_scale;
+    data[1].x = radius_ / scale_;
+    data[1].y = anotherRadius_ / scale_;
     emitSyn(data, flag);
 }
 
 void BConcentricSector::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        m_pressPoint = event->pos();
+        pressed_ = true;
+        pressPoint_ = event->pos();
     }
     BGraphicsItem::mousePressEvent(event);
 }
@@ -546,49 +546,49 @@ void BConcentricSector::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 void BConcentricSector::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     BGraphicsItem::mouseReleaseEvent(event);
-    if (!m_pressed)
+    if (!pressed_)
         return;
-    m_pressed = false;
-    m_releasePoint = event->pos();
-    const QPointF d = m_releasePoint - m_pressPoint;
+    pressed_ = false;
+    releasePoint_ = event->pos();
+    const QPointF d = releasePoint_ - pressPoint_;
     if (std::fabs(d.x()) < 1 && std::fabs(d.y()) < 1)
         return;
-    const QPointF shifted = m_edge + d - m_center;
+    const QPointF shifted = edge_ + d - center_;
     if (std::fabs(shifted.x()) < 0.1 || std::fabs(shifted.y()) < 0.1)
         return;
-    m_angle = angleOf(m_edge + d);
-    m_anotherAngle = angleOf(m_anotherEdge + d);
-    const double delta = distance(m_releasePoint, m_center) - distance(m_pressPoint, m_center);
-    const double newNear = m_anotherRadius + delta;
-    const double newFar = m_radius + delta;
-    if (newNear <= 0 || newFar > 40000 * m_scale) {
+    angle_ = angleOf(edge_ + d);
+    anotherAngle_ = angleOf(anotherEdge_ + d);
+    const double delta = distance(releasePoint_, center_) - distance(pressPoint_, center_);
+    const double newNear = anotherRadius_ + delta;
+    const double newFar = radius_ + delta;
+    if (newNear <= 0 || newFar > 40000 * scale_) {
         QV_TRACE() << "error length";
         update();
         return;
     }
     prepareGeometryChange();
-    m_radius = newFar;
-    m_anotherRadius = newNear;
-    m_edge = polar(m_center, m_radius, m_angle);
-    m_anotherEdge = polar(m_center, m_anotherRadius, m_anotherAngle);
-    m_pointList[0]->setPoint(m_edge);
-    m_pointList[1]->setPoint(m_anotherEdge);
+    radius_ = newFar;
+    anotherRadius_ = newNear;
+    edge_ = polar(center_, radius_, angle_);
+    anotherEdge_ = polar(center_, anotherRadius_, anotherAngle_);
+    pointList_[0]->setPoint(edge_);
+    pointList_[1]->setPoint(anotherEdge_);
     syncShape(-1);
 }
 
 // ---- BPointItem ---------------------------------------------------------------------------
 
 BPointItem::BPointItem(QAbstractGraphicsShapeItem *parent, QPointF p, int type)
-    : QAbstractGraphicsShapeItem(parent), m_point(p), m_type(type)
+    : QAbstractGraphicsShapeItem(parent), point_(p), type_(type)
 {
-    setPos(m_point);
+    setPos(point_);
     setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable);
     setCursor(type == Center ? Qt::OpenHandCursor : Qt::PointingHandCursor);
 }
 
 void BPointItem::setPoint(QPointF p)
 {
-    m_point = p;
+    point_ = p;
     setPos(p);
 }
 
@@ -599,7 +599,7 @@ QRectF BPointItem::boundingRect() const
 
 void BPointItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (m_type == Center)
+    if (type_ == Center)
         return;
     painter->setPen(pen());
     painter->setBrush(brush());
@@ -615,7 +615,7 @@ void BPointItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     auto *shape = dynamic_cast<BGraphicsItem *>(parentItem());
     if (shape == nullptr)
         return;
-    if (m_type == Center) {
+    if (type_ == Center) {
         const QPointF d = event->scenePos() - event->lastScenePos();
         shape->moveBy(d.x(), d.y());
         if (scene() != nullptr)
@@ -626,25 +626,25 @@ void BPointItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     if (scene() != nullptr)
         scene()->update();
     const int kind = shape->type();
-    if (m_type == Edge) {
+    if (type_ == Edge) {
         if (kind == BGraphicsItem::Polygon || kind == BGraphicsItem::FilterPolygon) {
             static_cast<BPolygon *>(shape)->moveVertex(event->lastScenePos(), event->scenePos());
         } else if (kind == BGraphicsItem::Rectangle || kind == BGraphicsItem::Ellipse) {
-            shape->setEdge(m_point);
+            shape->setEdge(point_);
         } else if (kind == BGraphicsItem::ConcentricSector) {
             auto *sector = static_cast<BConcentricSector *>(shape);
-            sector->setEdge(m_point);
+            sector->setEdge(point_);
             sector->updateRadius();
             sector->updateAngle();
         }
-    } else if (m_type == Special) {
-        QV_TRACE() << "handle" << m_point << "scene" << event->scenePos();
+    } else if (type_ == Special) {
+        QV_TRACE() << "handle" << point_ << "scene" << event->scenePos();
         if (kind == BGraphicsItem::Rectangle) {
-            QV_TRACE() << "second corner" << m_point;
-            shape->setAnotherEdge(m_point);
+            QV_TRACE() << "second corner" << point_;
+            shape->setAnotherEdge(point_);
         } else if (kind == BGraphicsItem::ConcentricSector) {
             auto *sector = static_cast<BConcentricSector *>(shape);
-            sector->setAnotherEdge(m_point);
+            sector->setAnotherEdge(point_);
             sector->updateAnotherRadius();
             sector->updateAnotherAngle();
         }

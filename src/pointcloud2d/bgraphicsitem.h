@@ -41,25 +41,25 @@ public:
 
     ~BGraphicsItem() override;
 
-    QPointF getCenter() const { return m_center; }
-    void setCenter(QPointF p) { m_center = p; }
-    QPointF getEdge() const { return m_edge; }
-    QPointF getAnotherEdge() const { return m_anotherEdge; }
+    QPointF getCenter() const { return center_; }
+    void setCenter(QPointF p) { center_ = p; }
+    QPointF getEdge() const { return edge_; }
+    QPointF getAnotherEdge() const { return anotherEdge_; }
     // Store a new edge point. While a handle is dragged, the shape first reports the geometry
     // it had (flag 0, a sector -1), so the report always trails the pointer by one step; the
     // release reports the final geometry.
     void setEdge(QPointF p);
     virtual void setAnotherEdge(QPointF p);
 
-    int type() const override { return m_type; }
-    int area() const { return m_area; }
-    int uuid() const { return m_uuid; }
-    double scale() const { return m_scale; }
-    QPoint offset() const { return m_offset; }
-    const FilterPolygons &filters() const { return m_filters; }
-    const QList<BPointItem *> &handles() const { return m_pointList; }
-    QPen focusPen() const { return m_pen_isSelected; }
-    QPen normalPen() const { return m_pen_noSelected; }
+    int type() const override { return type_; }
+    int area() const { return area_; }
+    int uuid() const { return uuid_; }
+    double scale() const { return scale_; }
+    QPoint offset() const { return offset_; }
+    const FilterPolygons &filters() const { return filters_; }
+    const QList<BPointItem *> &handles() const { return pointList_; }
+    QPen focusPen() const { return pen_isSelected_; }
+    QPen normalPen() const { return pen_noSelected_; }
 
     // Emits sig_syn with the shape's geometry in zone units.
     virtual void syncShape(int flag) = 0;
@@ -95,22 +95,22 @@ protected:
     BPointItem *addHandle(QPointF p, int kind);
     void emitSyn(QVector<Point_double> &data, int flag);
 
-    QPointF m_center;
-    QPointF m_edge;
-    ItemType m_type;
-    QList<BPointItem *> m_pointList;
-    QPen m_pen_isSelected;
-    QPen m_pen_noSelected;
-    QPointF m_anotherEdge;
-    double m_radius = 0.0;        // sector: far radius, scene units
-    double m_anotherRadius = 0.0; // sector: near radius, scene units
-    double m_angle = 0.0;         // sector: first angle, degrees counter-clockwise from +x
-    double m_anotherAngle = 0.0;  // sector: second angle
-    int m_area;
-    int m_uuid;
-    double m_scale;
-    QPoint m_offset;
-    FilterPolygons m_filters;
+    QPointF center_;
+    QPointF edge_;
+    ItemType type_;
+    QList<BPointItem *> pointList_;
+    QPen pen_isSelected_;
+    QPen pen_noSelected_;
+    QPointF anotherEdge_;
+    double radius_ = 0.0;        // sector: far radius, scene units
+    double anotherRadius_ = 0.0; // sector: near radius, scene units
+    double angle_ = 0.0;         // sector: first angle, degrees counter-clockwise from +x
+    double anotherAngle_ = 0.0;  // sector: second angle
+    int area_;
+    int uuid_;
+    double scale_;
+    QPoint offset_;
+    FilterPolygons filters_;
 };
 
 class BEllipse : public BGraphicsItem {
@@ -130,7 +130,7 @@ public:
 private:
     QRectF ellipseRect() const;
 
-    BPointItem *m_edgeHandle = nullptr;
+    BPointItem *edgeHandle_ = nullptr;
 };
 
 class BRectangle : public BGraphicsItem {
@@ -166,8 +166,8 @@ public:
     QPointF getCentroid(const QList<QPointF> &list) const;
     void updateMaxRadius();
 
-    bool isClosed() const { return m_closed; }
-    double maxRadius() const { return m_radius; }
+    bool isClosed() const { return closed_; }
+    double maxRadius() const { return radius_; }
     // Vertex count: every handle but the centre handle once closed.
     int vertexCount() const;
 
@@ -179,8 +179,8 @@ public slots:
 private:
     QPolygonF vertexPolygon() const;
 
-    double m_radius = 0.0;
-    bool m_closed = false;
+    double radius_ = 0.0;
+    bool closed_ = false;
 };
 
 class BConcentricSector : public BGraphicsItem {
@@ -207,10 +207,10 @@ public:
     // Degrees in (0, 360] counter-clockwise from +x on the screen of a point about the centre.
     double angleOf(QPointF q) const;
 
-    double farRadius() const { return m_radius; }
-    double nearRadius() const { return m_anotherRadius; }
-    double firstAngle() const { return m_angle; }
-    double secondAngle() const { return m_anotherAngle; }
+    double farRadius() const { return radius_; }
+    double nearRadius() const { return anotherRadius_; }
+    double firstAngle() const { return angle_; }
+    double secondAngle() const { return anotherAngle_; }
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
@@ -220,9 +220,9 @@ protected:
 private:
     QPainterPath outline() const;
 
-    bool m_pressed = false;
-    QPointF m_pressPoint;
-    QPointF m_releasePoint;
+    bool pressed_ = false;
+    QPointF pressPoint_;
+    QPointF releasePoint_;
 };
 
 // A drag handle: a child item of its shape.
@@ -238,9 +238,9 @@ public:
 
     BPointItem(QAbstractGraphicsShapeItem *parent, QPointF p, int type);
 
-    QPointF getPoint() const { return m_point; }
+    QPointF getPoint() const { return point_; }
     void setPoint(QPointF p);
-    int pointType() const { return m_type; }
+    int pointType() const { return type_; }
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
@@ -255,8 +255,8 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
-    QPointF m_point;
-    int m_type;
+    QPointF point_;
+    int type_;
 };
 
 // Gives every handle a solid brush of `color` (the shapes use cyan).

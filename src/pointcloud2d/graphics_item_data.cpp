@@ -70,39 +70,39 @@ void k_range(double lo, double hi, double d, int sign, int last, int *first, int
 Graphics_Item_Data::Graphics_Item_Data(QGraphicsItem *parent)
     : QObject(nullptr), QGraphicsItem(parent)
 {
-    m_rect = QRect(-m_range, -m_range, 2 * m_range, 2 * m_range);
-    m_steps = {10, 20, 50, 100, 200, 500, 1000, 2000, 5000};
-    m_buckets.resize(kColourSlots);
+    rect_ = QRect(-range_, -range_, 2 * range_, 2 * range_);
+    steps_ = {10, 20, 50, 100, 200, 500, 1000, 2000, 5000};
+    buckets_.resize(kColourSlots);
     setProperty("Class", QStringLiteral("Graphics_Item_Data"));
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
 }
 
 QRectF Graphics_Item_Data::boundingRect() const
 {
-    return QRectF(m_rect);
+    return QRectF(rect_);
 }
 
 void Graphics_Item_Data::setRange(int)
 {
-    m_step = 1000;
-    m_factor = double(m_range) / m_rings / m_step;
+    step_ = 1000;
+    factor_ = double(range_) / rings_ / step_;
     prepareGeometryChange();
-    m_rect = QRect(-m_range, -m_range, 2 * m_range, 2 * m_range);
+    rect_ = QRect(-range_, -range_, 2 * range_, 2 * range_);
 }
 
 void Graphics_Item_Data::applyStep()
 {
-    m_rings = kHalfSideMm / m_step;
-    m_range = m_rings * kCell;
+    rings_ = kHalfSideMm / step_;
+    range_ = rings_ * kCell;
     prepareGeometryChange();
-    m_rect = QRect(-m_range, -m_range, 2 * m_range, 2 * m_range);
-    m_factor = double(m_range) / m_rings / m_step;
+    rect_ = QRect(-range_, -range_, 2 * range_, 2 * range_);
+    factor_ = double(range_) / rings_ / step_;
 }
 
 void Graphics_Item_Data::setPoints(std::vector<UserPointData> points)
 {
-    m_points.clear();
-    m_points.reserve(points.size());
+    points_.clear();
+    points_.reserve(points.size());
     float min360 = 360.0f, max360 = 0.0f, min180 = 180.0f, max180 = -180.0f;
     for (const UserPointData &p : points) {
         if (p.x == 0.0f && p.y == 0.0f)
@@ -115,83 +115,83 @@ void Graphics_Item_Data::setPoints(std::vector<UserPointData> points)
         max180 = std::max(max180, l);
         UserPointData q = p;
         q.y = -q.y;
-        m_points.push_back(q);
+        points_.push_back(q);
     }
     // A frame without a point off the origin covers no bearing: no wedge, rather than the
     // full disc its untouched bounds would describe.
-    m_fovValid = !m_points.empty();
+    fovValid_ = !points_.empty();
     if (max360 - min360 > 180.0f) {
         // The bearings straddle +x: measure them from -180 instead.
-        m_fovStart = min180;
-        m_fovSpan = max180 - min180;
+        fovStart_ = min180;
+        fovSpan_ = max180 - min180;
     } else {
-        m_fovStart = min360;
-        m_fovSpan = max360 - min360;
+        fovStart_ = min360;
+        fovSpan_ = max360 - min360;
     }
     update();
 }
 
 void Graphics_Item_Data::clearPoints()
 {
-    m_points.clear();
+    points_.clear();
     update();
 }
 
 void Graphics_Item_Data::setObjects(int show, std::vector<TrackedObject> objects)
 {
-    m_showObjects = uint8_t(show);
-    m_objects.swap(objects);
+    showObjects_ = uint8_t(show);
+    objects_.swap(objects);
     update();
 }
 
 void Graphics_Item_Data::setClassNames(std::function<QString(int)> names)
 {
-    m_classNames = std::move(names);
+    classNames_ = std::move(names);
     update();
 }
 
 QString Graphics_Item_Data::className(int classIndex) const
 {
-    return m_classNames ? m_classNames(classIndex) : QStringLiteral("unknown");
+    return classNames_ ? classNames_(classIndex) : QStringLiteral("unknown");
 }
 
 void Graphics_Item_Data::setAlarm(int zone, QString text)
 {
-    m_alarmZone = zone;
-    m_alarmText = text;
-    m_tick = 0;
+    alarmZone_ = zone;
+    alarmText_ = text;
+    tick_ = 0;
     // The tick runs while an alarm is shown, to clear it: with none it would only wake the
     // window five times a second (windowwake.h).
-    if (m_timerId == 0)
-        m_timerId = startTimer(kAlarmTickMs, Qt::CoarseTimer);
+    if (timerId_ == 0)
+        timerId_ = startTimer(kAlarmTickMs, Qt::CoarseTimer);
     update();
 }
 
 void Graphics_Item_Data::setBackground(QColor color)
 {
-    m_background = color;
+    background_ = color;
     update();
 }
 
 void Graphics_Item_Data::setGridMode(int mode)
 {
-    m_gridMode = mode;
+    gridMode_ = mode;
     update();
 }
 
 void Graphics_Item_Data::resizeView(bool reset, QSize size)
 {
     if (reset) {
-        m_posOffset = QPointF(0, 0);
-        m_step = 1000;
+        posOffset_ = QPointF(0, 0);
+        step_ = 1000;
     }
-    m_viewRect.setSize(size);
+    viewRect_.setSize(size);
     update();
 }
 
 int Graphics_Item_Data::ringStepDelta(int step, bool coarser) const
 {
-    const QVector<int> &l = m_steps;
+    const QVector<int> &l = steps_;
     if (coarser) {
         for (int i = 0; i + 1 < l.size(); ++i)
             if (l[i] <= step && step < l[i + 1])
@@ -226,17 +226,17 @@ void Graphics_Item_Data::paintGrid(QPainter *painter, const QRectF &visible)
 {
     painter->save();
     painter->setPen(QPen(QBrush(Qt::white), 0.3));
-    const int w = int(m_rect.width()), h = int(m_rect.height());
-    const int dx = (w / 2) / m_rings;
-    const int dy = (h / 2) / m_rings;
+    const int w = int(rect_.width()), h = int(rect_.height());
+    const int dx = (w / 2) / rings_;
+    const int dy = (h / 2) / rings_;
     const double m = 2.0; // half the pen and the antialiased pixel around it
     const bool xSpan = visible.right() >= -w / 2 - m && visible.left() <= w / 2 + m;
     const bool ySpan = visible.bottom() >= -h / 2 - m && visible.top() <= h / 2 + m;
     int hp0, hp1, hn0, hn1, vp0, vp1, vn0, vn1;
-    k_range(visible.top() - m, visible.bottom() + m, dy, +1, m_rings - 1, &hp0, &hp1);
-    k_range(visible.top() - m, visible.bottom() + m, dy, -1, m_rings - 1, &hn0, &hn1);
-    k_range(visible.left() - m, visible.right() + m, dx, +1, m_rings - 1, &vp0, &vp1);
-    k_range(visible.left() - m, visible.right() + m, dx, -1, m_rings - 1, &vn0, &vn1);
+    k_range(visible.top() - m, visible.bottom() + m, dy, +1, rings_ - 1, &hp0, &hp1);
+    k_range(visible.top() - m, visible.bottom() + m, dy, -1, rings_ - 1, &hn0, &hn1);
+    k_range(visible.left() - m, visible.right() + m, dx, +1, rings_ - 1, &vp0, &vp1);
+    k_range(visible.left() - m, visible.right() + m, dx, -1, rings_ - 1, &vn0, &vn1);
     const int first = std::min({hp0, hn0, vp0, vn0});
     const int end = std::max({hp1, hn1, vp1, vn1});
     for (int k = first; k < end; ++k) {
@@ -257,25 +257,25 @@ void Graphics_Item_Data::paintLabels(QPainter *painter, const QRectF &visible)
     painter->save();
     painter->setPen(Qt::white);
     QFont font = painter->font();
-    font.setPointSize(m_viewRect.height() <= 500 ? 6 : 10);
+    font.setPointSize(viewRect_.height() <= 500 ? 6 : 10);
     painter->setFont(font);
     const QFontMetricsF fm(painter->font(), painter->device());
     // The widest label and the text's extent around its baseline, with a margin.
-    const double tw = fm.horizontalAdvance(QString::number(qint64(m_rings) * m_step)) + 4;
+    const double tw = fm.horizontalAdvance(QString::number(qint64(rings_) * step_)) + 4;
     const double up = fm.ascent() + 2, down = fm.descent() + 2;
-    const int d = (int(m_rect.width()) / 2) / m_rings;
+    const int d = (int(rect_.width()) / 2) / rings_;
     // An anchor at (ax, ay) shows when [ax, ax + tw] x [ay - up, ay + down] meets the area.
     const bool onX = visible.top() <= down && visible.bottom() >= -up;  // anchors (+-k*d, 0)
     const bool onY = visible.left() <= tw && visible.right() >= 0;      // anchors (0, +-k*d)
     int xp0, xp1, xn0, xn1, yp0, yp1, yn0, yn1;
-    k_range(visible.left() - tw, visible.right(), d, +1, m_rings, &xp0, &xp1);
-    k_range(visible.left() - tw, visible.right(), d, -1, m_rings, &xn0, &xn1);
-    k_range(visible.top() - down, visible.bottom() + up, d, +1, m_rings, &yp0, &yp1);
-    k_range(visible.top() - down, visible.bottom() + up, d, -1, m_rings, &yn0, &yn1);
+    k_range(visible.left() - tw, visible.right(), d, +1, rings_, &xp0, &xp1);
+    k_range(visible.left() - tw, visible.right(), d, -1, rings_, &xn0, &xn1);
+    k_range(visible.top() - down, visible.bottom() + up, d, +1, rings_, &yp0, &yp1);
+    k_range(visible.top() - down, visible.bottom() + up, d, -1, rings_, &yn0, &yn1);
     const int first = std::max(1, std::min({xp0, xn0, yp0, yn0}));
     const int end = std::max({xp1, xn1, yp1, yn1});
     for (int k = first; k < end; ++k) {
-        const QString text = QString("%1").arg(k * m_step, 0, 10);
+        const QString text = QString("%1").arg(k * step_, 0, 10);
         if (onX && k >= xp0 && k < xp1)
             painter->drawText(QPointF(k * d, 0), text);
         if (onX && k >= xn0 && k < xn1)
@@ -290,20 +290,20 @@ void Graphics_Item_Data::paintLabels(QPainter *painter, const QRectF &visible)
 
 void Graphics_Item_Data::paintPoints(QPainter *painter, const QRectF &visible)
 {
-    const double m = m_pointSize + 1.0;
+    const double m = pointSize_ + 1.0;
     const QRectF area = visible.adjusted(-m, -m, m, m);
-    for (QVector<QPointF> &b : m_buckets)
+    for (QVector<QPointF> &b : buckets_)
         b.clear();
-    for (const UserPointData &p : m_points) {
-        const QPointF at(p.x * 1000.0 * m_factor, p.y * 1000.0 * m_factor);
+    for (const UserPointData &p : points_) {
+        const QPointF at(p.x * 1000.0 * factor_, p.y * 1000.0 * factor_);
         if (area.contains(at))
-            m_buckets[colour_slot(p)].append(at);
+            buckets_[colour_slot(p)].append(at);
     }
     for (int slot = 0; slot < kColourSlots; ++slot) {
-        const QVector<QPointF> &b = m_buckets[slot];
+        const QVector<QPointF> &b = buckets_[slot];
         if (b.isEmpty())
             continue;
-        painter->setPen(point_pen(slot_colour(slot), m_pointSize));
+        painter->setPen(point_pen(slot_colour(slot), pointSize_));
         painter->drawPoints(b.constData(), b.size());
     }
 }
@@ -314,65 +314,65 @@ void Graphics_Item_Data::paint(QPainter *painter, const QStyleOptionGraphicsItem
     QPaintDevice *device = painter->device();
     const QRect deviceRect = device != nullptr ? QRect(0, 0, device->width(), device->height())
                                                : QRect();
-    m_viewRect = widget != nullptr ? widget->rect() : deviceRect;
+    viewRect_ = widget != nullptr ? widget->rect() : deviceRect;
 
     // The painted area in item coordinates.
     QRectF visible = painter->worldTransform().inverted().mapRect(QRectF(deviceRect));
     if (painter->hasClipping())
         visible = visible.intersected(painter->clipBoundingRect());
 
-    const int W = m_rect.width(), H = m_rect.height();
+    const int W = rect_.width(), H = rect_.height();
     painter->fillRect(QRectF(-W / 2, -H / 2, W, H).intersected(visible.adjusted(-2, -2, 2, 2)),
-                      m_background);
+                      background_);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
 
-    if (m_gridMode == 1) {
+    if (gridMode_ == 1) {
         paintGrid(painter, visible);
         paintLabels(painter, visible);
     }
 
     paintPoints(painter, visible);
 
-    const int w = m_viewRect.width(), h = m_viewRect.height();
+    const int w = viewRect_.width(), h = viewRect_.height();
     const int px = int(pos().x()), py = int(pos().y());
 
     QFont font = painter->font();
     font.setPointSize(30);
     painter->setFont(font);
     painter->setPen(Qt::red);
-    painter->drawText(QPointF(w / 40 - w / 2 - px, h / 2 - h / 25 - py), m_alarmText);
-    if (m_alarmZone >= 0) {
+    painter->drawText(QPointF(w / 40 - w / 2 - px, h / 2 - h / 25 - py), alarmText_);
+    if (alarmZone_ >= 0) {
         // h/25 below the top edge leaves less than the digit's height on a view under about
         // 800 pixels: the baseline goes no higher than that height.
         const int baseline = std::max(h / 25, QFontMetrics(font, painter->device()).capHeight() + 2);
         painter->drawText(QPointF(w / 2 - w / 40 - px, baseline - h / 2 - py),
-                          QString::asprintf("%X", unsigned(m_alarmZone)));
+                          QString::asprintf("%X", unsigned(alarmZone_)));
     }
 
     font.setPointSize(15);
     painter->setFont(font);
     painter->setPen(Qt::yellow);
-    const double angle = readoutAngle(m_cursorX, m_cursorY, m_direction);
+    const double angle = readoutAngle(cursorX_, cursorY_, direction_);
     // As the zone's digit: on a low view h/30 would put the first line's top above the edge.
     const int firstLine = std::max(h / 30, QFontMetrics(font, painter->device()).capHeight() + 2);
     const QPointF at(w / 30 - w / 2 - px, firstLine - h / 2 - py);
-    painter->drawText(at, tr("X:%1").arg(m_cursorX));
-    painter->drawText(at + QPointF(0, 25), tr("Y:%1").arg(m_cursorY));
+    painter->drawText(at, tr("X:%1").arg(cursorX_));
+    painter->drawText(at + QPointF(0, 25), tr("Y:%1").arg(cursorY_));
     painter->drawText(at + QPointF(0, 50), tr("angle:%1").arg(angle));
 
-    if (m_fovValid && m_fovStart != 0.0f && m_fovSpan != 0.0f) {
+    if (fovValid_ && fovStart_ != 0.0f && fovSpan_ != 0.0f) {
         painter->setBrush(QBrush(QColor(204, 202, 202, 80)));
         painter->setPen(Qt::NoPen);
-        painter->drawPie(boundingRect(), int(m_fovStart * 16), int(m_fovSpan * 16));
+        painter->drawPie(boundingRect(), int(fovStart_ * 16), int(fovSpan_ * 16));
     }
 
-    if (m_showObjects && !m_objects.empty()) {
-        painter->setPen(QPen(QBrush(Qt::green), m_pointSize));
+    if (showObjects_ && !objects_.empty()) {
+        painter->setPen(QPen(QBrush(Qt::green), pointSize_));
         painter->setBrush(Qt::NoBrush);
         font.setPointSize(15);
         painter->setFont(font);
-        const float f = float(m_factor);
-        for (const TrackedObject &o : m_objects) {
+        const float f = float(factor_);
+        for (const TrackedObject &o : objects_) {
             const float X = o.center_x * 1000.0f * f;
             const float Y = -(o.center_y * 1000.0f * f);
             const float L = o.length * 1000.0f * f;
@@ -382,7 +382,7 @@ void Graphics_Item_Data::paint(QPainter *painter, const QStyleOptionGraphicsItem
                               tr("ID:%1").arg(className(o.class_index)));
         }
         // A list is drawn by one paint only.
-        m_objects.clear();
+        objects_.clear();
     }
 }
 
@@ -397,8 +397,8 @@ void Graphics_Item_Data::mousePressEvent(QGraphicsSceneMouseEvent *event)
 void Graphics_Item_Data::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsItem::mouseMoveEvent(event);
-    m_posOffset = pos();
-    emit sig_synScenePos(m_posOffset);
+    posOffset_ = pos();
+    emit sig_synScenePos(posOffset_);
 }
 
 void Graphics_Item_Data::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
@@ -409,27 +409,27 @@ void Graphics_Item_Data::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 void Graphics_Item_Data::wheelEvent(QGraphicsSceneWheelEvent *event)
 {
     if (event->delta() > 0)
-        m_step -= ringStepDelta(m_step, false);
+        step_ -= ringStepDelta(step_, false);
     else
-        m_step += ringStepDelta(m_step, true);
+        step_ += ringStepDelta(step_, true);
     applyStep();
     event->accept();
-    emit sig_factor(m_factor);
+    emit sig_factor(factor_);
     update();
 }
 
 void Graphics_Item_Data::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() != m_timerId) {
+    if (event->timerId() != timerId_) {
         QObject::timerEvent(event);
         return;
     }
-    ++m_tick;
-    if (m_tick > 25) {
-        m_alarmZone = -1;
-        m_alarmText = QString();
-        killTimer(m_timerId);
-        m_timerId = 0;
+    ++tick_;
+    if (tick_ > 25) {
+        alarmZone_ = -1;
+        alarmText_ = QString();
+        killTimer(timerId_);
+        timerId_ = 0;
     }
     update();
 }

@@ -64,31 +64,31 @@ public:
     static double readoutAngle(double x, double y, int direction);
 
     // Set directly by the 2D view.
-    uint8_t m_direction = 0;
-    int m_pointSize = 1;
-    double m_cursorX = 0.0;
-    double m_cursorY = 0.0;
-    uint8_t m_showObjects = 0;
+    uint8_t direction_ = 0;
+    int pointSize_ = 1;
+    double cursorX_ = 0.0;
+    double cursorY_ = 0.0;
+    uint8_t showObjects_ = 0;
 
-    double factor() const { return m_factor; }
-    int rings() const { return m_rings; }
-    int range() const { return m_range; }
-    int step() const { return m_step; }
-    int gridMode() const { return m_gridMode; }
-    int tickCount() const { return m_tick; }
-    QPointF positionOffset() const { return m_posOffset; }
-    const std::vector<UserPointData> &points() const { return m_points; }
-    const std::vector<TrackedObject> &objects() const { return m_objects; }
-    int alarmZone() const { return m_alarmZone; }
-    QString alarmText() const { return m_alarmText; }
-    QColor background() const { return m_background; }
-    bool hasFieldOfView() const { return m_fovValid; }
-    float fieldOfViewStart() const { return m_fovStart; }
-    float fieldOfViewSpan() const { return m_fovSpan; }
-    QRect viewRect() const { return m_viewRect; }
-    const QVector<int> &ringSteps() const { return m_steps; }
+    double factor() const { return factor_; }
+    int rings() const { return rings_; }
+    int range() const { return range_; }
+    int step() const { return step_; }
+    int gridMode() const { return gridMode_; }
+    int tickCount() const { return tick_; }
+    QPointF positionOffset() const { return posOffset_; }
+    const std::vector<UserPointData> &points() const { return points_; }
+    const std::vector<TrackedObject> &objects() const { return objects_; }
+    int alarmZone() const { return alarmZone_; }
+    QString alarmText() const { return alarmText_; }
+    QColor background() const { return background_; }
+    bool hasFieldOfView() const { return fovValid_; }
+    float fieldOfViewStart() const { return fovStart_; }
+    float fieldOfViewSpan() const { return fovSpan_; }
+    QRect viewRect() const { return viewRect_; }
+    const QVector<int> &ringSteps() const { return steps_; }
     // The alarm's tick, running only while an alarm is shown; 0 otherwise.
-    int timerId() const { return m_timerId; }
+    int timerId() const { return timerId_; }
 
 signals:
     void sig_synData(float multiple, int cx, int cy, float factor);
@@ -108,26 +108,26 @@ private:
     void paintLabels(QPainter *painter, const QRectF &visible);
     void paintPoints(QPainter *painter, const QRectF &visible);
 
-    QRect m_rect;
-    QRect m_viewRect;
-    int m_timerId = 0;
-    bool m_fovValid = false;
-    float m_fovSpan = 0.0f;
-    float m_fovStart = 0.0f;
-    double m_factor = 0.1;
-    int m_gridMode = 0;
-    int m_rings = 64;
-    int m_range = 6400;
-    int m_step = 1000;
-    int m_tick = 0;
-    std::vector<UserPointData> m_points;
-    int m_alarmZone = -1;
-    QString m_alarmText;
-    QPointF m_posOffset;
-    QVector<int> m_steps;
-    QColor m_background = QColor(0, 0, 0);
-    std::vector<TrackedObject> m_objects;
-    std::function<QString(int)> m_classNames;
+    QRect rect_;
+    QRect viewRect_;
+    int timerId_ = 0;
+    bool fovValid_ = false;
+    float fovSpan_ = 0.0f;
+    float fovStart_ = 0.0f;
+    double factor_ = 0.1;
+    int gridMode_ = 0;
+    int rings_ = 64;
+    int range_ = 6400;
+    int step_ = 1000;
+    int tick_ = 0;
+    std::vector<UserPointData> points_;
+    int alarmZone_ = -1;
+    QString alarmText_;
+    QPointF posOffset_;
+    QVector<int> steps_;
+    QColor background_ = QColor(0, 0, 0);
+    std::vector<TrackedObject> objects_;
+    std::function<QString(int)> classNames_;
     // Points of one paint, one list per colour, kept between paints to spare allocations.
-    QVector<QVector<QPointF>> m_buckets;
+    QVector<QVector<QPointF>> buckets_;
 };

@@ -11,29 +11,29 @@ Graphics_scene::Graphics_scene(QObject *parent) : QGraphicsScene(parent)
 
 void Graphics_scene::startCapture()
 {
-    m_capture = true;
-    m_points.clear();
+    capture_ = true;
+    points_.clear();
 }
 
 void Graphics_scene::stopCapture()
 {
-    m_capture = false;
-    m_points.clear();
+    capture_ = false;
+    points_.clear();
 }
 
 void Graphics_scene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (!m_capture) {
+    if (!capture_) {
         QGraphicsScene::mousePressEvent(event);
         return;
     }
     if (event->buttons() == Qt::LeftButton) {
-        m_points.append(event->scenePos());
-        emit updatePoint(event->scenePos(), m_points, 0);
-    } else if (event->buttons() == Qt::RightButton && m_points.size() > 2) {
-        const QList<QPointF> list = m_points;
-        m_capture = false;
-        m_points.clear();
+        points_.append(event->scenePos());
+        emit updatePoint(event->scenePos(), points_, 0);
+    } else if (event->buttons() == Qt::RightButton && points_.size() > 2) {
+        const QList<QPointF> list = points_;
+        capture_ = false;
+        points_.clear();
         emit updatePoint(event->scenePos(), list, 1);
     }
     event->accept();

@@ -16,8 +16,8 @@ public:
 
     void startCapture();
     void stopCapture();
-    bool isCapturing() const { return m_capture; }
-    const QList<QPointF> &capturedPoints() const { return m_points; }
+    bool isCapturing() const { return capture_; }
+    const QList<QPointF> &capturedPoints() const { return points_; }
 
 signals:
     // flag 0: the vertex p was added; 1: the polygon is closed. `list` holds every vertex so
@@ -28,6 +28,6 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
-    bool m_capture = false;
-    QList<QPointF> m_points;
+    bool capture_ = false;
+    QList<QPointF> points_;
 };

@@ -85,16 +85,16 @@ Page_DrawZone::Page_DrawZone(QWidget *parent) : QWidget(parent), ui(new Ui_Page_
     ui->le_arg3->setValidator(new QIntValidator(-99999, 99999, this));
     ui->le_arg4->setValidator(new QIntValidator(-99999, 99999, this));
 
-    m_model = new QStandardItemModel(this);
-    m_model->setHorizontalHeaderLabels({tr("Num"), tr("X"), tr("Y")});
-    ui->tableView->setModel(m_model);
+    model_ = new QStandardItemModel(this);
+    model_->setHorizontalHeaderLabels({tr("Num"), tr("X"), tr("Y")});
+    ui->tableView->setModel(model_);
     ui->tableView->setItemDelegate(new VertexDelegate(ui->tableView));
     ui->tableView->setMinimumHeight(100);
     ui->tableView->setMaximumHeight(200);
     ui->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tableView->verticalHeader()->hide();
-    connect(m_model, &QStandardItemModel::dataChanged, this,
+    connect(model_, &QStandardItemModel::dataChanged, this,
             &Page_DrawZone::recv_TableViewCellDataChanged);
 
     ui->cb_shape->setEnabled(false);
@@ -105,19 +105,19 @@ Page_DrawZone::Page_DrawZone(QWidget *parent) : QWidget(parent), ui(new Ui_Page_
     ui->gb_set2->hide();
 
     // One menu of targets for both the copy and the clear button.
-    m_menu = new QMenu(this);
+    menu_ = new QMenu(this);
     for (int i = 0; i < ZONEALARM::ZONE_IDS; ++i)
-        m_menu->addAction(QString(QChar(kZoneDigits[i])));
-    m_menu->addAction(tr("All"));
-    ui->pb_copyzone->setMenu(m_menu);
-    ui->pb_clearzone->setMenu(m_menu);
+        menu_->addAction(QString(QChar(kZoneDigits[i])));
+    menu_->addAction(tr("All"));
+    ui->pb_copyzone->setMenu(menu_);
+    ui->pb_clearzone->setMenu(menu_);
 
-    connect(m_timer, &QTimer::timeout, this, &Page_DrawZone::recv_autosave);
+    connect(timer_, &QTimer::timeout, this, &Page_DrawZone::recv_autosave);
 }
 
 Page_DrawZone::~Page_DrawZone()
 {
-    m_timer->stop();
+    timer_->stop();
     delete ui;
 }
 
@@ -130,19 +130,19 @@ QLineEdit *Page_DrawZone::field(int i) const
 zones Page_DrawZone::table() const
 {
     zones t;
-    t.count = std::min(m_list.size(), ZONEALARM::ZONE_MAX_SHAPES);
+    t.count = std::min(list_.size(), ZONEALARM::ZONE_MAX_SHAPES);
     for (int i = 0; i < t.count; ++i)
-        t.shapes[i] = m_list[i];
+        t.shapes[i] = list_[i];
     return t;
 }
 
 void Page_DrawZone::replaceList(const zones &table)
 {
-    m_list.clear();
+    list_.clear();
     for (int i = 0; i < table.count; ++i)
-        m_list.append(table.shapes[i]);
-    if (m_current > m_list.size())
-        m_current = 0;
+        list_.append(table.shapes[i]);
+    if (current_ > list_.size())
+        current_ = 0;
 }
 
 void Page_DrawZone::warn(const QString &text)
@@ -196,7 +196,7 @@ void Page_DrawZone::showTable()
 {
     ui->gb_set1->hide();
     ui->gb_set2->show();
-    m_model->removeRows(0, m_model->rowCount());
+    model_->removeRows(0, model_->rowCount());
     ui->cb_mode->setCurrentIndex(0);
     ui->cb_shape->setCurrentIndex(3);
 }
@@ -208,18 +208,18 @@ void Page_DrawZone::setVertexRow(int row, double x, double y)
         item->setEditable(editable);
         return item;
     };
-    m_model->setItem(row, 0, cell(QString::number(row + 1), false));
-    m_model->setItem(row, 1, cell(QString::number(qint64(std::trunc(x))), true));
-    m_model->setItem(row, 2, cell(QString::number(qint64(std::trunc(y))), true));
+    model_->setItem(row, 0, cell(QString::number(row + 1), false));
+    model_->setItem(row, 1, cell(QString::number(qint64(std::trunc(x))), true));
+    model_->setItem(row, 2, cell(QString::number(qint64(std::trunc(y))), true));
 }
 
 // ---- adding shapes ------------------------------------------------------------------------
 
 void Page_DrawZone::addShape(int kind)
 {
-    if (refuseWhenFull(m_list.size()))
+    if (refuseWhenFull(list_.size()))
         return;
-    m_lock = true;
+    lock_ = true;
     showFields(kind);
     QStringList texts;
     if (kind == ZONEALARM::ZONE_ELLIPSE)
@@ -232,12 +232,12 @@ void Page_DrawZone::addShape(int kind)
         field(i)->setText(texts[i]);
     const ZoneShape record =
         ZONEALARM::make_default_shape(kind, ui->cb_editzone->currentIndex(), ui->cb_area->currentIndex());
-    m_list.append(record);
-    m_current = m_list.size();
+    list_.append(record);
+    current_ = list_.size();
     zones t = table();
     t.shapes[t.count - 1].flag = 1;
     emit sig_zonearg(t);
-    m_lock = false;
+    lock_ = false;
 }
 
 void Page_DrawZone::on_pb_ellipse_clicked()
@@ -259,20 +259,20 @@ void Page_DrawZone::startPolygon(int kind, int zone)
 {
     // Only one polygon is drawn at a time: an unfinished one makes room for the new one.
     int kept = 0;
-    for (const ZoneShape &s : qAsConst(m_list))
+    for (const ZoneShape &s : qAsConst(list_))
         kept += is_unfinished_polygon(s) ? 0 : 1;
     if (refuseWhenFull(kept))
         return;
-    m_lock = true;
+    lock_ = true;
     showTable();
-    for (int i = m_list.size() - 1; i >= 0; --i)
-        if (is_unfinished_polygon(m_list[i]))
-            m_list.removeAt(i);
-    m_list.append(ZONEALARM::make_default_shape(kind, zone, ui->cb_area->currentIndex()));
-    m_current = m_list.size();
+    for (int i = list_.size() - 1; i >= 0; --i)
+        if (is_unfinished_polygon(list_[i]))
+            list_.removeAt(i);
+    list_.append(ZONEALARM::make_default_shape(kind, zone, ui->cb_area->currentIndex()));
+    current_ = list_.size();
     ui->cb_mode->setCurrentIndex(kind == ZONEALARM::ZONE_SUBTRACT ? 1 : 0);
-    m_dirty = true;
-    m_lock = false;
+    dirty_ = true;
+    lock_ = false;
 }
 
 void Page_DrawZone::on_pb_raw_clicked()
@@ -290,17 +290,17 @@ void Page_DrawZone::addFilterPolygon()
 
 void Page_DrawZone::on_cb_area_activated(int index)
 {
-    if (m_lock || m_current <= 0 || m_current > m_list.size())
+    if (lock_ || current_ <= 0 || current_ > list_.size())
         return;
-    m_list[m_current - 1].area = uint8_t(index);
-    m_dirty = true;
+    list_[current_ - 1].area = uint8_t(index);
+    dirty_ = true;
 }
 
 void Page_DrawZone::editField(int i)
 {
-    if (m_lock || m_current <= 0 || m_current > m_list.size())
+    if (lock_ || current_ <= 0 || current_ > list_.size())
         return;
-    ZoneShape &r = m_list[m_current - 1];
+    ZoneShape &r = list_[current_ - 1];
     // Decimal texts everywhere: "1000.5" is 1000.5, not 0. The validators keep them finite.
     const double value = field(i)->text().toDouble();
     switch (r.kind) {
@@ -329,7 +329,7 @@ void Page_DrawZone::editField(int i)
     default:
         break;
     }
-    m_dirty = true;
+    dirty_ = true;
 }
 
 void Page_DrawZone::on_le_arg1_editingFinished()
@@ -356,28 +356,28 @@ void Page_DrawZone::recv_TableViewCellDataChanged(const QModelIndex &topLeft,
                                                   const QModelIndex &bottomRight,
                                                   const QVector<int> &)
 {
-    if (m_lock || m_current <= 0 || m_current > m_list.size())
+    if (lock_ || current_ <= 0 || current_ > list_.size())
         return;
-    ZoneShape &r = m_list[m_current - 1];
+    ZoneShape &r = list_[current_ - 1];
     if (!is_polygon(r.kind))
         return;
     const int vertices = std::min(r.point_count, int(ZONEALARM::ZONE_MAX_VERTICES));
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         for (int col = std::max(1, topLeft.column()); col <= std::min(2, bottomRight.column()); ++col) {
-            QStandardItem *cell = m_model->item(row, col);
+            QStandardItem *cell = model_->item(row, col);
             if (cell == nullptr || row >= vertices)
                 continue;
             double &target = r.param[2 * row + (col == 2 ? 1 : 0)];
             bool ok = false;
             const double v = cell->text().toDouble(&ok);
             if (!ok || !std::isfinite(v) || std::fabs(v) > kFieldLimit) {
-                m_lock = true;
+                lock_ = true;
                 cell->setText(QString::number(qint64(std::trunc(target))));
-                m_lock = false;
+                lock_ = false;
                 continue;
             }
             target = v;
-            m_dirty = true;
+            dirty_ = true;
         }
     }
 }
@@ -387,10 +387,10 @@ void Page_DrawZone::recv_TableViewCellDataChanged(const QModelIndex &topLeft,
 void Page_DrawZone::fillArgs(int uuid, ZONEALARM::ZoneShape record, int flag)
 {
     // A shape may report after its record went (deleted from its own menu).
-    if (uuid < 0 || uuid >= m_list.size())
+    if (uuid < 0 || uuid >= list_.size())
         return;
     if (record.flag != 0 || flag != -1) {
-        m_lock = true;
+        lock_ = true;
         showFields(record.kind);
         const double *p = record.param;
         QStringList texts;
@@ -414,21 +414,21 @@ void Page_DrawZone::fillArgs(int uuid, ZONEALARM::ZoneShape record, int flag)
         ui->cb_area->setCurrentIndex(record.area);
         ui->cb_zone->setCurrentIndex(record.zone_id);
         ui->cb_mode->setCurrentIndex(record.kind == ZONEALARM::ZONE_SUBTRACT ? 1 : 0);
-        m_current = uuid + 1;
+        current_ = uuid + 1;
         record.flag = 0;
-        m_lock = false;
+        lock_ = false;
     }
-    m_list[uuid] = record;
+    list_[uuid] = record;
 }
 
 void Page_DrawZone::fillTable(int uuid, ZONEALARM::ZoneShape record, int flag)
 {
-    if (uuid < 0 || uuid >= m_list.size())
+    if (uuid < 0 || uuid >= list_.size())
         return;
     if (flag != 3) {
-        m_lock = true;
+        lock_ = true;
         showTable();
-        m_current = uuid + 1;
+        current_ = uuid + 1;
         ui->cb_area->setCurrentIndex(record.area);
         ui->cb_zone->setCurrentIndex(record.zone_id);
         const int vertices = std::min(record.point_count, int(ZONEALARM::ZONE_MAX_VERTICES));
@@ -436,33 +436,33 @@ void Page_DrawZone::fillTable(int uuid, ZONEALARM::ZoneShape record, int flag)
             setVertexRow(f, record.param[2 * f], record.param[2 * f + 1]);
         ui->cb_mode->setCurrentIndex(record.kind == ZONEALARM::ZONE_SUBTRACT ? 1 : 0);
         record.flag = 0;
-        m_lock = false;
+        lock_ = false;
     }
-    m_list[uuid] = record;
+    list_[uuid] = record;
 }
 
 void Page_DrawZone::recv_item_copy(int uuid)
 {
-    if (uuid < 0 || uuid >= m_list.size())
+    if (uuid < 0 || uuid >= list_.size())
         return;
-    if (refuseWhenFull(m_list.size()))
+    if (refuseWhenFull(list_.size()))
         return;
-    m_list.append(m_list[uuid]);
-    m_dirty = true;
+    list_.append(list_[uuid]);
+    dirty_ = true;
 }
 
 void Page_DrawZone::recv_item_delete(int uuid)
 {
-    if (m_list.size() < uuid + 1) {
+    if (list_.size() < uuid + 1) {
         ZoneModalScope modal;
         show_warning(this, ZONEALARM::zone_refusal_title(),
-                     tr("!!! %1 %2").arg(m_list.size()).arg(uuid), QMessageBox::Ok);
+                     tr("!!! %1 %2").arg(list_.size()).arg(uuid), QMessageBox::Ok);
     } else if (uuid >= 0) {
-        m_list.removeAt(uuid);
-        if (m_current > m_list.size())
-            m_current = 0;
+        list_.removeAt(uuid);
+        if (current_ > list_.size())
+            current_ = 0;
     }
-    m_dirty = true;
+    dirty_ = true;
 }
 
 // ---- zones and the device -----------------------------------------------------------------
@@ -479,12 +479,12 @@ void Page_DrawZone::setChangeZone(int id)
     if (id < 0 || id >= ZONEALARM::ZONE_IDS)
         return;
     ui->cb_changezone->setCurrentIndex(id);
-    m_deviceZone = id;
+    deviceZone_ = id;
 }
 
 void Page_DrawZone::on_cb_editzone_currentIndexChanged(int index)
 {
-    m_editZone = index;
+    editZone_ = index;
     emit sig_editzone(index);
 }
 
@@ -516,9 +516,9 @@ void Page_DrawZone::on_pb_setzone_clicked()
 void Page_DrawZone::on_pb_copyzone_triggered(QAction *action)
 {
     const int target = QString(kZoneDigits).indexOf(action->text());
-    const int from = m_editZone;
+    const int from = editZone_;
     QList<ZoneShape> out;
-    for (const ZoneShape &r : qAsConst(m_list)) {
+    for (const ZoneShape &r : qAsConst(list_)) {
         if (target >= 0) {
             if (r.zone_id == from) {
                 out << r;
@@ -552,7 +552,7 @@ void Page_DrawZone::on_pb_clearzone_triggered(QAction *action)
     const int target = QString(kZoneDigits).indexOf(action->text());
     zones t;
     if (target >= 0) {
-        for (const ZoneShape &r : qAsConst(m_list))
+        for (const ZoneShape &r : qAsConst(list_))
             if (r.zone_id != target)
                 t.shapes[t.count++] = r;
     }
@@ -562,11 +562,11 @@ void Page_DrawZone::on_pb_clearzone_triggered(QAction *action)
 
 void Page_DrawZone::recv_autosave()
 {
-    if (m_dirty) {
-        m_dirty = false;
+    if (dirty_) {
+        dirty_ = false;
         emit sig_zonearg(table());
     }
     // Asleep until the next edit (which may have come from the hand-over itself).
-    if (!m_dirty)
-        m_timer->sleep();
+    if (!dirty_)
+        timer_->sleep();
 }

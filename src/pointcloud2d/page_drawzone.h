@@ -40,16 +40,16 @@ public:
 
     // The list as a table: its size as count, its records in order.
     zones table() const;
-    const QList<ZONEALARM::ZoneShape> &shapeList() const { return m_list; }
+    const QList<ZONEALARM::ZoneShape> &shapeList() const { return list_; }
     // 1-based index of the record shown in the form, 0 for none.
-    int currentRecord() const { return m_current; }
-    int editZone() const { return m_editZone; }
-    int deviceZone() const { return m_deviceZone; }
-    bool isDirty() const { return m_dirty; }
-    QStandardItemModel *vertexModel() const { return m_model; }
-    QMenu *zoneMenu() const { return m_menu; }
+    int currentRecord() const { return current_; }
+    int editZone() const { return editZone_; }
+    int deviceZone() const { return deviceZone_; }
+    bool isDirty() const { return dirty_; }
+    QStandardItemModel *vertexModel() const { return model_; }
+    QMenu *zoneMenu() const { return menu_; }
     // Stopped here, it stays stopped until started here again (windowwake.h).
-    WakeTimer *autosaveTimer() const { return m_timer; }
+    WakeTimer *autosaveTimer() const { return timer_; }
 
 signals:
     void sig_zonearg(zones data);
@@ -97,14 +97,14 @@ private:
     QLineEdit *field(int i) const;
 
     Ui_Page_DrawZone *ui;
-    int m_current = 0;
-    QStandardItemModel *m_model = nullptr;
-    QList<ZONEALARM::ZoneShape> m_list;
+    int current_ = 0;
+    QStandardItemModel *model_ = nullptr;
+    QList<ZONEALARM::ZoneShape> list_;
     // The 100 ms hand-over of an edit to the 2D view, awake while an edit waits (windowwake.h).
-    WakeTimer *m_timer = new WakeTimer(100, this);
-    WakeFlag m_dirty{m_timer};
-    bool m_lock = false;
-    int m_deviceZone = -1;
-    int m_editZone = 0;
-    QMenu *m_menu = nullptr;
+    WakeTimer *timer_ = new WakeTimer(100, this);
+    WakeFlag dirty_{timer_};
+    bool lock_ = false;
+    int deviceZone_ = -1;
+    int editZone_ = 0;
+    QMenu *menu_ = nullptr;
 };

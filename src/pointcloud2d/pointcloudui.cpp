@@ -40,22 +40,22 @@ PointCloudUI::PointCloudUI(QWidget *parent) : QWidget(parent), ui(new Ui_PointCl
     // tracks it too (Qt turns that on by itself only once an item with a cursor is shown).
     ui->graphicsView->viewport()->setMouseTracking(true);
 
-    m_scene = new Graphics_scene;
-    m_scene->setSceneRect(-1073741824, -1073741824, 2147483647, 2147483647);
-    m_scene->setBackgroundBrush(QBrush(QColor(0, 0, 0, 255)));
+    scene_ = new Graphics_scene;
+    scene_->setSceneRect(-1073741824, -1073741824, 2147483647, 2147483647);
+    scene_->setBackgroundBrush(QBrush(QColor(0, 0, 0, 255)));
 
-    m_item = new Graphics_Item_Data;
-    m_item->setPos(0, 0);
-    m_item->setRange(0);
-    m_scene->addItem(m_item);
-    m_item->setZValue(0);
-    ui->graphicsView->setScene(m_scene);
-    m_item->setGridMode(1);
-    m_factor = m_item->factor();
+    item_ = new Graphics_Item_Data;
+    item_->setPos(0, 0);
+    item_->setRange(0);
+    scene_->addItem(item_);
+    item_->setZValue(0);
+    ui->graphicsView->setScene(scene_);
+    item_->setGridMode(1);
+    factor_ = item_->factor();
 
-    connect(m_item, &Graphics_Item_Data::sig_factor, this, &PointCloudUI::recv_factor,
+    connect(item_, &Graphics_Item_Data::sig_factor, this, &PointCloudUI::recv_factor,
             Qt::UniqueConnection);
-    connect(m_item, &Graphics_Item_Data::sig_synScenePos, this, &PointCloudUI::recv_synScenePos,
+    connect(item_, &Graphics_Item_Data::sig_synScenePos, this, &PointCloudUI::recv_synScenePos,
             Qt::UniqueConnection);
     connect(ui->graphicsView, &Graphics_view::sig_mouseMovePoint, this,
             &PointCloudUI::recv_mouseMovePoint, Qt::UniqueConnection);
@@ -64,31 +64,31 @@ PointCloudUI::PointCloudUI(QWidget *parent) : QWidget(parent), ui(new Ui_PointCl
 
     // The refresh runs while it has something to do (windowwake.h): a rebuild asked, or the
     // view's size or scroll changed, which is when the view must be centred again.
-    m_timer = new WakeTimer(100, this);
-    connect(m_timer, &QTimer::timeout, this, &PointCloudUI::recv_refresh2);
+    timer_ = new WakeTimer(100, this);
+    connect(timer_, &QTimer::timeout, this, &PointCloudUI::recv_refresh2);
     QGraphicsView *view = ui->graphicsView;
-    wake_on_events(view->viewport(), m_timer, {QEvent::Show, QEvent::Resize});
+    wake_on_events(view->viewport(), timer_, {QEvent::Show, QEvent::Resize});
     for (QScrollBar *bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
-        connect(bar, &QScrollBar::valueChanged, m_timer, [timer = m_timer] { timer->wake(); });
+        connect(bar, &QScrollBar::valueChanged, timer_, [timer = timer_] { timer->wake(); });
 }
 
 void PointCloudUI::setRedraw(RedrawState state)
 {
-    m_redraw = state;
-    m_timer->wake();
+    redraw_ = state;
+    timer_->wake();
 }
 
 PointCloudUI::~PointCloudUI()
 {
-    m_timer->stop();
+    timer_->stop();
     ui->graphicsView->setScene(nullptr);
-    delete m_scene; // the radar item and the shapes go with it
+    delete scene_; // the radar item and the shapes go with it
     delete ui;
 }
 
 Page_DrawZone *PointCloudUI::drawZone() const
 {
-    return m_drawZone;
+    return drawZone_;
 }
 
 Graphics_view *PointCloudUI::graphicsView() const
@@ -99,7 +99,7 @@ Graphics_view *PointCloudUI::graphicsView() const
 QList<BGraphicsItem *> PointCloudUI::shapes() const
 {
     QList<BGraphicsItem *> out;
-    for (QGraphicsItem *it : m_scene->items(Qt::AscendingOrder))
+    for (QGraphicsItem *it : scene_->items(Qt::AscendingOrder))
         if (it->parentItem() == nullptr && it->type() >= 1 && it->type() <= 5)
             out << static_cast<BGraphicsItem *>(it);
     std::sort(out.begin(), out.end(),
@@ -111,7 +111,7 @@ QList<BGraphicsItem *> PointCloudUI::shapes() const
 
 void PointCloudUI::setDrawZone(Page_DrawZone *drawZone)
 {
-    m_drawZone = drawZone;
+    drawZone_ = drawZone;
     if (drawZone == nullptr)
         return;
     connect(drawZone, &Page_DrawZone::sig_zonearg, drawZone,
@@ -122,63 +122,63 @@ void PointCloudUI::setDrawZone(Page_DrawZone *drawZone)
 
 void PointCloudUI::setPoints(std::vector<UserPointData> points)
 {
-    m_item->setPoints(std::move(points));
+    item_->setPoints(std::move(points));
 }
 
 void PointCloudUI::clearPoints()
 {
-    m_item->clearPoints();
+    item_->clearPoints();
 }
 
 void PointCloudUI::setObjects(int show, std::vector<TrackedObject> objects)
 {
-    m_item->setObjects(show, std::move(objects));
+    item_->setObjects(show, std::move(objects));
 }
 
 void PointCloudUI::setClassNames(std::function<QString(int)> names)
 {
-    m_item->setClassNames(std::move(names));
+    item_->setClassNames(std::move(names));
 }
 
 void PointCloudUI::setShowObjects(int show)
 {
-    m_item->m_showObjects = uint8_t(show);
-    m_item->update();
+    item_->showObjects_ = uint8_t(show);
+    item_->update();
 }
 
 void PointCloudUI::setAlarm(int zone, QString text)
 {
-    m_item->setAlarm(zone, text);
+    item_->setAlarm(zone, text);
 }
 
 void PointCloudUI::setBackground(QColor color)
 {
-    m_item->setBackground(color);
+    item_->setBackground(color);
 }
 
 void PointCloudUI::setPointSize(int size)
 {
-    m_item->m_pointSize = size;
-    m_item->update();
+    item_->pointSize_ = size;
+    item_->update();
 }
 
 void PointCloudUI::setScanDirection(int direction)
 {
-    m_direction = uint8_t(direction);
-    m_item->m_direction = m_direction;
-    m_item->update();
+    direction_ = uint8_t(direction);
+    item_->direction_ = direction_;
+    item_->update();
 }
 
 void PointCloudUI::setscancenter(bool reset)
 {
     const QSize size = ui->graphicsView->viewport()->size();
     if (reset) {
-        m_item->setPos(0, 0);
+        item_->setPos(0, 0);
         QV_TRACE() << "viewport" << size;
-        m_item->setRange(0);
-        m_offset = QPoint(0, 0);
+        item_->setRange(0);
+        offset_ = QPoint(0, 0);
     }
-    m_item->resizeView(reset, size);
+    item_->resizeView(reset, size);
     setRedraw(Rebuild);
 }
 
@@ -186,7 +186,7 @@ void PointCloudUI::onZoneArg(zones data)
 {
     if (data.count < 0 || data.count > ZONEALARM::ZONE_MAX_SHAPES)
         return;
-    m_zones = data;
+    zones_ = data;
     setRedraw(Rebuild);
 }
 
@@ -199,33 +199,33 @@ void PointCloudUI::markDirty()
 
 void PointCloudUI::recv_factor(double factor)
 {
-    m_factor = factor;
+    factor_ = factor;
     setRedraw(Rebuild);
 }
 
 void PointCloudUI::recv_refresh2()
 {
-    const bool due = m_redraw == Rebuild || (m_redraw == RebuildAfterDrag && !m_mousePressed);
+    const bool due = redraw_ == Rebuild || (redraw_ == RebuildAfterDrag && !mousePressed_);
     // A menu or warning of a shape, of this view or of the editor is open: the code that opened
     // it may belong to a shape the rebuild would delete. The rebuild waits for it to close.
     if (due && !ZoneModalScope::active()) {
         // Idle first: whatever asks for a rebuild while this one runs (inside its warning) is
         // kept for the next tick.
-        m_redraw = Idle;
-        const zones copy = m_zones;
+        redraw_ = Idle;
+        const zones copy = zones_;
         recv_zonearg(copy);
     }
-    m_curSize = ui->graphicsView->viewport()->size();
-    const QPointF centre((m_curSize.width() - m_prevSize.width()) * 0.5,
-                         (m_curSize.height() - m_prevSize.height()) * 0.5);
-    m_offset = m_item->positionOffset().toPoint();
-    m_factor = m_item->factor();
-    m_prevSize = m_curSize;
+    curSize_ = ui->graphicsView->viewport()->size();
+    const QPointF centre((curSize_.width() - prevSize_.width()) * 0.5,
+                         (curSize_.height() - prevSize_.height()) * 0.5);
+    offset_ = item_->positionOffset().toPoint();
+    factor_ = item_->factor();
+    prevSize_ = curSize_;
     ui->graphicsView->centerOn(centre);
     // A size that changed is centred once more at the next tick; a rebuild that waits (for the
     // mouse button, for a box to close) keeps it running. Else nothing is left until a wake.
-    if (m_redraw == Idle && centre.isNull())
-        m_timer->sleep();
+    if (redraw_ == Idle && centre.isNull())
+        timer_->sleep();
 }
 
 void PointCloudUI::recv_refresh()
@@ -235,7 +235,7 @@ void PointCloudUI::recv_refresh()
 
 void PointCloudUI::recv_synScenePos(QPointF point)
 {
-    m_offset = point.toPoint();
+    offset_ = point.toPoint();
     setRedraw(Rebuild);
 }
 
@@ -243,26 +243,26 @@ void PointCloudUI::recv_mouseMovePoint(QPoint pos)
 {
     const QRect r = ui->graphicsView->rect();
     const int w = r.width(), h = r.height();
-    m_item->m_cursorX = (pos.x() - w / 2 - m_offset.x()) / m_factor;
-    m_item->m_cursorY = (h / 2 + m_offset.y() - pos.y()) / m_factor;
-    m_item->update();
+    item_->cursorX_ = (pos.x() - w / 2 - offset_.x()) / factor_;
+    item_->cursorY_ = (h / 2 + offset_.y() - pos.y()) / factor_;
+    item_->update();
 }
 
 void PointCloudUI::recv_mouseMoveFrag(bool flag)
 {
-    m_mousePressed = flag;
+    mousePressed_ = flag;
 }
 
 void PointCloudUI::recv_zoneCmd(int, zones) {}
 
 void PointCloudUI::recv_zoneData(zones data)
 {
-    if (m_drawZone != nullptr)
-        m_drawZone->setZones(data);
+    if (drawZone_ != nullptr)
+        drawZone_->setZones(data);
     // The device's table: its rebuild (now, or at the tick when a box is open) warns as
     // network input does.
     if (data.count >= 0 && data.count <= ZONEALARM::ZONE_MAX_SHAPES)
-        m_fromDevice = true;
+        fromDevice_ = true;
     recv_zonearg(data);
 }
 
@@ -270,37 +270,37 @@ void PointCloudUI::recv_zoneData(zones data)
 
 void PointCloudUI::recv_zonearg(zones data)
 {
-    m_factor = m_item->factor();
+    factor_ = item_->factor();
     if (data.count < 0 || data.count > ZONEALARM::ZONE_MAX_SHAPES)
         return;
-    m_zones = data;
+    zones_ = data;
     if (ZoneModalScope::active()) {
         // A handler of a shape may be on the stack below the open menu or warning.
         setRedraw(Rebuild);
         return;
     }
-    if (m_drawZone == nullptr)
+    if (drawZone_ == nullptr)
         return;
-    m_filters.clear();
+    filters_.clear();
 
     // The shapes first, then their deletion: each takes its handles (also in the scene's
     // list) with it.
     QList<QGraphicsItem *> doomed;
-    for (QGraphicsItem *it : m_scene->items())
+    for (QGraphicsItem *it : scene_->items())
         if (it->parentItem() == nullptr && it->type() >= 1 && it->type() <= 5)
             doomed << it;
     for (QGraphicsItem *it : qAsConst(doomed)) {
-        m_scene->removeItem(it);
+        scene_->removeItem(it);
         delete it;
     }
 
     // This rebuild draws the device's table if one came since the last rebuild.
-    const bool fromDevice = m_fromDevice;
-    m_fromDevice = false;
-    const int zone = m_drawZone->editZone();
+    const bool fromDevice = fromDevice_;
+    fromDevice_ = false;
+    const int zone = drawZone_->editZone();
     bool tooFar = false;
-    for (int i = 0; i < m_zones.count; ++i) {
-        const ZONEALARM::ZoneShape &r = m_zones.shapes[i];
+    for (int i = 0; i < zones_.count; ++i) {
+        const ZONEALARM::ZoneShape &r = zones_.shapes[i];
         if (r.zone_id != zone)
             continue;
         if (r.point_count != 0 &&
@@ -310,7 +310,7 @@ void PointCloudUI::recv_zonearg(zones data)
             QVector<QPointF> poly;
             for (int j = 0; j < replayable_vertices(r); ++j)
                 poly << QPointF(r.param[2 * j], -r.param[2 * j + 1]);
-            m_filters << poly;
+            filters_ << poly;
         }
     }
     if (tooFar) {
@@ -329,31 +329,31 @@ void PointCloudUI::recv_zonearg(zones data)
 
     bool capture = false;
     bool replayed = false;
-    for (int i = 0; i < m_zones.count; ++i) {
-        ZONEALARM::ZoneShape &r = m_zones.shapes[i];
+    for (int i = 0; i < zones_.count; ++i) {
+        ZONEALARM::ZoneShape &r = zones_.shapes[i];
         if (r.zone_id != zone)
             continue;
         const double *p = r.param;
         BGraphicsItem *shape = nullptr;
         switch (r.kind) {
         case ZONEALARM::ZONE_ELLIPSE:
-            shape = new BEllipse(p[0], p[1], p[2], p[3], r.area, i, m_factor, m_offset, r.kind,
-                                 m_filters);
+            shape = new BEllipse(p[0], p[1], p[2], p[3], r.area, i, factor_, offset_, r.kind,
+                                 filters_);
             break;
         case ZONEALARM::ZONE_RECTANGLE:
-            shape = new BRectangle(p[0], p[1], p[2], p[3], r.area, i, m_factor, m_offset, r.kind,
-                                   m_filters);
+            shape = new BRectangle(p[0], p[1], p[2], p[3], r.area, i, factor_, offset_, r.kind,
+                                   filters_);
             break;
         case ZONEALARM::ZONE_SECTOR:
             if (r.param[3] > r.param[2])
                 std::swap(r.param[2], r.param[3]);
             shape = new BConcentricSector(0, 0, p[2], p[3], 900 - p[0], 900 - p[1], r.area, i,
-                                          m_factor, m_offset, r.kind, m_filters);
+                                          factor_, offset_, r.kind, filters_);
             break;
         case ZONEALARM::ZONE_POLYGON:
         case ZONEALARM::ZONE_SUBTRACT:
-            shape = new BPolygon(r.area, i, m_factor, m_offset, r.kind, m_filters);
-            connect(m_scene, &Graphics_scene::updatePoint, static_cast<BPolygon *>(shape),
+            shape = new BPolygon(r.area, i, factor_, offset_, r.kind, filters_);
+            connect(scene_, &Graphics_scene::updatePoint, static_cast<BPolygon *>(shape),
                     &BPolygon::pushPoint, Qt::UniqueConnection);
             break;
         default:
@@ -369,33 +369,33 @@ void PointCloudUI::recv_zonearg(zones data)
             }
             shape->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
         }
-        m_scene->addItem(shape);
+        scene_->addItem(shape);
     }
     // An empty polygon keeps the capture on even when a finished one is replayed after it.
     if (capture)
-        m_scene->startCapture();
+        scene_->startCapture();
     else if (replayed)
-        m_scene->stopCapture();
+        scene_->stopCapture();
 }
 
 void PointCloudUI::replayPolygon(BGraphicsItem *shape, int index)
 {
     auto *poly = static_cast<BPolygon *>(shape);
-    const ZONEALARM::ZoneShape r = m_zones.shapes[index];
+    const ZONEALARM::ZoneShape r = zones_.shapes[index];
     const QPointF at = poly->pos();
     QList<QPointF> list;
     for (int j = 0; j < replayable_vertices(r); ++j) {
         const double x = r.param[2 * j], y = r.param[2 * j + 1];
-        const QPointF p(m_offset.x() + x * m_factor - at.x(),
-                        m_offset.y() - (y * m_factor + at.y()));
+        const QPointF p(offset_.x() + x * factor_ - at.x(),
+                        offset_.y() - (y * factor_ + at.y()));
         list << p;
         poly->pushPoint(p, list, 0);
     }
-    if (index == m_subIndex) {
+    if (index == subIndex_) {
         // Shown to the user once more as just finished (flag 2); reset after the report, which
         // names it again, so that the next rebuild replays it like any other.
         poly->pushPoint(list.first(), list, 1);
-        m_subIndex = -1;
+        subIndex_ = -1;
     } else {
         poly->pushPoint(list.first(), list, 2);
     }
@@ -403,7 +403,7 @@ void PointCloudUI::replayPolygon(BGraphicsItem *shape, int index)
 
 void PointCloudUI::connectShape(BGraphicsItem *shape, int kind)
 {
-    Page_DrawZone *editor = m_drawZone;
+    Page_DrawZone *editor = drawZone_;
     connect(shape, &BGraphicsItem::sig_copy, shape,
             [editor](int uuid) {
                 if (editor != nullptr)
@@ -418,8 +418,8 @@ void PointCloudUI::connectShape(BGraphicsItem *shape, int kind)
             Qt::DirectConnection);
     connect(shape, &BGraphicsItem::sig_filter, shape,
             [this] {
-                if (m_drawZone != nullptr)
-                    m_drawZone->addFilterPolygon();
+                if (drawZone_ != nullptr)
+                    drawZone_->addFilterPolygon();
                 setRedraw(Rebuild);
             },
             Qt::DirectConnection);
@@ -435,17 +435,17 @@ void PointCloudUI::connectShape(BGraphicsItem *shape, int kind)
 void PointCloudUI::writeBack(int kind, const Point_double *data, int size, int uuid, int flag)
 {
     // A shape outlives no rebuild, but its record may have gone from a shorter copy since.
-    if (uuid < 0 || uuid >= m_zones.count)
+    if (uuid < 0 || uuid >= zones_.count)
         return;
-    ZONEALARM::ZoneShape &r = m_zones.shapes[uuid];
+    ZONEALARM::ZoneShape &r = zones_.shapes[uuid];
     switch (kind) {
     case ZONEALARM::ZONE_ELLIPSE:
         for (int j = 0; j < std::min(size, ZONEALARM::ZONE_PARAMS / 2); ++j) {
             r.param[2 * j] = data[j].x;
             r.param[2 * j + 1] = data[j].y;
         }
-        if (m_drawZone != nullptr)
-            m_drawZone->fillArgs(uuid, r, flag);
+        if (drawZone_ != nullptr)
+            drawZone_->fillArgs(uuid, r, flag);
         break;
     case ZONEALARM::ZONE_RECTANGLE:
         if (size < 2)
@@ -454,9 +454,9 @@ void PointCloudUI::writeBack(int kind, const Point_double *data, int size, int u
         r.param[1] = data[0].y;
         r.param[2] = data[1].x;
         r.param[3] = data[1].y;
-        if (m_drawZone != nullptr)
-            m_drawZone->fillArgs(uuid, r, flag);
-        m_scene->update();
+        if (drawZone_ != nullptr)
+            drawZone_->fillArgs(uuid, r, flag);
+        scene_->update();
         break;
     case ZONEALARM::ZONE_SECTOR:
         if (size < 2)
@@ -465,15 +465,15 @@ void PointCloudUI::writeBack(int kind, const Point_double *data, int size, int u
         r.param[1] = std::round(data[0].y);
         r.param[2] = data[1].x;
         r.param[3] = data[1].y;
-        if (m_drawZone != nullptr)
-            m_drawZone->fillArgs(uuid, r, flag);
+        if (drawZone_ != nullptr)
+            drawZone_->fillArgs(uuid, r, flag);
         if (flag == -1)
             setRedraw(RebuildAfterDrag);
         break;
     case ZONEALARM::ZONE_POLYGON:
     case ZONEALARM::ZONE_SUBTRACT: {
         if (size <= 0) {
-            m_scene->stopCapture();
+            scene_->stopCapture();
             setRedraw(Rebuild);
             return;
         }
@@ -485,11 +485,11 @@ void PointCloudUI::writeBack(int kind, const Point_double *data, int size, int u
         }
         r.point_count = n;
         if (flag == 2 && r.kind == ZONEALARM::ZONE_SUBTRACT) {
-            m_subIndex = uuid;
+            subIndex_ = uuid;
             setRedraw(Rebuild);
         }
-        if (m_drawZone != nullptr)
-            m_drawZone->fillTable(uuid, r, flag);
+        if (drawZone_ != nullptr)
+            drawZone_->fillTable(uuid, r, flag);
         break;
     }
     default:

@@ -65,18 +65,18 @@ public:
     void markDirty();
 
     Page_DrawZone *drawZone() const;
-    Graphics_Item_Data *radarItem() const { return m_item; }
-    Graphics_scene *graphicsScene() const { return m_scene; }
+    Graphics_Item_Data *radarItem() const { return item_; }
+    Graphics_scene *graphicsScene() const { return scene_; }
     Graphics_view *graphicsView() const;
     // Stopped here, it stays stopped until started here again (windowwake.h).
-    WakeTimer *refreshTimer() const { return m_timer; }
-    const zones &zonesCopy() const { return m_zones; }
-    int redrawState() const { return m_redraw; }
-    double viewScale() const { return m_factor; }
-    QPoint sceneOffset() const { return m_offset; }
-    bool mousePressed() const { return m_mousePressed; }
-    int subtractiveIndex() const { return m_subIndex; }
-    int scanDirection() const { return m_direction; }
+    WakeTimer *refreshTimer() const { return timer_; }
+    const zones &zonesCopy() const { return zones_; }
+    int redrawState() const { return redraw_; }
+    double viewScale() const { return factor_; }
+    QPoint sceneOffset() const { return offset_; }
+    bool mousePressed() const { return mousePressed_; }
+    int subtractiveIndex() const { return subIndex_; }
+    int scanDirection() const { return direction_; }
     // The zone shapes now in the scene, in record order.
     QList<BGraphicsItem *> shapes() const;
 
@@ -99,20 +99,20 @@ private:
     void replayPolygon(BGraphicsItem *shape, int index);
 
     Ui_PointCloudUI *ui;
-    Graphics_scene *m_scene = nullptr;
-    Graphics_Item_Data *m_item = nullptr;
-    double m_factor = 0.1;
-    QPoint m_offset;
-    bool m_mousePressed = false;
-    QVector<QVector<QPointF>> m_filters;
-    QSize m_prevSize;
-    QSize m_curSize;
-    int m_subIndex = -1;
-    uint8_t m_direction = 0;
-    WakeTimer *m_timer = nullptr;
-    int m_redraw = Idle;
+    Graphics_scene *scene_ = nullptr;
+    Graphics_Item_Data *item_ = nullptr;
+    double factor_ = 0.1;
+    QPoint offset_;
+    bool mousePressed_ = false;
+    QVector<QVector<QPointF>> filters_;
+    QSize prevSize_;
+    QSize curSize_;
+    int subIndex_ = -1;
+    uint8_t direction_ = 0;
+    WakeTimer *timer_ = nullptr;
+    int redraw_ = Idle;
     // A table read back from the device came since the last rebuild.
-    bool m_fromDevice = false;
-    zones m_zones;
-    QPointer<Page_DrawZone> m_drawZone;
+    bool fromDevice_ = false;
+    zones zones_;
+    QPointer<Page_DrawZone> drawZone_;
 };

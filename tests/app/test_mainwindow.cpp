@@ -790,7 +790,7 @@ TEST_F(MainWindowTest, ZoneMonitorMessages)
     w->recv_data(MSG_ZONE_MONITOR, QByteArray(reinterpret_cast<const char *>(&list), sizeof list));
     ASSERT_EQ(view->objects().size(), 3u);
     EXPECT_EQ(view->objects()[2].id, 12);
-    EXPECT_EQ(view->m_showObjects, 1);
+    EXPECT_EQ(view->showObjects_, 1);
 
     auto alarm = [](uint8_t zone, uint32_t flags) {
         ZoneAlarmMsg m{};

@@ -69,7 +69,7 @@ void radar_paint_reference(const Graphics_Item_Data &item, QPainter *painter, co
             value_to_rgb(p.intensity, rgb);
             c = QColor(clamp_channel(rgb[0]), clamp_channel(rgb[1]), clamp_channel(rgb[2]), 255);
         }
-        painter->setPen(QPen(QBrush(c), item.m_pointSize, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter->setPen(QPen(QBrush(c), item.pointSize_, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter->drawPoint(QPointF(p.x * 1000.0 * f, p.y * 1000.0 * f));
     }
 
@@ -91,12 +91,12 @@ void radar_paint_reference(const Graphics_Item_Data &item, QPainter *painter, co
     font.setPointSize(15);
     painter->setFont(font);
     painter->setPen(Qt::yellow);
-    const double angle = Graphics_Item_Data::readoutAngle(item.m_cursorX, item.m_cursorY, item.m_direction);
+    const double angle = Graphics_Item_Data::readoutAngle(item.cursorX_, item.cursorY_, item.direction_);
     // As the zone's digit: on a low view h/30 would put the first line's top above the edge.
     const int firstLine = std::max(h / 30, QFontMetrics(font, painter->device()).capHeight() + 2);
     const QPointF at(w / 30 - w / 2 - px, firstLine - h / 2 - py);
-    painter->drawText(at, tr("X:%1").arg(item.m_cursorX));
-    painter->drawText(at + QPointF(0, 25), tr("Y:%1").arg(item.m_cursorY));
+    painter->drawText(at, tr("X:%1").arg(item.cursorX_));
+    painter->drawText(at + QPointF(0, 25), tr("Y:%1").arg(item.cursorY_));
     painter->drawText(at + QPointF(0, 50), tr("angle:%1").arg(angle));
 
     if (item.hasFieldOfView() && item.fieldOfViewStart() != 0.0f && item.fieldOfViewSpan() != 0.0f) {
@@ -105,8 +105,8 @@ void radar_paint_reference(const Graphics_Item_Data &item, QPainter *painter, co
         painter->drawPie(bounds, int(item.fieldOfViewStart() * 16), int(item.fieldOfViewSpan() * 16));
     }
 
-    if (item.m_showObjects && !item.objects().empty()) {
-        painter->setPen(QPen(QBrush(Qt::green), item.m_pointSize));
+    if (item.showObjects_ && !item.objects().empty()) {
+        painter->setPen(QPen(QBrush(Qt::green), item.pointSize_));
         painter->setBrush(Qt::NoBrush);
         font.setPointSize(15);
         painter->setFont(font);

@@ -273,8 +273,8 @@ TEST_F(ViewTest, CursorReadout)
     QMouseEvent ev(QEvent::MouseMove, at, view()->viewport()->mapToGlobal(at), Qt::NoButton,
                    Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view()->viewport(), &ev);
-    EXPECT_DOUBLE_EQ(ui.radarItem()->m_cursorX, 1000);
-    EXPECT_DOUBLE_EQ(ui.radarItem()->m_cursorY, 500);
+    EXPECT_DOUBLE_EQ(ui.radarItem()->cursorX_, 1000);
+    EXPECT_DOUBLE_EQ(ui.radarItem()->cursorY_, 500);
 }
 
 // The warning log as a test reads it, and the network warnings' clock held still: a warning that
@@ -475,15 +475,15 @@ TEST_F(ViewTest, SettersReachTheRadarItem)
     ui.setObjects(1, {o});
     EXPECT_EQ(ui.radarItem()->objects().size(), 1u);
     ui.setShowObjects(0);
-    EXPECT_EQ(ui.radarItem()->m_showObjects, 0);
+    EXPECT_EQ(ui.radarItem()->showObjects_, 0);
     ui.setAlarm(5, "Alarm");
     EXPECT_EQ(ui.radarItem()->alarmZone(), 5);
     ui.setBackground(QColor(10, 20, 30));
     EXPECT_EQ(ui.radarItem()->background(), QColor(10, 20, 30));
     ui.setPointSize(3);
-    EXPECT_EQ(ui.radarItem()->m_pointSize, 3);
+    EXPECT_EQ(ui.radarItem()->pointSize_, 3);
     ui.setScanDirection(1);
-    EXPECT_EQ(ui.radarItem()->m_direction, 1);
+    EXPECT_EQ(ui.radarItem()->direction_, 1);
     EXPECT_EQ(ui.scanDirection(), 1);
 }
 

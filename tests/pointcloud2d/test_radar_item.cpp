@@ -202,7 +202,7 @@ TEST_F(RadarItemTest, PointColours)
         {point(1.25f, 0.55f, 64, 0), QColor(0, 128, 127)},
         {point(1.25f, 0.55f, 300, 0), QColor(255, 0, 0)},     // above 255: the red end
     };
-    item->m_pointSize = 3;
+    item->pointSize_ = 3;
     for (const Case &c : cases) {
         item->setPoints({c.p});
         const QImage img = paint_item(*item, 800, 600);
@@ -245,7 +245,7 @@ TEST_F(RadarItemTest, AlarmZoneShowsAsOneHexDigitUpperRight)
 TEST_F(RadarItemTest, ReadoutLiesWholeInsideALowView)
 {
     item->setGridMode(0);
-    item->m_cursorX = -10;
+    item->cursorX_ = -10;
     for (const int h : {300, 420, 600, 1000}) {
         SCOPED_TRACE(h);
         const int w = 800;
@@ -365,9 +365,9 @@ TEST_F(RadarItemTest, PaintMatchesTheLiteralPaint)
             }
         item->setPoints(frame);
         item->setAlarm(11, "ObserveAlarm");
-        item->m_cursorX = 1234.5;
-        item->m_cursorY = -678.25;
-        item->m_direction = 1;
+        item->cursorX_ = 1234.5;
+        item->cursorY_ = -678.25;
+        item->direction_ = 1;
         TrackedObject o{};
         o.center_x = 0.02f * item->step() / 10.0f;
         o.center_y = 0.01f * item->step() / 10.0f;

@@ -47,11 +47,11 @@ bool crc_frame_ok(const uint8_t *frame, size_t len, size_t *payload_len)
 
 ZoneAlarm::ZoneAlarm(QObject *parent)
     : QObject(parent),
-      m_image(IMAGE_SIZE, 0),
-      m_polar(size_t(ZONE_IDS) * ZONE_POLAR_USED, 0),
-      m_recvFlags(PIECES, 0),
-      m_recvData(IMAGE_SIZE, 0),
-      m_sendData(IMAGE_SIZE, 0)
+      image_(IMAGE_SIZE, 0),
+      polar_(size_t(ZONE_IDS) * ZONE_POLAR_USED, 0),
+      recvFlags_(PIECES, 0),
+      recvData_(IMAGE_SIZE, 0),
+      sendData_(IMAGE_SIZE, 0)
 {
 }
 
@@ -59,15 +59,15 @@ ZoneAlarm::~ZoneAlarm() = default;
 
 void ZoneAlarm::clearTable()
 {
-    m_zones = zones();
+    zones_ = zones();
 }
 
 uint32_t ZoneAlarm::buildZoneImage(const zones &table)
 {
-    m_nodes = make_zone_nodes(table);
+    nodes_ = make_zone_nodes(table);
 
-    uint8_t *img = m_image.data();
-    std::fill(m_image.begin(), m_image.end(), uint8_t(0));
+    uint8_t *img = image_.data();
+    std::fill(image_.begin(), image_.end(), uint8_t(0));
     wr_u32(img + 0x00, IMAGE_MAGIC);
     wr_u32(img + 0x04, IMAGE_VERSION);
     wr_u32(img + 0x08, IMAGE_SIZE);
@@ -75,8 +75,8 @@ uint32_t ZoneAlarm::buildZoneImage(const zones &table)
     wr_u32(img + 0x14, uint32_t(uint64_t(std::time(nullptr))));
 
     for (int i = 0; i < ZONE_IDS; ++i) {
-        write_zone_def_block(m_nodes, i, img + DEF_OFFSET + size_t(ZONE_DEF_BLOCK) * size_t(i));
-        rasterise_zone(m_nodes, i, img + POLAR_OFFSET + size_t(POLAR_TABLE_SIZE) * size_t(i));
+        write_zone_def_block(nodes_, i, img + DEF_OFFSET + size_t(ZONE_DEF_BLOCK) * size_t(i));
+        rasterise_zone(nodes_, i, img + POLAR_OFFSET + size_t(POLAR_TABLE_SIZE) * size_t(i));
     }
 
     const uint32_t check = crc32_words(img + CHECK_OFFSET, (IMAGE_SIZE - CHECK_OFFSET) / 4);
@@ -104,14 +104,14 @@ int ZoneAlarm::parseZoneDef(int index, size_t len, const uint8_t *block)
         const size_t size = 4 + 4 * size_t(n);
         if (pos + size > bound)
             break;
-        if (m_zones.count >= ZONE_MAX_SHAPES)
+        if (zones_.count >= ZONE_MAX_SHAPES)
             break;
 
         int32_t v[40];
         for (int j = 0; j < n; ++j)
             v[j] = int32_t(rd_u32(e + 4 + 4 * j));
 
-        ZoneShape &r = m_zones.shapes[m_zones.count];
+        ZoneShape &r = zones_.shapes[zones_.count];
         r = ZoneShape();
         r.kind = kind;
         r.zone_id = uint8_t(zone_id);
@@ -155,7 +155,7 @@ int ZoneAlarm::parseZoneDef(int index, size_t len, const uint8_t *block)
             r.point_count = n / 2;
             break;
         }
-        ++m_zones.count;
+        ++zones_.count;
         ++added;
         pos += size;
     }
@@ -172,12 +172,12 @@ void ZoneAlarm::decodeImage(const uint8_t *image)
 bool ZoneAlarm::setZoneSyn(const uint8_t *image, size_t len)
 {
     clearTable();
-    std::fill(m_image.begin(), m_image.end(), uint8_t(0));
+    std::fill(image_.begin(), image_.end(), uint8_t(0));
     if (image == nullptr || len < IMAGE_SIZE) {
         qDebug() << "bad zone image length" << len;
         return false;
     }
-    std::memcpy(m_image.data(), image, IMAGE_SIZE);
+    std::memcpy(image_.data(), image, IMAGE_SIZE);
     const uint32_t magic = rd_u32(image), version = rd_u32(image + 4), size = rd_u32(image + 8);
     if (magic != IMAGE_MAGIC || size != IMAGE_SIZE || version != IMAGE_VERSION) {
         qDebug().noquote() << "bad zone header" << hex(magic) << hex(size) << hex(version);
@@ -185,7 +185,7 @@ bool ZoneAlarm::setZoneSyn(const uint8_t *image, size_t len)
     }
     decodeImage(image);
     for (int i = 0; i < ZONE_IDS; ++i)
-        std::memcpy(m_polar.data() + size_t(ZONE_POLAR_USED) * size_t(i),
+        std::memcpy(polar_.data() + size_t(ZONE_POLAR_USED) * size_t(i),
                     image + POLAR_OFFSET + size_t(POLAR_TABLE_SIZE) * size_t(i), ZONE_POLAR_USED);
     return true;
 }
@@ -224,25 +224,25 @@ void ZoneAlarm::sendWriteRequest(int sn, uint32_t offset)
     wr_u32(p, IMAGE_VERSION);
     wr_u32(p + 4, offset);
     if (offset == OFFSET_ERASE) {
-        wr_u32(p + 12, m_sendSize);
-        wr_u32(p + 16, m_sendCheck);
+        wr_u32(p + 12, sendSize_);
+        wr_u32(p + 16, sendCheck_);
     } else if (offset != OFFSET_RELOAD) {
         wr_u16(p + 8, uint16_t(PIECE));
-        std::memcpy(p + 12, m_sendData.data() + offset, PIECE);
+        std::memcpy(p + 12, sendData_.data() + offset, PIECE);
     }
-    m_lastWriteOffset = offset;
+    lastWriteOffset_ = offset;
     emit sig_ZoneCMD(CMD_WRITE, sn & 0xFFFF, int(WRITE_REQUEST_LEN), cmd, false);
 }
 
 void ZoneAlarm::getZone(int sn)
 {
-    m_exchange = Exchange::Read;
+    exchange_ = Exchange::Read;
     clearTable();
-    std::fill(m_image.begin(), m_image.end(), uint8_t(0));
-    m_recvSize = 0;
-    m_recvCheck = 0;
-    std::fill(m_recvFlags.begin(), m_recvFlags.end(), uint8_t(0));
-    std::fill(m_recvData.begin(), m_recvData.end(), uint8_t(0));
+    std::fill(image_.begin(), image_.end(), uint8_t(0));
+    recvSize_ = 0;
+    recvCheck_ = 0;
+    std::fill(recvFlags_.begin(), recvFlags_.end(), uint8_t(0));
+    std::fill(recvData_.begin(), recvData_.end(), uint8_t(0));
     sendReadRequest(sn, OFFSET_SIZE_QUERY, 0);
     reportRead(0, tr("query"));
 }
@@ -276,18 +276,18 @@ int ZoneAlarm::getZoneRev(const uint8_t *frame, size_t len, int sn)
     if (offset == OFFSET_SIZE_ANSWER) {
         if (l < 20)
             return bad_frame();
-        m_recvSize = 0;
-        m_recvCheck = 0;
-        std::fill(m_recvFlags.begin(), m_recvFlags.end(), uint8_t(0));
-        std::fill(m_recvData.begin(), m_recvData.end(), uint8_t(0));
+        recvSize_ = 0;
+        recvCheck_ = 0;
+        std::fill(recvFlags_.begin(), recvFlags_.end(), uint8_t(0));
+        std::fill(recvData_.begin(), recvData_.end(), uint8_t(0));
         const uint32_t size = rd_u32(p + 12);
         if (size != IMAGE_SIZE) {
             // Only an image of the one known size is ever accepted into the receive buffer.
             QV_PRINTF_LIMITED("size %x != %x\n", size, IMAGE_SIZE);
             return -1;
         }
-        m_recvSize = size;
-        m_recvCheck = rd_u32(p + 16);
+        recvSize_ = size;
+        recvCheck_ = rd_u32(p + 16);
         sendReadRequest(sn, 0, PIECE);
         reportRead(5, tr("query"));
         return 0;
@@ -296,12 +296,12 @@ int ZoneAlarm::getZoneRev(const uint8_t *frame, size_t len, int sn)
     if (l < 12)
         return bad_frame();
     const uint32_t length = rd_u16(p + 8);
-    if (uint64_t(offset) + length > uint64_t(m_recvSize)) {
-        reportRead(-3, tr("error:%1 + %2 > %3").arg(offset).arg(length).arg(m_recvSize));
+    if (uint64_t(offset) + length > uint64_t(recvSize_)) {
+        reportRead(-3, tr("error:%1 + %2 > %3").arg(offset).arg(length).arg(recvSize_));
         return -2;
     }
     if (length != PIECE) {
-        m_exchange = Exchange::None;
+        exchange_ = Exchange::None;
         reportRead(-4, tr("sub packet len %1 !=512").arg(length));
         return -3;
     }
@@ -310,13 +310,13 @@ int ZoneAlarm::getZoneRev(const uint8_t *frame, size_t len, int sn)
     if (l < 12 + PIECE)
         return bad_frame();
 
-    std::memcpy(m_recvData.data() + offset, p + 12, PIECE);
-    m_recvFlags[offset / PIECE] = 1;
-    const double done = double(offset + PIECE) / double(m_recvSize);
-    reportRead(int(done * 0.6 * 100 + 30), tr("offset:%1 total:%2").arg(hex(offset), hex(m_recvSize)));
-    if (offset + PIECE == m_recvSize) {
+    std::memcpy(recvData_.data() + offset, p + 12, PIECE);
+    recvFlags_[offset / PIECE] = 1;
+    const double done = double(offset + PIECE) / double(recvSize_);
+    reportRead(int(done * 0.6 * 100 + 30), tr("offset:%1 total:%2").arg(hex(offset), hex(recvSize_)));
+    if (offset + PIECE == recvSize_) {
         const bool ok = PackAll();
-        m_exchange = Exchange::None;
+        exchange_ = Exchange::None;
         return ok ? 1 : -4;
     }
     sendReadRequest(sn, offset + PIECE, PIECE);
@@ -325,23 +325,23 @@ int ZoneAlarm::getZoneRev(const uint8_t *frame, size_t len, int sn)
 
 bool ZoneAlarm::PackAll()
 {
-    const uint32_t pieces = std::min(m_recvSize / PIECE, PIECES);
+    const uint32_t pieces = std::min(recvSize_ / PIECE, PIECES);
     int holes = 0;
     for (uint32_t i = 0; i < pieces; ++i)
-        if (!m_recvFlags[i])
+        if (!recvFlags_[i])
             ++holes;
     if (holes) {
         reportRead(-8, tr("sub packet hole %1").arg(holes));
         return false;
     }
-    const uint32_t size = std::min(m_recvSize, IMAGE_SIZE);
-    const uint32_t pc = crc32_words(m_recvData.data(), size / 4);
-    if (pc != m_recvCheck) {
-        reportRead(-5, tr("crc error:PC:%1 :MCU:%2").arg(hex(pc), hex(m_recvCheck)));
+    const uint32_t size = std::min(recvSize_, IMAGE_SIZE);
+    const uint32_t pc = crc32_words(recvData_.data(), size / 4);
+    if (pc != recvCheck_) {
+        reportRead(-5, tr("crc error:PC:%1 :MCU:%2").arg(hex(pc), hex(recvCheck_)));
         return false;
     }
-    std::memcpy(m_image.data(), m_recvData.data(), size);
-    const uint8_t *img = m_image.data();
+    std::memcpy(image_.data(), recvData_.data(), size);
+    const uint8_t *img = image_.data();
     if (size != IMAGE_SIZE || rd_u32(img) != IMAGE_MAGIC || rd_u32(img + 8) != IMAGE_SIZE ||
         rd_u32(img + 4) != IMAGE_VERSION) {
         reportRead(-6, tr("bad zone header"));
@@ -357,7 +357,7 @@ bool ZoneAlarm::PackAll()
     decodeImage(img);
     reportRead(90, QString());
     for (int i = 0; i < ZONE_IDS; ++i)
-        std::memcpy(m_polar.data() + size_t(ZONE_POLAR_USED) * size_t(i),
+        std::memcpy(polar_.data() + size_t(ZONE_POLAR_USED) * size_t(i),
                     img + POLAR_OFFSET + size_t(POLAR_TABLE_SIZE) * size_t(i), ZONE_POLAR_USED);
     reportRead(100, QString());
     qDebug() << "read zone ok";
@@ -366,13 +366,13 @@ bool ZoneAlarm::PackAll()
 
 void ZoneAlarm::setZone(const zones &table, int sn)
 {
-    m_exchange = Exchange::Write;
+    exchange_ = Exchange::Write;
     reportWrite(0, tr("init"));
     buildZoneImage(table);
     reportWrite(20, tr("ZoneDef already"));
-    m_sendSize = IMAGE_SIZE;
-    std::memcpy(m_sendData.data(), m_image.data(), IMAGE_SIZE);
-    m_sendCheck = crc32_words(m_sendData.data(), IMAGE_SIZE / 4);
+    sendSize_ = IMAGE_SIZE;
+    std::memcpy(sendData_.data(), image_.data(), IMAGE_SIZE);
+    sendCheck_ = crc32_words(sendData_.data(), IMAGE_SIZE / 4);
     sendWriteRequest(sn, OFFSET_ERASE);
 }
 
@@ -385,11 +385,11 @@ int ZoneAlarm::setZoneRev(const uint8_t *frame, size_t len)
     }
     // Echoes only mean something while a write is under way; a leftover of an earlier one,
     // whatever its state, must not disturb a read the receiver may be running meanwhile.
-    if (m_exchange != Exchange::Write)
+    if (exchange_ != Exchange::Write)
         return 0;
     size_t l = 0;
     if (!crc_frame_ok(frame, len, &l) || l < 12) {
-        m_exchange = Exchange::None;
+        exchange_ = Exchange::None;
         reportWrite(RATE_WRITE_BAD_FRAME, tr("crc error"));
         return -3;
     }
@@ -398,7 +398,7 @@ int ZoneAlarm::setZoneRev(const uint8_t *frame, size_t len)
     const uint32_t status = rd_u32(p + 8);
     // Only the echo of the request last sent moves the write on: a stale or repeated echo
     // would otherwise skip pieces and have the device reload a partly written image.
-    if (echo != m_lastWriteOffset)
+    if (echo != lastWriteOffset_)
         return 0;
     if (status != 0)
         return 0;
@@ -410,15 +410,15 @@ int ZoneAlarm::setZoneRev(const uint8_t *frame, size_t len)
         return 0;
     }
     if (echo == OFFSET_RELOAD) {
-        m_exchange = Exchange::None;
+        exchange_ = Exchange::None;
         reportWrite(100, tr("success"));
         return 1;
     }
     const uint32_t next = echo + PIECE;
-    if (next < m_sendSize) {
+    if (next < sendSize_) {
         sendWriteRequest(next_sn(), next);
-        const double done = double(next) / double(m_sendSize);
-        reportWrite(int(done * 100 * 0.6 + 30), tr("offset:%1 total:%2").arg(hex(next), hex(m_sendSize)));
+        const double done = double(next) / double(sendSize_);
+        reportWrite(int(done * 100 * 0.6 + 30), tr("offset:%1 total:%2").arg(hex(next), hex(sendSize_)));
     } else {
         sendWriteRequest(next_sn(), OFFSET_RELOAD);
         reportWrite(95, tr("OP_ZONE_RELOAD"));
@@ -428,8 +428,8 @@ int ZoneAlarm::setZoneRev(const uint8_t *frame, size_t len)
 
 void ZoneAlarm::exchangeTimeout()
 {
-    const Exchange was = m_exchange;
-    m_exchange = Exchange::None;
+    const Exchange was = exchange_;
+    exchange_ = Exchange::None;
     if (was == Exchange::Read)
         reportRead(RATE_TIMEOUT, tr("timeout"));
     else if (was == Exchange::Write)
@@ -441,7 +441,7 @@ void ZoneAlarm::exchangeTimeout()
 bool ZoneAlarm::writeZoneFile(const zones &table, const QString &path)
 {
     buildZoneImage(table);
-    return write_file_replace(path.toStdString(), m_image.data(), IMAGE_SIZE);
+    return write_file_replace(path.toStdString(), image_.data(), IMAGE_SIZE);
 }
 
 bool ZoneAlarm::readZoneFile(const QString &path)

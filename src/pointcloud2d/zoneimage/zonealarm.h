@@ -65,8 +65,8 @@ public:
     // Rebuilds the shape nodes from `table`, fills the image buffer and returns the image check.
     uint32_t buildZoneImage(const zones &table);
     // The image buffer, IMAGE_SIZE bytes.
-    const uint8_t *getZoneImage() const { return m_image.data(); }
-    const std::vector<ZoneNode> &getNodes() const { return m_nodes; }
+    const uint8_t *getZoneImage() const { return image_.data(); }
+    const std::vector<ZoneNode> &getNodes() const { return nodes_; }
 
     // Takes a whole image (a file read back from a Raxo sensor): true when its header is
     // valid, after the engine's table and polar tables were filled from it. The image check is
@@ -78,7 +78,7 @@ public:
     int parseZoneDef(int index, size_t len, const uint8_t *block);
 
     // The engine's table: the last one decoded.
-    const zones &getZones() const { return m_zones; }
+    const zones &getZones() const { return zones_; }
 
     // Read exchange. getZoneRev returns 1 image received and decoded; 0 goes on; -1 not a read
     // reply, another version or a refused size; -2 bad frame or a piece out of range; -3 bad
@@ -121,29 +121,29 @@ private:
     void decodeImage(const uint8_t *image);
 
     // Shape nodes of the last table built.
-    std::vector<ZoneNode> m_nodes;
+    std::vector<ZoneNode> nodes_;
     // The image buffer.
-    std::vector<uint8_t> m_image;
+    std::vector<uint8_t> image_;
     // The 16 polar tables of the last image received or synchronised.
-    std::vector<uint8_t> m_polar;
+    std::vector<uint8_t> polar_;
     // The last table decoded.
-    zones m_zones;
+    zones zones_;
 
     // Receive buffer of a read: announced size (kept only when it is IMAGE_SIZE) and transfer
     // check, one flag per piece, the data.
-    uint32_t m_recvSize = 0;
-    uint32_t m_recvCheck = 0;
-    std::vector<uint8_t> m_recvFlags;
-    std::vector<uint8_t> m_recvData;
+    uint32_t recvSize_ = 0;
+    uint32_t recvCheck_ = 0;
+    std::vector<uint8_t> recvFlags_;
+    std::vector<uint8_t> recvData_;
 
     // Send buffer of a write: size, transfer check over the whole image, the image.
-    uint32_t m_sendSize = 0;
-    uint32_t m_sendCheck = 0;
-    std::vector<uint8_t> m_sendData;
+    uint32_t sendSize_ = 0;
+    uint32_t sendCheck_ = 0;
+    std::vector<uint8_t> sendData_;
     // Offset field of the last write request sent: only its echo moves the write on.
-    uint32_t m_lastWriteOffset = 0;
+    uint32_t lastWriteOffset_ = 0;
 
-    Exchange m_exchange = Exchange::None;
+    Exchange exchange_ = Exchange::None;
 };
 
 } // namespace ZONEALARM
