@@ -37,7 +37,7 @@
 
 namespace {
 
-uint16_t newSequence()
+uint16_t new_sequence()
 {
     return uint16_t(std::rand() & 0x7FFF);
 }
@@ -51,28 +51,28 @@ QByteArray bytes(const std::vector<uint8_t> &frame)
 
 // RecvDataProc::init takes the device's address first; the other receivers take the host's
 // port first.
-void initReceiver(RecvDataProc &r, const SessionTarget &t)
+void init_receiver(RecvDataProc &r, const SessionTarget &t)
 {
     r.init(t.ip, t.port, t.localPort);
 }
 
-template <typename Receiver> void initReceiver(Receiver &r, const SessionTarget &t)
+template <typename Receiver> void init_receiver(Receiver &r, const SessionTarget &t)
 {
     r.init(t.localPort, t.ip, t.port);
 }
 
-template <typename Receiver> SensorReceiver *makeReceiver(uint8_t, const SessionTarget &t)
+template <typename Receiver> SensorReceiver *make_receiver(uint8_t, const SessionTarget &t)
 {
     auto *r = new Receiver;
     r->setBindAddress(t.bindAddress);
-    initReceiver(*r, t);
+    init_receiver(*r, t);
     return r;
 }
 
 // The Raxo receiver serves both Raxo models and tags its frames with the one it runs for.
-SensorReceiver *makeRaxo(uint8_t type, const SessionTarget &t)
+SensorReceiver *make_raxo(uint8_t type, const SessionTarget &t)
 {
-    auto *r = static_cast<RecvDataProc2 *>(makeReceiver<RecvDataProc2>(type, t));
+    auto *r = static_cast<RecvDataProc2 *>(make_receiver<RecvDataProc2>(type, t));
     r->lidartype = type;
     return r;
 }
@@ -85,7 +85,7 @@ RecvDataProc2 &raxo(SensorReceiver &r)
     return static_cast<RecvDataProc2 &>(r);
 }
 
-void wireRaxo(SensorReceiver &r, DeviceSession &s, const DeviceModel &m)
+void wire_raxo(SensorReceiver &r, DeviceSession &s, const DeviceModel &m)
 {
     s.forward(&raxo(r), &RecvDataProc2::sig_framedata_2D, &DeviceSession::frame2D);
     s.forward(&raxo(r), &RecvDataProc2::sig_compensate, &DeviceSession::heightFitted);
@@ -96,7 +96,7 @@ void wireRaxo(SensorReceiver &r, DeviceSession &s, const DeviceModel &m)
 
 constexpr OwnReceiver kRaxoOwn = [] {
     OwnReceiver o;
-    o.wire = wireRaxo;
+    o.wire = wire_raxo;
     o.showMode = [](SensorReceiver &r, int mode) { raxo(r).SetShowMode(mode); };
     o.mountingHeight = [](SensorReceiver &r, float height) { raxo(r).SetMountingHeight(height); };
     o.resetCompensation = [](SensorReceiver &r) { raxo(r).ResetCompensate(); };
@@ -118,7 +118,7 @@ RecvBoxDataProc &box(SensorReceiver &r)
     return static_cast<RecvBoxDataProc &>(r);
 }
 
-void wireBox(SensorReceiver &r, DeviceSession &s, const DeviceModel &)
+void wire_box(SensorReceiver &r, DeviceSession &s, const DeviceModel &)
 {
     s.forward(&box(r), &RecvBoxDataProc::sig_progress, &DeviceSession::progress);
     s.forward(&box(r), &RecvBoxDataProc::sig_uploadtype, &DeviceSession::uploadTypeReported);
@@ -127,57 +127,57 @@ void wireBox(SensorReceiver &r, DeviceSession &s, const DeviceModel &)
 
 constexpr OwnReceiver kBoxOwn = [] {
     OwnReceiver o;
-    o.wire = wireBox;
+    o.wire = wire_box;
     o.showObjects = [](SensorReceiver &r, bool on) { box(r).SetShowObjects(on); };
     return o;
 }();
 
 // ---- start queries ----
 
-std::vector<QByteArray> fenkQueries(uint8_t)
+std::vector<QByteArray> fenk_queries(uint8_t)
 {
     const uint8_t zero = 0;
-    return {bytes(lh_make_sum_frame(0, newSequence(), FENK_GET_PARAM, &zero, 1))};
+    return {bytes(lh_make_sum_frame(0, new_sequence(), FENK_GET_PARAM, &zero, 1))};
 }
 
-std::vector<QByteArray> raxoQueries(uint8_t)
+std::vector<QByteArray> raxo_queries(uint8_t)
 {
     const uint8_t zero = 0;
-    return {bytes(lh_make_sum_frame(0, newSequence(), RAXO_GET_PARAM, &zero, 1))};
+    return {bytes(lh_make_sum_frame(0, new_sequence(), RAXO_GET_PARAM, &zero, 1))};
 }
 
 // The algorithm block is a Raxo-S setting: asked for after the parameters.
-std::vector<QByteArray> raxoSQueries(uint8_t type)
+std::vector<QByteArray> raxo_s_queries(uint8_t type)
 {
-    std::vector<QByteArray> out = raxoQueries(type);
-    out.push_back(bytes(lh_make_sum_frame(0, newSequence(), RAXO_GET_ALG_PARAM, nullptr, 0)));
+    std::vector<QByteArray> out = raxo_queries(type);
+    out.push_back(bytes(lh_make_sum_frame(0, new_sequence(), RAXO_GET_ALG_PARAM, nullptr, 0)));
     return out;
 }
 
-std::vector<QByteArray> vimoQueries(uint8_t)
+std::vector<QByteArray> vimo_queries(uint8_t)
 {
-    return {bytes(lh_make_crc_frame(QUERY_PACK, newSequence(), VIMO_PARAM_QUERY, VIMO_PARAM_QUERY_SIZE))};
+    return {bytes(lh_make_crc_frame(QUERY_PACK, new_sequence(), VIMO_PARAM_QUERY, VIMO_PARAM_QUERY_SIZE))};
 }
 
 // ---- replies ----
 
-std::unique_ptr<ReplyReader> fenkReplies(ReplySession &session)
+std::unique_ptr<ReplyReader> fenk_replies(ReplySession &session)
 {
     return std::make_unique<FenkReplyReader>(session);
 }
 
-std::unique_ptr<ReplyReader> raxoReplies(ReplySession &session)
+std::unique_ptr<ReplyReader> raxo_replies(ReplySession &session)
 {
     return std::make_unique<RaxoReplyReader>(session);
 }
 
 // The Vimo-E answers in text, and its parameter query with a record.
-std::unique_ptr<ReplyReader> vimoReplies(ReplySession &session)
+std::unique_ptr<ReplyReader> vimo_replies(ReplySession &session)
 {
     return std::make_unique<TextReplyReader>(session, VIMO_PARAM_SIZE);
 }
 
-int vimoAnswer(const QByteArray &frame)
+int vimo_answer(const QByteArray &frame)
 {
     const auto *p = reinterpret_cast<const uint8_t *>(frame.constData());
     return frame.size() >= 4 && rd_u16(p) == LH_MAGIC && rd_u16(p + 2) == QUERY_PACK ? ANSWER_PARAM_RECORD
@@ -185,153 +185,153 @@ int vimoAnswer(const QByteArray &frame)
 }
 
 // The box answers every command with a text.
-std::unique_ptr<ReplyReader> boxReplies(ReplySession &session)
+std::unique_ptr<ReplyReader> box_replies(ReplySession &session)
 {
     return std::make_unique<TextReplyReader>(session, 0);
 }
 
-int boxAnswer(const QByteArray &)
+int box_answer(const QByteArray &)
 {
     return ANSWER_TEXT;
 }
 
 // ---- playback ----
 
-std::unique_ptr<PacketScanner> rawFenk(uint64_t file_size)
+std::unique_ptr<PacketScanner> raw_fenk(uint64_t file_size)
 {
     return std::make_unique<LpStreamScanner>(file_size);
 }
 
-std::unique_ptr<PacketScanner> rawRaxo(uint64_t)
+std::unique_ptr<PacketScanner> raw_raxo(uint64_t)
 {
     return std::make_unique<RawRaxoScanner>();
 }
 
-std::unique_ptr<PacketScanner> rawVimo(uint64_t)
+std::unique_ptr<PacketScanner> raw_vimo(uint64_t)
 {
     return std::make_unique<RawVimoScanner>();
 }
 
-std::unique_ptr<PacketScanner> rawBox(uint64_t)
+std::unique_ptr<PacketScanner> raw_box(uint64_t)
 {
     return std::make_unique<RawBoxScanner>();
 }
 
-std::unique_ptr<PacketScanner> udppVimo()
+std::unique_ptr<PacketScanner> udpp_vimo()
 {
     return std::make_unique<UdppScanner>();
 }
 
-std::unique_ptr<PacketParser> parseFenk(PlaybackSink &sink)
+std::unique_ptr<PacketParser> parse_fenk(PlaybackSink &sink)
 {
     return std::make_unique<FenkPacketParser>(sink);
 }
 
-std::unique_ptr<PacketParser> parseRaxo(PlaybackSink &sink)
+std::unique_ptr<PacketParser> parse_raxo(PlaybackSink &sink)
 {
     return std::make_unique<RaxoPacketParser>(sink);
 }
 
-std::unique_ptr<PacketParser> parseVimo(PlaybackSink &sink)
+std::unique_ptr<PacketParser> parse_vimo(PlaybackSink &sink)
 {
     return std::make_unique<VimoPacketParser>(sink);
 }
 
-std::unique_ptr<PacketParser> parseBox(PlaybackSink &sink)
+std::unique_ptr<PacketParser> parse_box(PlaybackSink &sink)
 {
     return std::make_unique<BoxPacketParser>(sink);
 }
 
 // ---- the rows ----
 
-constexpr DeviceModel fenkU()
+constexpr DeviceModel fenk_u()
 {
     DeviceModel m(LIDAR_FENK_U, QT_TRANSLATE_NOOP("QObject", "LDS-Fenk-U"), DeviceModel::Wire::Named);
-    m.makeReceiver = makeReceiver<RecvDataProc>;
+    m.makeReceiver = make_receiver<RecvDataProc>;
     m.repeatStop = true;
-    m.startQueries = fenkQueries;
-    m.makeReplies = fenkReplies;
+    m.startQueries = fenk_queries;
+    m.makeReplies = fenk_replies;
     m.answerOf = FenkReplyReader::answer;
     m.setFrameType = FENK_SET;
     m.addressSetCode = FENK_SET_ADDRESS;
     m.dataTypeSetCode = FENK_SET_DATA_TYPE;
-    m.rawScanner = rawFenk;
-    m.makeParser = parseFenk;
+    m.rawScanner = raw_fenk;
+    m.makeParser = parse_fenk;
     return m;
 }
 
-constexpr DeviceModel raxoFamily(LidarType type, const char *name)
+constexpr DeviceModel raxo_family(LidarType type, const char *name)
 {
     DeviceModel m(type, name, DeviceModel::Wire::Named);
-    m.makeReceiver = makeRaxo;
+    m.makeReceiver = make_raxo;
     m.repeatStop = true;
-    m.startQueries = raxoQueries;
-    m.makeReplies = raxoReplies;
+    m.startQueries = raxo_queries;
+    m.makeReplies = raxo_replies;
     m.answerOf = RaxoReplyReader::answer;
     m.setFrameType = RAXO_SET;
     m.addressSetCode = RAXO_SET_ADDRESS;
     m.voxelFilter = true;
     m.own = kRaxoOwn;
-    m.rawScanner = rawRaxo;
-    m.makeParser = parseRaxo;
+    m.rawScanner = raw_raxo;
+    m.makeParser = parse_raxo;
     return m;
 }
 
-constexpr DeviceModel raxoE()
+constexpr DeviceModel raxo_e()
 {
-    return raxoFamily(LIDAR_RAXO_E, QT_TRANSLATE_NOOP("QObject", "LDS-Raxo-E"));
+    return raxo_family(LIDAR_RAXO_E, QT_TRANSLATE_NOOP("QObject", "LDS-Raxo-E"));
 }
 
-constexpr DeviceModel raxoS()
+constexpr DeviceModel raxo_s()
 {
-    DeviceModel m = raxoFamily(LIDAR_RAXO_S, QT_TRANSLATE_NOOP("QObject", "LDS-Raxo-S"));
-    m.startQueries = raxoSQueries;
+    DeviceModel m = raxo_family(LIDAR_RAXO_S, QT_TRANSLATE_NOOP("QObject", "LDS-Raxo-S"));
+    m.startQueries = raxo_s_queries;
     m.zones = true;
     m.objectModels = true;
     return m;
 }
 
-constexpr DeviceModel vimoE()
+constexpr DeviceModel vimo_e()
 {
     DeviceModel m(LIDAR_VIMO_E, QT_TRANSLATE_NOOP("QObject", "LDS-Vimo-E"), DeviceModel::Wire::Named);
-    m.makeReceiver = makeReceiver<RecvDataProc3>;
+    m.makeReceiver = make_receiver<RecvDataProc3>;
     m.repeatStop = true;
-    m.startQueries = vimoQueries;
-    m.makeReplies = vimoReplies;
-    m.answerOf = vimoAnswer;
+    m.startQueries = vimo_queries;
+    m.makeReplies = vimo_replies;
+    m.answerOf = vimo_answer;
     m.framesKept = 10;
     m.framesKeptKey = kFramesKeptKey;
     m.keepsDialogRows = true;
     m.freeTextCommands = true;
     m.own = kVimoOwn;
-    m.rawScanner = rawVimo;
-    m.makeParser = parseVimo;
-    m.udppScanner = udppVimo;
+    m.rawScanner = raw_vimo;
+    m.makeParser = parse_vimo;
+    m.udppScanner = udpp_vimo;
     return m;
 }
 
-constexpr DeviceModel algorithmBox()
+constexpr DeviceModel algorithm_box()
 {
     DeviceModel m(LIDAR_ALG_BOX, QT_TRANSLATE_NOOP("QObject", "Algorithm Box"), DeviceModel::Wire::Unnamed);
-    m.makeReceiver = makeReceiver<RecvBoxDataProc>;
-    m.makeReplies = boxReplies;
-    m.answerOf = boxAnswer;
+    m.makeReceiver = make_receiver<RecvBoxDataProc>;
+    m.makeReplies = box_replies;
+    m.answerOf = box_answer;
     m.zones = true;
     m.own = kBoxOwn;
-    m.rawScanner = rawBox;
-    m.makeParser = parseBox;
+    m.rawScanner = raw_box;
+    m.makeParser = parse_box;
     return m;
 }
 
 // No device: nothing but its name.
-constexpr DeviceModel unknown()
+constexpr DeviceModel unknown_model()
 {
     return DeviceModel(LIDAR_UNKNOWN, QT_TRANSLATE_NOOP("QObject", "Unknown lidar model"), DeviceModel::Wire::Unnamed);
 }
 
 // One row per LidarType, in its order: a model without its row, or a row out of its place,
 // does not build.
-constexpr DeviceModel kModels[] = {fenkU(), raxoE(), raxoS(), vimoE(), algorithmBox(), unknown()};
+constexpr DeviceModel kModels[] = {fenk_u(), raxo_e(), raxo_s(), vimo_e(), algorithm_box(), unknown_model()};
 static_assert(std::size(kModels) == LIDAR_UNKNOWN + 1, "one row per LidarType");
 static_assert(rows_at_their_numbers(kModels, &DeviceModel::type), "each row at its LidarType");
 

@@ -78,7 +78,7 @@ namespace {
 
 // The model question offers every model of the table (each plays its files: its row has a
 // parser), by the name it is shown by, in the table's order.
-QString everyModelByName()
+QString every_model_by_name()
 {
     QStringList names;
     for (const DeviceModel &m : device_models())
@@ -462,7 +462,7 @@ TEST_F(PlaybackWindowTest, EveryFileKindFillsTheCacheAndPlays)
             EXPECT_TRUE(samePoints(got[i], expected[i])) << "frame " << i;
 
         if (k.model >= 0)
-            EXPECT_EQ(questionLabels, QStringList({everyModelByName()}));
+            EXPECT_EQ(questionLabels, QStringList({every_model_by_name()}));
         else
             EXPECT_TRUE(questionLabels.isEmpty());
         EXPECT_EQ(a->playback()->frameCount(), uint32_t(expected.size()));
