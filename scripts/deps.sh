@@ -9,7 +9,7 @@ QV_PACKAGES=(
     xvfb xauth libgl1-mesa-dri mesa-utils
     fonts-liberation fonts-wqy-zenhei iputils-ping iproute2 util-linux
     qttranslations5-l10n
-    clang
+    clang clang-format
     dpkg-dev desktop-file-utils appstream lintian man-db
 )
 
