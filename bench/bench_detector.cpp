@@ -183,7 +183,8 @@ struct Bare {
         count.assign(slices, 0);
         slice.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            const size_t s = std::min(size_t(std::floor((double(in[3 * i + size_t(axis)]) - double(lo)) / 0.2)), slices - 1);
+            const size_t s = std::min(size_t(std::floor((double(in[3 * i + size_t(axis)]) - double(lo)) / 0.2)),
+                                      slices - 1);
             slice[i] = uint32_t(s);
             ++count[s];
         }
@@ -232,8 +233,8 @@ struct Bare {
                     continue;
                 }
                 const int s = mask[size_t(i - W - 1)] + mask[size_t(i - W)] + mask[size_t(i - W + 1)]
-                    + mask[size_t(i - 1)] + mask[size_t(i + 1)] + mask[size_t(i + W - 1)]
-                    + mask[size_t(i + W)] + mask[size_t(i + W + 1)];
+                              + mask[size_t(i - 1)] + mask[size_t(i + 1)] + mask[size_t(i + W - 1)]
+                              + mask[size_t(i + W)] + mask[size_t(i + W + 1)];
                 filtered[size_t(i)] = 4 * mask[size_t(i)] + s > 5;
             }
         std::fill(label.begin(), label.end(), 0);
@@ -377,7 +378,7 @@ int bare_classify(const BareFeatures &f, const std::vector<BareFeatures> &models
         for (int k = 0; k < 5; ++k)
             h += std::min(f.height[k], m.height[k]);
         const double score = 0.5 * bare_term(f.ext, m.ext, 3) + 0.2 * bare_term(&f.spread, &m.spread, 1)
-            + 0.3 * (double(r) + double(h)) * 0.5;
+                             + 0.3 * (double(r) + double(h)) * 0.5;
         if (score > best) {
             best = score;
             result = int(i);
@@ -470,9 +471,8 @@ void BM_timer_step(benchmark::State &state)
     for (auto _ : state)
         d->processClusterElement(*f, timer);
     const std::vector<DetectedObject> records = d->GetResults();
-    if (records.size() != 16 || std::any_of(records.begin(), records.end(), [](const DetectedObject &r) {
-            return r.classIndex < 0;
-        }))
+    if (records.size() != 16
+        || std::any_of(records.begin(), records.end(), [](const DetectedObject &r) { return r.classIndex < 0; }))
         state.SkipWithError("the step did not give its 16 named records");
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
@@ -698,8 +698,7 @@ int main(int argc, char **argv)
     RatioReporter reporter("time ratios",
                            {{"BM_detector_frame", "BM_bare_frame", "1.5 or less"},
                             {"BM_timer_step", "BM_bare_timer_step", "2 or less"},
-                            {"BM_pipeline_threaded", "BM_pipeline_sync",
-                             "0.8 or less with two or more free cores"},
+                            {"BM_pipeline_threaded", "BM_pipeline_sync", "0.8 or less with two or more free cores"},
                             {"BM_training_epoch_threaded", "BM_training_epoch_sync", "1.5 or less"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

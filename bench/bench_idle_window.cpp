@@ -60,8 +60,8 @@
 
 namespace {
 
-constexpr double kGoalShare = 0.001;  // of one core
-constexpr double kGoalWakeups = 1.0;   // of the GUI thread, a second
+constexpr double kGoalShare = 0.001; // of one core
+constexpr double kGoalWakeups = 1.0; // of the GUI thread, a second
 
 double cpuSeconds(clockid_t clock)
 {
@@ -101,8 +101,8 @@ protected:
             const QObject *owner = qobject_cast<QTimer *>(watched) != nullptr && watched->parent() != nullptr
                                        ? watched->parent()
                                        : watched;
-            ++timersBy[std::string(owner->metaObject()->className()) +
-                       (owner->objectName().isEmpty() ? "" : " " + owner->objectName().toStdString())];
+            ++timersBy[std::string(owner->metaObject()->className())
+                       + (owner->objectName().isEmpty() ? "" : " " + owner->objectName().toStdString())];
         }
         return QObject::eventFilter(watched, event);
     }
@@ -159,8 +159,8 @@ std::map<std::string, ThreadFigures> threadFigures()
                 stime = std::atol(field.c_str());
         }
         const size_t dash = comm.find_last_of('-');
-        if (dash != std::string::npos && dash + 1 < comm.size() &&
-            comm.find_first_not_of("0123456789", dash + 1) == std::string::npos)
+        if (dash != std::string::npos && dash + 1 < comm.size()
+            && comm.find_first_not_of("0123456789", dash + 1) == std::string::npos)
             comm.erase(dash);
         ThreadFigures &f = out[comm];
         f.ticks += utime + stime;
@@ -280,9 +280,9 @@ int main(int argc, char **argv)
                     p.threadsBy[t.first] = d;
             }
             QWidget *focus = QApplication::focusWidget();
-            p.focus = focus == nullptr ? "none"
-                                       : std::string(focus->metaObject()->className()) + " " +
-                                             focus->objectName().toStdString();
+            p.focus = focus == nullptr
+                          ? "none"
+                          : std::string(focus->metaObject()->className()) + " " + focus->objectName().toStdString();
             p.paints = events.paints;
             p.timers = events.timers;
             p.timersBy = events.timersBy;
@@ -303,8 +303,10 @@ int main(int argc, char **argv)
             if (ended)
                 loop.quit();
         };
-        QMetaObject::Connection inserted = QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, &loop, check);
-        QMetaObject::Connection changed = QObject::connect(log->model(), &QAbstractItemModel::dataChanged, &loop, check);
+        QMetaObject::Connection inserted = QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, &loop,
+                                                            check);
+        QMetaObject::Connection changed = QObject::connect(log->model(), &QAbstractItemModel::dataChanged, &loop,
+                                                           check);
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         window.findChild<QAction *>("actionPlayBack")->trigger();
         check();
@@ -318,8 +320,9 @@ int main(int argc, char **argv)
     };
 
     measure("fresh, no session");
-    const std::pair<const char *, std::string> files[] = {
-        {"after a recording played", dump}, {"after a capture played", capture}, {"after a LAS played", las}};
+    const std::pair<const char *, std::string> files[] = {{"after a recording played", dump},
+                                                          {"after a capture played", capture},
+                                                          {"after a LAS played", las}};
     for (const auto &file : files) {
         if (!playToEnd(file.second)) {
             remove_folder(dir);
@@ -355,13 +358,14 @@ int main(int argc, char **argv)
         std::printf("\n");
     }
     for (const Phase &p : phases) {
-        std::printf("\nthe GUI thread's timers a second, %s at %dx%d (focus: %s):\n", p.name.c_str(),
-                    p.size.width(), p.size.height(), p.focus.c_str());
+        std::printf("\nthe GUI thread's timers a second, %s at %dx%d (focus: %s):\n", p.name.c_str(), p.size.width(),
+                    p.size.height(), p.focus.c_str());
         for (const auto &by : p.timersBy)
             std::printf("  %-40s %6.2f\n", by.first.c_str(), by.second / p.wallS);
     }
-    std::printf("\ngoal: under %.1f %% of a core and under %.0f wake-up of the GUI thread a second in every phase -> %s\n",
-                100.0 * kGoalShare, kGoalWakeups, met ? "met" : "NOT met");
+    std::printf(
+        "\ngoal: under %.1f %% of a core and under %.0f wake-up of the GUI thread a second in every phase -> %s\n",
+        100.0 * kGoalShare, kGoalWakeups, met ? "met" : "NOT met");
     std::fflush(stdout);
     // Mesa's llvmpipe can hang joining its threads when a GL program ends (the reason the tests
     // render on one thread): the figures are out, nothing is left to close.

@@ -131,8 +131,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter("ratio to the bare loop (goal: 1.5 or less, 3-sigma 3.0 or less)",
-                           {{"BM_parseFrame/", "BM_bare_loop"},
-                            {"BM_parseFrame_3sigma", "BM_bare_loop"}});
+                           {{"BM_parseFrame/", "BM_bare_loop"}, {"BM_parseFrame_3sigma", "BM_bare_loop"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -167,8 +167,7 @@ void decode(benchmark::State &state, bool pcap)
     QObject::connect(&proc, &PlaybackProc::sig_CacheData,
                      [&](const std::vector<UserPointData> &frame, float) { points += frame.size(); });
     for (auto _ : state) {
-        const bool ok = pcap ? proc.WiressharkReader(path.c_str(), false, LIDAR_RAXO_S)
-                             : proc.LogReader(path.c_str());
+        const bool ok = pcap ? proc.WiressharkReader(path.c_str(), false, LIDAR_RAXO_S) : proc.LogReader(path.c_str());
         if ((!ok && pcap) || points == 0)
             state.SkipWithError("no frames");
     }
@@ -261,15 +260,39 @@ void BM_cache_udpp_first(benchmark::State &state)
     cache_other(state, files().udpp, PlaybackProc::LOG_UDPP, LIDAR_VIMO_E);
 }
 
-void BM_first_frame_vimo_dump(benchmark::State &state) { vimo_dump(state, true); }
-void BM_cache_vimo_dump(benchmark::State &state) { vimo_dump(state, false); }
+void BM_first_frame_vimo_dump(benchmark::State &state)
+{
+    vimo_dump(state, true);
+}
+void BM_cache_vimo_dump(benchmark::State &state)
+{
+    vimo_dump(state, false);
+}
 
-void BM_cache_pcap(benchmark::State &state) { cache(state, true, false); }
-void BM_cache_pcap_first(benchmark::State &state) { cache(state, true, true); }
-void BM_cache_dump(benchmark::State &state) { cache(state, false, false); }
-void BM_cache_dump_first(benchmark::State &state) { cache(state, false, true); }
-void BM_decode_pcap(benchmark::State &state) { decode(state, true); }
-void BM_decode_dump(benchmark::State &state) { decode(state, false); }
+void BM_cache_pcap(benchmark::State &state)
+{
+    cache(state, true, false);
+}
+void BM_cache_pcap_first(benchmark::State &state)
+{
+    cache(state, true, true);
+}
+void BM_cache_dump(benchmark::State &state)
+{
+    cache(state, false, false);
+}
+void BM_cache_dump_first(benchmark::State &state)
+{
+    cache(state, false, true);
+}
+void BM_decode_pcap(benchmark::State &state)
+{
+    decode(state, true);
+}
+void BM_decode_dump(benchmark::State &state)
+{
+    decode(state, false);
+}
 
 const PointFrame &export_frame()
 {
@@ -277,7 +300,10 @@ const PointFrame &export_frame()
     return frame;
 }
 
-std::string export_path(const char *name) { return files().dir + "/" + name; }
+std::string export_path(const char *name)
+{
+    return files().dir + "/" + name;
+}
 
 // The bytes an export writes, produced once by that export.
 const std::vector<char> &export_bytes(bool pcd)
@@ -314,8 +340,14 @@ void bare_write(benchmark::State &state, bool pcd)
     state.SetBytesProcessed(int64_t(state.iterations() * bytes.size()));
 }
 
-void BM_bare_write_pcd(benchmark::State &state) { bare_write(state, true); }
-void BM_bare_write_las(benchmark::State &state) { bare_write(state, false); }
+void BM_bare_write_pcd(benchmark::State &state)
+{
+    bare_write(state, true);
+}
+void BM_bare_write_las(benchmark::State &state)
+{
+    bare_write(state, false);
+}
 
 // The snapshot export as the window calls it, checked once against the bytes the writer gives.
 void export_call(benchmark::State &state, bool pcd)
@@ -332,8 +364,14 @@ void export_call(benchmark::State &state, bool pcd)
     state.SetBytesProcessed(int64_t(state.iterations() * export_bytes(pcd).size()));
 }
 
-void BM_pcd_export(benchmark::State &state) { export_call(state, true); }
-void BM_las_export(benchmark::State &state) { export_call(state, false); }
+void BM_pcd_export(benchmark::State &state)
+{
+    export_call(state, true);
+}
+void BM_las_export(benchmark::State &state)
+{
+    export_call(state, false);
+}
 
 // Holds this thread (and the threads it starts) to the first core it may run on, for the
 // lifetime of the object.
@@ -412,7 +450,8 @@ int main(int argc, char **argv)
                             {"BM_cache_dump/", "BM_bare_dump_read", "(a later file, no goal)"},
                             {"BM_decode_pcap", "BM_bare_pcap_loop", "(nothing kept, no goal)"},
                             {"BM_decode_dump", "BM_bare_dump_read", "(nothing kept, no goal)"},
-                            {"BM_first_frame_vimo_dump", "BM_bare_vimo_read", "(first frame of a Vimo-E dump, no goal)"},
+                            {"BM_first_frame_vimo_dump", "BM_bare_vimo_read",
+                             "(first frame of a Vimo-E dump, no goal)"},
                             {"BM_cache_vimo_dump", "BM_bare_vimo_read", "(a Vimo-E dump, first file, no goal)"},
                             {"BM_cache_raw_first", "BM_bare_raw_read", "(a raw Raxo-S capture, first file, no goal)"},
                             {"BM_cache_udpp_first", "BM_bare_udpp_read", "(a udpp file, first file, no goal)"}},

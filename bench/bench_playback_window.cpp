@@ -8,11 +8,10 @@
 // - a LAS file of 3 million points, beside a bare read of its bytes;
 // - an ASCII PCD file of 3 million points, beside a bare parse of its numbers (std::from_chars);
 // and the memory: the peak resident memory while caching above the idle window's (until the
-// line, before the window draws the first frame), against the size of the file; and the resident memory once a 2.9 MB dump has replaced the 95 MB one,
-// against a fresh program that opened only that dump.
-// Goals: the capture and the dump within 2.0 times their floors, the LAS file within 3, the PCD
-// file within 2; the peak at most 2.5 times a packet file; the replaced file's memory within
-// 100 MB of the fresh program's.
+// line, before the window draws the first frame), against the size of the file; and the resident memory once a 2.9 MB
+// dump has replaced the 95 MB one, against a fresh program that opened only that dump. Goals: the capture and the dump
+// within 2.0 times their floors, the LAS file within 3, the PCD file within 2; the peak at most 2.5 times a packet
+// file; the replaced file's memory within 100 MB of the fresh program's.
 //
 //   bench_playback_window [runs] [folder]
 // runs: 3 by default, each figure takes the best of its runs; folder: where the files are written

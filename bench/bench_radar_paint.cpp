@@ -39,7 +39,7 @@ public:
             wheel(ev);
         }
         std::mt19937 rng(5489);
-        const double halfW = kWidth / 2 / item.factor() / 1000.0;  // metres
+        const double halfW = kWidth / 2 / item.factor() / 1000.0; // metres
         const double halfH = kHeight / 2 / item.factor() / 1000.0;
         std::uniform_real_distribution<float> x(float(-halfW), float(halfW));
         std::uniform_real_distribution<float> y(float(-halfH), float(halfH));

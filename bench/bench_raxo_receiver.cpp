@@ -58,24 +58,25 @@ Result run_receiver(double rate)
         RecvDataProc2 rx;
         rx.init(dataPort, "127.0.0.2", cmdPort);
         rx.setBindAddress("127.0.0.1");
-        QObject::connect(&rx, &RecvDataProc2::sig_framedata, &rx,
-                         [&](std::vector<UserPointData> f, int) { points += long(f.size()); },
-                         Qt::DirectConnection);
-        QObject::connect(&rx, &RecvDataProc2::sig_data, &rx,
-                         [&](int type, QByteArray) {
-                             if (type == MSG_RECV_STARTED)
-                                 started = true;
-                             else if (type == MSG_ERROR)
-                                 failed = true; // a socket it could not open
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &rx, &RecvDataProc2::sig_framedata, &rx,
+            [&](std::vector<UserPointData> f, int) { points += long(f.size()); }, Qt::DirectConnection);
+        QObject::connect(
+            &rx, &RecvDataProc2::sig_data, &rx,
+            [&](int type, QByteArray) {
+                if (type == MSG_RECV_STARTED)
+                    started = true;
+                else if (type == MSG_ERROR)
+                    failed = true; // a socket it could not open
+            },
+            Qt::DirectConnection);
         rx.start();
         const bool up = wait_for_start([&] { return started.load(); },
                                        [&] { return failed.load() || rx.isFinished(); });
         if (up)
-            *result = send_and_count(dataPort, packets, count, rate,
-                                     [&] { return points.load() / kPointsPerPacket; },
-                                     raxo_point_packet(14, 0, 0, {}, RAXO_FRAME_END));
+            *result = send_and_count(
+                dataPort, packets, count, rate, [&] { return points.load() / kPointsPerPacket; },
+                raxo_point_packet(14, 0, 0, {}, RAXO_FRAME_END));
         rx.stop();
         rx.wait();
         if (up) {
@@ -97,12 +98,11 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     register_point_meta_types();
     const std::vector<double> rates = rates_from(argc, argv);
-    std::printf("receive buffer granted: %d bytes; packet %d bytes, %d points\n\n",
-                granted_receive_buffer(), 45 + 10 * kPointsPerPacket, kPointsPerPacket);
+    std::printf("receive buffer granted: %d bytes; packet %d bytes, %d points\n\n", granted_receive_buffer(),
+                45 + 10 * kPointsPerPacket, kPointsPerPacket);
     static const Datagrams packets = scan_packets();
-    table("RecvDataProc2", rates, run_receiver, [](double rate) {
-        return run_bare(rate, packets, kPacketsPerFrame, RecvDataProc2::kDataBufferSize);
-    });
+    table("RecvDataProc2", rates, run_receiver,
+          [](double rate) { return run_bare(rate, packets, kPacketsPerFrame, RecvDataProc2::kDataBufferSize); });
     std::printf("the receiver's loop, worst run at each rate: longest time on one read's datagrams "
                 "(16 at most) before the next read, page faults after it began to read, and frames "
                 "dropped because their posting fell behind\n");

@@ -6,8 +6,8 @@
 // receiver's data socket), the "drop package" gaps a playback of the recording reports, and the
 // CPU of the receiving thread: per datagram, and as a share of a core, with the time it waited
 // for one. Beside the session, a bare loop reading a socket of its own is sent the same
-// datagrams: what it loses is what the machine allows. Goal: nothing lost on a quiet machine; with the busy threads, as little as the
-// machine allows.
+// datagrams: what it loses is what the machine allows. Goal: nothing lost on a quiet machine; with the busy threads, as
+// little as the machine allows.
 //
 // The "slowdisk" phase records onto a disk slower than the stream: the recorder's writes are
 // held to 5 MB/s (its write seam) while 9,000 datagrams of 1,020 bytes a second come in. It
@@ -498,8 +498,7 @@ int main(int argc, char **argv)
                     ph.handoff = d;
                 continue;
             }
-            if ((double(d.runNs) > 0.01 * ph.seconds * 1e9 || t.name == "dump writer")
-                && t.name.rfind("busy", 0) != 0)
+            if ((double(d.runNs) > 0.01 * ph.seconds * 1e9 || t.name == "dump writer") && t.name.rfind("busy", 0) != 0)
                 ph.others.push_back({t.name + " " + std::to_string(tid), d});
         }
         ph.load = load_average();
@@ -556,8 +555,7 @@ int main(int argc, char **argv)
         cpu("receiver", ph.receiver);
         cpu("hand-off", ph.handoff);
         cpu("window", ph.gui);
-        std::printf("       the receiver's longest time on one read's datagrams so far: %.2f ms\n",
-                    ph.longestBatchMs);
+        std::printf("       the receiver's longest time on one read's datagrams so far: %.2f ms\n", ph.longestBatchMs);
         for (const NamedTimes &o : ph.others)
             cpu(o.name.c_str(), o.times);
         std::printf("       recorder: taken %llu, written %llu (%ld in the files), lost %llu, reported lost %ld "

@@ -78,23 +78,24 @@ Result run_vimo(double rate)
         rx.setBindAddress("127.0.0.1");
         rx.init(port, "127.0.0.2", free_port());
         // What a queued connection to the window costs: one copy of each frame.
-        QObject::connect(&rx, &RecvDataProc3::sig_framedata, &rx,
-                         [](std::vector<UserPointData> f, int) { (void)f; }, Qt::DirectConnection);
-        QObject::connect(&rx, &RecvDataProc3::sig_data, &rx,
-                         [&](int type, QByteArray) {
-                             if (type == MSG_RECV_STARTED)
-                                 started = true;
-                             else if (type == MSG_ERROR)
-                                 failed = true;
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &rx, &RecvDataProc3::sig_framedata, &rx, [](std::vector<UserPointData> f, int) { (void)f; },
+            Qt::DirectConnection);
+        QObject::connect(
+            &rx, &RecvDataProc3::sig_data, &rx,
+            [&](int type, QByteArray) {
+                if (type == MSG_RECV_STARTED)
+                    started = true;
+                else if (type == MSG_ERROR)
+                    failed = true;
+            },
+            Qt::DirectConnection);
         rx.start();
         const bool up = wait_for_start([&] { return started.load(); },
                                        [&] { return failed.load() || rx.isFinished(); });
         // Frames close by point count, so a loss leaves a partial frame: count decoded packets.
         if (up)
-            *result = send_and_count(port, packets, count, rate,
-                                     [&] { return long(rx.pointPacketCount()); });
+            *result = send_and_count(port, packets, count, rate, [&] { return long(rx.pointPacketCount()); });
         rx.stop();
         rx.wait();
         return up;
@@ -102,8 +103,7 @@ Result run_vimo(double rate)
 }
 
 // The CPU a receiver takes while it waits for traffic that does not come.
-template <class Receiver>
-double idle(Receiver &rx, int port)
+template <class Receiver> double idle(Receiver &rx, int port)
 {
     rx.setBindAddress("127.0.0.1");
     rx.init(port, "127.0.0.2", free_port());
@@ -158,22 +158,21 @@ Result run_box(double rate)
         RecvBoxDataProc rx;
         rx.setBindAddress("127.0.0.1");
         rx.init(port, "127.0.0.2", box.port());
-        QObject::connect(&rx, &RecvBoxDataProc::sig_framedata, &rx,
-                         [&](std::vector<UserPointData> f, int) { points += long(f.size()); },
-                         Qt::DirectConnection);
-        QObject::connect(&rx, &RecvBoxDataProc::sig_data, &rx,
-                         [&](int type, QByteArray) {
-                             if (type == MSG_ERROR)
-                                 failed = true;
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &rx, &RecvBoxDataProc::sig_framedata, &rx,
+            [&](std::vector<UserPointData> f, int) { points += long(f.size()); }, Qt::DirectConnection);
+        QObject::connect(
+            &rx, &RecvBoxDataProc::sig_data, &rx,
+            [&](int type, QByteArray) {
+                if (type == MSG_ERROR)
+                    failed = true;
+            },
+            Qt::DirectConnection);
         rx.start();
-        const bool up = wait_for_start([&] { return box.heard(); },
-                                       [&] { return failed.load() || rx.isFinished(); });
+        const bool up = wait_for_start([&] { return box.heard(); }, [&] { return failed.load() || rx.isFinished(); });
         if (up)
-            *result = send_and_count(port, packets, count, rate,
-                                     [&] { return points.load() / kBoxPoints; },
-                                     box_datagram(0, true));
+            *result = send_and_count(
+                port, packets, count, rate, [&] { return points.load() / kBoxPoints; }, box_datagram(0, true));
         rx.stop();
         rx.wait();
         return up;
@@ -195,18 +194,15 @@ int main(int argc, char **argv)
         RecvBoxDataProc box;
         const double v = idle(vimo, free_port());
         const double b = idle(box, free_port());
-        std::printf("idle, no traffic for 2 s: RecvDataProc3 %.1f %%, RecvBoxDataProc %.1f %% of a core\n\n",
-                    v, b);
+        std::printf("idle, no traffic for 2 s: RecvDataProc3 %.1f %%, RecvBoxDataProc %.1f %% of a core\n\n", v, b);
     }
 
     static const Datagrams vimo = vimo_packets();
     std::printf("Vimo-E: packet %d bytes, %d points\n", 36 + 10 * kVimoPoints, kVimoPoints);
-    table("RecvDataProc3", rates, run_vimo,
-          [](double rate) { return run_bare(rate, vimo, kVimoFramePackets, 4096); });
+    table("RecvDataProc3", rates, run_vimo, [](double rate) { return run_bare(rate, vimo, kVimoFramePackets, 4096); });
 
     static const Datagrams box = box_packets();
     std::printf("Algorithm box: datagram %d bytes, %d points\n", 54 + 13 * kBoxPoints, kBoxPoints);
-    table("RecvBoxDataProc", rates, run_box,
-          [](double rate) { return run_bare(rate, box, kBoxFramePackets, 8192); });
+    table("RecvBoxDataProc", rates, run_box, [](double rate) { return run_bare(rate, box, kBoxFramePackets, 8192); });
     return 0;
 }

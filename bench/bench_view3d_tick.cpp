@@ -205,9 +205,8 @@ int main(int argc, char **argv)
                     p.name, p.frames, p.frames2D, p.ticks, p.draws, p.renders);
         std::printf("  draw time ms: median %.1f  p99 %.1f  max %.1f\n", pct(p.drawMs, 0.5), pct(p.drawMs, 0.99),
                     maxOf(p.drawMs));
-        std::printf("  tick interval ms: median %.1f  p99 %.1f  max %.1f (lateness max %.1f)\n",
-                    pct(p.intervalMs, 0.5), pct(p.intervalMs, 0.99), maxOf(p.intervalMs),
-                    std::max(0.0, maxOf(p.intervalMs) - 100.0));
+        std::printf("  tick interval ms: median %.1f  p99 %.1f  max %.1f (lateness max %.1f)\n", pct(p.intervalMs, 0.5),
+                    pct(p.intervalMs, 0.99), maxOf(p.intervalMs), std::max(0.0, maxOf(p.intervalMs) - 100.0));
         std::printf("  GUI thread CPU: %.1f %% of a core (%.2f s in %.2f s), %.1f ms a draw\n", 100.0 * p.cpuShare(),
                     p.cpuS, p.wallS, p.cpuMsPerDraw());
         over += std::count_if(p.drawMs.begin(), p.drawMs.end(), [](double d) { return d > 100.0; });

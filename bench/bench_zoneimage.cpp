@@ -55,7 +55,8 @@ zones table64()
         const double cx = d * std::sin(a), cy = d * std::cos(a);
         t.shapes[t.count++] = make(ZONE_ELLIPSE, z, 2, {cx, cy, 3000, 2000});
         t.shapes[t.count++] = make(ZONE_RECTANGLE, z, 1, {cy - 2500, cx - 2500, cy + 2500, cx + 2500});
-        t.shapes[t.count++] = make(ZONE_SECTOR, z, 0, {std::fmod(225.0 * z + 3300, 3600), 225.0 * z + 3900, d + 6000, 1000});
+        t.shapes[t.count++] = make(ZONE_SECTOR, z, 0,
+                                   {std::fmod(225.0 * z + 3300, 3600), 225.0 * z + 3900, d + 6000, 1000});
         t.shapes[t.count++] = ngon(z, z % 3, cx, cy, 1500, 12, z % 4 == 3 ? ZONE_SUBTRACT : ZONE_POLYGON);
     }
     return t;

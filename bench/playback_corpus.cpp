@@ -69,7 +69,8 @@ std::string frame_text(const UserPointData *points, size_t n)
 std::string message_text(const QByteArray &text)
 {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "[%d %016" PRIx64 "] ", int(text.size()), hash_bytes(text.constData(), size_t(text.size())));
+    std::snprintf(buf, sizeof buf, "[%d %016" PRIx64 "] ", int(text.size()),
+                  hash_bytes(text.constData(), size_t(text.size())));
     return buf + std::string(text.constData(), std::strlen(text.constData()));
 }
 
@@ -138,8 +139,8 @@ std::vector<Bytes> raxo_stream(int count, int per_frame, int points, uint8_t typ
     for (int k = 0; k < count; ++k) {
         std::vector<RaxoPoint> pts;
         for (int j = 0; j < points; ++j)
-            pts.push_back(raxo_point(uint16_t(100 * k + j), int16_t(k * 7 + j), int16_t(-j * 3),
-                                     int16_t(k - j), uint8_t(k + j)));
+            pts.push_back(
+                raxo_point(uint16_t(100 * k + j), int16_t(k * 7 + j), int16_t(-j * 3), int16_t(k - j), uint8_t(k + j)));
         const bool last = (k + 1) % per_frame == 0;
         if (gap_every > 0 && k % gap_every == gap_every - 1)
             index += 3;
@@ -381,11 +382,12 @@ void add_captures(Corpus &c)
         const char *name;
         int link;
     };
-    const Link links[] = {{"eth", LINK_ETHERNET}, {"null", LINK_NULL}, {"raw", LINK_RAW}, {"loop", LINK_LOOP},
+    const Link links[] = {{"eth", LINK_ETHERNET},  {"null", LINK_NULL}, {"raw", LINK_RAW},        {"loop", LINK_LOOP},
                           {"sll", LINK_LINUX_SLL}, {"ipv4", LINK_IPV4}, {"sll2", LINK_LINUX_SLL2}};
     for (const Link &l : links) {
         const std::vector<Bytes> frames = make_udp_frames(l.link, raxo);
-        c.add(std::string("raxo_") + l.name + ".pcap", write_pcap(l.link, frames), PlaybackProc::LOG_PCAP, LIDAR_RAXO_S);
+        c.add(std::string("raxo_") + l.name + ".pcap", write_pcap(l.link, frames), PlaybackProc::LOG_PCAP,
+              LIDAR_RAXO_S);
         c.add(std::string("raxo_") + l.name + ".pcapng", write_pcapng(l.link, frames), PlaybackProc::LOG_PCAPNG,
               LIDAR_RAXO_E);
     }
@@ -418,10 +420,12 @@ void add_captures(Corpus &c)
           PlaybackProc::LOG_PCAP, LIDAR_UNKNOWN);
 
     // Large ones, read through the parts.
-    c.add("vimo_60MB.pcap", write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, repeat(vimo_stream(1500, 0, 0), 60u << 20))),
+    c.add("vimo_60MB.pcap",
+          write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, repeat(vimo_stream(1500, 0, 0), 60u << 20))),
           PlaybackProc::LOG_PCAP, LIDAR_VIMO_E);
     c.add("raxo_40MB.pcapng",
-          write_pcapng(LINK_LINUX_SLL, make_udp_frames(LINK_LINUX_SLL, repeat(raxo_stream(3000, 450, 120, 14, 1001), 40u << 20))),
+          write_pcapng(LINK_LINUX_SLL,
+                       make_udp_frames(LINK_LINUX_SLL, repeat(raxo_stream(3000, 450, 120, 14, 1001), 40u << 20))),
           PlaybackProc::LOG_PCAPNG, LIDAR_RAXO_S);
 
     // Broken: cut inside a packet, a length no capture has.
@@ -448,12 +452,10 @@ void add_captures(Corpus &c)
             const uint32_t i = k < 200 ? 0 : 1;
             frames.push_back({i, make_udp_frame(i == 0 ? LINK_ETHERNET : LINK_NULL, raxo[k])});
         }
-        c.add("mixed_types.pcapng",
-              write_pcapng_interfaces({{LINK_ETHERNET}, {LINK_NULL}}, frames, true), PlaybackProc::LOG_PCAPNG,
-              LIDAR_RAXO_S);
-        c.add("mixed_types_late.pcapng",
-              write_pcapng_interfaces({{LINK_ETHERNET}, {LINK_NULL}}, frames, false), PlaybackProc::LOG_PCAPNG,
-              LIDAR_RAXO_S);
+        c.add("mixed_types.pcapng", write_pcapng_interfaces({{LINK_ETHERNET}, {LINK_NULL}}, frames, true),
+              PlaybackProc::LOG_PCAPNG, LIDAR_RAXO_S);
+        c.add("mixed_types_late.pcapng", write_pcapng_interfaces({{LINK_ETHERNET}, {LINK_NULL}}, frames, false),
+              PlaybackProc::LOG_PCAPNG, LIDAR_RAXO_S);
         std::vector<InterfaceFrame> same;
         for (size_t k = 0; k < raxo.size(); ++k)
             same.push_back({k < 150 ? 0u : 1u, make_udp_frame(LINK_ETHERNET, raxo[k])});
@@ -680,15 +682,17 @@ void add_points(Corpus &c)
         std::ifstream in(path, std::ios::binary);
         const Bytes b((std::istreambuf_iterator<char>(in)), {});
         c.add("cut.pcd", Bytes(b.begin(), b.begin() + long(b.size() / 3)), P, LIDAR_UNKNOWN);
-        std::string text = "# .PCD v0.7\nVERSION 0.7\nFIELDS x y z intensity\nSIZE 4 4 4 4\nTYPE F F F F\nCOUNT 1 1 1 1\n"
-                           "WIDTH 3000\nHEIGHT 1\nVIEWPOINT 0 0 0 1 0 0 0\nPOINTS 3000\nDATA ascii\n";
+        std::string text =
+            "# .PCD v0.7\nVERSION 0.7\nFIELDS x y z intensity\nSIZE 4 4 4 4\nTYPE F F F F\nCOUNT 1 1 1 1\n"
+            "WIDTH 3000\nHEIGHT 1\nVIEWPOINT 0 0 0 1 0 0 0\nPOINTS 3000\nDATA ascii\n";
         for (int k = 0; k < 2900; ++k) {
             if (k % 50 == 7)
                 text += "nan nan nan 0\n";
             else if (k % 70 == 9)
                 text += "1.5 abc 2\n";
             else
-                text += std::to_string(k * 0.01) + " " + std::to_string(-k * 0.02) + " 0.5 " + std::to_string(k % 256) + "\n";
+                text += std::to_string(k * 0.01) + " " + std::to_string(-k * 0.02) + " 0.5 " + std::to_string(k % 256)
+                        + "\n";
         }
         c.add("nan_bad_short.pcd", Bytes(text.begin(), text.end()), P, LIDAR_UNKNOWN);
         const std::string big = dir + "/cloud_1500k.pcd";
@@ -798,7 +802,8 @@ void play_in_session(PlaybackSession &s, const Entry &e, std::FILE *out)
     });
     s.open(QString::fromStdString(e.path), e.logtype, e.lidartype);
     // The worker takes requests in order: once it has run this, the file's request is done.
-    QMetaObject::invokeMethod(worker, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [] {}, Qt::BlockingQueuedConnection);
     for (int k = 0; k < 3; ++k)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();

@@ -115,7 +115,8 @@ namespace {
 
 // Writes `record(k)` for k = 0, 1, ... into a new file `dir`/`name` while it stays within
 // `max_bytes`.
-template <typename Record> std::string write_records(const std::string &dir, size_t max_bytes, const char *name, Record record)
+template <typename Record>
+std::string write_records(const std::string &dir, size_t max_bytes, const char *name, Record record)
 {
     const std::string path = dir + "/" + name;
     std::ofstream out(path, std::ios::binary);

@@ -76,8 +76,8 @@ double Sender::run(long count, double rate)
 {
     const auto start = Clock::now();
     for (long i = 0; i < count; ++i) {
-        const auto due = start + std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(double(i) / rate));
+        const auto due = start
+                         + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(i) / rate));
         while (Clock::now() < due) {
         }
         const std::vector<uint8_t> &p = packets_[size_t(i) % packets_.size()];
@@ -112,8 +112,8 @@ void settle(const std::function<long()> &value, long target, int quiet_ms)
     }
 }
 
-Result send_and_count(int port, const Datagrams &packets, long count, double rate,
-                      const std::function<long()> &decoded, const std::vector<uint8_t> &flush)
+Result send_and_count(int port, const Datagrams &packets, long count, double rate, const std::function<long()> &decoded,
+                      const std::vector<uint8_t> &flush)
 {
     Sender sender(port, packets);
     Result r;
@@ -150,8 +150,7 @@ Result run_bare(double rate, const Datagrams &packets, int per_round, size_t rea
     std::atomic<long> received{0};
     std::atomic<bool> running{true};
     std::thread loop([&] { bare_loop(sock, running, received, read_size); });
-    const Result r = send_and_count(bound_port(sock), packets, count, rate,
-                                    [&] { return received.load(); });
+    const Result r = send_and_count(bound_port(sock), packets, count, rate, [&] { return received.load(); });
     running = false;
     loop.join();
     udp_close(sock);
@@ -168,15 +167,15 @@ double credited(const Result &r, double rate)
 }
 
 struct Ceiling {
-    double clean = 0;    // highest credited rate up to which every row lost nothing
-    double lossy = 0;    // lowest rate asked for that lost something (0: none did)
+    double clean = 0;          // highest credited rate up to which every row lost nothing
+    double lossy = 0;          // lowest rate asked for that lost something (0: none did)
     bool sender_short = false; // the sender fell short of a rate asked for below `lossy`
 };
 
 void print_row(const char *mark, double rate, const Result &a, const Result &b)
 {
-    std::printf("%1s%9.0f | %9ld %11.0f %9ld %9ld | %9ld %11.0f %9ld %9ld\n", mark, rate, a.sent,
-                a.send_rate, a.got, a.sent - a.got, b.sent, b.send_rate, b.got, b.sent - b.got);
+    std::printf("%1s%9.0f | %9ld %11.0f %9ld %9ld | %9ld %11.0f %9ld %9ld\n", mark, rate, a.sent, a.send_rate, a.got,
+                a.sent - a.got, b.sent, b.send_rate, b.got, b.sent - b.got);
     std::fflush(stdout);
 }
 
@@ -223,11 +222,11 @@ void refine(Ceiling &c, const std::function<Result(double)> &run, const char *wh
 
 } // namespace
 
-void table(const char *name, const std::vector<double> &rates,
-           const std::function<Result(double)> &receiver, const std::function<Result(double)> &bare)
+void table(const char *name, const std::vector<double> &rates, const std::function<Result(double)> &receiver,
+           const std::function<Result(double)> &bare)
 {
-    std::printf("%10s | %9s %11s %9s %9s | %9s %11s %9s %9s\n", "rate/s", "sent", "sent/s",
-                "decoded", "lost", "sent", "sent/s", "received", "lost");
+    std::printf("%10s | %9s %11s %9s %9s | %9s %11s %9s %9s\n", "rate/s", "sent", "sent/s", "decoded", "lost", "sent",
+                "sent/s", "received", "lost");
     std::printf("%10s | %41s | %41s\n", "", name, "bare receive loop");
     Ceiling rx, floor;
     for (double rate : rates) {
@@ -247,17 +246,15 @@ void table(const char *name, const std::vector<double> &rates,
     };
     std::printf("\n(rows marked r and b look closer at the receiver's and the bare loop's ceiling; "
                 "rates are credited as the sender reached them)\n");
-    std::printf("highest zero-loss rate: %s %.0f/s%s, bare loop %.0f/s%s\n", name, rx.clean,
-                said(rx), floor.clean, said(floor));
-    std::printf("ratio %.2f (goal 0.80); zero loss at 100000/s: %s\n\n",
-                floor.clean > 0 ? rx.clean / floor.clean : 0.0,
+    std::printf("highest zero-loss rate: %s %.0f/s%s, bare loop %.0f/s%s\n", name, rx.clean, said(rx), floor.clean,
+                said(floor));
+    std::printf("ratio %.2f (goal 0.80); zero loss at 100000/s: %s\n\n", floor.clean > 0 ? rx.clean / floor.clean : 0.0,
                 rx.clean >= 100000 * 0.98 ? "yes" : "no");
 }
 
 std::vector<double> rates_from(int argc, char **argv)
 {
-    std::vector<double> rates = {25000,  50000,  75000,  100000, 125000, 150000,
-                                 200000, 250000, 300000, 400000, 600000};
+    std::vector<double> rates = {25000, 50000, 75000, 100000, 125000, 150000, 200000, 250000, 300000, 400000, 600000};
     if (argc > 1) {
         rates.clear();
         for (int i = 1; i < argc; ++i)
@@ -266,8 +263,7 @@ std::vector<double> rates_from(int argc, char **argv)
     return rates;
 }
 
-bool wait_for_start(const std::function<bool()> &up, const std::function<bool()> &failed,
-                    int timeout_ms)
+bool wait_for_start(const std::function<bool()> &up, const std::function<bool()> &failed, int timeout_ms)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!up()) {
@@ -307,8 +303,7 @@ double idle_cpu_percent(double seconds)
     auto cpu = [] {
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
-        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
-            + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
     const double before = cpu();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

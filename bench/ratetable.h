@@ -3,12 +3,11 @@
 // list of datagrams round and round to a port on 127.0.0.1, paced to rising rates; for each
 // rate the table shows the packets sent, decoded (or received) and lost for the receiver under
 // test and for a bare loop that reads a socket with the same options as the receivers read
-// theirs, 16 datagrams per call, and does nothing else (the limit the machine sets), best of a few runs, and the highest rate up to which nothing was lost. Each rate is
-// credited as the sender reached it ("sent/s": where the sender itself can go no faster, a row
-// tests no more than it reached). Above the ladder's last clean rate the table looks closer,
-// halving the step until it is within 5 %, so that a ratio anywhere between 0.75 and 1 shows.
-// Goals: zero loss at 100,000 packets per second, and a zero-loss rate of at least 0.8 of the
-// bare loop's.
+// theirs, 16 datagrams per call, and does nothing else (the limit the machine sets), best of a few runs, and the
+// highest rate up to which nothing was lost. Each rate is credited as the sender reached it ("sent/s": where the sender
+// itself can go no faster, a row tests no more than it reached). Above the ladder's last clean rate the table looks
+// closer, halving the step until it is within 5 %, so that a ratio anywhere between 0.75 and 1 shows. Goals: zero loss
+// at 100,000 packets per second, and a zero-loss rate of at least 0.8 of the bare loop's.
 
 #include <atomic>
 #include <cstddef>
@@ -64,8 +63,8 @@ void settle(const std::function<long()> &value, long target, int quiet_ms);
 // (packets taken by the receiver) stops growing or reaches `count`. With a `flush` datagram (an
 // empty frame end), a run that falls short is flushed once, in case the frame end itself was
 // lost and holds the last frame back.
-Result send_and_count(int port, const Datagrams &packets, long count, double rate,
-                      const std::function<long()> &decoded, const std::vector<uint8_t> &flush = {});
+Result send_and_count(int port, const Datagrams &packets, long count, double rate, const std::function<long()> &decoded,
+                      const std::vector<uint8_t> &flush = {});
 
 // The bare loop's reading: `sock` read as the receivers read theirs (16 datagrams of at most
 // `read_size` bytes per call, a wait when none is waiting) while `running`, counting what came.
@@ -78,8 +77,7 @@ Result run_bare(double rate, const Datagrams &packets, int per_round, size_t rea
 // Waits for a receiver's own word that it is up: until `up()` turns true, for at most
 // `timeout_ms`. False at the time-out, or as soon as `failed()` says it will not come (the
 // receiver reported that it could not open its socket, or its thread ended).
-bool wait_for_start(const std::function<bool()> &up, const std::function<bool()> &failed,
-                    int timeout_ms = 10000);
+bool wait_for_start(const std::function<bool()> &up, const std::function<bool()> &failed, int timeout_ms = 10000);
 
 // Runs `attempt` until it returns true with its result, at most three times: an attempt
 // returns false when its receiver did not start (a port taken between its choice and the
@@ -89,8 +87,8 @@ Result run_started(const char *name, const std::function<bool(Result *)> &attemp
 
 // The receiver's and the bare loop's rows for every rate, the closer look at each ceiling, and
 // the summary.
-void table(const char *name, const std::vector<double> &rates,
-           const std::function<Result(double)> &receiver, const std::function<Result(double)> &bare);
+void table(const char *name, const std::vector<double> &rates, const std::function<Result(double)> &receiver,
+           const std::function<Result(double)> &bare);
 
 // The rates of the command line, or the default ladder from 25,000 to 600,000 per second
 // (steps of 25,000 up to 150,000).

@@ -106,8 +106,7 @@ constexpr int kGiveUpMs = 120000;
 
 int64_t nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -183,8 +182,8 @@ public:
         to.sin_family = AF_INET;
         to.sin_port = htons(uint16_t(port));
         inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-        return ::sendto(sock_, b.data(), b.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to) ==
-               ssize_t(b.size());
+        return ::sendto(sock_, b.data(), b.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
+               == ssize_t(b.size());
     }
 
 private:
@@ -212,8 +211,7 @@ public:
         thread_ = std::thread([this] {
             const auto start = std::chrono::steady_clock::now();
             while (running_) {
-                const double t =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 for (Stream &s : streams_) {
                     if (s.pool.empty())
                         continue;
@@ -291,8 +289,12 @@ uint32_t any32()
 
 float oddFloat(int i)
 {
-    static const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                -std::numeric_limits<float>::infinity(), 3.4e38f, -3.4e38f, 1e-45f};
+    static const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(),
+                                3.4e38f,
+                                -3.4e38f,
+                                1e-45f};
     return i % 3 == 0 ? odd[size_t(i / 3) % 6] : float(int(any32() % 200000) - 100000) / 100.0f;
 }
 
@@ -346,8 +348,8 @@ std::vector<RaxoPoint> raxoPoints(size_t n)
 {
     std::vector<RaxoPoint> pts;
     for (size_t i = 0; i < n; ++i)
-        pts.push_back(raxo_point(uint16_t(any32()), int16_t(any32()), int16_t(any32()), int16_t(any32()),
-                                 uint8_t(any32())));
+        pts.push_back(
+            raxo_point(uint16_t(any32()), int16_t(any32()), int16_t(any32()), int16_t(any32()), uint8_t(any32())));
     return pts;
 }
 
@@ -433,11 +435,9 @@ public:
         });
         clock_.start();
         QAbstractItemModel *log = a_.log()->model();
-        QObject::connect(log, &QAbstractItemModel::rowsInserted, [this](const QModelIndex &, int f, int l) {
-            lines_ += l - f + 1;
-        });
+        QObject::connect(log, &QAbstractItemModel::rowsInserted,
+                         [this](const QModelIndex &, int f, int l) { lines_ += l - f + 1; });
         QObject::connect(log, &QAbstractItemModel::dataChanged, [this] { ++updates_; });
-
     }
 
     // Connects the session (connect()), then floods `streams` from the device's address.
@@ -512,9 +512,8 @@ public:
             const QPoint at(4, 4);
             QCoreApplication::postEvent(probe_, new QMouseEvent(QEvent::MouseButtonPress, at, probe_->mapToGlobal(at),
                                                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-            QCoreApplication::postEvent(probe_, new QMouseEvent(QEvent::MouseButtonRelease, at,
-                                                                probe_->mapToGlobal(at), Qt::LeftButton,
-                                                                Qt::NoButton, Qt::NoModifier));
+            QCoreApplication::postEvent(probe_, new QMouseEvent(QEvent::MouseButtonRelease, at, probe_->mapToGlobal(at),
+                                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
         });
         for (Stream &s : streams)
             s.sent = 0;
@@ -709,13 +708,25 @@ Result soakRaxo(Soak &soak, MainWindow &window, bool raxoS, int /*seconds*/)
     for (int i = 0; i < 256; ++i) {
         switch (i % 8) {
         case 0:
-        case 1: replies.push_back(sumReply(RAXO_REPLY_PARAM, randomBytes(raxo_param::kSize))); break;
+        case 1:
+            replies.push_back(sumReply(RAXO_REPLY_PARAM, randomBytes(raxo_param::kSize)));
+            break;
         case 2:
-        case 3: replies.push_back(sumReply(RAXO_REPLY_ALG_PARAM, randomBytes(raxo_alg::kSize))); break;
-        case 4: replies.push_back(sumReply(RAXO_REPLY_SET, {0, 0, 0, 0})); break;
-        case 5: replies.push_back(sumReply(RAXO_REPLY_RUN, {0})); break;
-        case 6: replies.push_back(sumReply(RAXO_REPLY_NET_ERROR, randomBytes(8))); break;
-        default: replies.push_back(lyingSumFrame(RAXO_REPLY_PARAM)); break;
+        case 3:
+            replies.push_back(sumReply(RAXO_REPLY_ALG_PARAM, randomBytes(raxo_alg::kSize)));
+            break;
+        case 4:
+            replies.push_back(sumReply(RAXO_REPLY_SET, {0, 0, 0, 0}));
+            break;
+        case 5:
+            replies.push_back(sumReply(RAXO_REPLY_RUN, {0}));
+            break;
+        case 6:
+            replies.push_back(sumReply(RAXO_REPLY_NET_ERROR, randomBytes(8)));
+            break;
+        default:
+            replies.push_back(lyingSumFrame(RAXO_REPLY_PARAM));
+            break;
         }
     }
     streams.push_back({"replies", cmdPort, 2000, replies, false});
@@ -726,10 +737,10 @@ Result soakRaxo(Soak &soak, MainWindow &window, bool raxoS, int /*seconds*/)
         window.findChild<QAction *>(raxoS ? "actionRaxo_S" : "actionRaxo_E")->trigger();
         return a.session().raxoReceiver() != nullptr && QTest::qWaitFor([&] { return !fake.commands().empty(); }, 5000);
     };
-    return soak.run(raxoS ? "Raxo-S" : "Raxo-E", connect, streams, nullptr,
-                    sensorHeartbeat(raxoS ? "LDS-Raxo-S" : "LDS-Raxo-E", sn),
-                    [&] { return long(fake.commands().size()); },
-                    [&] { return long(fake.download_finish_messages()); });
+    return soak.run(
+        raxoS ? "Raxo-S" : "Raxo-E", connect, streams, nullptr,
+        sensorHeartbeat(raxoS ? "LDS-Raxo-S" : "LDS-Raxo-E", sn), [&] { return long(fake.commands().size()); },
+        [&] { return long(fake.download_finish_messages()); });
 }
 
 Result soakFenk(Soak &soak, MainWindow &window, int /*seconds*/)
@@ -748,7 +759,8 @@ Result soakFenk(Soak &soak, MainWindow &window, int /*seconds*/)
     // Sub-packages with broken CRCs, offsets out of order and totals of anything.
     std::vector<Bytes> broken;
     for (int i = 0; i < 512; ++i) {
-        Bytes b = make_lp_subpackage(any32() % 100000, i % 3 == 0 ? 0 : any32() % 100000, randomBytes(1 + any32() % 1200));
+        Bytes b = make_lp_subpackage(any32() % 100000, i % 3 == 0 ? 0 : any32() % 100000,
+                                     randomBytes(1 + any32() % 1200));
         if (i % 2 == 0)
             b[b.size() - 1] ^= 0x5A; // the CRC fails
         broken.push_back(b);
@@ -767,9 +779,15 @@ Result soakFenk(Soak &soak, MainWindow &window, int /*seconds*/)
     for (int i = 0; i < 256; ++i) {
         switch (i % 4) {
         case 0:
-        case 1: replies.push_back(sumReply(0x8000 | FENK_GET_PARAM, randomBytes(fenk_param::kSize))); break;
-        case 2: replies.push_back(sumReply(0x8000 | FENK_SET, {0, 0, 0, 0})); break;
-        default: replies.push_back(lyingSumFrame(0x8000 | FENK_GET_PARAM)); break;
+        case 1:
+            replies.push_back(sumReply(0x8000 | FENK_GET_PARAM, randomBytes(fenk_param::kSize)));
+            break;
+        case 2:
+            replies.push_back(sumReply(0x8000 | FENK_SET, {0, 0, 0, 0}));
+            break;
+        default:
+            replies.push_back(lyingSumFrame(0x8000 | FENK_GET_PARAM));
+            break;
         }
     }
     streams.push_back({"replies", local, 3000, replies, true});
@@ -779,8 +797,9 @@ Result soakFenk(Soak &soak, MainWindow &window, int /*seconds*/)
         window.findChild<QAction *>("actionFenk_U")->trigger();
         return a.session().fenkReceiver() != nullptr && QTest::qWaitFor([&] { return !fake.commands().empty(); }, 5000);
     };
-    return soak.run("Fenk-U", connect, streams, nullptr, sensorHeartbeat("LDS-Fenk-U", "FENK-SOAK"),
-                    [&] { return long(fake.commands().size()); }, nullptr);
+    return soak.run(
+        "Fenk-U", connect, streams, nullptr, sensorHeartbeat("LDS-Fenk-U", "FENK-SOAK"),
+        [&] { return long(fake.commands().size()); }, nullptr);
 }
 
 Result soakVimo(Soak &soak, MainWindow &window, int /*seconds*/)
@@ -808,13 +827,17 @@ Result soakVimo(Soak &soak, MainWindow &window, int /*seconds*/)
     std::vector<Bytes> replies;
     for (int i = 0; i < 256; ++i) {
         switch (i % 4) {
-        case 0: replies.push_back(FakeVimo::reply(FakeVimo::kParamReply, uint16_t(i), randomBytes(152))); break;
+        case 0:
+            replies.push_back(FakeVimo::reply(FakeVimo::kParamReply, uint16_t(i), randomBytes(152)));
+            break;
         case 1: {
             const std::string t = "CPUTmp:" + std::to_string(any32() % 1000) + ",OK";
             replies.push_back(FakeVimo::reply(LH_TEXT_REPLY, uint16_t(i), Bytes(t.begin(), t.end())));
             break;
         }
-        case 2: replies.push_back(FakeVimo::reply(LH_TEXT_REPLY2, uint16_t(i), randomBytes(any32() % 200))); break;
+        case 2:
+            replies.push_back(FakeVimo::reply(LH_TEXT_REPLY2, uint16_t(i), randomBytes(any32() % 200)));
+            break;
         default: {
             Bytes b = FakeVimo::reply(FakeVimo::kParamReply, uint16_t(i), randomBytes(152));
             wr_u16(b.data() + 6, uint16_t(any32()));
@@ -828,10 +851,12 @@ Result soakVimo(Soak &soak, MainWindow &window, int /*seconds*/)
     auto connect = [&] {
         answer_connect(fake.ip(), fake.port(), local, "VIMO-SOAK");
         window.findChild<QAction *>("actionVimo_E")->trigger();
-        return a.session().vimoReceiver() != nullptr && QTest::qWaitFor([&] { return fake.peer().received_count() > 0; }, 5000);
+        return a.session().vimoReceiver() != nullptr
+               && QTest::qWaitFor([&] { return fake.peer().received_count() > 0; }, 5000);
     };
-    return soak.run("Vimo-E", connect, streams, nullptr, sensorHeartbeat("LDS-Vimo-E", "VIMO-SOAK"),
-                    [&] { return long(fake.peer().received_count()); }, nullptr);
+    return soak.run(
+        "Vimo-E", connect, streams, nullptr, sensorHeartbeat("LDS-Vimo-E", "VIMO-SOAK"),
+        [&] { return long(fake.peer().received_count()); }, nullptr);
 }
 
 Result soakBox(Soak &soak, MainWindow &window, int /*seconds*/)
@@ -915,12 +940,14 @@ Result soakBox(Soak &soak, MainWindow &window, int /*seconds*/)
 
     auto connect = [&] {
         window.recv_actionAlgorithmBox_run(QString::fromLatin1(kDevice), FakeBox::kPort, LIDAR_ALG_BOX);
-        return a.session().boxReceiver() != nullptr && QTest::qWaitFor([&] { return fake.peer().received_count() > 0; }, 5000);
+        return a.session().boxReceiver() != nullptr
+               && QTest::qWaitFor([&] { return fake.peer().received_count() > 0; }, 5000);
     };
     // The box echoes nothing of what it sends: every datagram it receives after the hello is
     // something the program sent it.
-    return soak.run("box", connect, streams, [&] { fake.peer().clear_received(); }, make_box_heartbeat({}),
-                    [&] { return long(fake.peer().received_count()); }, nullptr);
+    return soak.run(
+        "box", connect, streams, [&] { fake.peer().clear_received(); }, make_box_heartbeat({}),
+        [&] { return long(fake.peer().received_count()); }, nullptr);
 }
 
 void print(const Result &r, bool &met)
@@ -932,7 +959,8 @@ void print(const Result &r, bool &met)
     const bool clicks = r.clickDuringMs < 1000.0 && r.clickAfterMs < 1000.0;
     const bool memory = r.rssPeak - r.rssBefore < 100.0 && r.rssAfter - r.rssBefore < 100.0;
     const long expected = r.sentRecordable - long(r.socketDrops);
-    const bool recording = r.strangerRecords == 0 && r.recordsWritten >= expected && r.recordsWritten <= r.sentRecordable;
+    const bool recording = r.strangerRecords == 0 && r.recordsWritten >= expected
+                           && r.recordsWritten <= r.sentRecordable;
     std::printf("%s: %.0f s of %ld datagrams from the device's address (%.0f/s)\n", r.kind.c_str(), r.seconds,
                 r.sentDevice, double(r.sentDevice) / r.seconds);
     std::printf("  longest click wait: during %.0f ms, after %.0f ms; answered again %.0f ms after the end; "
@@ -940,8 +968,7 @@ void print(const Result &r, bool &met)
                 r.clickDuringMs, r.clickAfterMs, r.answeredAgainMs, r.clicksAnswered, r.clicks,
                 clicks ? "met" : "NOT met");
     std::printf("  resident MB: before %.0f, at most %.0f, after %.0f -> %s (heap in use: %.0f, %.0f, %.0f)\n",
-                r.rssBefore, r.rssPeak, r.rssAfter, memory ? "met" : "NOT met", r.heapBefore, r.heapPeak,
-                r.heapAfter);
+                r.rssBefore, r.rssPeak, r.rssAfter, memory ? "met" : "NOT met", r.heapBefore, r.heapPeak, r.heapAfter);
     std::printf("  message log: %.1f lines a second added, %.1f updates of a line a second\n", r.logLinesPerSecond,
                 r.logUpdatesPerSecond);
     std::printf("  recording: %ld records written of %ld recordable datagrams sent (%lu dropped by the kernel at "
@@ -954,8 +981,8 @@ void print(const Result &r, bool &met)
         std::printf(", list at most %d boxes (%d 10 s after the flood)", r.boxesListed, r.boxesListedLater);
     std::printf("; %d warning boxes raised; %d notes pending\n", r.boxes, r.notesPending);
     const bool menus = r.menuFree == r.menuChecks;
-    std::printf("  menus: no box in the way at %ld of %ld checks during the flood -> %s\n", r.menuFree,
-                r.menuChecks, menus ? "met" : "NOT met");
+    std::printf("  menus: no box in the way at %ld of %ld checks during the flood -> %s\n", r.menuFree, r.menuChecks,
+                menus ? "met" : "NOT met");
     met = met && clicks && memory && recording && menus;
 }
 

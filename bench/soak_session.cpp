@@ -107,7 +107,8 @@ int soakSwitches(MainWindow &window, int switches)
     window.recv_data(MSG_STOP, QByteArray());
     std::printf("1. %d Vimo-E -> Fenk-U switches beside %u busy threads in %.1f s: %d without the Fenk-U query "
                 "(goal: 0) -> %s\n",
-                switches, BusyCores::cores(), double(clock.elapsed()) / 1000.0, missed, missed == 0 ? "met" : "NOT met");
+                switches, BusyCores::cores(), double(clock.elapsed()) / 1000.0, missed,
+                missed == 0 ? "met" : "NOT met");
     return missed;
 }
 
@@ -163,7 +164,8 @@ FloodResult soakFlood(MainWindow &window, int seconds, bool busyCores)
     probe.setInterval(100);
     QObject::connect(&probe, &QTimer::timeout, &window, [&] {
         const qint64 posted = clock.nsecsElapsed();
-        QTimer::singleShot(0, &window, [&, posted] { latencies.push_back(double(clock.nsecsElapsed() - posted) / 1e6); });
+        QTimer::singleShot(0, &window,
+                           [&, posted] { latencies.push_back(double(clock.nsecsElapsed() - posted) / 1e6); });
     });
     probe.start();
     const qint64 warmUpMs = std::min<qint64>(5000, seconds * 1000 / 4);

@@ -32,8 +32,7 @@ inline void print_warnings()
 
 // Every render of `window`, whoever asks for it, adds one to `(*current)->renders` while
 // `*current` is set.
-template <class Phase>
-void count_renders(vtkRenderWindow *window, vtkCallbackCommand *counter, Phase **current)
+template <class Phase> void count_renders(vtkRenderWindow *window, vtkCallbackCommand *counter, Phase **current)
 {
     counter->SetClientData(current);
     counter->SetCallback([](vtkObject *, unsigned long, void *data, void *) {

@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 0) {
         std::unique_ptr<uint8_t[]> packet(new uint8_t[size]);
         std::memcpy(packet.get(), data, size);
-        const int links[] = {DLT_EN10MB, DLT_LINUX_SLL, DLT_LINUX_SLL2, DLT_RAW, DLT_NULL,
-                             DLT_LOOP, 228, 9999};
+        const int links[] = {DLT_EN10MB, DLT_LINUX_SLL, DLT_LINUX_SLL2, DLT_RAW, DLT_NULL, DLT_LOOP, 228, 9999};
         for (int link : links) {
             const long offset = CaptureReader::ipv4_payload_offset(link, packet.get(), size);
             if (offset < -1)

@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (v.data < data || v.data + v.size > data + size)
             std::abort();
     // A cut record lies after every whole one.
-    if (cut > size || (cut > 0 && !packets.empty()
-                       && packets.back().data + packets.back().size > data + size - cut))
+    if (cut > size || (cut > 0 && !packets.empty() && packets.back().data + packets.back().size > data + size - cut))
         std::abort();
     // The bytes that hold no whole record lie after every whole one, a cut record among them.
     if (loose > size || cut > loose

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         if (r == LP_NO_MORE)
             break;
-        if (consumed == 0 || !(r == LP_NEED_MORE || r == LP_SUM_FRAME || r == LP_ACCEPTED
-                               || r == LP_REFUSED || (r >= 1 && r <= 5)))
+        if (consumed == 0
+            || !(r == LP_NEED_MORE || r == LP_SUM_FRAME || r == LP_ACCEPTED || r == LP_REFUSED || (r >= 1 && r <= 5)))
             std::abort();
         if (r >= 1 && r <= 5) {
             const int count = plane->value_count < LP_MAX_VALUES ? plane->value_count : LP_MAX_VALUES;

@@ -52,8 +52,8 @@ std::vector<Bytes> raxo_scan(int count)
             pts[j].x = int16_t(k * 3 + int(j));
             pts[j].intensity = uint8_t(j);
         }
-        out.push_back(make_raxo_packet(k % 5 == 0 ? 14 : 1, uint16_t(k + (k == 3 ? 2 : 1)), pts,
-                                       k % 4 == 3 ? 2 : 0, uint64_t(k)));
+        out.push_back(make_raxo_packet(k % 5 == 0 ? 14 : 1, uint16_t(k + (k == 3 ? 2 : 1)), pts, k % 4 == 3 ? 2 : 0,
+                                       uint64_t(k)));
     }
     return out;
 }

@@ -35,8 +35,7 @@ int main(int argc, char **argv)
     std::sort(inputs.begin(), inputs.end());
     for (const fs::path &p : inputs) {
         std::ifstream f(p, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(f)),
-                                      std::istreambuf_iterator<char>());
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         std::unique_ptr<uint8_t[]> block(new uint8_t[bytes.size()]);
         std::copy(bytes.begin(), bytes.end(), block.get());
         LLVMFuzzerTestOneInput(block.get(), bytes.size());

@@ -87,8 +87,7 @@ protected:
             return; // refused (nothing to play): the handle is back, nothing to hold
         // The press goes on as a press on the handle, now under the pointer.
         initStyleOption(&opt);
-        const QPoint grip =
-            style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this).center();
+        const QPoint grip = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this).center();
         QMouseEvent onHandle(event->type(), grip, mapTo(window(), grip), mapToGlobal(grip), event->button(),
                              event->buttons(), event->modifiers());
         QSlider::mousePressEvent(&onHandle);
@@ -105,22 +104,22 @@ Component_LogOperate::Component_LogOperate(QWidget *parent) : QToolBar(parent)
     resize(323, 27);
     setWindowTitle(tr("Form"));
 
-    connect(addAction(QIcon(":/resource/playback/first.png"), tr("first")), &QAction::triggered,
-            this, &Component_LogOperate::sig_actionFirst);
-    connect(addAction(QIcon(":/resource/playback/previous.png"), tr("previous")),
-            &QAction::triggered, this, &Component_LogOperate::sig_actionPrevious);
+    connect(addAction(QIcon(":/resource/playback/first.png"), tr("first")), &QAction::triggered, this,
+            &Component_LogOperate::sig_actionFirst);
+    connect(addAction(QIcon(":/resource/playback/previous.png"), tr("previous")), &QAction::triggered, this,
+            &Component_LogOperate::sig_actionPrevious);
     actionPlay_ = addAction(QIcon(kPlayIcon), tr("play"));
     connect(actionPlay_, &QAction::triggered, this, &Component_LogOperate::recv_actionPlayCircle);
-    connect(addAction(QIcon(":/resource/playback/next.png"), tr("next")), &QAction::triggered,
-            this, &Component_LogOperate::sig_actionNext);
-    connect(addAction(QIcon(":/resource/playback/last.png"), tr("last")), &QAction::triggered,
-            this, &Component_LogOperate::sig_actionLast);
+    connect(addAction(QIcon(":/resource/playback/next.png"), tr("next")), &QAction::triggered, this,
+            &Component_LogOperate::sig_actionNext);
+    connect(addAction(QIcon(":/resource/playback/last.png"), tr("last")), &QAction::triggered, this,
+            &Component_LogOperate::sig_actionLast);
     QAction *record = addAction(QIcon(":/resource/playback/videoCamera.png"), tr("videoCamera"));
     record->setCheckable(true);
     actionRecord_ = record;
     connect(record, &QAction::triggered, this, &Component_LogOperate::sig_actionVideoCamera);
-    connect(addAction(QIcon(":/resource/playback/camera.png"), tr("camera")), &QAction::triggered,
-            this, &Component_LogOperate::sig_actionCamera);
+    connect(addAction(QIcon(":/resource/playback/camera.png"), tr("camera")), &QAction::triggered, this,
+            &Component_LogOperate::sig_actionCamera);
     addSeparator();
 
     QLabel *progress = fixedLabel(tr("progress"), this);
@@ -174,7 +173,6 @@ Component_LogOperate::Component_LogOperate(QWidget *parent) : QToolBar(parent)
     lb_sourcepath_->setObjectName("lb_sourcepath");
     addWidget(lb_sourcepath_);
     addSeparator();
-
 }
 
 Component_LogOperate::~Component_LogOperate() = default;

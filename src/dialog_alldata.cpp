@@ -23,17 +23,7 @@ std::mutex g_selectMutex;
 constexpr int kButtonsPerPage = 30;
 constexpr int kButtonsPerLine = 5;
 
-enum Column {
-    ColIndex = 0,
-    ColX,
-    ColY,
-    ColZ,
-    ColDistance,
-    ColConfidence,
-    ColDepth,
-    ColDeepField,
-    ColumnCount
-};
+enum Column { ColIndex = 0, ColX, ColY, ColZ, ColDistance, ColConfidence, ColDepth, ColDeepField, ColumnCount };
 
 void setButtonFont(QAbstractButton *button, int points, int weight)
 {
@@ -51,22 +41,19 @@ QString number(float v)
 } // namespace
 
 Dialog_AllData::Dialog_AllData(QWidget *parent)
-    : QWidget(parent), ui(new Ui::Dialog_AllData), model_(new QStandardItemModel(this)),
-      buttonGroup_(nullptr)
+    : QWidget(parent), ui(new Ui::Dialog_AllData), model_(new QStandardItemModel(this)), buttonGroup_(nullptr)
 {
     ui->setupUi(this);
     setShift(PointShift());
 
     model_->setColumnCount(ColumnCount);
-    const QString headers[ColumnCount] = {tr("Index"),      tr("X"),     tr("Y"),
-                                          tr("Z"),          tr("distance"), tr("confidence"),
-                                          tr("depth"),      tr("deep field")};
+    const QString headers[ColumnCount] = {tr("Index"),    tr("X"),          tr("Y"),     tr("Z"),
+                                          tr("distance"), tr("confidence"), tr("depth"), tr("deep field")};
     for (int c = 0; c < ColumnCount; ++c)
         model_->setHorizontalHeaderItem(c, new QStandardItem(headers[c]));
     QHeaderView *header = ui->tableView->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
-    header->setStyleSheet(
-        "QHeaderView::section {background-color: rgb(240, 240, 240);color: rgb(0, 0, 0);}");
+    header->setStyleSheet("QHeaderView::section {background-color: rgb(240, 240, 240);color: rgb(0, 0, 0);}");
     ui->tableView->setModel(model_);
     ui->tableView->verticalHeader()->hide();
     ui->tableView->verticalHeader()->setMinimumSectionSize(50);
@@ -125,8 +112,7 @@ void Dialog_AllData::setData(const std::vector<UserPointData> &points, bool rela
             const int i = buttonGroup_->id(button);
             ui->gridLayout->addWidget(button, i / kButtonsPerLine, i % kButtonsPerLine);
         }
-        connect(buttonGroup_, &QButtonGroup::idClicked, this,
-                &Dialog_AllData::clickItem, Qt::UniqueConnection);
+        connect(buttonGroup_, &QButtonGroup::idClicked, this, &Dialog_AllData::clickItem, Qt::UniqueConnection);
         buttonsPending_ = false;
     }
 
@@ -160,9 +146,7 @@ void Dialog_AllData::fillRow(int row, qint64 position)
 {
     const UserPointData &p = points_[size_t(position)];
     model_->setItem(row, ColIndex, new QStandardItem(QString::number(position + 1)));
-    auto put = [this, row](int column, const QString &text) {
-        model_->setData(model_->index(row, column), text);
-    };
+    auto put = [this, row](int column, const QString &text) { model_->setData(model_->index(row, column), text); };
     // Every model shows x, y, z and the intensity; the distance is a Fenk-U and Raxo field, depth
     // and deep field are Fenk-U planes. An unknown model shows the index alone.
     const ModelLayout *model = find_model_layout(lidarType_);
@@ -278,8 +262,7 @@ void Dialog_AllData::showPage(int page)
 {
     page_ = page;
     for (QAbstractButton *button : buttonGroup_->buttons())
-        button->setText(
-            tr("row%1").arg(kButtonsPerPage * page_ + buttonGroup_->id(button) + 1));
+        button->setText(tr("row%1").arg(kButtonsPerPage * page_ + buttonGroup_->id(button) + 1));
     setData(points_, true);
 }
 
@@ -302,8 +285,7 @@ void Dialog_AllData::on_pb_jump_clicked()
     const int pages = pageCount();
     const int page = ui->le_page->text().toInt(nullptr, 10);
     if (page < 1 || page > pages) {
-        show_warning(nullptr, tr("error"),
-                     tr("Set page number error, current page range[1,%2]").arg(pages));
+        show_warning(nullptr, tr("error"), tr("Set page number error, current page range[1,%2]").arg(pages));
         return;
     }
     showPage(page - 1);
@@ -325,8 +307,7 @@ void Dialog_AllData::addSelected(int first, int count)
     for (int i = 0; i < count; ++i)
         selectIndex_.push_back(first + i);
     std::sort(selectIndex_.begin(), selectIndex_.end());
-    selectIndex_.erase(std::unique(selectIndex_.begin(), selectIndex_.end()),
-                        selectIndex_.end());
+    selectIndex_.erase(std::unique(selectIndex_.begin(), selectIndex_.end()), selectIndex_.end());
 }
 
 void Dialog_AllData::on_tableView_pressed(const QModelIndex &index)

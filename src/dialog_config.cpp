@@ -98,8 +98,7 @@ QString snapshot_folder_refusal(const QString &folder)
                           QT_TRANSLATE_NOOP("Dialog_Config", "This is a file, not a folder: %1"));
 }
 
-Dialog_Config::Dialog_Config(QWidget *parent)
-    : QDialog(parent), ui(new Ui::Dialog_Config)
+Dialog_Config::Dialog_Config(QWidget *parent) : QDialog(parent), ui(new Ui::Dialog_Config)
 {
     ui->setupUi(this);
     ui->lb_logsavepath->setWordWrap(true);
@@ -117,11 +116,11 @@ Dialog_Config::~Dialog_Config()
 
 void Dialog_Config::on_pb_setlogpath_clicked()
 {
-    const QString folder = choose_directory(
-        this, tr("Open Directory"),
-        chooser_start_folder(QString::fromStdString(
-            IniSettings::instance()->get_value("Standard", "Logpath", "", kSettingsDoc))),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder = choose_directory(this, tr("Open Directory"),
+                                            chooser_start_folder(QString::fromStdString(
+                                                IniSettings::instance()->get_value("Standard", "Logpath", "",
+                                                                                   kSettingsDoc))),
+                                            QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (folder.isEmpty())
         return;
     const QString refusal = log_folder_refusal(folder);

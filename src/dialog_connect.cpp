@@ -139,18 +139,16 @@ Dialog_Connect::MacLookup Dialog_Connect::setMacLookup(MacLookup lookup)
     return old;
 }
 
-Dialog_Connect::Dialog_Connect(QWidget *parent)
-    : QDialog(parent), ui(new Ui::Dialog_Connect)
+Dialog_Connect::Dialog_Connect(QWidget *parent) : QDialog(parent), ui(new Ui::Dialog_Connect)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowTitle(tr("Device Connection Information"));
 
     DeviceInfoTable = new QStandardItemModel(0, COL_COUNT, this);
-    DeviceInfoTable->setHorizontalHeaderLabels(
-        {tr("Num "), tr("Time"), tr("SN"), tr("Model"), tr("Version"), tr("ID"), tr("IP"),
-         tr("Mask"), tr("Gateway"), tr("ListenPort"), tr("UploadIP"), tr("UploadPort"), tr("Mac"),
-         tr("RPM"), tr("Delay(s)")});
+    DeviceInfoTable->setHorizontalHeaderLabels({tr("Num "), tr("Time"), tr("SN"), tr("Model"), tr("Version"), tr("ID"),
+                                                tr("IP"), tr("Mask"), tr("Gateway"), tr("ListenPort"), tr("UploadIP"),
+                                                tr("UploadPort"), tr("Mac"), tr("RPM"), tr("Delay(s)")});
 
     QTableView *view = ui->servers;
     view->setModel(DeviceInfoTable);
@@ -356,7 +354,8 @@ void Dialog_Connect::recv_mac()
         if (app == nullptr)
             return;
         QMetaObject::invokeMethod(
-            app, [guard, found]() {
+            app,
+            [guard, found]() {
                 if (!guard)
                     return;
                 for (const auto &ipMac : found)
@@ -456,6 +455,5 @@ void centerWidget(QWidget *widget)
     if (screen == nullptr)
         return;
     const QRect a = screen->availableGeometry();
-    widget->move(a.left() + (a.width() - widget->width()) / 2,
-                 a.top() + (a.height() - widget->height()) / 2);
+    widget->move(a.left() + (a.width() - widget->width()) / 2, a.top() + (a.height() - widget->height()) / 2);
 }

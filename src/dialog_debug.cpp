@@ -53,10 +53,9 @@ void Dialog_Debug::showImage(QByteArray grid)
         }
     }
     const QSize shown(2 * kGridColumns, 2 * rows);
-    ui->lb_validnum->setPixmap(QPixmap::fromImage(
-        valid.scaled(shown, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
-    ui->lb_intensity->setPixmap(QPixmap::fromImage(
-        intensity.scaled(shown, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    ui->lb_validnum->setPixmap(QPixmap::fromImage(valid.scaled(shown, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    ui->lb_intensity->setPixmap(
+        QPixmap::fromImage(intensity.scaled(shown, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     ui->lb_validnum->setScaledContents(true);
     ui->lb_intensity->setScaledContents(true);
 }

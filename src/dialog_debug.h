@@ -47,7 +47,6 @@ public:
     void clearStatistics();
 
 private:
-
     Ui::Dialog_Debug *ui;
     std::array<StatLabels, 4> currentLabels; // the form's rows, found once
     std::array<StatLabels, 4> multiLabels;

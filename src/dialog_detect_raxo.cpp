@@ -48,8 +48,7 @@ std::string settingsSection(const QObject *dialog)
 
 } // namespace
 
-Dialog_Detect_Raxo::Dialog_Detect_Raxo(QWidget *parent)
-    : QDialog(parent), ui(new Ui::Dialog_Detect_Raxo)
+Dialog_Detect_Raxo::Dialog_Detect_Raxo(QWidget *parent) : QDialog(parent), ui(new Ui::Dialog_Detect_Raxo)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     ui->setupUi(this);
@@ -196,8 +195,8 @@ bool Dialog_Detect_Raxo::checkEdge(const std::vector<UserPointData> &points)
     // Two empty sides would compare their empty statistics as equal; a side without a point has
     // not been measured, so the floor's edges cannot be called level.
     const bool measured = !posX.empty() && !negX.empty();
-    const bool pass = measured && horizontal <= float(xyThreshold) && level <= float(zThreshold) &&
-        lift <= float(liftThreshold);
+    const bool pass = measured && horizontal <= float(xyThreshold) && level <= float(zThreshold)
+                      && lift <= float(liftThreshold);
     print(tr("边缘齐平性检测: %1  水平差值:%2  x 参照值 %3; 高度差值:%4 z 参照值:%5 ;高度差值:%6 z "
              "参照值:%7")
               .arg(pass ? 1 : 0)
@@ -225,17 +224,13 @@ bool Dialog_Detect_Raxo::checkGroundLayer(const std::vector<UserPointData> &poin
     const float thickness = absDiff(highest, lowest) * 1000.0f;
     const uint limit = threshold(ui->le_board_depth_threshold);
     const bool pass = thickness <= float(limit);
-    print(tr("地面分层检测:%1 厚度:%2 参照值:%3")
-              .arg(pass ? 1 : 0)
-              .arg(g(thickness))
-              .arg(g(double(limit))));
+    print(tr("地面分层检测:%1 厚度:%2 参照值:%3").arg(pass ? 1 : 0).arg(g(thickness)).arg(g(double(limit))));
     return pass;
 }
 
 bool Dialog_Detect_Raxo::checkUpperNoise(const std::vector<UserPointData> &points)
 {
-    const auto upper = std::count_if(points.begin(), points.end(),
-                                     [](const UserPointData &p) { return p.z >= 0.0f; });
+    const auto upper = std::count_if(points.begin(), points.end(), [](const UserPointData &p) { return p.z >= 0.0f; });
     const uint limit = threshold(ui->le_noise_num_threshold);
     const bool pass = float(upper) <= float(limit);
     print(tr("上方噪点检测:%1 数量:%2 参照值:%3").arg(pass ? 1 : 0).arg(qlonglong(upper)).arg(limit));

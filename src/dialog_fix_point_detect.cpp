@@ -8,19 +8,24 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 
-Dialog_Fix_Point_Detect::Dialog_Fix_Point_Detect(QWidget *parent)
-    : QDialog(parent), ui(new Ui::Dialog_Fix_Point_Detect)
+Dialog_Fix_Point_Detect::Dialog_Fix_Point_Detect(QWidget *parent) : QDialog(parent), ui(new Ui::Dialog_Fix_Point_Detect)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowTitle(tr("fix point detect"));
 
     model_ = new QStandardItemModel(0, kFixPointFields, this);
-    const QString headers[kFixPointFields] = {
-        tr("custom name "),       tr("horizontal min angle"), tr("horizontal max angle"),
-        tr("vertical min angle"), tr("vertical max angle"),   tr("x axis min"),
-        tr("x axis max"),         tr("y axis min"),           tr("y axis max"),
-        tr("z axis min"),         tr("z axis max")};
+    const QString headers[kFixPointFields] = {tr("custom name "),
+                                              tr("horizontal min angle"),
+                                              tr("horizontal max angle"),
+                                              tr("vertical min angle"),
+                                              tr("vertical max angle"),
+                                              tr("x axis min"),
+                                              tr("x axis max"),
+                                              tr("y axis min"),
+                                              tr("y axis max"),
+                                              tr("z axis min"),
+                                              tr("z axis max")};
     for (int c = 0; c < kFixPointFields; ++c)
         model_->setHorizontalHeaderItem(c, new QStandardItem(headers[c]));
     ui->tv_range->setModel(model_);

@@ -41,10 +41,8 @@ Dialog_ObjectTrack::Dialog_ObjectTrack(QWidget *parent)
     std::fill(std::begin(slotIds), std::end(slotIds), -1);
 
     model = new QStandardItemModel(this);
-    const QString headers[kColumns] = {tr("id"),     tr("center x"),    tr("center y"),
-                                       tr("center z"), tr("length"),    tr("width"),
-                                       tr("height"), tr("object name"), tr("alarm type"),
-                                       tr("time")};
+    const QString headers[kColumns] = {tr("id"),    tr("center x"), tr("center y"),    tr("center z"),   tr("length"),
+                                       tr("width"), tr("height"),   tr("object name"), tr("alarm type"), tr("time")};
     for (int c = 0; c < kColumns; ++c)
         model->setHorizontalHeaderItem(c, new QStandardItem(headers[c]));
 
@@ -81,8 +79,7 @@ void Dialog_ObjectTrack::setObjModels(std::vector<ModelInfo> list)
     models = std::move(list);
 }
 
-void Dialog_ObjectTrack::writeRow(int row, const TrackedObject &object, int64_t now,
-                                  const QString &time)
+void Dialog_ObjectTrack::writeRow(int row, const TrackedObject &object, int64_t now, const QString &time)
 {
     QString alarm;
     if (object.alarm_flags & ZONE_FLAG_OBSERVE)

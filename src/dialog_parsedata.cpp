@@ -8,16 +8,15 @@
 #include <cfloat>
 #include <limits>
 
-Dialog_ParseData::Dialog_ParseData(QWidget *parent)
-    : QDialog(parent), ui(new Ui::Dialog_ParseData), debug(nullptr)
+Dialog_ParseData::Dialog_ParseData(QWidget *parent) : QDialog(parent), ui(new Ui::Dialog_ParseData), debug(nullptr)
 {
     ui->setupUi(this);
     currentLabels = stat_labels(this, "");
     multiLabels = stat_labels(this, "2");
     setWindowTitle(tr("Data Analysis"));
     // No window type: the panel lives as a page of the main window, not as a dialog.
-    setWindowFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint
+                   | Qt::CustomizeWindowHint);
     setModal(false);
     setAttribute(Qt::WA_QuitOnClose, false);
     ui->groupBox_3->hide();
@@ -48,8 +47,7 @@ void Dialog_ParseData::frameStats(std::vector<UserPointData> points)
     const size_t n = points.size();
     for (std::vector<float> &s : series)
         s.resize(n);
-    float *xs = series[0].data(), *ys = series[1].data(), *zs = series[2].data(),
-          *is = series[3].data();
+    float *xs = series[0].data(), *ys = series[1].data(), *zs = series[2].data(), *is = series[3].data();
     float hmin = FLT_MAX, hmax = -FLT_MAX, vmin = FLT_MAX, vmax = -FLT_MAX;
     for (size_t i = 0; i < n; ++i) {
         const UserPointData &p = points[i];
@@ -78,8 +76,7 @@ void Dialog_ParseData::frameStats(std::vector<UserPointData> points)
     featurePoints.vertical_min = vmin;
     featurePoints.vertical_max = vmax;
 
-    const FloatStats series[4] = {featurePoints.x, featurePoints.y, featurePoints.z,
-                                  featurePoints.intensity};
+    const FloatStats series[4] = {featurePoints.x, featurePoints.y, featurePoints.z, featurePoints.intensity};
     exactExtremes(points);
     for (int a = 0; a < 4; ++a) {
         show_float_stats(currentLabels[a], series[a], stat_offset(shift_, a));
@@ -138,8 +135,7 @@ void Dialog_ParseData::exactExtremes(const std::vector<UserPointData> &points)
 
 void Dialog_ParseData::sigmaFilter(const std::vector<UserPointData> &points)
 {
-    const FloatStats *stats[4] = {&featurePoints.x, &featurePoints.y, &featurePoints.z,
-                                  &featurePoints.intensity};
+    const FloatStats *stats[4] = {&featurePoints.x, &featurePoints.y, &featurePoints.z, &featurePoints.intensity};
     float lower[4], upper[4];
     for (int a = 0; a < 4; ++a) {
         lower[a] = stats[a]->mean - 3.0f * stats[a]->stddev;
@@ -184,8 +180,7 @@ void Dialog_ParseData::multiStats()
 void Dialog_ParseData::resetStats()
 {
     testNum = 0;
-    for (FloatStats *s : {&featurePoints.x, &featurePoints.y, &featurePoints.z,
-                          &featurePoints.intensity}) {
+    for (FloatStats *s : {&featurePoints.x, &featurePoints.y, &featurePoints.z, &featurePoints.intensity}) {
         s->min = zero_to_flt_max(0.0f, false);
         s->max = zero_to_flt_max(0.0f, true);
         s->mean = 0.0f;
@@ -314,27 +309,29 @@ void Dialog_ParseData::on_pb_save_param_clicked()
         show_warning(nullptr, tr("error"), tr("custom name is repeat"));
         return;
     }
-    const QString fields[kFixPointFields] = {
-        name,
-        ui->le_horizontail_min->text(), ui->le_horizontail_max->text(),
-        ui->le_vertical_min->text(),    ui->le_vertical_max->text(),
-        ui->le_minx->text(),            ui->le_maxx->text(),
-        ui->le_miny->text(),            ui->le_maxy->text(),
-        ui->le_minz->text(),            ui->le_maxz->text()};
+    const QString fields[kFixPointFields] = {name,
+                                             ui->le_horizontail_min->text(),
+                                             ui->le_horizontail_max->text(),
+                                             ui->le_vertical_min->text(),
+                                             ui->le_vertical_max->text(),
+                                             ui->le_minx->text(),
+                                             ui->le_maxx->text(),
+                                             ui->le_miny->text(),
+                                             ui->le_maxy->text(),
+                                             ui->le_minz->text(),
+                                             ui->le_maxz->text()};
     // The separators are not escaped in the store: a field holding one would split its record
     // and leave a template that can never be applied.
     for (const QString &field : fields) {
         if (field.contains('_') || field.contains('|')) {
-            show_warning(nullptr, tr("error"),
-                         tr("custom name and limits can not contain \"_\" or \"|\"!"));
+            show_warning(nullptr, tr("error"), tr("custom name and limits can not contain \"_\" or \"|\"!"));
             return;
         }
     }
     // One pass per text, so a "%1" typed into a field is kept as typed, not filled in.
     const QString record =
-        QString("%1_%2_%3_%4_%5").arg(fields[0], fields[1], fields[2], fields[3], fields[4]) +
-        QString("_%1_%2_%3_%4_%5_%6")
-            .arg(fields[5], fields[6], fields[7], fields[8], fields[9], fields[10]);
+        QString("%1_%2_%3_%4_%5").arg(fields[0], fields[1], fields[2], fields[3], fields[4])
+        + QString("_%1_%2_%3_%4_%5_%6").arg(fields[5], fields[6], fields[7], fields[8], fields[9], fields[10]);
     const QString stored = read_fix_point_store();
     write_fix_point_store(stored.isEmpty() ? record : stored + "|" + record);
     read_ini();
@@ -355,11 +352,16 @@ void Dialog_ParseData::on_pb_sync_param_clicked()
     if (fields.size() != kFixPointFields)
         return;
     ui->le_custom_name->setText(fields[0]);
-    QLineEdit *const edits[kFixPointFields - 1] = {
-        ui->le_horizontail_min, ui->le_horizontail_max, ui->le_vertical_min,
-        ui->le_vertical_max,    ui->le_minx,            ui->le_maxx,
-        ui->le_miny,            ui->le_maxy,            ui->le_minz,
-        ui->le_maxz};
+    QLineEdit *const edits[kFixPointFields - 1] = {ui->le_horizontail_min,
+                                                   ui->le_horizontail_max,
+                                                   ui->le_vertical_min,
+                                                   ui->le_vertical_max,
+                                                   ui->le_minx,
+                                                   ui->le_maxx,
+                                                   ui->le_miny,
+                                                   ui->le_maxy,
+                                                   ui->le_minz,
+                                                   ui->le_maxz};
     for (int i = 0; i < kFixPointFields - 1; ++i)
         edits[i]->setText(fields[i + 1]);
     applyLimits();

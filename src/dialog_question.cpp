@@ -4,8 +4,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-Dialog_Question::Dialog_Question(const QString &title, const QStringList &labels, QWidget *parent)
-    : QDialog(parent)
+Dialog_Question::Dialog_Question(const QString &title, const QStringList &labels, QWidget *parent) : QDialog(parent)
 {
     if (objectName().isEmpty())
         setObjectName("Dialog_Question");

@@ -14,8 +14,7 @@ class Dialog_Question : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Dialog_Question(const QString &title, const QStringList &labels,
-                             QWidget *parent = nullptr);
+    explicit Dialog_Question(const QString &title, const QStringList &labels, QWidget *parent = nullptr);
 
     // What exec() returns when no button was pressed.
     static constexpr int kNoChoice = -1;

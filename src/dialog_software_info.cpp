@@ -10,8 +10,7 @@
 // The build passes the project's version.
 const char *const Dialog_Software_Info::kVersion = "V" QV_VERSION;
 
-Dialog_Software_Info::Dialog_Software_Info(QWidget *parent)
-    : QDialog(parent), ui(new Ui::Dialog_Software_Info)
+Dialog_Software_Info::Dialog_Software_Info(QWidget *parent) : QDialog(parent), ui(new Ui::Dialog_Software_Info)
 {
     init_app_resources();
     ui->setupUi(this);

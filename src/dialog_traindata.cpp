@@ -125,9 +125,8 @@ void Dialog_TrainData::fillTable()
         QList<QStandardItem *> row;
         row << new QStandardItem(QString::fromUtf8(name.data(), int(name.size())))
             << new QStandardItem(QString::number(info.sampleCount))
-            << new QStandardItem(QDateTime::fromMSecsSinceEpoch(qint64(info.time))
-                                     .toLocalTime()
-                                     .toString("yyyy-MM-dd HH:mm:ss"));
+            << new QStandardItem(
+                   QDateTime::fromMSecsSinceEpoch(qint64(info.time)).toLocalTime().toString("yyyy-MM-dd HH:mm:ss"));
         table_->appendRow(row);
     }
 }
@@ -286,8 +285,8 @@ void Dialog_TrainData::on_pb_import_abnormal_model_clicked()
 
 void Dialog_TrainData::on_pb_choose_traindata_clicked()
 {
-    const QString path =
-        choose_open_file(this, tr("Open File"), ui->le_choose_traindata->text(), tr("train data (*.*)"));
+    const QString path = choose_open_file(this, tr("Open File"), ui->le_choose_traindata->text(),
+                                          tr("train data (*.*)"));
     if (path.isEmpty())
         return;
     trainPath_ = path;
@@ -297,8 +296,7 @@ void Dialog_TrainData::on_pb_choose_traindata_clicked()
 
 void Dialog_TrainData::on_pb_choose_testdata_clicked()
 {
-    const QString path =
-        choose_open_file(this, tr("Open File"), ui->le_choose_testdata->text(), tr("test data (*.*)"));
+    const QString path = choose_open_file(this, tr("Open File"), ui->le_choose_testdata->text(), tr("test data (*.*)"));
     if (path.isEmpty())
         return;
     testPath_ = path;
@@ -313,8 +311,8 @@ void Dialog_TrainData::on_pb_clearlog_clicked()
 
 void Dialog_TrainData::on_pb_import_clicked()
 {
-    const QString path =
-        choose_open_file(this, tr("Open File"), setting("ImportModelPath", ""), tr("model file (*.bin)"));
+    const QString path = choose_open_file(this, tr("Open File"), setting("ImportModelPath", ""),
+                                          tr("model file (*.bin)"));
     if (path.isEmpty())
         return;
     store("ImportModelPath", path.toUtf8());
@@ -326,8 +324,8 @@ void Dialog_TrainData::on_pb_import_clicked()
 
 void Dialog_TrainData::on_pb_extport_clicked()
 {
-    const QString path =
-        choose_save_file(this, tr("Open File"), setting("ExportModelPath", ""), tr("model file (*.bin)"));
+    const QString path = choose_save_file(this, tr("Open File"), setting("ExportModelPath", ""),
+                                          tr("model file (*.bin)"));
     if (path.isEmpty())
         return;
     PointCloudAnomalyDetector *d = detector();

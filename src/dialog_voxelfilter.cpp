@@ -8,8 +8,7 @@
 #include <cmath>
 #include <limits>
 
-Dialog_VoxelFilter::Dialog_VoxelFilter(QWidget *parent)
-    : QDialog(parent), ui(new Ui::Dialog_VoxelFilter)
+Dialog_VoxelFilter::Dialog_VoxelFilter(QWidget *parent) : QDialog(parent), ui(new Ui::Dialog_VoxelFilter)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     ui->setupUi(this);
@@ -30,8 +29,7 @@ bool Dialog_VoxelFilter::emitParams()
     // A run of digits too large for the filter's count; any other text counts as 0.
     static const QRegularExpression digits("^\\+?[0-9]+$");
     if (digits.match(count).hasMatch() && (!countOk || countValue > qulonglong(kMaxCount))) {
-        show_warning(this, tr("error"),
-                     tr("The minimum number of points per cell must not exceed %1!").arg(kMaxCount));
+        show_warning(this, tr("error"), tr("The minimum number of points per cell must not exceed %1!").arg(kMaxCount));
         return false;
     }
     const uint minNum = count.toUInt(nullptr, 10);

@@ -10,8 +10,7 @@ const char kKey[] = "data";
 
 QString read_fix_point_store()
 {
-    return QString::fromStdString(
-        IniSettings::instance()->get_value(kSection, kKey, "", kSettingsDoc));
+    return QString::fromStdString(IniSettings::instance()->get_value(kSection, kKey, "", kSettingsDoc));
 }
 
 void write_fix_point_store(const QString &text)

@@ -155,7 +155,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         [this](const std::string &path, int error) { settingsNotSaved(path, error); });
     // The recorder reports from its own thread: through the event loop, like the workers.
     LogManager::instance()->set_event_handler([this](const RecorderEvent &e) {
-        QMetaObject::invokeMethod(this, [this, e] { recordingEvent(e); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, e] { recordingEvent(e); }, Qt::QueuedConnection);
     });
     // A window never resized would be restored from maximised at its least size, the view a
     // strip beside the side pages.
@@ -224,8 +225,8 @@ void MainWindow::setupViewToolbar()
     static const ToolAction kToolActions[] = {
         {&MainWindow::actionUp, "actionUp", "up", QT_TRANSLATE_NOOP("MainWindow", "Z Top"), false, false,
          &MainWindow::recv_actionUp},
-        {&MainWindow::actionBottom, "actionBottom", "bottom", QT_TRANSLATE_NOOP("MainWindow", "Z Bottom"), false,
-         false, &MainWindow::recv_actionBottom},
+        {&MainWindow::actionBottom, "actionBottom", "bottom", QT_TRANSLATE_NOOP("MainWindow", "Z Bottom"), false, false,
+         &MainWindow::recv_actionBottom},
         {&MainWindow::actionFront, "actionFront", "front", QT_TRANSLATE_NOOP("MainWindow", "Z Front"), false, false,
          &MainWindow::recv_actionFront},
         {&MainWindow::actionBack, "actionBack", "back", QT_TRANSLATE_NOOP("MainWindow", "Z Back"), false, false,
@@ -324,9 +325,9 @@ void MainWindow::setupMenus()
     addMenuEntry(tool, tr("model train"), "action_Train", &MainWindow::recv_action_train);
     // The voxel filter is the Raxo receiver's: both entries wait for a Raxo session.
     actionVoxelSet = addMenuEntry(tool, tr("voxel filter setting"), "action_voxel_set",
-                              &MainWindow::recv_actionOutlierFiltration);
+                                  &MainWindow::recv_actionOutlierFiltration);
     actionVoxelReset = addMenuEntry(tool, tr("voxel filter reset"), "action_voxel_reset",
-                                &MainWindow::recv_actionOutlierFiltration);
+                                    &MainWindow::recv_actionOutlierFiltration);
     updateVoxelActions();
     connect(tool, &QMenu::aboutToShow, this, &MainWindow::updateVoxelActions);
     ui->menubar->addMenu(tool);
@@ -454,8 +455,8 @@ void MainWindow::switchView(int b)
         button->setChecked(true);
     ui->stackedWidget->setCurrentIndex(b);
     // Camera presets, axes and circling belong to the 3D view.
-    for (QAction *a : {actionUp, actionBottom, actionFront, actionBack, actionLeft, actionRight, actionCoodinate,
-                       actionCircle})
+    for (QAction *a :
+         {actionUp, actionBottom, actionFront, actionBack, actionLeft, actionRight, actionCoodinate, actionCircle})
         a->setEnabled(b == 0);
 }
 
@@ -469,8 +470,7 @@ void MainWindow::switchProperty(int a)
 QWidget *MainWindow::sidePage(int id) const
 {
     const SidePageRow *row = find_side_page(id);
-    return row != nullptr ? ui->stackedWidget_2->findChild<QWidget *>(row->form, Qt::FindDirectChildrenOnly)
-                          : nullptr;
+    return row != nullptr ? ui->stackedWidget_2->findChild<QWidget *>(row->form, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void MainWindow::showSidePage(int id)
@@ -536,7 +536,8 @@ void MainWindow::setupConnections()
                                       SLOT(recv_upgrade(QString, int, int)));
         if (!commands || !firmware || dynamic_cast<ParametersPage *>(page) == nullptr)
             qWarning("The side page \"%s\" is no device page: it needs sig_sendcmd, sig_upgrade and "
-                     "ParametersPage", p.form);
+                     "ParametersPage",
+                     p.form);
     }
     connect(ui->page_vimo_e, &Page_Vimo_E::sig_showtime, this, &MainWindow::recv_showtime);
     connect(ui->page_vimo_e, &Page_Vimo_E::sig_ignore_err, this, &MainWindow::recv_ignore_err);
@@ -584,8 +585,7 @@ void MainWindow::connectSession()
     connect(s, &DeviceSession::warning, this,
             [](QString title, QString text) { show_network_warning(nullptr, title, text); });
     // Raised by the user's own connect (or upload), not by the network: shown each time.
-    connect(s, &DeviceSession::cannotBind, this,
-            [this](QString text) { show_warning(this, tr("error"), text); });
+    connect(s, &DeviceSession::cannotBind, this, [this](QString text) { show_warning(this, tr("error"), text); });
     connect(s, &DeviceSession::transferRefused, this, [this](QString text) {
         appendLog(msg_type_text(MSG_ERROR), text);
         show_warning(this, tr("error"), text);
@@ -611,8 +611,8 @@ void MainWindow::recv_action_BigScreen(bool)
 {
     const bool entering = !bigScreen;
     bigScreen = !bigScreen;
-    const std::initializer_list<QWidget *> sides = {ui->frame_log, ui->stackedWidget_2, ui->frame_func,
-                                                    ui->frame_view, ui->label_2};
+    const std::initializer_list<QWidget *> sides = {ui->frame_log, ui->stackedWidget_2, ui->frame_func, ui->frame_view,
+                                                    ui->label_2};
     for (QWidget *w : sides)
         w->setVisible(!entering);
     // The side pages' scroll area goes with them, or it would keep their room empty.

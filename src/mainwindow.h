@@ -13,8 +13,8 @@
 // Every worker, page and panel reports through recv_data. The class is written in six files:
 // mainwindow.cpp (construction, the session's wiring, tool and notification actions),
 // mainwindow_dispatch.cpp (the dispatcher and the message log), mainwindow_sessions.cpp (the
-// connect actions, the side page and what the pages ask of the session), mainwindow_view3d.cpp (the 3D view's tick and toolbar, forwarded to the scene,
-// View3DScene, and what its draws and picks change in the other views),
+// connect actions, the side page and what the pages ask of the session), mainwindow_view3d.cpp (the 3D view's tick and
+// toolbar, forwarded to the scene, View3DScene, and what its draws and picks change in the other views),
 // mainwindow_playback.cpp (playback, recording and snapshot) and mainwindow_inspection.cpp
 // (the factory test, the voxel filter and the free-text command window).
 
@@ -329,7 +329,7 @@ private:
     Dialog_ObjectTrack *objectTable = nullptr;
     // The message log, with the queue of the lines that wait for the tick.
     MessageLog *messageLog = nullptr;
-    WarningLogHandler previousWarningLog; // put back when the window goes
+    WarningLogHandler previousWarningLog;           // put back when the window goes
     SettingsFailureHandler previousSettingsFailure; // the same
     // Failed saves already warned about in this turn of the event loop ("path\nerror").
     QStringList settingsWarned;

@@ -19,8 +19,8 @@ void MainWindow::recv_action_detect_raxo(bool)
 {
     if (detectRaxo == nullptr) {
         detectRaxo = new Dialog_Detect_Raxo(this);
-        detectRaxo->setWindowFlags(detectRaxo->windowFlags() | Qt::CustomizeWindowHint |
-                                   Qt::WindowStaysOnTopHint | Qt::WindowTitleHint);
+        detectRaxo->setWindowFlags(detectRaxo->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint
+                                   | Qt::WindowTitleHint);
         detectRaxo->setModal(false);
         // Closing only hides it: the next use shows the same run and log.
         detectRaxo->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -50,9 +50,9 @@ void MainWindow::recv_actionOutlierFiltration(bool)
     if (name == QLatin1String("action_voxel_set")) {
         Dialog_VoxelFilter dialog;
         // Direct: each "应用" reaches the receiver while the dialog is still open.
-        connect(&dialog, &Dialog_VoxelFilter::sig_voxel_param, &dialog,
-                [this](bool on, float unitSize, int minNum) { onVoxelParam(on, unitSize, minNum); },
-                Qt::DirectConnection);
+        connect(
+            &dialog, &Dialog_VoxelFilter::sig_voxel_param, &dialog,
+            [this](bool on, float unitSize, int minNum) { onVoxelParam(on, unitSize, minNum); }, Qt::DirectConnection);
         run_dialog(&dialog);
     } else if (name == QLatin1String("action_voxel_reset")) {
         session_->setVoxelFilter(false, 0.0f, 0);

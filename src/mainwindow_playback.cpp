@@ -243,13 +243,14 @@ void MainWindow::recordRawData(bool on)
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();
-    const QString dir = folder + QString("/logdata/%1_%2_%3_%4_%5_%6/")
-                                     .arg(d.year(), 4, 10, QChar('0'))
-                                     .arg(d.month(), 2, 10, QChar('0'))
-                                     .arg(d.day(), 2, 10, QChar('0'))
-                                     .arg(t.hour(), 2, 10, QChar('0'))
-                                     .arg(t.minute(), 2, 10, QChar('0'))
-                                     .arg(t.second(), 2, 10, QChar('0'));
+    const QString dir = folder
+                        + QString("/logdata/%1_%2_%3_%4_%5_%6/")
+                              .arg(d.year(), 4, 10, QChar('0'))
+                              .arg(d.month(), 2, 10, QChar('0'))
+                              .arg(d.day(), 2, 10, QChar('0'))
+                              .arg(t.hour(), 2, 10, QChar('0'))
+                              .arg(t.minute(), 2, 10, QChar('0'))
+                              .arg(t.second(), 2, 10, QChar('0'));
     if (!LogManager::instance()->start(dir.toLocal8Bit().toStdString(), "data", 1, LogManager::kModeDump)) {
         logOperate->recordAction()->setChecked(false);
         appendLog(msg_type_text(MSG_ERROR), tr("write log start failed,write file path:%1").arg(dir));
@@ -285,10 +286,10 @@ void MainWindow::recordingEvent(const RecorderEvent &event)
                                QString::fromLocal8Bit(event.error.c_str())));
             break;
         }
-        appendLog(msg_type_text(MSG_ERROR), tr("recording stopped: writing %1 failed: %2; %3 records written")
-                                                .arg(QString::fromLocal8Bit(event.file.c_str()),
-                                                     QString::fromLocal8Bit(event.error.c_str()))
-                                                .arg(event.written));
+        appendLog(msg_type_text(MSG_ERROR),
+                  tr("recording stopped: writing %1 failed: %2; %3 records written")
+                      .arg(QString::fromLocal8Bit(event.file.c_str()), QString::fromLocal8Bit(event.error.c_str()))
+                      .arg(event.written));
         break;
     }
 }
@@ -297,8 +298,8 @@ void MainWindow::recordingEvent(const RecorderEvent &event)
 
 void MainWindow::recv_actionCamera(bool)
 {
-    const QString path = choose_save_file(
-        this, tr("save file"), snapshotChooserStart(storedText("CallbackPath")), "(*.pcd);;(*.las)");
+    const QString path = choose_save_file(this, tr("save file"), snapshotChooserStart(storedText("CallbackPath")),
+                                          "(*.pcd);;(*.las)");
     if (path.isEmpty())
         return;
     const QFileInfo info(path);

@@ -82,8 +82,9 @@ void MainWindow::connectSensor(uint8_t model)
 
     int32_t kept = m.framesKept;
     if (m.framesKeptKey != nullptr) {
-        const std::string stored = IniSettings::instance()->get_value(
-            "Standard", m.framesKeptKey, std::to_string(m.framesKept).c_str(), kSettingsDoc);
+        const std::string stored = IniSettings::instance()->get_value("Standard", m.framesKeptKey,
+                                                                      std::to_string(m.framesKept).c_str(),
+                                                                      kSettingsDoc);
         kept = std::clamp(std::atoi(stored.c_str()), 0, kMaxFramesKept);
     }
     startDisplay(kept);

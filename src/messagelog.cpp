@@ -85,8 +85,8 @@ void MessageLog::flush()
     for (const Line &l : lines)
         write(l.title, l.text, l.times);
     if (leftOut > 0)
-        write(msg_type_text(MSG_LOG),
-              QCoreApplication::translate("MessageLog", "%1 messages left out").arg(leftOut), 1);
+        write(msg_type_text(MSG_LOG), QCoreApplication::translate("MessageLog", "%1 messages left out").arg(leftOut),
+              1);
     if (!lines.empty() || leftOut > 0 || scroll_) {
         list_->scrollToBottom();
         scroll_ = false;
@@ -107,12 +107,12 @@ void MessageLog::listCleared()
 void MessageLog::write(const QString &title, const QString &text, int times)
 {
     const int rows = list_->count();
-    const bool again = lastRow_ != nullptr && rows > 0 && list_->item(rows - 1) == lastRow_ &&
-                       title == lastTitle_ && text == lastText_;
+    const bool again = lastRow_ != nullptr && rows > 0 && list_->item(rows - 1) == lastRow_ && title == lastTitle_
+                       && text == lastText_;
     const int total = again ? lastTimes_ + times : times;
     const QString shown = total > 1 ? repeated_text(text, total) : text;
-    const QString line = "[" + QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss") + "] " + " [ " +
-                         title + " ] " + shown;
+    const QString line = "[" + QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss") + "] " + " [ " + title
+                         + " ] " + shown;
     if (again) {
         lastRow_->setText(line);
         lastTimes_ = total;

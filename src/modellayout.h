@@ -67,17 +67,17 @@ struct ModelLayout {
     const char *connectAction = nullptr;
 
     // ---- the point table ----
-    bool tablePoints = true;       // x, y, z and intensity columns (otherwise the index alone)
-    bool tableDistance = false;    // the distance column
-    bool tablePlanes = false;      // the depth and deep-field columns
+    bool tablePoints = true;    // x, y, z and intensity columns (otherwise the index alone)
+    bool tableDistance = false; // the distance column
+    bool tablePlanes = false;   // the depth and deep-field columns
     // The data-type mask in the parameters the session reads (the kind of answer that carried
     // them, their body), -1 when they hold none; the distance and plane columns follow it.
     // nullptr: the distance column of a model that has one is always shown.
     int (*tableMask)(int answer, const QByteArray &parameters) = nullptr;
-    int rowsPerBlock = 150;        // rows of the sensor's grid a block button stands for
+    int rowsPerBlock = 150; // rows of the sensor's grid a block button stands for
 
     // ---- the 2D view ----
-    bool alarmWords = false;       // a zone's alarm says which areas are set
+    bool alarmWords = false; // a zone's alarm says which areas are set
 };
 
 // The layout of a model; the unknown model's (the points and analysis pages) for any other number.

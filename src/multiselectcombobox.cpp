@@ -23,8 +23,7 @@ QCheckBox *box_of(QListWidget *list, int row)
 } // namespace
 
 MultiSelectComboBox::MultiSelectComboBox(QWidget *parent)
-    : QComboBox(parent), list_(new QListWidget(this)), display_(new QLineEdit(this)),
-      search_(new QLineEdit(this))
+    : QComboBox(parent), list_(new QListWidget(this)), display_(new QLineEdit(this)), search_(new QLineEdit(this))
 {
     auto *searchRow = new QListWidgetItem(list_);
     search_->setPlaceholderText(tr("Search........."));

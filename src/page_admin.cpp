@@ -80,9 +80,9 @@ void Page_Admin::on_pb_send_clicked()
     const QByteArray payload = cmd.toLocal8Bit();
     uint8_t reply[kReplyCap] = {};
     int replyLen = 0;
-    const bool answered = lh_request_crc_frame(
-        sock_, ip_.toLocal8Bit().constData(), port_, size_t(payload.size()), payload.constData(),
-        uint16_t(pack), &replyLen, reply, sizeof(reply), kBudgetSec, kMaxDatagrams);
+    const bool answered = lh_request_crc_frame(sock_, ip_.toLocal8Bit().constData(), port_, size_t(payload.size()),
+                                               payload.constData(), uint16_t(pack), &replyLen, reply, sizeof(reply),
+                                               kBudgetSec, kMaxDatagrams);
     if (answered) {
         // The reply holds replyLen bytes; its text ends at the first zero byte within them.
         const size_t n = size_t(replyLen);

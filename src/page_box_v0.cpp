@@ -37,15 +37,14 @@ Page_Box_V0::Page_Box_V0(QWidget *parent) : QWidget(parent), ui(new Ui::Page_Box
     ui->le_width->setValidator(size);
     ui->le_height->setValidator(size);
 
-    for (QLabel *lamp : {ui->lb_c_alarm, ui->lb_c_warm, ui->lb_c_obs, ui->lb_p_alarm, ui->lb_p_warm,
-                         ui->lb_p_obs, ui->lb_base_alarm, ui->lb_base_warm, ui->lb_base_obs})
+    for (QLabel *lamp : {ui->lb_c_alarm, ui->lb_c_warm, ui->lb_c_obs, ui->lb_p_alarm, ui->lb_p_warm, ui->lb_p_obs,
+                         ui->lb_base_alarm, ui->lb_base_warm, ui->lb_base_obs})
         setLampStyle(lamp, LampGrey, kLampSize);
 
     // The form's fixed minimum of 100 pixels would override what the grid needs, and a larger
     // font (the Chinese captions are set bigger) then clips its rows: never less than the grid.
     ui->groupBox_alarminfo->setMinimumHeight(
-        qMax(ui->groupBox_alarminfo->minimumHeight(),
-             ui->groupBox_alarminfo->layout()->totalMinimumSize().height()));
+        qMax(ui->groupBox_alarminfo->minimumHeight(), ui->groupBox_alarminfo->layout()->totalMinimumSize().height()));
 
     io_group_ = new QButtonGroup(this);
     io_group_->setExclusive(false);
@@ -83,8 +82,8 @@ void Page_Box_V0::setIP(QString ip)
 
 void Page_Box_V0::setLampStyle(QLabel *label, int colour, int size)
 {
-    static const char *const colours[] = {"rgb(190,190,190)", "rgb(0,255,0)", "rgb(0,0,255)",
-                                          "rgb(255,255,0)", "rgb(255,0,0)"};
+    static const char *const colours[] = {"rgb(190,190,190)", "rgb(0,255,0)", "rgb(0,0,255)", "rgb(255,255,0)",
+                                          "rgb(255,0,0)"};
     label->setText(QString());
     QString style = QString("min-width: %1px;min-height: %1px;max-width: %1px;max-height: %1px;"
                             "border-radius: %2px;border:1px solid black;background-color:")
@@ -159,9 +158,8 @@ void Page_Box_V0::on_pb_pnp_clicked()
 {
     auto on = [](const QCheckBox *b) { return QString(b->isChecked() ? "1" : "0"); };
     const QString text = QString("LSPNP:%1%2%3%4%5%6%7H")
-                             .arg(on(ui->cb_out1), on(ui->cb_out2), on(ui->cb_out3),
-                                  on(ui->cb_out4), QString("00"), QString("0"),
-                                  QString::number(ui->cb_pnp->currentIndex()));
+                             .arg(on(ui->cb_out1), on(ui->cb_out2), on(ui->cb_out3), on(ui->cb_out4), QString("00"),
+                                  QString("0"), QString::number(ui->cb_pnp->currentIndex()));
     sendText(text, tr("set pnp/npn"));
 }
 
@@ -172,8 +170,7 @@ void Page_Box_V0::on_pb_out_clicked()
         for (int k = 0; k < kIoOutputs; ++k)
             if (io_group_->button(kIoOutputs * r + k)->isChecked())
                 rows[r] |= 1 << k;
-    sendText(QString::asprintf("LSOUT:%02x%02x%02xH", rows[0], rows[1], rows[2]),
-             tr("set IO board output param"));
+    sendText(QString::asprintf("LSOUT:%02x%02x%02xH", rows[0], rows[1], rows[2]), tr("set IO board output param"));
 }
 
 void Page_Box_V0::showUploadType(int type)

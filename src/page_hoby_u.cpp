@@ -8,7 +8,6 @@
 #include "tracelog.h"
 #include "userpointdata.h"
 
-
 #include <cstdlib>
 #include <cstring>
 
@@ -36,8 +35,7 @@ QByteArray Page_Hoby_U::buildCmdFrame(uint16_t code, uint16_t len, const void *d
     return buildFrame(0, uint16_t(std::rand() & 0x7FFF), FENK_SET, uint32_t(len) + 4, body);
 }
 
-QByteArray Page_Hoby_U::buildFrame(uint16_t reserved, uint16_t seq, uint16_t type, uint32_t len,
-                                   const void *data)
+QByteArray Page_Hoby_U::buildFrame(uint16_t reserved, uint16_t seq, uint16_t type, uint32_t len, const void *data)
 {
     const std::vector<uint8_t> f = lh_make_sum_frame(reserved, seq, type, data, len);
     return QByteArray(reinterpret_cast<const char *>(f.data()), int(f.size()));
@@ -88,8 +86,7 @@ void Page_Hoby_U::on_pb_setdstip_2_clicked()
                                               tr("target ip.port  format error!"));
     if (!a.ok)
         return;
-    sendSet(FENK_SET_UPLOAD, address_octets(ui->le_dstip_2->text()) + le_u16_bytes(a.port),
-            tr("lidar upload ip port"));
+    sendSet(FENK_SET_UPLOAD, address_octets(ui->le_dstip_2->text()) + le_u16_bytes(a.port), tr("lidar upload ip port"));
 }
 
 void Page_Hoby_U::on_pb_setdatatype_2_clicked()
@@ -135,8 +132,8 @@ void Page_Hoby_U::on_pb_distancefitter_clicked()
 
 void Page_Hoby_U::on_pb_chooseFile_clicked()
 {
-    ui->le_update->setPlainText(choose_open_file(this, tr("Open File"), upgrade_chooser_start(ui->le_update),
-                                                 tr("Firmware(*.bin *.lhl)")));
+    ui->le_update->setPlainText(
+        choose_open_file(this, tr("Open File"), upgrade_chooser_start(ui->le_update), tr("Firmware(*.bin *.lhl)")));
 }
 
 void Page_Hoby_U::on_pb_update_clicked()

@@ -15,7 +15,6 @@
 
 class Ui_Page_Hoby_UClass;
 
-
 class Page_Hoby_U : public QWidget, public ParametersPage {
     Q_OBJECT
 
@@ -29,8 +28,7 @@ public:
 
     // A general LhSumFrame of the given words and data (at most 2035 bytes, else empty). The main
     // window builds its parameter queries with it.
-    static QByteArray buildFrame(uint16_t reserved, uint16_t seq, uint16_t type, uint32_t len,
-                                 const void *data);
+    static QByteArray buildFrame(uint16_t reserved, uint16_t seq, uint16_t type, uint32_t len, const void *data);
 
     // Fills the page from a FenkLidarParam body of `len` bytes. A body shorter than
     // fenk_param::kSize is refused with a trace line and the page keeps what it shows.

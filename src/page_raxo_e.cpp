@@ -37,8 +37,7 @@ QString float_text(float f)
 } // namespace
 
 Page_Raxo_E::Page_Raxo_E(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui_Page_Raxo_EClass),
-      detector_(PointCloudAnomalyDetector::GetInstance())
+    : QMainWindow(parent), ui(new Ui_Page_Raxo_EClass), detector_(PointCloudAnomalyDetector::GetInstance())
 {
     ui->setupUi(this);
     ui->tabWidget->setCurrentIndex(0);
@@ -97,17 +96,15 @@ QByteArray Page_Raxo_E::buildCmdFrame(uint16_t code, uint16_t len, const void *d
     wr_u16(body + 2, uint16_t(n));
     if (n > 0 && data != nullptr)
         std::memcpy(body + 4, data, n);
-    const std::vector<uint8_t> f =
-        lh_make_sum_frame(0, uint16_t(std::rand() & 0x7FFF), RAXO_SET, body, n + 4);
+    const std::vector<uint8_t> f = lh_make_sum_frame(0, uint16_t(std::rand() & 0x7FFF), RAXO_SET, body, n + 4);
     return QByteArray(reinterpret_cast<const char *>(f.data()), int(f.size()));
 }
 
 void Page_Raxo_E::sendFrame(uint16_t type, const QByteArray &payload, const QString &note)
 {
-    const std::vector<uint8_t> f = lh_make_sum_frame(0, uint16_t(std::rand() & 0x7FFF), type,
-                                                     payload.constData(), size_t(payload.size()));
-    emit sig_sendcmd(QByteArray(reinterpret_cast<const char *>(f.data()), int(f.size())), note,
-                     LIDAR_RAXO_E);
+    const std::vector<uint8_t> f = lh_make_sum_frame(0, uint16_t(std::rand() & 0x7FFF), type, payload.constData(),
+                                                     size_t(payload.size()));
+    emit sig_sendcmd(QByteArray(reinterpret_cast<const char *>(f.data()), int(f.size())), note, LIDAR_RAXO_E);
 }
 
 void Page_Raxo_E::sendSet(uint16_t code, const QByteArray &data, const QString &note)
@@ -265,15 +262,14 @@ void Page_Raxo_E::on_cb_filter_alg_clicked(bool checked)
 void Page_Raxo_E::on_pb_time_area_filter_clicked()
 {
     const uint32_t d = ui->le_time_area_filter->text().toUInt(nullptr, 10);
-    sendSet(RAXO_SET_TIME_AREA_FILTER, le_u16_bytes(uint16_t(d & 0xFFFF)),
-            tr("time area filter algorithm"));
+    sendSet(RAXO_SET_TIME_AREA_FILTER, le_u16_bytes(uint16_t(d & 0xFFFF)), tr("time area filter algorithm"));
 }
 
 void Page_Raxo_E::on_pb_close_range_noise_clicked()
 {
     QByteArray data = le_u16_bytes(ui->cb_close_range_noise->isChecked() ? 1 : 0);
-    for (QLineEdit *e : {ui->le_indoor_first_threshold, ui->le_indoor_second_threshold,
-                         ui->le_outdoor_first_threshold, ui->le_outdoor_second_threshold})
+    for (QLineEdit *e : {ui->le_indoor_first_threshold, ui->le_indoor_second_threshold, ui->le_outdoor_first_threshold,
+                         ui->le_outdoor_second_threshold})
         data += le_u16_bytes(e->text().toUShort(nullptr, 10));
     sendSet(RAXO_SET_CLOSE_RANGE, data, tr("close range clutter "));
 }
@@ -332,8 +328,7 @@ bool Page_Raxo_E::algBlockReady()
 
 void Page_Raxo_E::sendAlgBlock(const QString &note)
 {
-    sendSet(RAXO_SET_ALG,
-            QByteArray(reinterpret_cast<const char *>(algParam_), int(raxo_alg::kSize)), note);
+    sendSet(RAXO_SET_ALG, QByteArray(reinterpret_cast<const char *>(algParam_), int(raxo_alg::kSize)), note);
 }
 
 void Page_Raxo_E::on_pb_cir_fir_clicked()
@@ -410,16 +405,14 @@ void Page_Raxo_E::setInfo(const uint8_t *body, size_t length)
     ui->le_port->setText(QString::number(rd_u16(p + f::kPort)));
     ui->le_dstip->setText(address_text(p + f::kUploadIp));
     ui->le_dstport->setText(QString::number(rd_u16(p + f::kUploadPort)));
-    QV_TRACE_LIMITED() << "lidar port:" << rd_u16(p + f::kPort)
-               << "upload port:" << rd_u16(p + f::kUploadPort);
+    QV_TRACE_LIMITED() << "lidar port:" << rd_u16(p + f::kPort) << "upload port:" << rd_u16(p + f::kUploadPort);
 
     const uint16_t flags = rd_u16(p + f::kUploadFlags);
     ui->cb_pointdata_packet->setCurrentIndex(flags & 0x07);
     ui->cb_dev_status_packet->setCurrentIndex((flags >> 3) & 1);
     ui->cb_alarm_packet->setCurrentIndex((flags >> 4) & 1);
 
-    QLineEdit *const bias[6] = {ui->le_acc_x,  ui->le_acc_y,  ui->le_acc_z,
-                                ui->le_gyro_x, ui->le_gyro_y, ui->le_gyro_z};
+    QLineEdit *const bias[6] = {ui->le_acc_x, ui->le_acc_y, ui->le_acc_z, ui->le_gyro_x, ui->le_gyro_y, ui->le_gyro_z};
     for (int i = 0; i < 6; ++i)
         bias[i]->setText(float_text(rd_f32(p + f::kAccBias + 4 * size_t(i))));
     QLineEdit *const imu[9] = {ui->le_imu0, ui->le_imu1, ui->le_imu2, ui->le_imu3, ui->le_imu4,
@@ -562,8 +555,7 @@ void Page_Raxo_E::on_pb_out_clicked()
     sendSet(RAXO_SET_AREA, area, tr("4 channel out"));
     QCoreApplication::processEvents();
 
-    MultiSelectComboBox *const binds[4] = {ui->cb_bind_idx1, ui->cb_bind_idx2, ui->cb_bind_idx3,
-                                           ui->cb_bind_idx4};
+    MultiSelectComboBox *const binds[4] = {ui->cb_bind_idx1, ui->cb_bind_idx2, ui->cb_bind_idx3, ui->cb_bind_idx4};
     QByteArray masks(4, '\0');
     for (int k = 0; k < 4; ++k) {
         unsigned m = 0;
@@ -572,8 +564,7 @@ void Page_Raxo_E::on_pb_out_clicked()
                 m |= 1u << c;
         masks[k] = char(m & 0xFF);
     }
-    QV_TRACE() << "class masks:" << uint8_t(masks[0]) << uint8_t(masks[1]) << uint8_t(masks[2])
-               << uint8_t(masks[3]);
+    QV_TRACE() << "class masks:" << uint8_t(masks[0]) << uint8_t(masks[1]) << uint8_t(masks[2]) << uint8_t(masks[3]);
     sendSet(RAXO_SET_MODEL_BIND, masks, tr("model bind 4 channel"));
 }
 
@@ -605,8 +596,7 @@ void Page_Raxo_E::recv_modelData(QString path)
 
 void Page_Raxo_E::setObjModels(std::vector<ModelInfo> infos)
 {
-    MultiSelectComboBox *const binds[4] = {ui->cb_bind_idx1, ui->cb_bind_idx2, ui->cb_bind_idx3,
-                                           ui->cb_bind_idx4};
+    MultiSelectComboBox *const binds[4] = {ui->cb_bind_idx1, ui->cb_bind_idx2, ui->cb_bind_idx3, ui->cb_bind_idx4};
     for (MultiSelectComboBox *b : binds)
         b->clearItems();
     const uint8_t *masks = lidarParam_ + raxo_param::kClassMasks;
@@ -624,8 +614,8 @@ void Page_Raxo_E::setObjModels(std::vector<ModelInfo> infos)
 
 void Page_Raxo_E::on_pb_chooseFile_clicked()
 {
-    ui->le_update->setPlainText(choose_open_file(this, tr("Open File"), upgrade_chooser_start(ui->le_update),
-                                                 tr("Firmware(*.bin *.lhl)")));
+    ui->le_update->setPlainText(
+        choose_open_file(this, tr("Open File"), upgrade_chooser_start(ui->le_update), tr("Firmware(*.bin *.lhl)")));
 }
 
 void Page_Raxo_E::on_pb_update_clicked()

@@ -22,7 +22,6 @@ class QComboBox;
 class Ui_Page_Raxo_EClass;
 struct ModelInfo;
 
-
 class Page_Raxo_E : public QMainWindow, public ParametersPage {
     Q_OBJECT
 

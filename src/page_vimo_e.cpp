@@ -47,12 +47,13 @@ Page_Vimo_E::Page_Vimo_E(QWidget *parent) : QWidget(parent), ui(new Ui_Page_Vimo
     // The debug queries stay in the form but are not offered on the page.
     ui->tabWidget->removeTab(2);
     ui->cb_uploadfix->setEnabled(false);
-    connect(ui->pb_start, &QPushButton::clicked, ui->pb_start, [this] { onStartClicked(); },
-            Qt::DirectConnection);
-    connect(ui->pb_stop, &QPushButton::clicked, ui->pb_stop, [this] { onStopClicked(); },
-            Qt::DirectConnection);
-    connect(ui->cb_ptp_enable, &QCheckBox::clicked, ui->cb_ptp_enable,
-            [this](bool on) { setPtpEnable(on); }, Qt::DirectConnection);
+    connect(
+        ui->pb_start, &QPushButton::clicked, ui->pb_start, [this] { onStartClicked(); }, Qt::DirectConnection);
+    connect(
+        ui->pb_stop, &QPushButton::clicked, ui->pb_stop, [this] { onStopClicked(); }, Qt::DirectConnection);
+    connect(
+        ui->cb_ptp_enable, &QCheckBox::clicked, ui->cb_ptp_enable, [this](bool on) { setPtpEnable(on); },
+        Qt::DirectConnection);
     ui->le_showtime->setText("10");
     ui->le_showtime->setValidator(new QIntValidator(1, kMaxFramesKept, ui->le_showtime));
     restore_upgrade_path(ui->le_update);
@@ -134,8 +135,7 @@ void Page_Vimo_E::on_pb_setip_clicked()
                                               tr("ip.mask.gatewat.port  format error!"));
     if (!a.ok)
         return;
-    sendText(QByteArray("LSUDP:").append(a.formatted).append('H'), S_PACK,
-             tr("set lidar ip mask gateway port ok"));
+    sendText(QByteArray("LSUDP:").append(a.formatted).append('H'), S_PACK, tr("set lidar ip mask gateway port ok"));
 }
 
 void Page_Vimo_E::on_pb_setdstip_clicked()
@@ -162,8 +162,8 @@ void Page_Vimo_E::on_pb_showtime_clicked()
 
 void Page_Vimo_E::on_pb_chooseFile_clicked()
 {
-    ui->le_update->setPlainText(choose_open_file(this, tr("Open File"), upgrade_chooser_start(ui->le_update),
-                                                 tr("Firmware(*.bin *.lhl)")));
+    ui->le_update->setPlainText(
+        choose_open_file(this, tr("Open File"), upgrade_chooser_start(ui->le_update), tr("Firmware(*.bin *.lhl)")));
 }
 
 void Page_Vimo_E::on_pb_update_clicked()

@@ -23,9 +23,8 @@ QString upgrade_chooser_start(const QTextEdit *box);
 // A device address as typed: the IPv4 text (with mask and gateway when `with_mask`) and the port
 // text, read as an unsigned decimal number (0 when it is not one). True when format_ip_config
 // accepts them; `formatted` (64 characters) then holds its zero-padded text and `port` the port.
-bool check_typed_address(bool with_mask, const QString &ip, const QString &mask,
-                         const QString &gateway, const QString &port_text, char *formatted,
-                         uint16_t *port);
+bool check_typed_address(bool with_mask, const QString &ip, const QString &mask, const QString &gateway,
+                         const QString &port_text, char *formatted, uint16_t *port);
 
 // What a page's address fields hold, read by check_typed_address: `ok`, with the zero-padded
 // text and the port, when they hold an address.

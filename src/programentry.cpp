@@ -114,8 +114,7 @@ QString error_text(int error)
 
 // One line for the message log of what became of an earlier version's file; none when there
 // was none of the user's.
-void note_carry_over(QList<QPair<int, QString>> &lines, const CarriedOver &c, const char *carried,
-                     const char *failed)
+void note_carry_over(QList<QPair<int, QString>> &lines, const CarriedOver &c, const char *carried, const char *failed)
 {
     const QString from = QString::fromLocal8Bit(c.from.c_str());
     if (c.result == CarryOver::Copied)
@@ -130,21 +129,33 @@ QList<QPair<int, QString>> program_files_notes(const ProgramFiles &files)
 {
     QList<QPair<int, QString>> lines;
     if (files.noSettingsFolder)
-        lines.append({MSG_ERROR, QCoreApplication::translate("ProgramEntry", "There is no home folder (HOME is not an absolute path and the user has none in the password database): the settings are kept only until the program ends.")});
+        lines.append(
+            {MSG_ERROR,
+             QCoreApplication::translate(
+                 "ProgramEntry",
+                 "There is no home folder (HOME is not an absolute path and the user has none in the password database): the settings are kept only until the program ends.")});
     if (files.settingsFolderError != 0)
-        lines.append({MSG_ERROR, QCoreApplication::translate("ProgramEntry", "The settings folder %1 cannot be made (%2)")
-                                     .arg(settings_directory(), error_text(files.settingsFolderError))});
+        lines.append(
+            {MSG_ERROR, QCoreApplication::translate("ProgramEntry", "The settings folder %1 cannot be made (%2)")
+                            .arg(settings_directory(), error_text(files.settingsFolderError))});
     if (files.noDataFolder)
-        lines.append({MSG_ERROR, QCoreApplication::translate("ProgramEntry", "There is no home folder (HOME is not an absolute path and the user has none in the password database): the box history is not kept.")});
+        lines.append(
+            {MSG_ERROR,
+             QCoreApplication::translate(
+                 "ProgramEntry",
+                 "There is no home folder (HOME is not an absolute path and the user has none in the password database): the box history is not kept.")});
     if (files.dataFolderError != 0)
-        lines.append({MSG_ERROR, QCoreApplication::translate("ProgramEntry", "The data folder %1 cannot be made (%2)")
-                                     .arg(QString::fromLocal8Bit(data_folder().c_str()), error_text(files.dataFolderError))});
+        lines.append(
+            {MSG_ERROR, QCoreApplication::translate("ProgramEntry", "The data folder %1 cannot be made (%2)")
+                            .arg(QString::fromLocal8Bit(data_folder().c_str()), error_text(files.dataFolderError))});
     note_carry_over(lines, files.settings,
                     QT_TRANSLATE_NOOP("ProgramEntry", "The settings of an earlier version were carried over from %1"),
-                    QT_TRANSLATE_NOOP("ProgramEntry", "The settings of an earlier version in %1 cannot be carried over (%2)"));
+                    QT_TRANSLATE_NOOP("ProgramEntry",
+                                      "The settings of an earlier version in %1 cannot be carried over (%2)"));
     note_carry_over(lines, files.history,
                     QT_TRANSLATE_NOOP("ProgramEntry", "The box history of an earlier version was carried over from %1"),
-                    QT_TRANSLATE_NOOP("ProgramEntry", "The box history of an earlier version in %1 cannot be carried over (%2)"));
+                    QT_TRANSLATE_NOOP("ProgramEntry",
+                                      "The box history of an earlier version in %1 cannot be carried over (%2)"));
     if (!files.scratch.refused.empty()) {
         lines.append({MSG_ERROR, scratch_folder_refusal(QString::fromLocal8Bit(files.scratch.refused.c_str()),
                                                         files.scratch.refusal)});
@@ -194,8 +205,7 @@ void loadLanguage(const QString &name, QTranslator &translator)
 {
     QApplication::setFont(QFont("Arial", name == "English" ? 8 : 10));
     // A missing translation leaves the texts untranslated; that is not an error.
-    (void)translator.load(QString("%1/%2.qm")
-                              .arg(translations_folder(QCoreApplication::applicationDirPath()), name));
+    (void)translator.load(QString("%1/%2.qm").arg(translations_folder(QCoreApplication::applicationDirPath()), name));
     QCoreApplication::installTranslator(&translator);
 }
 
@@ -219,8 +229,7 @@ int program_main(int argc, char **argv)
     if (!dirPath.empty() && folder_write_error(dirPath) == 0)
         create_empty_file((dir + kSettingsFile).toLocal8Bit().toStdString());
     IniSettings::instance()->load(dirPath, kSettingsFile, kSettingsDoc);
-    const std::string stored =
-        IniSettings::instance()->get_value("Standard", "Language", "Auto", kSettingsDoc);
+    const std::string stored = IniSettings::instance()->get_value("Standard", "Language", "Auto", kSettingsDoc);
 
     const QString language = resolve_language(stored);
     if (quitTaken)

@@ -240,12 +240,11 @@ void View3DScene::addGrid()
 void View3DScene::loadStoredLook()
 {
     // Background: three parts or the default stays; a part that is not a number is 0.
-    const QStringList parts =
-        QString::fromStdString(IniSettings::instance()->get_value("Standard", "Color", "0|0|0", kSettingsDoc))
-            .split('|', Qt::KeepEmptyParts);
+    const QStringList parts = QString::fromStdString(
+                                  IniSettings::instance()->get_value("Standard", "Color", "0|0|0", kSettingsDoc))
+                                  .split('|', Qt::KeepEmptyParts);
     if (parts.size() == 3)
-        renderer_->SetBackground(parts[0].toUShort() / 255.0, parts[1].toUShort() / 255.0,
-                                 parts[2].toUShort() / 255.0);
+        renderer_->SetBackground(parts[0].toUShort() / 255.0, parts[1].toUShort() / 255.0, parts[2].toUShort() / 255.0);
 
     // Point size, as stored (only its low 8 bits).
     const std::string size = IniSettings::instance()->get_value("Standard", "PointSize", "1", kSettingsDoc);
@@ -503,8 +502,7 @@ namespace {
 // rule kept at its own millimetres, rather than showing it as a speck beside the stray. A
 // sensor's cloud has no such point: its bounds are all of it. `at(i, k)` is point i's
 // coordinate on axis k.
-template <typename At>
-bool boundsWithoutStrays(size_t n, const At &at, double bounds[6])
+template <typename At> bool boundsWithoutStrays(size_t n, const At &at, double bounds[6])
 {
     CloudExtent full;
     for (size_t i = 0; i < n; ++i)
@@ -520,8 +518,7 @@ bool boundsWithoutStrays(size_t n, const At &at, double bounds[6])
     return true;
 }
 
-template <typename Cloud>
-bool boundsWithoutStrays(const Cloud &cloud, double bounds[6])
+template <typename Cloud> bool boundsWithoutStrays(const Cloud &cloud, double bounds[6])
 {
     return boundsWithoutStrays(
         cloud.size(),
@@ -831,8 +828,8 @@ void View3DScene::setBackground(const QColor &colour)
     renderer_->SetBackground(colour.red() / 255.0, colour.green() / 255.0, colour.blue() / 255.0);
     render();
     IniSettings::instance()->set_value(
-        "Standard", "Color",
-        QString("%1|%2|%3").arg(colour.red()).arg(colour.green()).arg(colour.blue()).toStdString(), kSettingsDoc);
+        "Standard", "Color", QString("%1|%2|%3").arg(colour.red()).arg(colour.green()).arg(colour.blue()).toStdString(),
+        kSettingsDoc);
 }
 
 // ---- tracked objects ----

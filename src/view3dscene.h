@@ -56,8 +56,7 @@ public:
 
     // Builds the scene into the view's render window, with the background and point size as
     // stored; picks go to onPick.
-    View3DScene(QVTKOpenGLNativeWidget *view, MyInteractorStyle::SelectCallback onPick,
-                QObject *parent = nullptr);
+    View3DScene(QVTKOpenGLNativeWidget *view, MyInteractorStyle::SelectCallback onPick, QObject *parent = nullptr);
     ~View3DScene() override;
 
     // The renderer of the background, the grid and the axes; its camera is the view's.
@@ -257,5 +256,5 @@ private:
     vtkSmartPointer<TimerCleanupCallback> markerTimerCallback_;
     QTimer *markerTimer_ = nullptr; // single-shot, owned by the scene
     QElapsedTimer lastRender_;      // since the view last rendered
-    std::mt19937 randomGen_; // marker colours
+    std::mt19937 randomGen_;        // marker colours
 };

@@ -147,12 +147,24 @@ void cube(QPainter &p, double s, Face face)
                   k3 = f3 + QPointF(d, -d);
     QPolygonF poly;
     switch (face) {
-    case Top: poly = QPolygonF({f0, f1, k1, k0}); break;
-    case Bottom: poly = QPolygonF({f3, f2, k2, k3}); break;
-    case Front: poly = QPolygonF({f0, f1, f2, f3}); break;
-    case Back: poly = QPolygonF({k0, k1, k2, k3}); break;
-    case Left: poly = QPolygonF({f0, k0, k3, f3}); break;
-    case Right: poly = QPolygonF({f1, k1, k2, f2}); break;
+    case Top:
+        poly = QPolygonF({f0, f1, k1, k0});
+        break;
+    case Bottom:
+        poly = QPolygonF({f3, f2, k2, k3});
+        break;
+    case Front:
+        poly = QPolygonF({f0, f1, f2, f3});
+        break;
+    case Back:
+        poly = QPolygonF({k0, k1, k2, k3});
+        break;
+    case Left:
+        poly = QPolygonF({f0, k0, k3, f3});
+        break;
+    case Right:
+        poly = QPolygonF({f1, k1, k2, f2});
+        break;
     }
     QColor fill = kAccent;
     fill.setAlpha(190);
@@ -188,8 +200,8 @@ void rotateAbout(QPainter &p, double s, const QString &axis, const QColor &c)
     const QPointF tip(s * 0.5 + std::cos(ang) * s * 0.38, s * 0.5 - std::sin(ang) * s * 0.38);
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    p.drawPolygon(triangle(tip.x() - s * 0.2, tip.y() - s * 0.04, tip.x() + s * 0.02,
-                           tip.y() - s * 0.16, tip.x() + s * 0.02, tip.y() + s * 0.12));
+    p.drawPolygon(triangle(tip.x() - s * 0.2, tip.y() - s * 0.04, tip.x() + s * 0.02, tip.y() - s * 0.16,
+                           tip.x() + s * 0.02, tip.y() + s * 0.12));
     QFont f("Liberation Sans");
     f.setBold(true);
     f.setPixelSize(int(s * 0.4));
@@ -208,8 +220,8 @@ void coordinate(QPainter &p, double s)
         const QPointF n(-dir.y(), dir.x());
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        p.drawPolygon(QPolygonF({to + dir * s * 0.08, to - dir * s * 0.06 + n * s * 0.08,
-                                 to - dir * s * 0.06 - n * s * 0.08}));
+        p.drawPolygon(
+            QPolygonF({to + dir * s * 0.08, to - dir * s * 0.06 + n * s * 0.08, to - dir * s * 0.06 - n * s * 0.08}));
     };
     arrow(QPointF(s * 0.86, s * 0.7), kRed);
     arrow(QPointF(s * 0.3, s * 0.12), kAccent);
@@ -228,8 +240,8 @@ void grid(QPainter &p, double s)
 
 void scatter(QPainter &p, double s, bool fadeOutside)
 {
-    const QPointF pts[] = {{0.2, 0.25}, {0.35, 0.62}, {0.5, 0.4}, {0.62, 0.55}, {0.45, 0.5},
-                           {0.78, 0.2}, {0.82, 0.8}, {0.15, 0.85}, {0.55, 0.7}, {0.4, 0.3}};
+    const QPointF pts[] = {{0.2, 0.25}, {0.35, 0.62}, {0.5, 0.4},   {0.62, 0.55}, {0.45, 0.5},
+                           {0.78, 0.2}, {0.82, 0.8},  {0.15, 0.85}, {0.55, 0.7},  {0.4, 0.3}};
     const QRectF box(s * 0.3, s * 0.28, s * 0.4, s * 0.48);
     for (const QPointF &q : pts) {
         const QPointF at(q.x() * s, q.y() * s);
@@ -247,7 +259,10 @@ void scatter(QPainter &p, double s, bool fadeOutside)
     p.drawRect(box);
 }
 
-void partHide(QPainter &p, double s) { scatter(p, s, true); }
+void partHide(QPainter &p, double s)
+{
+    scatter(p, s, true);
+}
 
 void circling(QPainter &p, double s)
 {
@@ -257,9 +272,8 @@ void circling(QPainter &p, double s)
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(s * 0.1, s * 0.1, s * 0.55, s * 0.5));
     // Mouse pointer at the far corner.
-    QPolygonF arrow({QPointF(0.58, 0.52), QPointF(0.58, 0.95), QPointF(0.68, 0.84),
-                     QPointF(0.76, 0.98), QPointF(0.83, 0.94), QPointF(0.75, 0.8),
-                     QPointF(0.9, 0.8)});
+    QPolygonF arrow({QPointF(0.58, 0.52), QPointF(0.58, 0.95), QPointF(0.68, 0.84), QPointF(0.76, 0.98),
+                     QPointF(0.83, 0.94), QPointF(0.75, 0.8), QPointF(0.9, 0.8)});
     for (QPointF &q : arrow)
         q *= s;
     p.setPen(pen(Qt::white, s * 0.03));
@@ -329,7 +343,6 @@ void logo(QPainter &p, double w)
     p.drawText(QRectF(68, 0, w - 68, h), Qt::AlignVCenter | Qt::AlignLeft, "Quorvel");
 }
 
-
 // ---- zone editor shapes ----
 
 void zoneStyle(QPainter &p, double s)
@@ -379,9 +392,8 @@ void zoneSector(QPainter &p, double s)
 void zonePolygon(QPainter &p, double s)
 {
     zoneStyle(p, s);
-    const QPolygonF poly({QPointF(s * 0.16, s * 0.3), QPointF(s * 0.56, s * 0.12),
-                          QPointF(s * 0.86, s * 0.42), QPointF(s * 0.68, s * 0.86),
-                          QPointF(s * 0.26, s * 0.74)});
+    const QPolygonF poly({QPointF(s * 0.16, s * 0.3), QPointF(s * 0.56, s * 0.12), QPointF(s * 0.86, s * 0.42),
+                          QPointF(s * 0.68, s * 0.86), QPointF(s * 0.26, s * 0.74)});
     p.drawPolygon(poly);
     vertexDots(p, s, poly);
 }
@@ -413,20 +425,15 @@ int main(int argc, char **argv)
     ok &= save(root + "/images/back.png", tb, tb, [](QPainter &p, double s) { cube(p, s, Back); });
     ok &= save(root + "/images/left.png", tb, tb, [](QPainter &p, double s) { cube(p, s, Left); });
     ok &= save(root + "/images/right.png", tb, tb, [](QPainter &p, double s) { cube(p, s, Right); });
-    ok &= save(root + "/images/rotate_x.png", tb, tb,
-               [](QPainter &p, double s) { rotateAbout(p, s, "X", kRed); });
-    ok &= save(root + "/images/rotate_y.png", tb, tb,
-               [](QPainter &p, double s) { rotateAbout(p, s, "Y", kGreen); });
-    ok &= save(root + "/images/rotate_z.png", tb, tb,
-               [](QPainter &p, double s) { rotateAbout(p, s, "Z", kAccent); });
+    ok &= save(root + "/images/rotate_x.png", tb, tb, [](QPainter &p, double s) { rotateAbout(p, s, "X", kRed); });
+    ok &= save(root + "/images/rotate_y.png", tb, tb, [](QPainter &p, double s) { rotateAbout(p, s, "Y", kGreen); });
+    ok &= save(root + "/images/rotate_z.png", tb, tb, [](QPainter &p, double s) { rotateAbout(p, s, "Z", kAccent); });
     ok &= save(root + "/images/coodinate.png", tb, tb, coordinate);
     ok &= save(root + "/images/grid.png", tb, tb, grid);
     ok &= save(root + "/images/part_hide.png", tb, tb, partHide);
     ok &= save(root + "/images/circle.png", tb, tb, circling);
-    ok &= save(root + "/images/zoomin2.png", tb, tb,
-               [](QPainter &p, double s) { magnifier(p, s, true); });
-    ok &= save(root + "/images/zoomout2.png", tb, tb,
-               [](QPainter &p, double s) { magnifier(p, s, false); });
+    ok &= save(root + "/images/zoomin2.png", tb, tb, [](QPainter &p, double s) { magnifier(p, s, true); });
+    ok &= save(root + "/images/zoomout2.png", tb, tb, [](QPainter &p, double s) { magnifier(p, s, false); });
     ok &= save(root + "/images/center.png", tb, tb, center);
     ok &= save(root + "/images/colorful.png", tb, tb, colorful);
 

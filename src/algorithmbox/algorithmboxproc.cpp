@@ -21,7 +21,7 @@ struct ReplyClass {
 };
 
 constexpr ReplyClass kReplyClasses[] = {
-    {"REBOOT", 1}, {"LSADD:", 2}, {"LSDEL:", 3}, {"LSGETS", 4}, {"LSNET:", 5},  {"LSNETS", 6},
+    {"REBOOT", 1}, {"LSADD:", 2}, {"LSDEL:", 3}, {"LSGETS", 4},  {"LSNET:", 5},  {"LSNETS", 6},
     {"LVERSH", 7}, {"LSMAC:", 8}, {"LQMACH", 9}, {"LUUIDH", 10}, {"LQUUID", 11},
 };
 
@@ -67,8 +67,8 @@ void AlgorithmBoxProc::sendCmd(int mode, QString text)
     if (mode != kTextCommand || loop_.socket(0) == INVALID_SOCK)
         return;
     const QByteArray bytes = text.toLocal8Bit();
-    const std::vector<uint8_t> frame =
-        lh_make_crc_frame(kTextCommand, uint16_t(std::rand() & 0x7FFF), bytes.constData(), size_t(bytes.size()));
+    const std::vector<uint8_t> frame = lh_make_crc_frame(kTextCommand, uint16_t(std::rand() & 0x7FFF),
+                                                         bytes.constData(), size_t(bytes.size()));
     if (!frame.empty())
         loop_.sendTo(0, frame.data(), frame.size());
 }
@@ -148,8 +148,7 @@ void AlgorithmBoxProc::run()
     // Without address reuse: a second copy of the program that bound this port too would take
     // every other reply of the box, and neither copy would know. The second copy is refused
     // and says which port another program holds.
-    const QStringList refused =
-        loop_.open(bindAddress(), {{kBoxPort, tr("open BOXPORT failed!"), kReceiveBufferSize}});
+    const QStringList refused = loop_.open(bindAddress(), {{kBoxPort, tr("open BOXPORT failed!"), kReceiveBufferSize}});
     if (!refused.isEmpty()) {
         emit sig_BoxMSG(boxAddr(), kSocketFailure, refused.first(), answerClockMs());
         return;
@@ -194,10 +193,8 @@ void AlgorithmBoxProc::runUpgrade()
         path = firmware_path_;
     }
     QV_TRACE() << ip << port << path;
-    const bool ok = fw_upgrade_box(0, ip.toLocal8Bit().constData(), port,
-                                   path.toLocal8Bit().constData());
-    emit sig_BoxMSG(ip, kFirmwareResult, ok ? tr("firmware upgrade OK!") : tr("firmware upgrade NG!"),
-                    answerClockMs());
+    const bool ok = fw_upgrade_box(0, ip.toLocal8Bit().constData(), port, path.toLocal8Bit().constData());
+    emit sig_BoxMSG(ip, kFirmwareResult, ok ? tr("firmware upgrade OK!") : tr("firmware upgrade NG!"), answerClockMs());
     std::lock_guard<std::mutex> lock(mutex_);
     upgrade_pending_ = false;
 }

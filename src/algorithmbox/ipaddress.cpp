@@ -14,8 +14,7 @@ namespace {
 // One octet while typing: any one- or two-digit text, or a three-digit value up to 255.
 const char kOctetPattern[] = "(2[0-5]{2}|2[0-4][0-9]|1?[0-9]{1,2})";
 // A whole address as setValue takes it (three-digit octets with leading zeros included).
-const char kAddressPattern[] =
-    "((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)";
+const char kAddressPattern[] = "((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)";
 
 QLabel *makeDot(QWidget *parent)
 {

@@ -93,8 +93,7 @@ static void register_algorithmbox_resources()
 }
 
 Page_Box::Page_Box(QWidget *parent)
-    : QWidget(parent),
-      ui(new Ui::Page_Box),
+    : QWidget(parent), ui(new Ui::Page_Box),
       unasked_([this](int type, const QString &text) { emit sig_log(msg_type_text(type), text); })
 {
     static const bool registered = (register_algorithmbox_resources(), true);
@@ -488,15 +487,14 @@ void Page_Box::on_pb_setbox_clicked()
     // Only a well-formed address is handed to ping; anything else fails the address check below.
     const bool answered = is_ipv4(ip.toLatin1().constData()) && pingtest(ip, 1);
     if ((answered || ip.contains("192.168.158")) && ip != selected_ip) {
-        show_warning(nullptr, tr("error"),
-                     tr("This IP is an internal IP or is occupied. Please choose another IP"));
+        show_warning(nullptr, tr("error"), tr("This IP is an internal IP or is occupied. Please choose another IP"));
         return;
     }
     const QString mask = ui->mask->getIP();
     const QString gateway = ui->gateway->getIP();
     char normalised[128] = {0};
-    if (!format_ip_config(true, ip.toLatin1().constData(), mask.toLatin1().constData(),
-                          gateway.toLatin1().constData(), AlgorithmBoxProc::kBoxPort, normalised)) {
+    if (!format_ip_config(true, ip.toLatin1().constData(), mask.toLatin1().constData(), gateway.toLatin1().constData(),
+                          AlgorithmBoxProc::kBoxPort, normalised)) {
         show_warning(nullptr, tr("error"), tr("IP/Mask/Gateway mismatch, please modify and try again"));
         return;
     }
@@ -581,8 +579,7 @@ void Page_Box::on_pb_upgrade_clicked()
         if (!is_ipv4(ip.toLatin1().constData())) {
             show_warning(nullptr, tr("error"), tr("Please select the specified IP box first!"));
         } else if (proc_->upgradePending()) {
-            show_warning(nullptr, tr("error"),
-                         tr("A firmware upgrade is in progress, please wait until it ends!"));
+            show_warning(nullptr, tr("error"), tr("A firmware upgrade is in progress, please wait until it ends!"));
         } else {
             proc_->setBoxAddr(ip, AlgorithmBoxProc::kFirmwarePort);
             QV_TRACE() << "box update port:" << AlgorithmBoxProc::kFirmwarePort;
@@ -598,8 +595,7 @@ void Page_Box::on_pb_history_clicked()
         open_url(QUrl::fromLocalFile(history_path));
         return;
     }
-    show_warning(nullptr, tr("error"),
-                 tr("No available history files, please modify your Mac and try again!"));
+    show_warning(nullptr, tr("error"), tr("No available history files, please modify your Mac and try again!"));
 }
 
 bool Page_Box::writeHistory(const QString &line)
@@ -620,7 +616,8 @@ bool Page_Box::writeHistory(const QString &line)
         error = errno;
     // The record of the addresses written is what a service engineer keeps on purpose.
     show_warning(nullptr, tr("error"),
-                 tr("The history file %1 cannot be written (%2)").arg(history_path, QString::fromLocal8Bit(std::strerror(error))));
+                 tr("The history file %1 cannot be written (%2)")
+                     .arg(history_path, QString::fromLocal8Bit(std::strerror(error))));
     return false;
 }
 
@@ -632,7 +629,8 @@ void Page_Box::recv_BoxMSG(QString ip, int type, QString info, qint64 arrivedMs)
     // The classes of the box's replies; the firmware result and the port failure are the
     // command thread's own.
     if (type >= 1 && type < kReplyClassCount && !takeAnswer(type, arrivedMs)) {
-        unasked_.offer(type, MSG_WARM, [info] { return tr("a reply of the box that no command waits for: %1").arg(info); });
+        unasked_.offer(type, MSG_WARM,
+                       [info] { return tr("a reply of the box that no command waits for: %1").arg(info); });
         if (unasked_.waiting() && !unaskedTimer_->isActive())
             unaskedTimer_->start();
         return;
@@ -843,8 +841,7 @@ void Page_Box::setLidarINI(QStandardItemModel *model, const QStringList &reporte
         }
         const int port = parts.at(1).toInt();
         if (port < 1000 || port > 65535) {
-            show_warning(nullptr, tr("error"),
-                         tr("add lidar config failed:port range error,row:%1").arg(row + 1));
+            show_warning(nullptr, tr("error"), tr("add lidar config failed:port range error,row:%1").arg(row + 1));
             return;
         }
         current << entry;

@@ -64,21 +64,11 @@ PointCloudAnomalyDetector *const g_detector = create_instance();
 } // namespace
 
 PointCloudAnomalyDetector::PointCloudAnomalyDetector()
-    : grid_(new PacketData()),
-      labelGrid_(kDetectorCells, 0),
-      queue1_(kQueueCapacity),
-      queue2_(kQueueCapacity),
-      samples_(size_t(kDetectorCells) * kDetectorBackgroundFrames, 0),
-      background_(kDetectorCells, 0),
-      mask_(kDetectorCells, 0),
-      filtered_(kDetectorCells, 0),
-      parent_(kDetectorLabelTable, 0),
-      renumber_(kDetectorLabelTable, 0),
-      listLabel_(kDetectorCells, 0),
-      listPoint_(kDetectorCells),
-      bucketStart_(kDetectorLabelTable + 1, 0),
-      bucketOrder_(kDetectorCells, 0),
-      queue1Producer_(queue1_)
+    : grid_(new PacketData()), labelGrid_(kDetectorCells, 0), queue1_(kQueueCapacity), queue2_(kQueueCapacity),
+      samples_(size_t(kDetectorCells) * kDetectorBackgroundFrames, 0), background_(kDetectorCells, 0),
+      mask_(kDetectorCells, 0), filtered_(kDetectorCells, 0), parent_(kDetectorLabelTable, 0),
+      renumber_(kDetectorLabelTable, 0), listLabel_(kDetectorCells, 0), listPoint_(kDetectorCells),
+      bucketStart_(kDetectorLabelTable + 1, 0), bucketOrder_(kDetectorCells, 0), queue1Producer_(queue1_)
 {
     clusterA_.reserve(kWorkingPoints);
     clusterB_.reserve(kWorkingPoints);
@@ -189,7 +179,9 @@ bool PointCloudAnomalyDetector::WaitDrained(std::chrono::milliseconds timeout) c
 void PointCloudAnomalyDetector::notifyFlow() const
 {
     // Taking the mutex orders this against a waiter between its test and its wait.
-    { std::lock_guard<std::mutex> lock(flowMutex_); }
+    {
+        std::lock_guard<std::mutex> lock(flowMutex_);
+    }
     flowCv_.notify_all();
 }
 
@@ -370,8 +362,7 @@ int PointCloudAnomalyDetector::ProcessImuPacket(const uint8_t *data, size_t len)
         return imuStable_.load();
     double pitch = pitch_.load();
     double roll = roll_.load();
-    const TiltStepResult step =
-        tilt_filter_step(pitch, roll, raxo_imu_sample(rec), TiltRateStep::Divide);
+    const TiltStepResult step = tilt_filter_step(pitch, roll, raxo_imu_sample(rec), TiltRateStep::Divide);
     if (step == TiltStepResult::Ignored)
         return imuStable_.load();
     pitch_.store(pitch);
@@ -593,8 +584,7 @@ void PointCloudAnomalyDetector::computeBackground()
 {
     uint16_t s[kDetectorBackgroundFrames];
     for (size_t cell = 0; cell < size_t(kDetectorCells); ++cell) {
-        std::copy_n(samples_.begin() + std::ptrdiff_t(cell * kDetectorBackgroundFrames),
-                    kDetectorBackgroundFrames, s);
+        std::copy_n(samples_.begin() + std::ptrdiff_t(cell * kDetectorBackgroundFrames), kDetectorBackgroundFrames, s);
         std::sort(s, s + kDetectorBackgroundFrames);
         int last = 0;
         for (int i = kDetectorBackgroundFrames - 1; i >= 0; --i) {
@@ -617,8 +607,7 @@ int PointCloudAnomalyDetector::computeForeground(const uint16_t *depth, int marg
     return labelComponents(mask_.data(), depth, margin, labels);
 }
 
-int PointCloudAnomalyDetector::labelComponents(const uint8_t *mask, const uint16_t *depth,
-                                               int margin, uint16_t *labels)
+int PointCloudAnomalyDetector::labelComponents(const uint8_t *mask, const uint16_t *depth, int margin, uint16_t *labels)
 {
     constexpr int W = kDetectorColumns;
     constexpr int H = kDetectorRows;
@@ -639,8 +628,8 @@ int PointCloudAnomalyDetector::labelComponents(const uint8_t *mask, const uint16
         out[0] = at[0];
         out[W - 1] = at[W - 1];
         for (int c = 1; c < W - 1; ++c) {
-            const int around = up[c - 1] + up[c] + up[c + 1] + at[c - 1] + at[c + 1] + down[c - 1]
-                + down[c] + down[c + 1];
+            const int around = up[c - 1] + up[c] + up[c + 1] + at[c - 1] + at[c + 1] + down[c - 1] + down[c]
+                               + down[c + 1];
             out[c] = 4 * at[c] + around > 5 ? 1 : 0;
         }
     }
@@ -718,8 +707,7 @@ int PointCloudAnomalyDetector::findRoot(int label)
     return root;
 }
 
-void PointCloudAnomalyDetector::extractDominantSlab(double width, size_t minPoints,
-                                                    const std::vector<Point3f> &in,
+void PointCloudAnomalyDetector::extractDominantSlab(double width, size_t minPoints, const std::vector<Point3f> &in,
                                                     std::vector<Point3f> &out, int axis)
 {
     out.clear();
@@ -786,8 +774,7 @@ void PointCloudAnomalyDetector::clearBackground()
 // ---------------------------------------------------------------------------------------------
 // Timer thread: clusters, records and results
 
-PointCloudAnomalyDetector::TimerState::TimerState()
-    : tracker(createTracker(kDetectorMaxClusters, 0.5f, 5))
+PointCloudAnomalyDetector::TimerState::TimerState() : tracker(createTracker(kDetectorMaxClusters, 0.5f, 5))
 {
     points.reserve(kWorkingPoints);
     records.reserve(kDetectorMaxClusters);
@@ -849,8 +836,8 @@ void PointCloudAnomalyDetector::processClusterElement(const PacketData &e, Timer
     results_.swap(state.records);
 }
 
-void PointCloudAnomalyDetector::fillRecord(const Point3f *points, size_t n, int classIndex,
-                                           const float lo[3], const float hi[3], DetectedObject &record)
+void PointCloudAnomalyDetector::fillRecord(const Point3f *points, size_t n, int classIndex, const float lo[3],
+                                           const float hi[3], DetectedObject &record)
 {
     record.trackId = 0;
     record.classIndex = classIndex;
@@ -882,8 +869,7 @@ ObjectFeature PointCloudAnomalyDetector::extractFeatures(const std::vector<Point
     return featuresOf(points.data(), points.size(), lo, hi);
 }
 
-ObjectFeature PointCloudAnomalyDetector::featuresOf(const Point3f *points, size_t count, float lo[3],
-                                                    float hi[3])
+ObjectFeature PointCloudAnomalyDetector::featuresOf(const Point3f *points, size_t count, float lo[3], float hi[3])
 {
     ObjectFeature f;
     f.radialHist.assign(8, 0.0f);
@@ -933,8 +919,7 @@ ObjectFeature PointCloudAnomalyDetector::featuresOf(const Point3f *points, size_
     return f;
 }
 
-float PointCloudAnomalyDetector::histogramIntersection(const std::vector<float> &a,
-                                                       const std::vector<float> &b)
+float PointCloudAnomalyDetector::histogramIntersection(const std::vector<float> &a, const std::vector<float> &b)
 {
     float sum = 0.0f;
     const size_t bins = std::min(a.size(), b.size());
@@ -967,7 +952,7 @@ double PointCloudAnomalyDetector::matchScore(const ObjectFeature &f, const Objec
     const double spread = similarity_term({{f.spread, m.spread}});
     double hist = (double(histogramIntersection(f.radialHist, m.radialHist))
                    + double(histogramIntersection(f.heightHist, m.heightHist)))
-        * 0.5;
+                  * 0.5;
     if (std::isnan(hist))
         hist = 0.0;
     return 0.5 * size + 0.2 * spread + 0.3 * hist;
@@ -1108,8 +1093,7 @@ public:
         tok = std::string_view(start, size_t(p_ - start));
         return true;
     }
-    template <class T>
-    bool number(T &v)
+    template <class T> bool number(T &v)
     {
         std::string_view tok;
         if (!next(tok))
@@ -1125,10 +1109,7 @@ public:
     }
 
 private:
-    static bool is_space(char c)
-    {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    }
+    static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
     const char *p_;
     const char *end_;
 };
@@ -1163,8 +1144,7 @@ void append_bins(std::string &out, const std::vector<float> &bins)
 
 } // namespace
 
-void PointCloudAnomalyDetector::parseModelFile(const char *data, size_t len,
-                                               std::vector<ObjectModel> &models,
+void PointCloudAnomalyDetector::parseModelFile(const char *data, size_t len, std::vector<ObjectModel> &models,
                                                std::vector<ModelInfo> &infos)
 {
     Tokens in(data, data != nullptr ? len : 0);
@@ -1176,9 +1156,9 @@ void PointCloudAnomalyDetector::parseModelFile(const char *data, size_t len,
         m.index = i;
         std::string_view name;
         ObjectFeature &f = m.baseMean;
-        if (!in.next(name) || !in.number(m.sampleCount) || !in.number(m.lastUpdate)
-            || !in.number(f.extentX) || !in.number(f.extentY) || !in.number(f.extentZ)
-            || !in.number(f.spread) || !read_bins(in, f.radialHist) || !read_bins(in, f.heightHist)) {
+        if (!in.next(name) || !in.number(m.sampleCount) || !in.number(m.lastUpdate) || !in.number(f.extentX)
+            || !in.number(f.extentY) || !in.number(f.extentZ) || !in.number(f.spread) || !read_bins(in, f.radialHist)
+            || !read_bins(in, f.heightHist)) {
             QV_TRACE() << "the model file ends its models at model" << i;
             return;
         }
@@ -1242,8 +1222,8 @@ void PointCloudAnomalyDetector::LoadModelsFromCache(std::vector<ModelInfo> &info
         info.sampleCount = uint32_t(m.sampleCount);
         info.time = m.lastUpdate;
         infos.push_back(info);
-        QV_TRACE() << "model" << QByteArray::fromStdString(m.name) << "extents" << m.mean.extentX
-                   << m.mean.extentY << m.mean.extentZ;
+        QV_TRACE() << "model" << QByteArray::fromStdString(m.name) << "extents" << m.mean.extentX << m.mean.extentY
+                   << m.mean.extentZ;
     }
 }
 

@@ -84,8 +84,7 @@ struct PacketData {
     uint16_t clusterCount;
 };
 #pragma pack(pop)
-static_assert(sizeof(PacketData) == 54000 * 2 + 54000 * 12 + 2700 * 2 + 2,
-              "PacketData has no gaps");
+static_assert(sizeof(PacketData) == 54000 * 2 + 54000 * 12 + 2700 * 2 + 2, "PacketData has no gaps");
 
 // The description of one cluster: its extents, its spread around the centroid (mean squared
 // distance, m^2) and two normalised histograms: 8 bands of squared distance to the centroid,
@@ -100,12 +99,12 @@ struct ObjectFeature {
 // A named class of objects. Models read from the model file keep the count and the mean the
 // file gave (baseCount, baseMean): training them again weights that mean in.
 struct ObjectModel {
-    int32_t index = 0;           // the class number classification reports
-    std::string name;            // local 8-bit bytes, compared byte for byte
+    int32_t index = 0;                  // the class number classification reports
+    std::string name;                   // local 8-bit bytes, compared byte for byte
     std::vector<ObjectFeature> samples; // trained in this run
     ObjectFeature mean;
-    int32_t sampleCount = 0;     // including those the file counted
-    uint64_t lastUpdate = 0;     // milliseconds since 1970 (UTC)
+    int32_t sampleCount = 0; // including those the file counted
+    uint64_t lastUpdate = 0; // milliseconds since 1970 (UTC)
     int32_t baseCount = 0;
     ObjectFeature baseMean;
 };
@@ -129,7 +128,6 @@ struct DetectedObject {
     float centerX = 0.0f, centerY = 0.0f, centerZ = 0.0f;
     uint16_t pointCount = 0;
     Point3f points[kDetectorRecordPoints]; // the first pointCount are the record's
-
 };
 
 #pragma pack(pop)
@@ -149,7 +147,7 @@ struct ObjectTracker {
     int32_t capacity = 0;
     int32_t count = 0;
     int32_t nextId = 1;
-    float gate = 0.0f; // metres
+    float gate = 0.0f;  // metres
     int32_t maxAge = 0; // frames
 };
 
@@ -231,8 +229,8 @@ public:
     // The points of the fullest slice along the axis (0 x, 1 y, 2 z) of width `width` and the
     // neighbouring slices holding at least max(minPoints, peak / 10); empty when the peak holds
     // fewer than minPoints. Slice by slice, each in input order. Positions in doubles.
-    void extractDominantSlab(double width, size_t minPoints, const std::vector<Point3f> &in,
-                             std::vector<Point3f> &out, int axis);
+    void extractDominantSlab(double width, size_t minPoints, const std::vector<Point3f> &in, std::vector<Point3f> &out,
+                             int axis);
     // All samples, background distances and the sample counter to 0.
     void clearBackground();
 
@@ -350,8 +348,7 @@ private:
     bool waitForRoom(const std::atomic<size_t> &queued);
     // One element of the queue into `out`; false, after waiting up to `poll`, when there is
     // none.
-    bool takeElement(FrameQueue &queue, std::atomic<size_t> &queued, std::chrono::milliseconds poll,
-                     FrameBuffer &out);
+    bool takeElement(FrameQueue &queue, std::atomic<size_t> &queued, std::chrono::milliseconds poll, FrameBuffer &out);
     // A zeroed buffer for the next frame grid: one handed back, or a new one; null when there
     // is no memory.
     FrameBuffer freshBuffer();
@@ -364,8 +361,8 @@ private:
     // The features of `count` points, and their minimum and maximum on each axis.
     static ObjectFeature featuresOf(const Point3f *points, size_t count, float lo[3], float hi[3]);
     int classifyFeatures(const ObjectFeature &f);
-    static void fillRecord(const Point3f *points, size_t n, int classIndex, const float lo[3],
-                           const float hi[3], DetectedObject &record);
+    static void fillRecord(const Point3f *points, size_t n, int classIndex, const float lo[3], const float hi[3],
+                           DetectedObject &record);
 
     // State, in this order: the configuration; the attitude; the results list; the worker
     // threads; the results and models mutexes; the running flag; the model list; the training

@@ -53,8 +53,7 @@ bool rename_path(const std::string &from, const std::string &to)
 void list_subdirs(const std::string &directory, std::vector<std::string> &out)
 {
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code type_ec;
         if (it->is_directory(type_ec))
             out.push_back(it->path().filename().string());
@@ -127,8 +126,8 @@ bool write_file_replace(const std::string &path, const void *data, size_t size, 
     struct stat replaced {};
     if (::lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
         (void)::fchmod(fd, replaced.st_mode & 0755);
-    bool written = write_all_fd(fd, data, size) && ::fsync(fd) == 0 &&
-                   (written_stat == nullptr || ::fstat(fd, written_stat) == 0);
+    bool written = write_all_fd(fd, data, size) && ::fsync(fd) == 0
+                   && (written_stat == nullptr || ::fstat(fd, written_stat) == 0);
     int err = written ? 0 : errno;
     if (::close(fd) != 0 && written) {
         written = false;

@@ -22,8 +22,8 @@ bool feature_points_inside(const FeaturePoints &limits, float x, float y, float 
 {
     if (!limits.enable)
         return false;
-    if (!(limits.x.min <= x && x <= limits.x.max && limits.y.min <= y && y <= limits.y.max &&
-          limits.z.min <= z && z <= limits.z.max))
+    if (!(limits.x.min <= x && x <= limits.x.max && limits.y.min <= y && y <= limits.y.max && limits.z.min <= z
+          && z <= limits.z.max))
         return false;
     if (limits.vertical_min != 0.0f || limits.vertical_max != 0.0f) {
         const float v = vertical_angle_degrees(x, y, z);

@@ -8,11 +8,11 @@
 #include <QMetaType>
 
 struct FeaturePoints {
-    bool enable = false;  // false: no point is inside, whatever the bounds
-    FloatStats x{};       // min and max bound the box in x; the rest travels along
+    bool enable = false; // false: no point is inside, whatever the bounds
+    FloatStats x{};      // min and max bound the box in x; the rest travels along
     FloatStats y{};
     FloatStats z{};
-    FloatStats intensity{}; // carried with the record, never applied
+    FloatStats intensity{};      // carried with the record, never applied
     float horizontal_min = 0.0f; // degrees; 0 is no bound
     float horizontal_max = 0.0f;
     float vertical_min = 0.0f;

@@ -94,8 +94,7 @@ bool ft_upload_ack(const uint8_t *payload, size_t len, uint16_t *status)
 
 bool ft_download_accepted(const uint8_t *payload, size_t len)
 {
-    return payload != nullptr && len >= 4 && payload[0] == 0 && payload[1] == 0 && payload[2] == 0
-        && payload[3] == 0;
+    return payload != nullptr && len >= 4 && payload[0] == 0 && payload[1] == 0 && payload[2] == 0 && payload[3] == 0;
 }
 
 bool ft_parse_download_info(const uint8_t *payload, size_t len, FtFileInfo *out, std::string *text)
@@ -213,9 +212,8 @@ int FileTransfer::receive(char *from_text, size_t from_cap, int *from_port)
     // Datagrams of other senders do not extend the wait: a flood of them ends it as silence would.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyWaitMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         pollfd p{sock, POLLIN, 0};
         int ready;
         do {
@@ -225,8 +223,8 @@ int FileTransfer::receive(char *from_text, size_t from_cap, int *from_port)
             return ready < 0 ? -1 : 0;
         sockaddr_in from{};
         socklen_t flen = sizeof(from);
-        const ssize_t n = ::recvfrom(sock, reply_, sizeof(reply_), MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr *>(&from), &flen);
+        const ssize_t n = ::recvfrom(sock, reply_, sizeof(reply_), MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from),
+                                     &flen);
         const bool inet = flen >= sizeof(sockaddr_in) && from.sin_family == AF_INET;
         if (n > 0 && peer_set_ && !(inet && from.sin_addr.s_addr == peer_))
             continue; // not the sensor: no reply of this transfer
@@ -370,8 +368,7 @@ bool FileTransfer::upload(const std::string &path)
 int FileTransfer::RecvFile(const std::string &local_path, const std::string &file_name)
 {
     // Lands in the shared temporary folder: never follow a link planted there.
-    const int fd = ::open(local_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                          0644);
+    const int fd = ::open(local_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         QV_TRACE() << "open failed" << QString::fromLocal8Bit(local_path.c_str());
         return -1;
@@ -437,8 +434,7 @@ int FileTransfer::RecvFile(const std::string &local_path, const std::string &fil
                 const bool measured = crc_of_fd(fd, &size, &crc);
                 ::close(fd);
                 if (!measured || !write_ok || size != info.size || crc != info.crc) {
-                    std::printf("[%d %08X] != [%d %08X]\n", int(size), crc, int(info.size),
-                                info.crc);
+                    std::printf("[%d %08X] != [%d %08X]\n", int(size), crc, int(info.size), info.crc);
                     return -1;
                 }
                 return 0;

@@ -35,7 +35,7 @@ enum FILE_TRANS_ST_EN : uint8_t {
     FILE_TRANS_ST_OK = 0,
 };
 
-constexpr size_t FT_BUFFER_SIZE = 1024;            // request payload and reply buffers
+constexpr size_t FT_BUFFER_SIZE = 1024; // request payload and reply buffers
 constexpr size_t FT_CHUNK_SIZE = 512;
 constexpr size_t FT_MAX_TEXT = FT_BUFFER_SIZE - 5; // a text message must fit its buffer
 // The chunk index is 16 bits wide: a longer file would wrap it and overwrite its own start.
@@ -71,8 +71,7 @@ struct FtFileInfo {
 };
 // The reply to a request: "%63s %u %08X" from byte 6, read from a bounded, terminated copy.
 // `text` (optional) receives that copy for the trace.
-bool ft_parse_download_info(const uint8_t *payload, size_t len, FtFileInfo *out,
-                            std::string *text = nullptr);
+bool ft_parse_download_info(const uint8_t *payload, size_t len, FtFileInfo *out, std::string *text = nullptr);
 // A chunk reply: n at bytes 6-7, data from byte 8, n limited to what the payload holds.
 bool ft_parse_download_chunk(const uint8_t *payload, size_t len, const uint8_t **data, size_t *n);
 
@@ -82,7 +81,7 @@ bool ft_file_crc(const std::string &path, uint64_t *size, uint32_t *crc);
 // What differs between the two sensor families.
 struct FileTransferConfig {
     int frame_type = 3;
-    bool wait_end_reply = false;      // Fenk-U waits for the reply to the end message
+    bool wait_end_reply = false;       // Fenk-U waits for the reply to the end message
     bool print_protocol_codes = false; // Raxo prints the parse result and the status byte
     bool print_chunk_marks = false;    // Fenk-U prints ".", "x" or "?" per chunk reply
 

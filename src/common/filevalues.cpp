@@ -16,9 +16,9 @@ constexpr uint64_t kIndexMask = kHeld - 1;
 constexpr int64_t kLasMask = int64_t(kFieldMask);
 
 // 10^0 .. 10^31 as the nearest doubles (exact up to 10^22).
-constexpr double kPow10[kFieldDecimals + 1] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31};
+constexpr double kPow10[kFieldDecimals + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
+                                               1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
+                                               1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31};
 
 inline uint64_t carried(const UserPointData &p)
 {
@@ -373,8 +373,8 @@ bool FileValueCodec::las_near(const int64_t lo[3], const int64_t hi[3]) const
         const double ends[2] = {double(lo[k]) * scale_[k] + base_[k], double(hi[k]) * scale_[k] + base_[k]};
         const double f = std::max(std::fabs(ends[0]), std::fabs(ends[1]));
         const double n = std::max(std::fabs(double(lo[k])), std::fabs(double(hi[k])));
-        const double error = f * 0x1p-24 / scale_[k] + (n * scale_[k] + 2 * std::fabs(base_[k]) + f) * 0x1p-51 / scale_[k]
-                             + n * 0x1p-50 + 1.0;
+        const double error = f * 0x1p-24 / scale_[k]
+                             + (n * scale_[k] + 2 * std::fabs(base_[k]) + f) * 0x1p-51 / scale_[k] + n * 0x1p-50 + 1.0;
         if (!(error < reach))
             return false;
     }

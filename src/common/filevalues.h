@@ -76,7 +76,7 @@ struct FileAxis {
 
 // A LAS file's variable-length record, as the file holds it.
 struct LasRecord {
-    std::string user;        // 16 bytes in the file, without its padding
+    std::string user; // 16 bytes in the file, without its padding
     uint16_t id = 0;
     std::string description; // 32 bytes in the file, without its padding
     std::vector<uint8_t> data;
@@ -116,7 +116,7 @@ struct FilePoints {
 // decimal keeps its digits after the point (5 bits, at most 31) and its low 15 bits: a float
 // within 16,384 of its last digit. Or the point holds an index into its file's table.
 namespace file_value_bits {
-constexpr size_t kCarryAt = 14; // offsetof(UserPointData, distance)
+constexpr size_t kCarryAt = 14;                 // offsetof(UserPointData, distance)
 constexpr uint64_t kMarker = uint64_t(1) << 63; // the point carries its file's values
 constexpr uint64_t kHeld = uint64_t(1) << 62;   // ... as an index into its file's table
 constexpr int kFieldBits = 20;
@@ -199,10 +199,7 @@ public:
     bool get(const UserPointData &p, const std::vector<HeldValues> &held, int64_t units[3], int decimals[3]) const;
 
     // The float of value `v` beside the shift on `axis` (as a reader draws it).
-    float las_float(int axis, int64_t record) const
-    {
-        return float(double(record) * scale_[axis] + base_[axis]);
-    }
+    float las_float(int axis, int64_t record) const { return float(double(record) * scale_[axis] + base_[axis]); }
 
 private:
     bool las_ok(int k, float f, int64_t record, uint64_t *field) const;
@@ -213,7 +210,7 @@ private:
     FilePoints::Kind kind_;
     double scale_[3];
     double inverse_[3];
-    double base_[3];  // LAS: offset - shift
+    double base_[3]; // LAS: offset - shift
     double shift_[3];
     // Decimal values: the largest float beside the shift whose value of d digits after the point
     // still comes back from the bits a point keeps, per axis and d.

@@ -33,8 +33,7 @@ int64_t steady_ms()
 }
 
 // Header checks that need only the first bytes and the file's total length.
-FwImageError check_header(const uint8_t *data, size_t available, uint64_t file_length,
-                          FirmwareImageInfo *info)
+FwImageError check_header(const uint8_t *data, size_t available, uint64_t file_length, FirmwareImageInfo *info)
 {
     FirmwareImageInfo h;
     if (available < 4) {
@@ -176,8 +175,7 @@ bool iap_parse_reply(const uint8_t *data, size_t length, IapReply *out)
     return true;
 }
 
-int fw_send_chunk(int sock, const IapPayload &payload, const char *ip, int port, uint16_t seq,
-                  IapResendState *resend)
+int fw_send_chunk(int sock, const IapPayload &payload, const char *ip, int port, uint16_t seq, IapResendState *resend)
 {
     const int rc = lh_send_crc_frame(sock, ip, port, IAP_CMD, seq, payload.size(), payload.data());
     if (resend != nullptr) {
@@ -199,8 +197,8 @@ void iap_set_default_options(const IapOptions &options)
     g_options = options;
 }
 
-bool iap_run_exchange(int sock, const char *ip, int port, const std::string &path,
-                      const IapReporter &report, const IapOptions &options)
+bool iap_run_exchange(int sock, const char *ip, int port, const std::string &path, const IapReporter &report,
+                      const IapOptions &options)
 {
     auto emit = [&](IapStep step) {
         if (report) {
@@ -240,8 +238,7 @@ bool iap_run_exchange(int sock, const char *ip, int port, const std::string &pat
 
     IapResendState resend;
     resend.interval_ms = options.resend_ms;
-    fw_send_chunk(sock, iap_control_payload(OP_FLASH_ERASE, info.payload_size, info.crc), ip, port,
-                  seq, &resend);
+    fw_send_chunk(sock, iap_control_payload(OP_FLASH_ERASE, info.payload_size, info.crc), ip, port, seq, &resend);
     emit(IapStep::SentErase);
 
     uint8_t buf[IAP_REPLY_MAX_READ];
@@ -269,15 +266,13 @@ bool iap_run_exchange(int sock, const char *ip, int port, const std::string &pat
 
         sockaddr_in from{};
         socklen_t from_len = sizeof(from);
-        const ssize_t n = ::recvfrom(sock, buf, sizeof(buf), 0, reinterpret_cast<sockaddr *>(&from),
-                                     &from_len);
+        const ssize_t n = ::recvfrom(sock, buf, sizeof(buf), 0, reinterpret_cast<sockaddr *>(&from), &from_len);
         if (n < 0)
             continue;
         // Only the device may steer the upgrade: anything else on this port (another host,
         // a stale exchange, a short datagram) is ignored and does not count as an answer.
         IapReply reply;
-        if (from.sin_addr.s_addr != device.s_addr || !iap_parse_reply(buf, size_t(n), &reply)
-            || reply.seq != seq)
+        if (from.sin_addr.s_addr != device.s_addr || !iap_parse_reply(buf, size_t(n), &reply) || reply.seq != seq)
             continue;
 
         if (reply.status != 0) {
@@ -294,8 +289,7 @@ bool iap_run_exchange(int sock, const char *ip, int port, const std::string &pat
         uint64_t next = 0;
         if (reply.word == OP_WRITE_IAP) {
             emit(IapStep::ReceivedWrite);
-            fw_send_chunk(sock, iap_control_payload(OP_UPGRADE_END, IAP_END_MARK, 0), ip, port, seq,
-                          nullptr);
+            fw_send_chunk(sock, iap_control_payload(OP_UPGRADE_END, IAP_END_MARK, 0), ip, port, seq, nullptr);
             emit(IapStep::Success);
             return true;
         }
@@ -309,8 +303,7 @@ bool iap_run_exchange(int sock, const char *ip, int port, const std::string &pat
 
         if (next + FW_CHUNK_SIZE > size) {
             emit(IapStep::SentWrite);
-            fw_send_chunk(sock, iap_control_payload(OP_WRITE_IAP, info.payload_size, info.crc), ip,
-                          port, seq, &resend);
+            fw_send_chunk(sock, iap_control_payload(OP_WRITE_IAP, info.payload_size, info.crc), ip, port, seq, &resend);
         } else {
             fw_send_chunk(sock, iap_chunk_payload(payload, uint32_t(next)), ip, port, seq, &resend);
         }

@@ -22,9 +22,9 @@ constexpr uint32_t OP_FLASH_ERASE = 0xFE00EEEE;
 constexpr uint32_t OP_WRITE_IAP = 0xFE00AAAA;
 constexpr uint32_t OP_UPGRADE_END = 0xFE00BBBB;
 constexpr uint32_t IAP_END_MARK = 0xABCD1234;
-constexpr size_t IAP_REPLY_MAX_READ = 1024;  // one reply datagram
-constexpr size_t IAP_REPLY_KEEP = 136;       // payload bytes kept of a reply
-constexpr size_t IAP_REPLY_TEXT_MAX = 127;   // characters of its text
+constexpr size_t IAP_REPLY_MAX_READ = 1024; // one reply datagram
+constexpr size_t IAP_REPLY_KEEP = 136;      // payload bytes kept of a reply
+constexpr size_t IAP_REPLY_TEXT_MAX = 127;  // characters of its text
 constexpr int IAP_BOX_PORT = 6665;
 
 using IapPayload = std::array<uint8_t, IAP_PAYLOAD_SIZE>;
@@ -40,7 +40,7 @@ enum class FwImageError {
     Ok,
     Unreadable, // the file cannot be opened or read
     BadMagic,
-    BadSize,    // payload size not a multiple of 512, or file length not size + 652
+    BadSize, // payload size not a multiple of 512, or file length not size + 652
     BadCrc,
 };
 
@@ -83,17 +83,16 @@ struct IapResendState {
 
 // Sends the 520-byte payload as an LhCrcFrame of command 70; with a resend state, keeps a
 // copy and sets its deadline to now + its interval. Returns the sendto result.
-int fw_send_chunk(int sock, const IapPayload &payload, const char *ip, int port, uint16_t seq,
-                  IapResendState *resend);
+int fw_send_chunk(int sock, const IapPayload &payload, const char *ip, int port, uint16_t seq, IapResendState *resend);
 
 // Timing and binding of one exchange. The defaults are the devices' protocol; tests bind the
 // program's side to 127.0.0.1 (the fake device holds the same port on 127.0.0.2) and shorten
 // the time-outs.
 struct IapOptions {
-    std::string bind_ip;     // local address of the exchange's socket; empty = any
-    int resend_ms = 3000;    // a message unanswered this long is sent again
-    int wait_ms = 5000;      // longest single wait for a reply
-    int max_resends = 3;     // the upgrade gives up when the resend count exceeds this
+    std::string bind_ip;  // local address of the exchange's socket; empty = any
+    int resend_ms = 3000; // a message unanswered this long is sent again
+    int wait_ms = 5000;   // longest single wait for a reply
+    int max_resends = 3;  // the upgrade gives up when the resend count exceeds this
 };
 
 // Process-wide defaults for callers that cannot pass options through (the box command
@@ -103,9 +102,9 @@ void iap_set_default_options(const IapOptions &options);
 
 // Progress of an exchange; each variant turns these into its own texts.
 enum class IapStep {
-    Start,         // before anything else
-    OpenFailed,    // the socket could not be opened
-    LoadFailed,    // unreadable file or failed check (see `image_error`)
+    Start,      // before anything else
+    OpenFailed, // the socket could not be opened
+    LoadFailed, // unreadable file or failed check (see `image_error`)
     ImageGood,
     SentErase,
     NoAnswer,      // the last resend went unanswered: failed
@@ -118,7 +117,7 @@ enum class IapStep {
 
 struct IapEvent {
     IapStep step = IapStep::Start;
-    int port = 0;                               // OpenFailed
+    int port = 0;                                // OpenFailed
     FwImageError image_error = FwImageError::Ok; // LoadFailed
     IapReply reply;                              // Refused
 };
@@ -128,8 +127,8 @@ using IapReporter = std::function<void(const IapEvent &)>;
 // The exchange on a socket the caller opened: checks the image, then erase, chunks, write,
 // end with the device at ip:port. Replies count only from the device's address, with the
 // upgrade's sequence number. Does not close `sock`. True when the device confirmed the write.
-bool iap_run_exchange(int sock, const char *ip, int port, const std::string &path,
-                      const IapReporter &report, const IapOptions &options);
+bool iap_run_exchange(int sock, const char *ip, int port, const std::string &path, const IapReporter &report,
+                      const IapOptions &options);
 
 // The whole upgrade as both variants run it: reports the start, opens a socket bound to the
 // device's port number with address reuse (at options.bind_ip), runs the exchange and closes

@@ -62,11 +62,9 @@ HeartbeatKind heartbeat_classify(const uint8_t *data, size_t length)
         return HeartbeatKind::Other;
     switch (length) {
     case HEARTBEAT104_SIZE:
-        return heartbeat104_crc(data) == rd_u32(data + 100) ? HeartbeatKind::Sensor104
-                                                            : HeartbeatKind::BadCrc;
+        return heartbeat104_crc(data) == rd_u32(data + 100) ? HeartbeatKind::Sensor104 : HeartbeatKind::BadCrc;
     case HEARTBEAT112_SIZE:
-        return heartbeat112_crc(data) == rd_u32(data + 108) ? HeartbeatKind::Sensor112
-                                                            : HeartbeatKind::BadCrc;
+        return heartbeat112_crc(data) == rd_u32(data + 108) ? HeartbeatKind::Sensor112 : HeartbeatKind::BadCrc;
     case BOX_HEARTBEAT_SIZE:
         return HeartbeatKind::Box;
     default:
@@ -103,8 +101,8 @@ bool box_heartbeat_decode(const uint8_t *data, size_t length, BoxHeartbeat *out)
 
 std::string heartbeat_address_text(const uint8_t address[4])
 {
-    return std::to_string(address[0]) + "." + std::to_string(address[1]) + "."
-           + std::to_string(address[2]) + "." + std::to_string(address[3]);
+    return std::to_string(address[0]) + "." + std::to_string(address[1]) + "." + std::to_string(address[2]) + "."
+           + std::to_string(address[3]);
 }
 
 std::string heartbeat_version_text(uint32_t version)

@@ -253,8 +253,8 @@ private:
     static void forget_placeholder(const std::string &target, bool made, const struct stat &held)
     {
         struct stat at {};
-        if (made && ::lstat(target.c_str(), &at) == 0 && at.st_dev == held.st_dev && at.st_ino == held.st_ino &&
-            at.st_size == 0)
+        if (made && ::lstat(target.c_str(), &at) == 0 && at.st_dev == held.st_dev && at.st_ino == held.st_ino
+            && at.st_size == 0)
             ::unlink(target.c_str());
     }
     void release()
@@ -358,8 +358,8 @@ void IniSettings::refresh(IniDocument &d) const
     d.seen = stamp_of(st);
 }
 
-std::string IniSettings::get_value(const std::string &section, const std::string &key,
-                                   const std::string &def, const std::string &doc) const
+std::string IniSettings::get_value(const std::string &section, const std::string &key, const std::string &def,
+                                   const std::string &doc) const
 {
     const auto it = docs_.find(doc);
     if (it == docs_.end())
@@ -428,8 +428,8 @@ int IniSettings::save_locked(IniDocument &d)
     return 0;
 }
 
-bool IniSettings::set_value(const std::string &section, const std::string &key,
-                            const std::string &value, const std::string &doc)
+bool IniSettings::set_value(const std::string &section, const std::string &key, const std::string &value,
+                            const std::string &doc)
 {
     const auto it = docs_.find(doc);
     if (it == docs_.end())

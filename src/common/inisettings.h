@@ -75,8 +75,8 @@ public:
     // The stored text, or `def` when the document, section or key is missing. The file is read
     // again first when another one stands at its path (another window wrote it); what this
     // window set and could not save holds over it.
-    std::string get_value(const std::string &section, const std::string &key,
-                          const std::string &def, const std::string &doc) const;
+    std::string get_value(const std::string &section, const std::string &key, const std::string &def,
+                          const std::string &doc) const;
 
     // Sets the key and saves it with a UTF-8 signature: under an exclusive lock on the file, the
     // file is read again, takes this key (and what this window could not save before), and a

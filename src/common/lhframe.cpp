@@ -29,8 +29,7 @@ std::vector<uint8_t> lh_make_crc_frame(uint16_t cmd, uint16_t seq, const void *p
     return f;
 }
 
-std::vector<uint8_t> lh_make_sum_frame(uint16_t reserved, uint16_t seq, uint16_t type,
-                                       const void *payload, size_t len)
+std::vector<uint8_t> lh_make_sum_frame(uint16_t reserved, uint16_t seq, uint16_t type, const void *payload, size_t len)
 {
     if (len > LH_SUM_MAX_PAYLOAD || (len > 0 && payload == nullptr))
         return {};
@@ -46,8 +45,7 @@ std::vector<uint8_t> lh_make_sum_frame(uint16_t reserved, uint16_t seq, uint16_t
     return f;
 }
 
-int lh_send_crc_frame(int sock, const char *ip, int port, uint16_t cmd, uint16_t seq, size_t len,
-                      const void *payload)
+int lh_send_crc_frame(int sock, const char *ip, int port, uint16_t cmd, uint16_t seq, size_t len, const void *payload)
 {
     const auto f = lh_make_crc_frame(cmd, seq, payload, len);
     if (f.empty())
@@ -55,8 +53,8 @@ int lh_send_crc_frame(int sock, const char *ip, int port, uint16_t cmd, uint16_t
     return udp_send_to(sock, ip, port, f.data(), f.size());
 }
 
-int lh_send_sum_frame(int sock, const char *ip, int port, uint16_t reserved, uint16_t seq,
-                      uint16_t type, size_t len, const void *payload)
+int lh_send_sum_frame(int sock, const char *ip, int port, uint16_t reserved, uint16_t seq, uint16_t type, size_t len,
+                      const void *payload)
 {
     const auto f = lh_make_sum_frame(reserved, seq, type, payload, len);
     if (f.empty())
@@ -95,9 +93,8 @@ int lh_parse_sum_frame(const uint8_t *buf, size_t n, SumFrameData *out)
     return PROTOCOL_RET_OK;
 }
 
-bool lh_request_crc_frame(int sock, const char *ip, int port, size_t len, const void *payload,
-                          uint16_t cmd, int *reply_len, uint8_t *reply, size_t reply_cap,
-                          int budget_sec, int max_datagrams)
+bool lh_request_crc_frame(int sock, const char *ip, int port, size_t len, const void *payload, uint16_t cmd,
+                          int *reply_len, uint8_t *reply, size_t reply_cap, int budget_sec, int max_datagrams)
 {
     if (sock == INVALID_SOCK)
         return false;
@@ -127,8 +124,7 @@ bool lh_request_crc_frame(int sock, const char *ip, int port, size_t len, const 
         if (n < 0)
             continue;
         ++received;
-        if (n < static_cast<ssize_t>(LH_CRC_HEADER) || buf[0] != 'L' || buf[1] != 'H'
-            || rd_u16(buf + 4) != id)
+        if (n < static_cast<ssize_t>(LH_CRC_HEADER) || buf[0] != 'L' || buf[1] != 'H' || rd_u16(buf + 4) != id)
             continue;
         size_t text = rd_u16(buf + 6);
         text = std::min(text, static_cast<size_t>(n) - LH_CRC_HEADER);

@@ -10,11 +10,11 @@
 constexpr uint16_t LH_MAGIC = 0x484C;
 constexpr size_t LH_MAX_DATAGRAM = 2048;
 constexpr size_t LH_CRC_HEADER = 8;
-constexpr size_t LH_CRC_OVERHEAD = 12;     // header + CRC
+constexpr size_t LH_CRC_OVERHEAD = 12; // header + CRC
 constexpr size_t LH_SUM_HEADER = 12;
-constexpr size_t LH_SUM_OVERHEAD = 13;     // header + sum byte
-constexpr size_t LH_SUM_TYPE_AT = 6;       // u16 frame type of an LhSumFrame
-constexpr size_t LH_SUM_LENGTH_AT = 8;     // u32 payload length N
+constexpr size_t LH_SUM_OVERHEAD = 13;      // header + sum byte
+constexpr size_t LH_SUM_TYPE_AT = 6;        // u16 frame type of an LhSumFrame
+constexpr size_t LH_SUM_LENGTH_AT = 8;      // u32 payload length N
 constexpr size_t LH_CRC_MAX_PAYLOAD = 2036; // after padding to 4
 constexpr size_t LH_SUM_MAX_PAYLOAD = 2035;
 
@@ -36,15 +36,13 @@ struct SumFrameData {
 std::vector<uint8_t> lh_make_crc_frame(uint16_t cmd, uint16_t seq, const void *payload, size_t len);
 
 // Complete LhSumFrame: header, payload, sum8 trailer. Empty when len > LH_SUM_MAX_PAYLOAD.
-std::vector<uint8_t> lh_make_sum_frame(uint16_t reserved, uint16_t seq, uint16_t type,
-                                       const void *payload, size_t len);
+std::vector<uint8_t> lh_make_sum_frame(uint16_t reserved, uint16_t seq, uint16_t type, const void *payload, size_t len);
 
 // Builds one frame and sends it with one sendto; returns the sendto result (or -1, also when
 // the payload is refused as too long).
-int lh_send_crc_frame(int sock, const char *ip, int port, uint16_t cmd, uint16_t seq, size_t len,
+int lh_send_crc_frame(int sock, const char *ip, int port, uint16_t cmd, uint16_t seq, size_t len, const void *payload);
+int lh_send_sum_frame(int sock, const char *ip, int port, uint16_t reserved, uint16_t seq, uint16_t type, size_t len,
                       const void *payload);
-int lh_send_sum_frame(int sock, const char *ip, int port, uint16_t reserved, uint16_t seq,
-                      uint16_t type, size_t len, const void *payload);
 
 // The receivers' test of a command the pages hand them to send: it goes out when byte 0 is "L"
 // or byte 1 is "H" (it is refused only when both differ). A refused command is printed as
@@ -60,17 +58,22 @@ int lh_parse_sum_frame(const uint8_t *buf, size_t n, SumFrameData *out);
 // at most what arrived after the 8-byte header and at most reply_cap) goes to `reply`, its
 // length to *reply_len. False on time-out (whole seconds reach start + budget), after
 // `max_datagrams` datagrams without a match, on a select error, or for a socket of -1.
-bool lh_request_crc_frame(int sock, const char *ip, int port, size_t len, const void *payload,
-                          uint16_t cmd, int *reply_len, uint8_t *reply, size_t reply_cap,
-                          int budget_sec, int max_datagrams);
+bool lh_request_crc_frame(int sock, const char *ip, int port, size_t len, const void *payload, uint16_t cmd,
+                          int *reply_len, uint8_t *reply, size_t reply_cap, int budget_sec, int max_datagrams);
 
 // Little-endian field access for the wire formats.
-inline uint16_t rd_u16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint16_t rd_u16(const uint8_t *p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
 inline uint32_t rd_u32(const uint8_t *p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-inline uint64_t rd_u64(const uint8_t *p) { return uint64_t(rd_u32(p)) | uint64_t(rd_u32(p + 4)) << 32; }
+inline uint64_t rd_u64(const uint8_t *p)
+{
+    return uint64_t(rd_u32(p)) | uint64_t(rd_u32(p + 4)) << 32;
+}
 inline void wr_u16(uint8_t *p, uint16_t v)
 {
     p[0] = uint8_t(v);

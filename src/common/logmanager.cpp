@@ -82,8 +82,7 @@ void make_dump_header(uint8_t *out, uint64_t ms, uint16_t type, uint16_t length)
 // can start while an old one still writes.
 class LogManager::Recording {
 public:
-    Recording(LogManager *owner, std::string base, int stream_count, uint64_t limit,
-              WriteFunction write)
+    Recording(LogManager *owner, std::string base, int stream_count, uint64_t limit, WriteFunction write)
         : owner_(owner), base_(std::move(base)), limit_(limit), write_(std::move(write)),
           streams_(size_t(stream_count)), filling_(size_t(stream_count))
     {
@@ -100,8 +99,8 @@ public:
     // A receiver's record into the stream's block; `since_ns` is when the call began and
     // `waited_ns` how long it waited for the manager's lock. True when records were lost and it
     // is time to say so: `loss` is the report, for the caller to make once no lock is held.
-    bool take(int stream, const void *header, size_t header_length, const void *payload,
-              size_t payload_length, uint64_t since_ns, uint64_t waited_ns, RecorderEvent &loss);
+    bool take(int stream, const void *header, size_t header_length, const void *payload, size_t payload_length,
+              uint64_t since_ns, uint64_t waited_ns, RecorderEvent &loss);
     bool accepting() const { return acceptingFlag_.load(std::memory_order_acquire); }
     // Takes no more records; the thread writes what waits and finishes.
     void end();
@@ -127,11 +126,11 @@ private:
     using BlockPtr = std::unique_ptr<Block>;
 
     struct Stream {
-        int number = 1;     // 1-based, part of the file names
+        int number = 1; // 1-based, part of the file names
         int fd = -1;
-        uint64_t bytes = 0; // whole records in the current file
-        int closed = 0;     // files closed so far
-        std::string path;   // current file
+        uint64_t bytes = 0;               // whole records in the current file
+        int closed = 0;                   // files closed so far
+        std::string path;                 // current file
         std::vector<std::string> folders; // oldest first; renamed entries carry their new name
     };
 
@@ -176,13 +175,13 @@ private:
     std::condition_variable progress_; // flush(): records written, or the writer done
     bool ending_ = false;
     bool failed_ = false;
-    uint64_t flushTarget_ = 0;         // flush(): records to write before the next wait
-    std::vector<BlockPtr> filling_;    // a block per stream (or none yet)
+    uint64_t flushTarget_ = 0;      // flush(): records to write before the next wait
+    std::vector<BlockPtr> filling_; // a block per stream (or none yet)
     std::deque<BlockPtr> full_;
     std::vector<BlockPtr> spare_;
-    size_t waitingBytes_ = 0;          // record bytes taken and not yet written or given up
-    uint64_t queued_ = 0;              // records taken into blocks
-    uint64_t handled_ = 0;             // of those, written or given up by the writer
+    size_t waitingBytes_ = 0; // record bytes taken and not yet written or given up
+    uint64_t queued_ = 0;     // records taken into blocks
+    uint64_t handled_ = 0;    // of those, written or given up by the writer
 
     std::atomic<bool> acceptingFlag_{false};
     std::atomic<bool> finished_{false};
@@ -191,8 +190,8 @@ private:
     std::atomic<uint64_t> lost_{0};
     std::atomic<uint64_t> longestTakeNs_{0};
     std::atomic<uint64_t> longestLockWaitNs_{0};
-    uint64_t reportedLost_ = 0;        // queueMutex_
-    uint64_t lastLossReportNs_ = 0;    // queueMutex_
+    uint64_t reportedLost_ = 0;     // queueMutex_
+    uint64_t lastLossReportNs_ = 0; // queueMutex_
     std::thread thread_;
 };
 
@@ -265,9 +264,8 @@ void LogManager::Recording::recycle(BlockPtr b, std::vector<BlockPtr> &to_free)
     }
 }
 
-bool LogManager::Recording::take(int stream, const void *header, size_t header_length,
-                                 const void *payload, size_t payload_length, uint64_t since_ns,
-                                 uint64_t waited_ns, RecorderEvent &loss)
+bool LogManager::Recording::take(int stream, const void *header, size_t header_length, const void *payload,
+                                 size_t payload_length, uint64_t since_ns, uint64_t waited_ns, RecorderEvent &loss)
 {
     const size_t length = header_length + payload_length;
     bool due = false;
@@ -275,8 +273,7 @@ bool LogManager::Recording::take(int stream, const void *header, size_t header_l
     {
         std::unique_lock<std::mutex> lock(queueMutex_, std::defer_lock);
         lock_noting_wait(lock, longestLockWaitNs_);
-        if (!acceptingFlag_.load(std::memory_order_relaxed) || stream < 0
-            || size_t(stream) >= filling_.size())
+        if (!acceptingFlag_.load(std::memory_order_relaxed) || stream < 0 || size_t(stream) >= filling_.size())
             return false;
         taken_.fetch_add(1, std::memory_order_relaxed);
         if (waitingBytes_ + length > kMaxWaiting) {
@@ -514,8 +511,8 @@ bool LogManager::Recording::write_block(const Block &b)
     return true;
 }
 
-bool LogManager::Recording::write_run(Stream &s, const uint8_t *data, const uint32_t *lengths,
-                                      size_t count, uint64_t bytes)
+bool LogManager::Recording::write_run(Stream &s, const uint8_t *data, const uint32_t *lengths, size_t count,
+                                      uint64_t bytes)
 {
     uint64_t done = 0;
     int err = 0;
@@ -563,8 +560,7 @@ void LogManager::Recording::fail(const std::string &file, int err)
 
 bool LogManager::Recording::open_file(Stream &s)
 {
-    const std::string stem =
-        join_path(s.folders.back(), time_stamp_string() + "_" + std::to_string(s.number));
+    const std::string stem = join_path(s.folders.back(), time_stamp_string() + "_" + std::to_string(s.number));
     s.path = unique_path(stem, ".dump");
     s.fd = ::open(s.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
     s.bytes = 0;
@@ -691,8 +687,7 @@ void LogManager::reap_finished()
     }
 }
 
-bool LogManager::start(const std::string &directory, const std::string &name, int stream_count,
-                       int mode)
+bool LogManager::start(const std::string &directory, const std::string &name, int stream_count, int mode)
 {
     std::lock_guard<std::mutex> control(controlMutex_);
     if (name.empty() || mode != kModeDump || stream_count < 1 || is_recording())

@@ -85,8 +85,7 @@ public:
     // disk.
     void write_dump(int stream, const void *record, size_t length);
     // The same record given as its header and its payload.
-    void write_dump(int stream, const void *header, size_t header_length, const void *payload,
-                    size_t payload_length);
+    void write_dump(int stream, const void *header, size_t header_length, const void *payload, size_t payload_length);
 
     // Waits until every record taken so far is in its file (or the recording has failed).
     void flush();
@@ -155,7 +154,7 @@ private:
     mutable std::mutex controlMutex_; // start, stop and the settings below, one at a time
     uint64_t limit_ = kDefaultFileLimit;
     WriteFunction write_;
-    std::shared_ptr<Recording> newest_; // controlMutex_
+    std::shared_ptr<Recording> newest_;               // controlMutex_
     std::vector<std::shared_ptr<Recording>> stopped_; // controlMutex_: still writing, or unjoined
 
     // Lock order: controlMutex_, currentMutex_, then a recording's own locks.

@@ -16,8 +16,7 @@ int64_t NoticePacer::now() const
 {
     if (clock_)
         return clock_();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -47,8 +46,7 @@ void NoticePacer::offer(int kind, int type, const std::function<QString()> &text
 
 void NoticePacer::postWaiting(Kind &k, int64_t at)
 {
-    post_(k.type, k.waiting > 1 ? repeated_text(k.text(), int(std::min<uint64_t>(k.waiting, INT32_MAX)))
-                                : k.text());
+    post_(k.type, k.waiting > 1 ? repeated_text(k.text(), int(std::min<uint64_t>(k.waiting, INT32_MAX))) : k.text());
     k.waiting = 0;
     k.text = nullptr;
     // The count line opens the next interval.

@@ -7,11 +7,10 @@
 namespace {
 
 // 10^-22 .. 10^22 as the nearest doubles (exact from 10^0 up).
-constexpr double kPow10[45] = {
-    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
-    1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
-    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
-    1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
+constexpr double kPow10[45] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+                               1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+                               1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+                               1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
 
 constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -71,8 +70,7 @@ char *format_g6(char *out, float v)
     std::memcpy(&pair[0], kDigitPairs + 2 * (D / 10000), 2);
     std::memcpy(&pair[1], kDigitPairs + 2 * (D / 100 % 100), 2);
     std::memcpy(&pair[2], kDigitPairs + 2 * (D % 100), 2);
-    const uint64_t w = uint64_t(pair[0]) | uint64_t(pair[1]) << 16 | uint64_t(pair[2]) << 32
-                       | 0x3030000000000000ull;
+    const uint64_t w = uint64_t(pair[0]) | uint64_t(pair[1]) << 16 | uint64_t(pair[2]) << 32 | 0x3030000000000000ull;
     // Last significant digit: the highest of bytes 0..5 that is not '0' (byte 0 never is).
     const uint64_t nonzero = (w ^ 0x303030303030ull) & 0xFFFFFFFFFFFFull;
     const int last = (63 - __builtin_clzll(nonzero)) / 8;

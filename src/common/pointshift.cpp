@@ -194,7 +194,8 @@ void CloudGroups::settle()
         // The gap between the two, in whole cells: a lower bound of the distance between them.
         double gap = 0.0;
         for (int a = 0; a < 3; ++a) {
-            const double apart = std::max(double(g.lo[a]) - double(bulk.hi[a]), double(bulk.lo[a]) - double(g.hi[a])) - 1.0;
+            const double apart = std::max(double(g.lo[a]) - double(bulk.hi[a]), double(bulk.lo[a]) - double(g.hi[a]))
+                                 - 1.0;
             gap = std::max(gap, apart * c.size);
         }
         if (gap > POINT_SHIFT_JOIN_M)

@@ -105,8 +105,7 @@ private:
 // point i's coordinate on axis k in double. Every point counts, as a point (a stray on one axis
 // is a stray on all three). A cloud narrower than POINT_SHIFT_STRAY_M on every axis is its full
 // extent, without a look at its points; a wider one is read twice.
-template <typename At>
-CloudExtent cloud_extent(size_t n, const At &at, const CloudExtent &full)
+template <typename At> CloudExtent cloud_extent(size_t n, const At &at, const CloudExtent &full)
 {
     bool wide = false;
     for (int k = 0; k < 3; ++k)

@@ -14,7 +14,6 @@ QString local_text(const std::string &s)
     return QString::fromLocal8Bit(s.c_str());
 }
 
-
 } // namespace
 
 QString settings_folder_text()
@@ -37,7 +36,8 @@ QString scratch_folder_refusal(const QString &folder, const PrivateFolderCheck &
     case PrivateFolderFault::CannotMake: {
         // Said from a receiver's thread too: the reentrant form (GNU's, which returns the text).
         char buf[128];
-        why = QCoreApplication::translate("ProgramFiles", "it cannot be made (%1)").arg(QString::fromLocal8Bit(strerror_r(check.error, buf, sizeof buf)));
+        why = QCoreApplication::translate("ProgramFiles", "it cannot be made (%1)")
+                  .arg(QString::fromLocal8Bit(strerror_r(check.error, buf, sizeof buf)));
         break;
     }
     case PrivateFolderFault::NotAFolder:
@@ -50,15 +50,19 @@ QString scratch_folder_refusal(const QString &folder, const PrivateFolderCheck &
         why = QCoreApplication::translate("ProgramFiles", "it belongs to another user");
         break;
     case PrivateFolderFault::OpenToOthers:
-        why = QCoreApplication::translate("ProgramFiles", "other users have access to it (mode %1)").arg(check.mode, 4, 8, QChar('0'));
+        why = QCoreApplication::translate("ProgramFiles", "other users have access to it (mode %1)")
+                  .arg(check.mode, 4, 8, QChar('0'));
         break;
     }
-    return QCoreApplication::translate("ProgramFiles", "The folder %1 for the files exchanged with the sensor cannot be used: %2").arg(folder, why);
+    return QCoreApplication::translate("ProgramFiles",
+                                       "The folder %1 for the files exchanged with the sensor cannot be used: %2")
+        .arg(folder, why);
 }
 
 QString scratch_folder_instead(const QString &folder)
 {
-    return QCoreApplication::translate("ProgramFiles", "The files exchanged with the sensor go to %1 instead.").arg(folder);
+    return QCoreApplication::translate("ProgramFiles", "The files exchanged with the sensor go to %1 instead.")
+        .arg(folder);
 }
 
 QString scratch_file_path(const QString &name, QString *refusal)

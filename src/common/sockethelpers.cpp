@@ -91,8 +91,8 @@ int udp_open(int port, bool reuse, const char *bind_ip)
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
     int error = 0;
-    if ((bind_ip != nullptr && bind_ip[0] != '\0' && inet_pton(AF_INET, bind_ip, &addr.sin_addr) != 1)
-        || port < 0 || port > 65535)
+    if ((bind_ip != nullptr && bind_ip[0] != '\0' && inet_pton(AF_INET, bind_ip, &addr.sin_addr) != 1) || port < 0
+        || port > 65535)
         error = EINVAL;
     else if (::bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
         error = errno;
@@ -143,8 +143,7 @@ int udp_set_recv_buffer(int sock, int bytes)
     int granted = udp_recv_buffer_granted(sock);
     // Beyond net.core.rmem_max only with CAP_NET_ADMIN; without it the call fails (EPERM) and
     // the capped size stays.
-    if (granted >= 0 && granted < bytes
-        && setsockopt(sock, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof(bytes)) == 0)
+    if (granted >= 0 && granted < bytes && setsockopt(sock, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof(bytes)) == 0)
         granted = udp_recv_buffer_granted(sock);
     return granted;
 }
@@ -158,8 +157,7 @@ int udp_send_to(int sock, const char *ip, int port, const void *data, size_t len
     to.sin_port = htons(static_cast<uint16_t>(port));
     if (inet_pton(AF_INET, ip, &to.sin_addr) != 1)
         return -1;
-    return static_cast<int>(
-        ::sendto(sock, data, len, 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to)));
+    return static_cast<int>(::sendto(sock, data, len, 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to)));
 }
 
 void ipv4_to_text(uint32_t addr_be, char *out, size_t out_size)
@@ -207,8 +205,7 @@ bool is_mac(const char *text)
     return true;
 }
 
-bool format_ip_config(bool with_mask, const char *ip, const char *mask, const char *gateway,
-                      int port, char *out)
+bool format_ip_config(bool with_mask, const char *ip, const char *mask, const char *gateway, int port, char *out)
 {
     // Check the whole text before taking its fields apart: a malformed text must never be
     // split and converted.
@@ -234,10 +231,8 @@ bool format_ip_config(bool with_mask, const char *ip, const char *mask, const ch
         return false;
     if ((fields_to_u32(gwf) & m) != (fields_to_u32(ipf) & m))
         return false;
-    std::snprintf(out, 64,
-                  "%03u.%03u.%03u.%03u %03u.%03u.%03u.%03u %03u.%03u.%03u.%03u %05d", ipf[0],
-                  ipf[1], ipf[2], ipf[3], maskf[0], maskf[1], maskf[2], maskf[3], gwf[0], gwf[1],
-                  gwf[2], gwf[3], port);
+    std::snprintf(out, 64, "%03u.%03u.%03u.%03u %03u.%03u.%03u.%03u %03u.%03u.%03u.%03u %05d", ipf[0], ipf[1], ipf[2],
+                  ipf[3], maskf[0], maskf[1], maskf[2], maskf[3], gwf[0], gwf[1], gwf[2], gwf[3], port);
     return true;
 }
 
@@ -263,8 +258,7 @@ bool arp_get_mac_from_table(const char *table, const char *ip, char *out)
         const unsigned long f = std::strtoul(flags.c_str(), nullptr, 16);
         unsigned b[6];
         if ((f & 0x2) == 0
-            || std::sscanf(mac.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x", &b[0], &b[1], &b[2], &b[3], &b[4],
-                           &b[5]) != 6)
+            || std::sscanf(mac.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) != 6)
             continue;
         std::snprintf(out, 64, "%.2x-%.2x-%.2x-%.2x-%.2x-%.2x", b[0], b[1], b[2], b[3], b[4], b[5]);
         return true;

@@ -56,8 +56,7 @@ bool is_mac(const char *text);
 
 // Normalised device address text ("%03d.%03d.%03d.%03d %05d", with mask and gateway when
 // `with_mask`). `out` must hold at least 64 characters. False when any field is refused.
-bool format_ip_config(bool with_mask, const char *ip, const char *mask, const char *gateway,
-                      int port, char *out);
+bool format_ip_config(bool with_mask, const char *ip, const char *mask, const char *gateway, int port, char *out);
 
 // MAC address of `ip` from the kernel's ARP table as "aa-bb-cc-dd-ee-ff". `out` is a
 // zero-filled buffer of 64 characters; on failure it receives the reason and false is returned.

@@ -4,8 +4,8 @@ namespace {
 
 bool is_version_char(unsigned char c)
 {
-    return c == ' ' || c == '-' || c == '.' || c == '/' || c == ':' || c == '_'
-        || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return c == ' ' || c == '-' || c == '.' || c == '/' || c == ':' || c == '_' || (c >= '0' && c <= '9')
+           || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 Eigen::Matrix3d tilt_rotation(double pitch, double roll)
 {
     const Eigen::Quaterniond q = Eigen::AngleAxisd(pitch, Eigen::Vector3d::UnitX())
-        * Eigen::AngleAxisd(roll, Eigen::Vector3d::UnitY())
-        * Eigen::AngleAxisd(0.0, Eigen::Vector3d::UnitZ());
+                                 * Eigen::AngleAxisd(roll, Eigen::Vector3d::UnitY())
+                                 * Eigen::AngleAxisd(0.0, Eigen::Vector3d::UnitZ());
     return q.toRotationMatrix();
 }
 
@@ -22,11 +22,10 @@ TiltPoint tilt_rotate(const Eigen::Matrix3d &r, float x, float y, float z)
     return q;
 }
 
-TiltStepResult tilt_filter_step(double &pitch, double &roll, const ImuSample &s,
-                                TiltRateStep integration)
+TiltStepResult tilt_filter_step(double &pitch, double &roll, const ImuSample &s, TiltRateStep integration)
 {
-    if (!std::isfinite(s.rate_x) || !std::isfinite(s.rate_y) || !std::isfinite(s.acc_x)
-        || !std::isfinite(s.acc_y) || !std::isfinite(s.acc_z))
+    if (!std::isfinite(s.rate_x) || !std::isfinite(s.rate_y) || !std::isfinite(s.acc_x) || !std::isfinite(s.acc_y)
+        || !std::isfinite(s.acc_z))
         return TiltStepResult::Ignored;
     const double pitchAcc = std::atan2(s.acc_y, std::sqrt(s.acc_x * s.acc_x + s.acc_z * s.acc_z));
     const double rollAcc = std::atan2(-s.acc_x, s.acc_z);
@@ -45,6 +44,5 @@ TiltStepResult tilt_filter_step(double &pitch, double &roll, const ImuSample &s,
     r = r * 0.98 + rollAcc * k;
     pitch = p;
     roll = r;
-    return std::fabs(p0 - p) < 0.01 && std::fabs(r0 - r) < 0.01 ? TiltStepResult::Still
-                                                               : TiltStepResult::Moving;
+    return std::fabs(p0 - p) < 0.01 && std::fabs(r0 - r) < 0.01 ? TiltStepResult::Still : TiltStepResult::Moving;
 }

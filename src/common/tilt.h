@@ -42,5 +42,4 @@ enum class TiltStepResult {
 // with the gravity direction, 0.98 of the integrated angle and 0.02 (the double 1 - 0.98) of the
 // accelerometer's. A sample holding a value that is not finite would poison the angles for good;
 // it is ignored.
-TiltStepResult tilt_filter_step(double &pitch, double &roll, const ImuSample &s,
-                                TiltRateStep integration);
+TiltStepResult tilt_filter_step(double &pitch, double &roll, const ImuSample &s, TiltRateStep integration);

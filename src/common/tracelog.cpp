@@ -25,15 +25,14 @@ namespace {
 // detector writes a trace line per classified object.
 QByteArray local_time_text()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     const time_t secs = ts.tv_sec;
-    tm local {};
+    tm local{};
     localtime_r(&secs, &local);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  int(ts.tv_nsec / 1000000));
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, int(ts.tv_nsec / 1000000));
     return QByteArray(buf);
 }
 
@@ -42,15 +41,14 @@ QByteArray local_time_text()
 QDebug qv_trace_line(const char *file, int line, const char *function)
 {
     QDebug d = qDebug().noquote().nospace();
-    d << "[" << local_time_text() << " "
-      << reinterpret_cast<quintptr>(QThread::currentThreadId()) << " " << file << ":" << line
-      << ":" << qv_trace_function_name(function) << "]";
+    d << "[" << local_time_text() << " " << reinterpret_cast<quintptr>(QThread::currentThreadId()) << " " << file << ":"
+      << line << ":" << qv_trace_function_name(function) << "]";
     return d.space();
 }
 
 TracePass TraceRate::take()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     return take_at(int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
 }

@@ -54,14 +54,13 @@ QDebug qv_trace_line_limited(const char *file, int line, const char *function, u
 
 // printf of one line (the format ends it) through `rate`; a line that passes after refused ones
 // is followed by "(N like it left out)".
-void qv_printf_limited(TraceRate &rate, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
+void qv_printf_limited(TraceRate &rate, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 #define QV_TRACE() qv_trace_line(__FILE__, __LINE__, Q_FUNC_INFO)
 
-#define QV_TRACE_LIMITED()                                                                        \
-    if (const TracePass qv_pass_ = qv_trace_rate([] {}).take(); !qv_pass_) {                     \
-    } else                                                                                        \
+#define QV_TRACE_LIMITED()                                                                                             \
+    if (const TracePass qv_pass_ = qv_trace_rate([] {}).take(); !qv_pass_) {                                           \
+    } else                                                                                                             \
         qv_trace_line_limited(__FILE__, __LINE__, Q_FUNC_INFO, qv_pass_.left_out)
 
 #define QV_PRINTF_LIMITED(...) qv_printf_limited(qv_trace_rate([] {}), __VA_ARGS__)

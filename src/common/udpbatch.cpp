@@ -5,8 +5,8 @@
 UdpBatch::UdpBatch(size_t slots, size_t slot_bytes)
     : slot_bytes_(slot_bytes),
       // Zero-filled, so that every page is touched here and not in the first reads.
-      buffer_((slots > 0 ? slots : 1) * slot_bytes, 0), msgs_(slots > 0 ? slots : 1),
-      iovs_(msgs_.size()), from_(msgs_.size())
+      buffer_((slots > 0 ? slots : 1) * slot_bytes, 0), msgs_(slots > 0 ? slots : 1), iovs_(msgs_.size()),
+      from_(msgs_.size())
 {
 }
 

@@ -77,8 +77,8 @@ std::string home_folder()
     std::vector<char> buf(size_t(size > 0 ? size : 16384));
     passwd pw{};
     passwd *found = nullptr;
-    if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/')
+    if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr
+        && found->pw_dir != nullptr && found->pw_dir[0] == '/')
         return found->pw_dir;
     return std::string();
 }
@@ -262,11 +262,11 @@ constexpr int kMaxLinks = 40;
 // attribute "system.posix_acl_access" (read without libacl: a version word, then entries of a tag,
 // the permissions and an id, all little-endian).
 struct AclWrites {
-    bool present = false;      // entries beyond the permission bits: the group bits are the mask
-    bool ownerGroup = false;   // the owning group may write (masked)
-    bool others = false;       // a named account other than the user, or a named group other
-                               // than the user's private group, may write (masked)
-    bool unreadable = false;   // there is one, but it cannot be read or understood
+    bool present = false;    // entries beyond the permission bits: the group bits are the mask
+    bool ownerGroup = false; // the owning group may write (masked)
+    bool others = false;     // a named account other than the user, or a named group other
+                             // than the user's private group, may write (masked)
+    bool unreadable = false; // there is one, but it cannot be read or understood
 };
 
 uint32_t le32(const unsigned char *p)
@@ -371,8 +371,8 @@ bool is_private_group(gid_t gid)
     struct group gr {};
     struct group *grFound = nullptr;
     std::vector<char> grBuf(65536);
-    if (::getgrgid_r(gid, &gr, grBuf.data(), grBuf.size(), &grFound) != 0 || grFound == nullptr ||
-        std::strcmp(gr.gr_name, pw.pw_name) != 0)
+    if (::getgrgid_r(gid, &gr, grBuf.data(), grBuf.size(), &grFound) != 0 || grFound == nullptr
+        || std::strcmp(gr.gr_name, pw.pw_name) != 0)
         return false;
     for (char **member = gr.gr_mem; *member != nullptr; ++member)
         if (std::strcmp(*member, pw.pw_name) != 0)

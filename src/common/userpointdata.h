@@ -10,7 +10,7 @@
 
 #pragma pack(push, 1)
 struct UserPointData {
-    float x = 0.0f;          // metres, sensor frame
+    float x = 0.0f; // metres, sensor frame
     float y = 0.0f;
     float z = 0.0f;
     uint16_t intensity = 0;  // intensity byte, or the Fenk-U confidence
@@ -48,22 +48,14 @@ bool operator<(LidarType, LidarType) = delete;
 bool operator<=(LidarType, LidarType) = delete;
 bool operator>(LidarType, LidarType) = delete;
 bool operator>=(LidarType, LidarType) = delete;
-template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
-bool operator<(T, LidarType) = delete;
-template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
-bool operator<=(T, LidarType) = delete;
-template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
-bool operator>(T, LidarType) = delete;
-template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
-bool operator>=(T, LidarType) = delete;
-template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
-bool operator<(LidarType, T) = delete;
-template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
-bool operator<=(LidarType, T) = delete;
-template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
-bool operator>(LidarType, T) = delete;
-template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
-bool operator>=(LidarType, T) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>> bool operator<(T, LidarType) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>> bool operator<=(T, LidarType) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>> bool operator>(T, LidarType) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>> bool operator>=(T, LidarType) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>> bool operator<(LidarType, T) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>> bool operator<=(LidarType, T) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>> bool operator>(LidarType, T) = delete;
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>> bool operator>=(LidarType, T) = delete;
 
 // Type code of every sig_data signal.
 enum MsgType : int {

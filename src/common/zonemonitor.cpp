@@ -37,8 +37,7 @@ bool object_list_decode(const uint8_t *data, size_t length, std::vector<TrackedO
         out->reserve(count);
         for (size_t i = 0; i < count; ++i) {
             TrackedObject o;
-            std::memcpy(&o, data + offsetof(ObjectListMsg, objects) + i * TRACKED_OBJECT_SIZE,
-                        TRACKED_OBJECT_SIZE);
+            std::memcpy(&o, data + offsetof(ObjectListMsg, objects) + i * TRACKED_OBJECT_SIZE, TRACKED_OBJECT_SIZE);
             // An object no view could place or size is left out, the rest of the list kept.
             if (tracked_object_ok(o))
                 out->push_back(o);

@@ -31,23 +31,23 @@ struct TrackedObject {
     int32_t class_index; // index into the detector's model names
     uint8_t alarm_flags; // bit 0 observe, bit 1 warning, bit 2 alarm
     uint8_t reserved6[2];
-    float length;        // box size in metres: along x, y, z
+    float length; // box size in metres: along x, y, z
     float width;
     float height;
-    float center_x;      // box centre in the sensor's frame, metres
+    float center_x; // box centre in the sensor's frame, metres
     float center_y;
     float center_z;
 };
 
 struct ObjectListMsg {
-    uint8_t count;       // valid entries; more than 16 means 16
+    uint8_t count; // valid entries; more than 16 means 16
     uint8_t reserved1;
     TrackedObject objects[OBJECT_LIST_MAX];
 };
 
 struct ZoneAlarmMsg {
     uint8_t reserved0[2];
-    uint8_t zone_id;     // the zone set the device reports as active, 0 to 15
+    uint8_t zone_id; // the zone set the device reports as active, 0 to 15
     uint8_t reserved3;
     uint32_t alarm_flags;
     uint8_t reserved8[300];

@@ -51,15 +51,9 @@ QPointF polar(QPointF centre, double radius, double degrees)
 
 // ---- BGraphicsItem ------------------------------------------------------------------------
 
-BGraphicsItem::BGraphicsItem(QPointF center, QPointF edge, ItemType type, int area, int uuid,
-                             double scale, QPoint offset, FilterPolygons filters)
-    : center_(center),
-      edge_(edge),
-      type_(type),
-      area_(area),
-      uuid_(uuid),
-      scale_(scale),
-      offset_(offset),
+BGraphicsItem::BGraphicsItem(QPointF center, QPointF edge, ItemType type, int area, int uuid, double scale,
+                             QPoint offset, FilterPolygons filters)
+    : center_(center), edge_(edge), type_(type), area_(area), uuid_(uuid), scale_(scale), offset_(offset),
       filters_(std::move(filters))
 {
     pen_noSelected_ = QPen(QColor(0, 0, 0), 2);
@@ -142,19 +136,19 @@ void BGraphicsItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 {
     auto *menu = new QMenu;
     QAction *refresh = menu->addAction(tr("refresh"));
-    connect(refresh, &QAction::triggered, refresh, [this] { emit sig_refresh(); },
-            Qt::DirectConnection);
+    connect(
+        refresh, &QAction::triggered, refresh, [this] { emit sig_refresh(); }, Qt::DirectConnection);
     if (type_ != FilterPolygon) {
         QAction *filter = menu->addAction(tr("filter"));
-        connect(filter, &QAction::triggered, filter, [this] { emit sig_filter(); },
-                Qt::DirectConnection);
+        connect(
+            filter, &QAction::triggered, filter, [this] { emit sig_filter(); }, Qt::DirectConnection);
         QAction *add = menu->addAction(tr("add"));
-        connect(add, &QAction::triggered, add, [this] { emit sig_copy(uuid_); },
-                Qt::DirectConnection);
+        connect(
+            add, &QAction::triggered, add, [this] { emit sig_copy(uuid_); }, Qt::DirectConnection);
     }
     QAction *del = menu->addAction(tr("delete"));
-    connect(del, &QAction::triggered, del, [this] { emit sig_delete(uuid_); },
-            Qt::DirectConnection);
+    connect(
+        del, &QAction::triggered, del, [this] { emit sig_delete(uuid_); }, Qt::DirectConnection);
     {
         // The menu runs its own event loop while this shape's handler is on the stack.
         ZoneModalScope modal;
@@ -174,10 +168,9 @@ QVariant BGraphicsItem::itemChange(GraphicsItemChange change, const QVariant &va
 
 // ---- BEllipse -----------------------------------------------------------------------------
 
-BEllipse::BEllipse(double x, double y, double width, double height, int area, int uuid,
-                   double scale, QPoint offset, int kind, FilterPolygons filters)
-    : BGraphicsItem(QPointF(), QPointF(), ItemType(kind), area, uuid, scale, offset,
-                    std::move(filters))
+BEllipse::BEllipse(double x, double y, double width, double height, int area, int uuid, double scale, QPoint offset,
+                   int kind, FilterPolygons filters)
+    : BGraphicsItem(QPointF(), QPointF(), ItemType(kind), area, uuid, scale, offset, std::move(filters))
 {
     center_ = fromZone(x, y);
     edge_ = fromZone(x + width / 2, y + height / 2);
@@ -226,10 +219,9 @@ void BEllipse::syncShape(int flag)
 
 // ---- BRectangle ---------------------------------------------------------------------------
 
-BRectangle::BRectangle(double y1, double x1, double y2, double x2, int area, int uuid,
-                       double scale, QPoint offset, int kind, FilterPolygons filters)
-    : BGraphicsItem(QPointF(), QPointF(), ItemType(kind), area, uuid, scale, offset,
-                    std::move(filters))
+BRectangle::BRectangle(double y1, double x1, double y2, double x2, int area, int uuid, double scale, QPoint offset,
+                       int kind, FilterPolygons filters)
+    : BGraphicsItem(QPointF(), QPointF(), ItemType(kind), area, uuid, scale, offset, std::move(filters))
 {
     center_ = fromZone((x1 + x2) / 2, (y1 + y2) / 2);
     edge_ = fromZone(x1, y1);
@@ -275,10 +267,8 @@ void BRectangle::syncShape(int flag)
 
 // ---- BPolygon -----------------------------------------------------------------------------
 
-BPolygon::BPolygon(int area, int uuid, double scale, QPoint offset, int kind,
-                   FilterPolygons filters)
-    : BGraphicsItem(QPointF(0, 0), QPointF(0, 0), ItemType(kind), area, uuid, scale, offset,
-                    std::move(filters))
+BPolygon::BPolygon(int area, int uuid, double scale, QPoint offset, int kind, FilterPolygons filters)
+    : BGraphicsItem(QPointF(0, 0), QPointF(0, 0), ItemType(kind), area, uuid, scale, offset, std::move(filters))
 {
 }
 
@@ -377,8 +367,7 @@ void BPolygon::pushPoint(QPointF p, QList<QPointF> list, int isCenter)
         if (pointList_.size() - 1 > ZONEALARM::ZONE_MAX_VERTICES) {
             {
                 ZoneModalScope modal;
-                show_warning(nullptr, tr("error"),
-                             tr("Polygon vertices cannot more than 20,please redraw!"),
+                show_warning(nullptr, tr("error"), tr("Polygon vertices cannot more than 20,please redraw!"),
                              QMessageBox::Ok);
             }
             prepareGeometryChange();
@@ -417,12 +406,10 @@ void BPolygon::moveVertex(QPointF previous, QPointF current)
 
 // ---- BConcentricSector --------------------------------------------------------------------
 
-BConcentricSector::BConcentricSector(double x, double y, double radius, double anotherRadius,
-                                     double angle, double anotherAngle, int area, int uuid,
-                                     double scale, QPoint offset, int kind,
+BConcentricSector::BConcentricSector(double x, double y, double radius, double anotherRadius, double angle,
+                                     double anotherAngle, int area, int uuid, double scale, QPoint offset, int kind,
                                      FilterPolygons filters)
-    : BGraphicsItem(QPointF(), QPointF(), ItemType(kind), area, uuid, scale, offset,
-                    std::move(filters))
+    : BGraphicsItem(QPointF(), QPointF(), ItemType(kind), area, uuid, scale, offset, std::move(filters))
 {
     // Both angles into (0, 360] degrees; an end angle may be stored up to 7200.
     auto degrees = [](double tenths) {

@@ -78,8 +78,8 @@ signals:
     void synPolygon(Point_double *points, int n);
 
 protected:
-    BGraphicsItem(QPointF center, QPointF edge, ItemType type, int area, int uuid, double scale,
-                  QPoint offset, FilterPolygons filters);
+    BGraphicsItem(QPointF center, QPointF edge, ItemType type, int area, int uuid, double scale, QPoint offset,
+                  FilterPolygons filters);
 
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -118,13 +118,12 @@ class BEllipse : public BGraphicsItem {
 
 public:
     // The record's centre, width and height as stored (millimetres, y forward).
-    BEllipse(double x, double y, double width, double height, int area, int uuid, double scale,
-             QPoint offset, int kind, FilterPolygons filters);
+    BEllipse(double x, double y, double width, double height, int area, int uuid, double scale, QPoint offset, int kind,
+             FilterPolygons filters);
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
-               QWidget *widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     void syncShape(int flag) override;
 
 private:
@@ -138,13 +137,12 @@ class BRectangle : public BGraphicsItem {
 
 public:
     // The record's parameters as stored: bottom y, left x, top y, right x.
-    BRectangle(double y1, double x1, double y2, double x2, int area, int uuid, double scale,
-               QPoint offset, int kind, FilterPolygons filters);
+    BRectangle(double y1, double x1, double y2, double x2, int area, int uuid, double scale, QPoint offset, int kind,
+               FilterPolygons filters);
 
     void setAnotherEdge(QPointF p) override;
     QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
-               QWidget *widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     void syncShape(int flag) override;
 };
 
@@ -157,8 +155,7 @@ public:
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
-               QWidget *widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     void syncShape(int flag) override;
 
     // A vertex handle whose position equals `previous` takes `current`; the centre follows.
@@ -189,14 +186,12 @@ class BConcentricSector : public BGraphicsItem {
 public:
     // Centre (0, 0) in millimetres, far and near radius in millimetres, the two angles in
     // tenths of a degree counter-clockwise from +x (900 - the record's start and end).
-    BConcentricSector(double x, double y, double radius, double anotherRadius, double angle,
-                      double anotherAngle, int area, int uuid, double scale, QPoint offset,
-                      int kind, FilterPolygons filters);
+    BConcentricSector(double x, double y, double radius, double anotherRadius, double angle, double anotherAngle,
+                      int area, int uuid, double scale, QPoint offset, int kind, FilterPolygons filters);
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
-               QWidget *widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     void syncShape(int flag) override;
 
     void updateAngle();
@@ -243,8 +238,7 @@ public:
     int pointType() const { return type_; }
 
     QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
-               QWidget *widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     int type() const override { return QGraphicsItem::UserType + 2; }
 
 signals:

@@ -67,8 +67,7 @@ void k_range(double lo, double hi, double d, int sign, int last, int *first, int
 
 } // namespace
 
-Graphics_Item_Data::Graphics_Item_Data(QGraphicsItem *parent)
-    : QObject(nullptr), QGraphicsItem(parent)
+Graphics_Item_Data::Graphics_Item_Data(QGraphicsItem *parent) : QObject(nullptr), QGraphicsItem(parent)
 {
     rect_ = QRect(-range_, -range_, 2 * range_, 2 * range_);
     steps_ = {10, 20, 50, 100, 200, 500, 1000, 2000, 5000};
@@ -265,8 +264,8 @@ void Graphics_Item_Data::paintLabels(QPainter *painter, const QRectF &visible)
     const double up = fm.ascent() + 2, down = fm.descent() + 2;
     const int d = (int(rect_.width()) / 2) / rings_;
     // An anchor at (ax, ay) shows when [ax, ax + tw] x [ay - up, ay + down] meets the area.
-    const bool onX = visible.top() <= down && visible.bottom() >= -up;  // anchors (+-k*d, 0)
-    const bool onY = visible.left() <= tw && visible.right() >= 0;      // anchors (0, +-k*d)
+    const bool onX = visible.top() <= down && visible.bottom() >= -up; // anchors (+-k*d, 0)
+    const bool onY = visible.left() <= tw && visible.right() >= 0;     // anchors (0, +-k*d)
     int xp0, xp1, xn0, xn1, yp0, yp1, yn0, yn1;
     k_range(visible.left() - tw, visible.right(), d, +1, rings_, &xp0, &xp1);
     k_range(visible.left() - tw, visible.right(), d, -1, rings_, &xn0, &xn1);
@@ -312,8 +311,7 @@ void Graphics_Item_Data::paint(QPainter *painter, const QStyleOptionGraphicsItem
 {
     painter->setRenderHint(QPainter::Antialiasing);
     QPaintDevice *device = painter->device();
-    const QRect deviceRect = device != nullptr ? QRect(0, 0, device->width(), device->height())
-                                               : QRect();
+    const QRect deviceRect = device != nullptr ? QRect(0, 0, device->width(), device->height()) : QRect();
     viewRect_ = widget != nullptr ? widget->rect() : deviceRect;
 
     // The painted area in item coordinates.
@@ -322,8 +320,7 @@ void Graphics_Item_Data::paint(QPainter *painter, const QStyleOptionGraphicsItem
         visible = visible.intersected(painter->clipBoundingRect());
 
     const int W = rect_.width(), H = rect_.height();
-    painter->fillRect(QRectF(-W / 2, -H / 2, W, H).intersected(visible.adjusted(-2, -2, 2, 2)),
-                      background_);
+    painter->fillRect(QRectF(-W / 2, -H / 2, W, H).intersected(visible.adjusted(-2, -2, 2, 2)), background_);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
 
     if (gridMode_ == 1) {
@@ -378,8 +375,7 @@ void Graphics_Item_Data::paint(QPainter *painter, const QStyleOptionGraphicsItem
             const float L = o.length * 1000.0f * f;
             const float B = o.width * 1000.0f * f;
             painter->drawRect(QRectF(X - L / 2, Y - B / 2, L, B));
-            painter->drawText(QPoint(int(X - 15), int(Y - 15)),
-                              tr("ID:%1").arg(className(o.class_index)));
+            painter->drawText(QPoint(int(X - 15), int(Y - 15)), tr("ID:%1").arg(className(o.class_index)));
         }
         // A list is drawn by one paint only.
         objects_.clear();

@@ -35,8 +35,7 @@ public:
     explicit Graphics_Item_Data(QGraphicsItem *parent = nullptr);
 
     QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
-               QWidget *widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     int type() const override { return 0; }
 
     // Ring step back to 1000 mm; rings and range keep their values. `distance` is not used.

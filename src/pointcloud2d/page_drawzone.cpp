@@ -61,8 +61,7 @@ class VertexDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                          const QModelIndex &) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         auto *edit = new QLineEdit(parent);
         edit->setValidator(field_validator(3, edit));
@@ -94,8 +93,7 @@ Page_DrawZone::Page_DrawZone(QWidget *parent) : QWidget(parent), ui(new Ui_Page_
     ui->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tableView->verticalHeader()->hide();
-    connect(model_, &QStandardItemModel::dataChanged, this,
-            &Page_DrawZone::recv_TableViewCellDataChanged);
+    connect(model_, &QStandardItemModel::dataChanged, this, &Page_DrawZone::recv_TableViewCellDataChanged);
 
     ui->cb_shape->setEnabled(false);
     ui->cb_mode->setEnabled(false);
@@ -230,8 +228,8 @@ void Page_DrawZone::addShape(int kind)
         texts = QStringList{"30", "120", "3000", "1000"};
     for (int i = 0; i < 4; ++i)
         field(i)->setText(texts[i]);
-    const ZoneShape record =
-        ZONEALARM::make_default_shape(kind, ui->cb_editzone->currentIndex(), ui->cb_area->currentIndex());
+    const ZoneShape record = ZONEALARM::make_default_shape(kind, ui->cb_editzone->currentIndex(),
+                                                           ui->cb_area->currentIndex());
     list_.append(record);
     current_ = list_.size();
     zones t = table();
@@ -352,8 +350,7 @@ void Page_DrawZone::on_le_arg4_editingFinished()
     editField(3);
 }
 
-void Page_DrawZone::recv_TableViewCellDataChanged(const QModelIndex &topLeft,
-                                                  const QModelIndex &bottomRight,
+void Page_DrawZone::recv_TableViewCellDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                                   const QVector<int> &)
 {
     if (lock_ || current_ <= 0 || current_ > list_.size())
@@ -403,8 +400,7 @@ void Page_DrawZone::fillArgs(int uuid, ZONEALARM::ZoneShape record, int flag)
             break;
         case ZONEALARM::ZONE_SECTOR:
             texts = QStringList{QString::number(std::round(p[0]) / 10.0, 'f', 1),
-                     QString::number(std::round(p[1]) / 10.0, 'f', 1), six_digits(p[2]),
-                     six_digits(p[3])};
+                                QString::number(std::round(p[1]) / 10.0, 'f', 1), six_digits(p[2]), six_digits(p[3])};
             break;
         default:
             break;
@@ -455,8 +451,8 @@ void Page_DrawZone::recv_item_delete(int uuid)
 {
     if (list_.size() < uuid + 1) {
         ZoneModalScope modal;
-        show_warning(this, ZONEALARM::zone_refusal_title(),
-                     tr("!!! %1 %2").arg(list_.size()).arg(uuid), QMessageBox::Ok);
+        show_warning(this, ZONEALARM::zone_refusal_title(), tr("!!! %1 %2").arg(list_.size()).arg(uuid),
+                     QMessageBox::Ok);
     } else if (uuid >= 0) {
         list_.removeAt(uuid);
         if (current_ > list_.size())

@@ -53,14 +53,12 @@ PointCloudUI::PointCloudUI(QWidget *parent) : QWidget(parent), ui(new Ui_PointCl
     item_->setGridMode(1);
     factor_ = item_->factor();
 
-    connect(item_, &Graphics_Item_Data::sig_factor, this, &PointCloudUI::recv_factor,
+    connect(item_, &Graphics_Item_Data::sig_factor, this, &PointCloudUI::recv_factor, Qt::UniqueConnection);
+    connect(item_, &Graphics_Item_Data::sig_synScenePos, this, &PointCloudUI::recv_synScenePos, Qt::UniqueConnection);
+    connect(ui->graphicsView, &Graphics_view::sig_mouseMovePoint, this, &PointCloudUI::recv_mouseMovePoint,
             Qt::UniqueConnection);
-    connect(item_, &Graphics_Item_Data::sig_synScenePos, this, &PointCloudUI::recv_synScenePos,
+    connect(ui->graphicsView, &Graphics_view::sig_mouseMoveFrag, this, &PointCloudUI::recv_mouseMoveFrag,
             Qt::UniqueConnection);
-    connect(ui->graphicsView, &Graphics_view::sig_mouseMovePoint, this,
-            &PointCloudUI::recv_mouseMovePoint, Qt::UniqueConnection);
-    connect(ui->graphicsView, &Graphics_view::sig_mouseMoveFrag, this,
-            &PointCloudUI::recv_mouseMoveFrag, Qt::UniqueConnection);
 
     // The refresh runs while it has something to do (windowwake.h): a rebuild asked, or the
     // view's size or scroll changed, which is when the view must be centred again.
@@ -102,8 +100,7 @@ QList<BGraphicsItem *> PointCloudUI::shapes() const
     for (QGraphicsItem *it : scene_->items(Qt::AscendingOrder))
         if (it->parentItem() == nullptr && it->type() >= 1 && it->type() <= 5)
             out << static_cast<BGraphicsItem *>(it);
-    std::sort(out.begin(), out.end(),
-              [](BGraphicsItem *a, BGraphicsItem *b) { return a->uuid() < b->uuid(); });
+    std::sort(out.begin(), out.end(), [](BGraphicsItem *a, BGraphicsItem *b) { return a->uuid() < b->uuid(); });
     return out;
 }
 
@@ -114,10 +111,10 @@ void PointCloudUI::setDrawZone(Page_DrawZone *drawZone)
     drawZone_ = drawZone;
     if (drawZone == nullptr)
         return;
-    connect(drawZone, &Page_DrawZone::sig_zonearg, drawZone,
-            [this](zones data) { onZoneArg(data); }, Qt::DirectConnection);
-    connect(drawZone, &Page_DrawZone::sig_editzone, drawZone, [this](int) { markDirty(); },
-            Qt::DirectConnection);
+    connect(
+        drawZone, &Page_DrawZone::sig_zonearg, drawZone, [this](zones data) { onZoneArg(data); }, Qt::DirectConnection);
+    connect(
+        drawZone, &Page_DrawZone::sig_editzone, drawZone, [this](int) { markDirty(); }, Qt::DirectConnection);
 }
 
 void PointCloudUI::setPoints(std::vector<UserPointData> points)
@@ -216,8 +213,7 @@ void PointCloudUI::recv_refresh2()
         recv_zonearg(copy);
     }
     curSize_ = ui->graphicsView->viewport()->size();
-    const QPointF centre((curSize_.width() - prevSize_.width()) * 0.5,
-                         (curSize_.height() - prevSize_.height()) * 0.5);
+    const QPointF centre((curSize_.width() - prevSize_.width()) * 0.5, (curSize_.height() - prevSize_.height()) * 0.5);
     offset_ = item_->positionOffset().toPoint();
     factor_ = item_->factor();
     prevSize_ = curSize_;
@@ -303,8 +299,7 @@ void PointCloudUI::recv_zonearg(zones data)
         const ZONEALARM::ZoneShape &r = zones_.shapes[i];
         if (r.zone_id != zone)
             continue;
-        if (r.point_count != 0 &&
-            std::any_of(r.param, r.param + 4, [](double p) { return p > kMaxDrawMm; }))
+        if (r.point_count != 0 && std::any_of(r.param, r.param + 4, [](double p) { return p > kMaxDrawMm; }))
             tooFar = true;
         if (r.kind == ZONEALARM::ZONE_SUBTRACT) {
             QVector<QPointF> poly;
@@ -337,24 +332,22 @@ void PointCloudUI::recv_zonearg(zones data)
         BGraphicsItem *shape = nullptr;
         switch (r.kind) {
         case ZONEALARM::ZONE_ELLIPSE:
-            shape = new BEllipse(p[0], p[1], p[2], p[3], r.area, i, factor_, offset_, r.kind,
-                                 filters_);
+            shape = new BEllipse(p[0], p[1], p[2], p[3], r.area, i, factor_, offset_, r.kind, filters_);
             break;
         case ZONEALARM::ZONE_RECTANGLE:
-            shape = new BRectangle(p[0], p[1], p[2], p[3], r.area, i, factor_, offset_, r.kind,
-                                   filters_);
+            shape = new BRectangle(p[0], p[1], p[2], p[3], r.area, i, factor_, offset_, r.kind, filters_);
             break;
         case ZONEALARM::ZONE_SECTOR:
             if (r.param[3] > r.param[2])
                 std::swap(r.param[2], r.param[3]);
-            shape = new BConcentricSector(0, 0, p[2], p[3], 900 - p[0], 900 - p[1], r.area, i,
-                                          factor_, offset_, r.kind, filters_);
+            shape = new BConcentricSector(0, 0, p[2], p[3], 900 - p[0], 900 - p[1], r.area, i, factor_, offset_, r.kind,
+                                          filters_);
             break;
         case ZONEALARM::ZONE_POLYGON:
         case ZONEALARM::ZONE_SUBTRACT:
             shape = new BPolygon(r.area, i, factor_, offset_, r.kind, filters_);
-            connect(scene_, &Graphics_scene::updatePoint, static_cast<BPolygon *>(shape),
-                    &BPolygon::pushPoint, Qt::UniqueConnection);
+            connect(scene_, &Graphics_scene::updatePoint, static_cast<BPolygon *>(shape), &BPolygon::pushPoint,
+                    Qt::UniqueConnection);
             break;
         default:
             continue;
@@ -386,8 +379,7 @@ void PointCloudUI::replayPolygon(BGraphicsItem *shape, int index)
     QList<QPointF> list;
     for (int j = 0; j < replayable_vertices(r); ++j) {
         const double x = r.param[2 * j], y = r.param[2 * j + 1];
-        const QPointF p(offset_.x() + x * factor_ - at.x(),
-                        offset_.y() - (y * factor_ + at.y()));
+        const QPointF p(offset_.x() + x * factor_ - at.x(), offset_.y() - (y * factor_ + at.y()));
         list << p;
         poly->pushPoint(p, list, 0);
     }
@@ -404,32 +396,34 @@ void PointCloudUI::replayPolygon(BGraphicsItem *shape, int index)
 void PointCloudUI::connectShape(BGraphicsItem *shape, int kind)
 {
     Page_DrawZone *editor = drawZone_;
-    connect(shape, &BGraphicsItem::sig_copy, shape,
-            [editor](int uuid) {
-                if (editor != nullptr)
-                    editor->recv_item_copy(uuid);
-            },
-            Qt::DirectConnection);
-    connect(shape, &BGraphicsItem::sig_delete, shape,
-            [editor](int uuid) {
-                if (editor != nullptr)
-                    editor->recv_item_delete(uuid);
-            },
-            Qt::DirectConnection);
-    connect(shape, &BGraphicsItem::sig_filter, shape,
-            [this] {
-                if (drawZone_ != nullptr)
-                    drawZone_->addFilterPolygon();
-                setRedraw(Rebuild);
-            },
-            Qt::DirectConnection);
-    connect(shape, &BGraphicsItem::sig_refresh, shape, [this] { setRedraw(Rebuild); },
-            Qt::DirectConnection);
-    connect(shape, &BGraphicsItem::sig_syn, shape,
-            [this, kind](Point_double *data, int size, int uuid, int flag) {
-                writeBack(kind, data, size, uuid, flag);
-            },
-            Qt::DirectConnection);
+    connect(
+        shape, &BGraphicsItem::sig_copy, shape,
+        [editor](int uuid) {
+            if (editor != nullptr)
+                editor->recv_item_copy(uuid);
+        },
+        Qt::DirectConnection);
+    connect(
+        shape, &BGraphicsItem::sig_delete, shape,
+        [editor](int uuid) {
+            if (editor != nullptr)
+                editor->recv_item_delete(uuid);
+        },
+        Qt::DirectConnection);
+    connect(
+        shape, &BGraphicsItem::sig_filter, shape,
+        [this] {
+            if (drawZone_ != nullptr)
+                drawZone_->addFilterPolygon();
+            setRedraw(Rebuild);
+        },
+        Qt::DirectConnection);
+    connect(
+        shape, &BGraphicsItem::sig_refresh, shape, [this] { setRedraw(Rebuild); }, Qt::DirectConnection);
+    connect(
+        shape, &BGraphicsItem::sig_syn, shape,
+        [this, kind](Point_double *data, int size, int uuid, int flag) { writeBack(kind, data, size, uuid, flag); },
+        Qt::DirectConnection);
 }
 
 void PointCloudUI::writeBack(int kind, const Point_double *data, int size, int uuid, int flag)

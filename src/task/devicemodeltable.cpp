@@ -342,8 +342,8 @@ constexpr bool device_rows_whole()
     for (const DeviceModel &m : kModels) {
         if (m.type == LIDAR_UNKNOWN)
             continue;
-        if (m.makeReceiver == nullptr || m.makeReplies == nullptr || m.answerOf == nullptr ||
-            m.rawScanner == nullptr || m.makeParser == nullptr)
+        if (m.makeReceiver == nullptr || m.makeReplies == nullptr || m.answerOf == nullptr || m.rawScanner == nullptr
+            || m.makeParser == nullptr)
             return false;
     }
     return true;

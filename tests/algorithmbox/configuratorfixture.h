@@ -35,7 +35,6 @@
 
 using testsupport::wait_until;
 
-
 inline BoxHeartbeat box_heartbeat(const FakeBoxInfo &info = {})
 {
     const std::vector<uint8_t> bytes = make_box_heartbeat(info);
@@ -57,8 +56,7 @@ class WindowProbe {
 public:
     explicit WindowProbe(QWidget *w) : w_(w) {}
 
-    template <class T = QWidget>
-    T *get(const char *name) const
+    template <class T = QWidget> T *get(const char *name) const
     {
         T *t = w_->findChild<T *>(name);
         EXPECT_NE(t, nullptr) << name;
@@ -81,8 +79,7 @@ public:
         auto *list = get<QListWidget>("listWidget");
         const auto items = list->findItems(ip, Qt::MatchExactly);
         ASSERT_FALSE(items.isEmpty()) << ip.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(items.first()).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
     }
 
     // The status grid: rows of {time, sensor IP, dot style, flags}.
@@ -129,10 +126,9 @@ protected:
         ASSERT_TRUE(fake.ok()) << "port 6666 on 127.0.0.2";
         AlgorithmBoxProc::setBindAddress("127.0.0.1");
         front = std::make_unique<AlgorithmBox>();
-        QObject::connect(front.get(), &AlgorithmBox::sig_start, front.get(),
-                         [this](QString ip, int port, int type) {
-                             starts << QString("%1|%2|%3").arg(ip).arg(port).arg(type);
-                         });
+        QObject::connect(front.get(), &AlgorithmBox::sig_start, front.get(), [this](QString ip, int port, int type) {
+            starts << QString("%1|%2|%3").arg(ip).arg(port).arg(type);
+        });
         front->show();
         page = front->window();
         ASSERT_NE(page, nullptr);
@@ -232,10 +228,7 @@ protected:
         return texts;
     }
 
-    QString timeText(const char *format) const
-    {
-        return QDateTime::fromMSecsSinceEpoch(clock).toString(format);
-    }
+    QString timeText(const char *format) const { return QDateTime::fromMSecsSinceEpoch(clock).toString(format); }
 
     FakeBoxCommand fake{"127.0.0.2", FakeBoxCommand::kPort};
     testsupport::ModalRecorder modal;

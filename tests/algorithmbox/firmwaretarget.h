@@ -14,8 +14,7 @@
 #include <string>
 
 struct BoxFirmwareTarget {
-    BoxFirmwareTarget(uint32_t payload_size, const std::string &name)
-        : path(testsupport::temp_dir() + "/" + name)
+    BoxFirmwareTarget(uint32_t payload_size, const std::string &name) : path(testsupport::temp_dir() + "/" + name)
     {
         EXPECT_TRUE(device.ok()) << "port 6665 on 127.0.0.2";
         device.start();

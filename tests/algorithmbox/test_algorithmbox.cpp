@@ -13,8 +13,8 @@ namespace {
 int configurator_windows()
 {
     const auto tops = QApplication::topLevelWidgets();
-    return int(std::count_if(tops.begin(), tops.end(),
-                             [](QWidget *w) { return qobject_cast<Page_Box *>(w) != nullptr; }));
+    return int(
+        std::count_if(tops.begin(), tops.end(), [](QWidget *w) { return qobject_cast<Page_Box *>(w) != nullptr; }));
 }
 
 // A front end of its own, for the cases the shared fixture cannot start from.

@@ -8,7 +8,6 @@
 #include "lhframe.h"
 #include "testsupport.h"
 
-
 #include <QElapsedTimer>
 #include <QPointer>
 
@@ -43,11 +42,12 @@ public:
 
     void watch(AlgorithmBoxProc *proc)
     {
-        connect(proc, &AlgorithmBoxProc::sig_BoxMSG, this,
-                [this](QString ip, int type, QString info, qint64 arrivedMs) {
-                    messages.push_back({ip, type, info, arrivedMs});
-                },
-                Qt::QueuedConnection);
+        connect(
+            proc, &AlgorithmBoxProc::sig_BoxMSG, this,
+            [this](QString ip, int type, QString info, qint64 arrivedMs) {
+                messages.push_back({ip, type, info, arrivedMs});
+            },
+            Qt::QueuedConnection);
     }
     std::vector<int> types() const
     {
@@ -293,9 +293,10 @@ TEST_F(BoxChannel, RepliesOfAnotherSenderAreDroppedAndTakeNoCommandOver)
     start_and_wait_ready();
     FakeBoxCommand other("127.0.0.3", FakeBoxCommand::kPort);
     ASSERT_TRUE(other.ok());
-    const std::vector<std::vector<uint8_t>> spoofed = {
-        text_reply("REBOOT"), text_reply("LSNETS:9.9.9.9 255.0.0.0 9.0.0.1"),
-        text_reply("LVERSH:stranger"), text_reply("LSMAC:NG"), text_reply("LQUUID:NG")};
+    const std::vector<std::vector<uint8_t>> spoofed = {text_reply("REBOOT"),
+                                                       text_reply("LSNETS:9.9.9.9 255.0.0.0 9.0.0.1"),
+                                                       text_reply("LVERSH:stranger"), text_reply("LSMAC:NG"),
+                                                       text_reply("LQUUID:NG")};
     for (int round = 0; round < 200; ++round)
         for (const auto &d : spoofed)
             other.send_to_host(d);
@@ -380,7 +381,7 @@ TEST_F(BoxChannel, EveryReplyNamesTheBoxThatSentIt)
 }
 
 const char kPortTaken[] = "open BOXPORT failed!: local port 6666 is already in use; another program (or another "
-                         "copy of this one) may hold it";
+                          "copy of this one) may hold it";
 
 // Whatever holds the port, a plain socket or one bound with address reuse (as a copy of this
 // program that shares the port would bind it): the thread binds it without reuse, so it never

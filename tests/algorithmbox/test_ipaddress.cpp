@@ -99,13 +99,9 @@ TEST_F(AddressEntry, TypingLimitsOctetsAndMovesOnAfterAFullOne)
         const char *focus; // where the focus is afterwards
     };
     const Case cases[] = {
-        {"192", "192", "txtIP2"},
-        {"25", "25", "txtIP1"},
-        {"256", "25", "txtIP1"},  // the 6 is refused
-        {"012", "01", "txtIP1"},  // a leading zero cannot start a three-digit octet
-        {"255", "255", "txtIP2"},
-        {"99", "99", "txtIP1"},
-        {"a7", "7", "txtIP1"},
+        {"192", "192", "txtIP2"}, {"25", "25", "txtIP1"}, {"256", "25", "txtIP1"}, // the 6 is refused
+        {"012", "01", "txtIP1"}, // a leading zero cannot start a three-digit octet
+        {"255", "255", "txtIP2"}, {"99", "99", "txtIP1"}, {"a7", "7", "txtIP1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);

@@ -59,8 +59,8 @@ TEST_F(ConfiguratorTest, FreshWindowShowsTheBoxListAndTheStatusGroupOnly)
 {
     EXPECT_EQ(page->windowTitle(), "Algorithm Box Configurator");
     EXPECT_FALSE(page->testAttribute(Qt::WA_QuitOnClose));
-    for (const char *shown : {"groupBox_5", "groupBox_3", "listWidget", "pb_add", "pb_del",
-                              "pb_details", "pb_connect", "pb_cancel"})
+    for (const char *shown :
+         {"groupBox_5", "groupBox_3", "listWidget", "pb_add", "pb_del", "pb_details", "pb_connect", "pb_cancel"})
         EXPECT_TRUE(ui->get(shown)->isVisible()) << shown;
     for (const char *hidden : {"groupBox_net", "groupBox_mac", "groupBox_upgrade", "groupBox_2"})
         EXPECT_FALSE(ui->get(hidden)->isVisible()) << hidden;
@@ -146,10 +146,8 @@ TEST_F(ConfiguratorTest, FlagsAndStatusDots)
         QString text;
     };
     const Case cases[] = {
-        {0, 0, kGrey, "000000000000"},
-        {1, 0x0FFF, kYellow, "111111111111"},
-        {2, 0x1000, kGreen, "1000000000000"},
-        {3, 0xFFFF, kRed, "1111111111111111"},
+        {0, 0, kGrey, "000000000000"},        {1, 0x0FFF, kYellow, "111111111111"},
+        {2, 0x1000, kGreen, "1000000000000"}, {3, 0xFFFF, kRed, "1111111111111111"},
         {4, 5, kDot, "000000000101"}, // no colour for an unknown status
     };
     FakeBoxInfo a;
@@ -312,8 +310,7 @@ TEST_F(ConfiguratorTest, AfterRefreshNoBoxIsSelectedAndCommandsOnlyWarn)
     for (const char *on : {"groupBox_net", "groupBox_mac", "groupBox_upgrade", "pb_connect"})
         EXPECT_TRUE(ui->get(on)->isEnabled()) << on << " stays as it was";
 
-    for (const char *b : {"pb_getbox", "pb_macGet", "pb_macSet", "pb_snGet", "pb_snSet", "pb_restart",
-                          "pb_version"})
+    for (const char *b : {"pb_getbox", "pb_macGet", "pb_macSet", "pb_snGet", "pb_snSet", "pb_restart", "pb_version"})
         ui->button(b)->click();
     QStringList expected;
     for (int i = 0; i < 7; ++i)
@@ -419,8 +416,8 @@ TEST_F(ConfiguratorTest, RepliesNoCommandWaitsForChangeNothingAndAreCounted)
         int servedA, servedB;
         bool operator==(const Shown &o) const
         {
-            return listed == o.listed && ip == o.ip && mask == o.mask && gateway == o.gateway && mac == o.mac &&
-                   sn == o.sn && version == o.version && servedA == o.servedA && servedB == o.servedB;
+            return listed == o.listed && ip == o.ip && mask == o.mask && gateway == o.gateway && mac == o.mac
+                   && sn == o.sn && version == o.version && servedA == o.servedA && servedB == o.servedB;
         }
     };
     const auto shown = [&] {
@@ -438,9 +435,13 @@ TEST_F(ConfiguratorTest, RepliesNoCommandWaitsForChangeNothingAndAreCounted)
     ASSERT_EQ(before.listed, QStringList({"127.0.0.2", "127.0.0.7"}));
 
     const char *const replies[] = {
-        "REBOOT", "LSADD:OK", "LSDEL:OK", "LSGETS:9.9.9.9 1000 1|8.8.8.8 2000 0", "LSNET:OK",
-        "LSNETS:10.9.9.9 255.0.0.0 10.9.9.1", "LVERSH:EVIL", "LSMAC:OK", "LSMAC:NG", "LQMACH:66:66:66:66:66:66H",
-        "LUUIDH:EVILH", "LQUUID:OK", "LQUUID:NG",
+        "REBOOT",       "LSADD:OK",
+        "LSDEL:OK",     "LSGETS:9.9.9.9 1000 1|8.8.8.8 2000 0",
+        "LSNET:OK",     "LSNETS:10.9.9.9 255.0.0.0 10.9.9.1",
+        "LVERSH:EVIL",  "LSMAC:OK",
+        "LSMAC:NG",     "LQMACH:66:66:66:66:66:66H",
+        "LUUIDH:EVILH", "LQUUID:OK",
+        "LQUUID:NG",
     };
     // 2,600 replies, in bursts of 260 that the command socket holds while its thread is kept
     // from running (a busy machine): about 830 bytes of the socket's receive buffer each, 2 MiB
@@ -465,7 +466,8 @@ TEST_F(ConfiguratorTest, RepliesNoCommandWaitsForChangeNothingAndAreCounted)
         sent[AlgorithmBoxProc::replyClass(r)] += kRounds;
     // syncReplies' markers: no command asked for them either.
     sent[AlgorithmBoxProc::replyClass("LVERSH")] += kRounds / kRoundsABurst;
-    const QRegularExpression line("^[^|]*\\|a reply of the box that no command waits for: (.*?)( \\(came (\\d+) times\\))?$");
+    const QRegularExpression line(
+        "^[^|]*\\|a reply of the box that no command waits for: (.*?)( \\(came (\\d+) times\\))?$");
     ASSERT_TRUE(wait_until(
         [&] {
             said.clear();
@@ -511,7 +513,7 @@ TEST_F(ConfiguratorTest, AnAnswerThatCameInTimeCountsHoweverLateTheWindowGetsToI
         const char *button;
         const char *mac; // typed into le_macValue first; nullptr clears it
         int replyClass;
-        qint64 held;     // how long the GUI thread is held past the command
+        qint64 held; // how long the GUI thread is held past the command
         std::function<bool()> taken;
     };
     const Case cases[] = {
@@ -519,8 +521,8 @@ TEST_F(ConfiguratorTest, AnAnswerThatCameInTimeCountsHoweverLateTheWindowGetsToI
          [&] { return ui->text("le_macValue") == "00:1A:2B:3C:4D:5E"; }},
         {"pb_macSet", "aa:bb:cc:dd:ee:0f", 8, Page_Box::kFlashAnswerWaitMs + 1,
          [&] {
-             return modal.warningLines() == QStringList({"warm|MAC set ok!"}) && file_lines(history).size() == 2 &&
-                    file_lines(history).last() == "MAC set ok";
+             return modal.warningLines() == QStringList({"warm|MAC set ok!"}) && file_lines(history).size() == 2
+                    && file_lines(history).last() == "MAC set ok";
          }},
     };
     for (const Case &c : cases) {
@@ -629,15 +631,17 @@ TEST_F(ConfiguratorTest, TheAnswerWindowRunsOnAMonotonicClock)
     while (arrived->load() == 0 && held.elapsed() < 30000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(arrived->load(), 1);
-    answerClockPasses(1); // the command goes out a millisecond after the stray reply came
+    answerClockPasses(1);             // the command goes out a millisecond after the stray reply came
     ui->button("pb_macGet")->click(); // the box answers it
     ASSERT_TRUE(wait_until([&] { return arrived->load() == 2; }));
     syncReplies();
     EXPECT_EQ(ui->text("le_macValue"), "00:1A:2B:3C:4D:5E");
     ASSERT_TRUE(wait_until([&] { return !logged.filter("no command waits for: LQMACH").isEmpty(); }))
         << logged.join("\n").toStdString();
-    EXPECT_TRUE(logged.filter("no command waits for: LQMACH").first().startsWith(
-        msg_type_text(MSG_WARM) + "|a reply of the box that no command waits for: LQMACH:66:66:66:66:66:66H"));
+    EXPECT_TRUE(logged.filter("no command waits for: LQMACH")
+                    .first()
+                    .startsWith(msg_type_text(MSG_WARM)
+                                + "|a reply of the box that no command waits for: LQMACH:66:66:66:66:66:66H"));
     QObject::disconnect(watch);
 }
 
@@ -662,7 +666,8 @@ TEST_F(ConfiguratorTest, RepliesDuringAnOpenNoticeAreShownAfterIt)
     page->recv_BoxMSG("127.0.0.2", 1, "REBOOT");
     EXPECT_EQ(modal.warningLines(), QStringList({"warm|algorithm box is reboot!"}));
     const QStringList all = {"warm|algorithm box is reboot!", "warm|MAC set ok!", "warm|SN set ok"};
-    ASSERT_TRUE(wait_until([&] { return modal.warningLines() == all; })) << modal.warningLines().join("\n").toStdString();
+    ASSERT_TRUE(wait_until([&] { return modal.warningLines() == all; }))
+        << modal.warningLines().join("\n").toStdString();
     QCoreApplication::processEvents();
     EXPECT_EQ(modal.warningLines(), all) << "each shown once";
 }
@@ -678,8 +683,8 @@ TEST_F(ConfiguratorTest, ABoxListedAgainHasTwoRecordsAndIsQueriedOncePerRecord)
     front->setBoxInfo(box_heartbeat());
     EXPECT_EQ(ui->listed(), QStringList({"127.0.0.2"}));
     ui->clickBox("127.0.0.2");
-    EXPECT_EQ(commandsSoFar(), (std::vector<std::string>{"LSGETS", "LVERSH", "LSNETS", "LQMACH", "LSGETS",
-                                                         "LVERSH", "LSNETS", "LQMACH"}));
+    EXPECT_EQ(commandsSoFar(), (std::vector<std::string>{"LSGETS", "LVERSH", "LSNETS", "LQMACH", "LSGETS", "LVERSH",
+                                                         "LSNETS", "LQMACH"}));
 }
 
 TEST_F(ConfiguratorTest, NetworkSettingChecksTheNewAddress)

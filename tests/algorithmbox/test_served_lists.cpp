@@ -116,8 +116,8 @@ TEST_F(ServedLists, EntriesMoveInAndOutAndTheBoxReportFollows)
     moveIn(" 2.2.2.2 : 2000 ", 1);
     waitForLists({"1.1.1.1:1000"}, {"2.2.2.2:2000"});
     EXPECT_TRUE(ui->rows("tableView_before").isEmpty());
-    EXPECT_EQ(commandsSoFar(), (std::vector<std::string>{"LSADD:1.1.1.1 1000 0", "LSGETS",
-                                                         "LSADD:2.2.2.2 2000 1", "LSGETS"}));
+    EXPECT_EQ(commandsSoFar(),
+              (std::vector<std::string>{"LSADD:1.1.1.1 1000 0", "LSGETS", "LSADD:2.2.2.2 2000 1", "LSGETS"}));
     EXPECT_EQ(fake.state().served, (std::vector<std::string>{"1.1.1.1 1000 0", "2.2.2.2 2000 1"}));
 
     // The moved row is forgotten: moving again without a new click does nothing.

@@ -187,7 +187,8 @@ TEST(DetectorLabels, FilterKeepsCellsWithEnoughNeighbours)
         {"one cell", {{50, 50}}, {}},
         {"two touching cells", {{50, 50}, {50, 51}}, {}},
         {"three in a row", {{50, 50}, {50, 51}, {50, 52}}, {{50, 51}}},
-        {"a ring around a hole", {{9, 9}, {9, 10}, {9, 11}, {10, 9}, {10, 11}, {11, 9}, {11, 10}, {11, 11}},
+        {"a ring around a hole",
+         {{9, 9}, {9, 10}, {9, 11}, {10, 9}, {10, 11}, {11, 9}, {11, 10}, {11, 11}},
          {{9, 9}, {9, 10}, {9, 11}, {10, 9}, {10, 11}, {11, 9}, {11, 10}, {11, 11}}},
         {"alone on the top row", {{0, 100}}, {{0, 100}}},
         {"alone in the last corner", {{149, 359}}, {{149, 359}}},
@@ -208,8 +209,8 @@ TEST(DetectorLabels, JoinsAcrossSimilarDistancesFromAboveAndAlwaysFromTheLeft)
 {
     struct Case {
         const char *what;
-        int r0, c0;         // the second block's corner; the first is rows 10-12, columns 10-14
-        uint16_t distance;  // the second block's; the first lies at 500
+        int r0, c0;        // the second block's corner; the first is rows 10-12, columns 10-14
+        uint16_t distance; // the second block's; the first lies at 500
         int components;
     } cases[] = {
         {"below, 19 cm apart", 13, 10, 519, 1},

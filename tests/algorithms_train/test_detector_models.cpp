@@ -27,8 +27,7 @@ void expect_same_features(const ObjectFeature &a, const ObjectFeature &b, const 
 }
 
 // A box of points: nx x ny x nz points spread evenly over the extents, from (x0, y0, z0).
-std::vector<Point3f> box(float x0, float y0, float z0, float ex, float ey, float ez, int nx = 4,
-                         int ny = 4, int nz = 4)
+std::vector<Point3f> box(float x0, float y0, float z0, float ex, float ey, float ez, int nx = 4, int ny = 4, int nz = 4)
 {
     std::vector<Point3f> pts;
     for (int i = 0; i < nx; ++i)
@@ -138,8 +137,8 @@ TEST(DetectorClassify, ScoresGatesAndTies)
     EXPECT_EQ(d->classifyObject(box(6.0f, 0.0f, 0.0f, 1.5f, 0.5f, 1.6f)), -1);
 
     // Equal scores: the earlier model keeps the place; the class is the model's index field.
-    const std::string same = model_text("a", 1, 5, narrow) + model_text("b", 1, 5, narrow) +
-                             model_text("c", 1, 5, narrow);
+    const std::string same = model_text("a", 1, 5, narrow) + model_text("b", 1, 5, narrow)
+                             + model_text("c", 1, 5, narrow);
     load_text(*d, "3\r\n" + same);
     EXPECT_EQ(d->classifyObject(cluster), 0);
     ASSERT_TRUE(d->RemoveModel("a"));

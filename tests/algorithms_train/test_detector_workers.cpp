@@ -56,8 +56,7 @@ private:
 };
 
 // Waits for a condition that other threads make true, checking each millisecond.
-template <class F>
-bool eventually(F f)
+template <class F> bool eventually(F f)
 {
     const auto end = std::chrono::steady_clock::now() + kWait;
     while (!f()) {
@@ -93,11 +92,8 @@ TEST(DetectorWorkers, StartChecksTheConfigurationAndWritesItBack)
         uint8_t wantMinPoints, wantFrames;
         float wantDistance;
     } cases[] = {
-        {0, 0, 0.0f, 20, 1, 10.0f},
-        {101, 11, 50.5f, 20, 1, 10.0f},
-        {100, 10, 50.0f, 100, 10, 50.0f},
-        {1, 1, -3.0f, 1, 1, -3.0f},
-        {255, 5, 1e30f, 20, 5, 10.0f},
+        {0, 0, 0.0f, 20, 1, 10.0f}, {101, 11, 50.5f, 20, 1, 10.0f}, {100, 10, 50.0f, 100, 10, 50.0f},
+        {1, 1, -3.0f, 1, 1, -3.0f}, {255, 5, 1e30f, 20, 5, 10.0f},
     };
     auto d = make_detector();
     for (const Case &c : cases) {
@@ -218,9 +214,8 @@ TEST(DetectorWorkers, FullQueuesHoldTheFeederBack)
             ++fed;
         }
     });
-    EXPECT_TRUE(eventually([&] {
-        return d->QueuedFrames() == kDetectorQueueLimit && d->QueuedClusterSets() == kDetectorQueueLimit;
-    }));
+    EXPECT_TRUE(eventually(
+        [&] { return d->QueuedFrames() == kDetectorQueueLimit && d->QueuedClusterSets() == kDetectorQueueLimit; }));
     EXPECT_TRUE(eventually([&] { return fed.load() >= reachable; }));
     EXPECT_EQ(fed.load(), reachable) << "the feeder waits while both queues are full";
     tap.release();
@@ -242,9 +237,7 @@ TEST(DetectorWorkers, ResetEndsWorkersWaitingForRoomAndEmptiesTheQueues)
     const RaxoScene scene = two_blobs();
     for (size_t i = 0; i < kDetectorQueueLimit + 5; ++i)
         feed(*d, scene);
-    ASSERT_TRUE(eventually([&] {
-        return d->QueuedClusterSets() == kDetectorQueueLimit && d->QueuedFrames() == 3;
-    }));
+    ASSERT_TRUE(eventually([&] { return d->QueuedClusterSets() == kDetectorQueueLimit && d->QueuedFrames() == 3; }));
     // The reset cannot join the timer thread while the tap holds it: release it from aside.
     std::thread releaser([&] {
         eventually([&] { return !d->IsRunning(); });
@@ -279,14 +272,16 @@ TEST(DetectorWorkers, TrainedThroughTheThreadsThenNamedInTestMode)
     d->Start(cfg);
     d->SetTrainName("box");
     settle(*d);
-    const uint64_t before = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count());
+    const uint64_t before = uint64_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
     feed_empty_frames(*d, 20);
     for (int i = 0; i < frames; ++i)
         feed(*d, scene);
     ASSERT_TRUE(d->WaitDrained(kWait));
-    const uint64_t after = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count());
+    const uint64_t after = uint64_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
     const std::string path = testsupport::temp_dir() + "/alg_model.bin";
     ASSERT_TRUE(d->SaveModels(path));
 
@@ -406,8 +401,7 @@ std::vector<std::vector<uint8_t>> record_bytes(const std::vector<DetectedObject>
 
 bool same_points(const std::vector<std::vector<Point3f>> &a, const std::vector<std::vector<Point3f>> &b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](const auto &x, const auto &y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto &x, const auto &y) {
                return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(Point3f)) == 0;
            });
 }

@@ -42,12 +42,11 @@ inline QString g6(double v)
 struct LimitCapture {
     explicit LimitCapture(Dialog_ParseData &panel)
     {
-        QObject::connect(&panel, &Dialog_ParseData::sig_dataLimit,
-                         [this](FeaturePoints f, bool run) {
-                             last = f;
-                             isrun = run;
-                             ++count;
-                         });
+        QObject::connect(&panel, &Dialog_ParseData::sig_dataLimit, [this](FeaturePoints f, bool run) {
+            last = f;
+            isrun = run;
+            ++count;
+        });
     }
     FeaturePoints last;
     bool isrun = false;

@@ -38,8 +38,7 @@ inline void load_settings()
     IniSettings::instance()->load(dir, "QuorvelView3D.ini", "main_ini");
 }
 
-template <typename T>
-T *child(QWidget *w, const char *name)
+template <typename T> T *child(QWidget *w, const char *name)
 {
     T *c = w->findChild<T *>(name);
     EXPECT_NE(c, nullptr) << name;
@@ -61,8 +60,7 @@ inline std::vector<uint8_t> bytes(std::initializer_list<int> l)
 
 // A whole text-command frame: "LH", the pack type, a rand() sequence, L, the text zero-padded
 // to L, the word CRC over header and payload.
-inline void expect_text_frame(const QByteArray &frame, uint16_t pack, const std::string &text,
-                              size_t L)
+inline void expect_text_frame(const QByteArray &frame, uint16_t pack, const std::string &text, size_t L)
 {
     const std::vector<uint8_t> f = bytes(frame);
     ASSERT_EQ(f.size(), L + 12) << text;
@@ -96,8 +94,7 @@ inline std::vector<Sent> sent(const QSignalSpy &spy)
 // any firmware file is known, then in the folder of the file in the box, or with the box empty
 // of the file last handed to an upgrade; a cancelled choice empties the box; the upgrade hands
 // over (path, lidartype, 8) unchecked.
-template <typename Page>
-void expect_firmware_box(int lidartype)
+template <typename Page> void expect_firmware_box(int lidartype)
 {
     IniSettings *ini = IniSettings::instance();
     const std::string dir = testsupport::make_temp_subdir("fw");

@@ -19,8 +19,8 @@ inline QWidget *turn(QWidget &window, const QPoint &at, int notches)
     if (target == nullptr)
         target = &window;
     const QPoint local = target->mapFrom(&window, at);
-    QWheelEvent wheel(QPointF(local), QPointF(window.mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(local), QPointF(window.mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&wheel);
     qApp->notify(target, &wheel);
     return target;

@@ -10,7 +10,10 @@
 
 namespace setbytes {
 
-inline std::vector<uint8_t> u16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
+inline std::vector<uint8_t> u16(uint16_t v)
+{
+    return {uint8_t(v), uint8_t(v >> 8)};
+}
 inline std::vector<uint8_t> u32(uint32_t v)
 {
     return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};

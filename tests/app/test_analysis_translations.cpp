@@ -29,8 +29,8 @@ TEST_P(Languages, EveryTextInTheSystemLanguage)
     Dialog_Debug debug;
     // A lower-case word of two letters or more, other than the "xxx" of an empty value label.
     const QRegularExpression word("\\b(?!xxx\\b)[a-z]{2,}\\b");
-    for (const QWidget *w : {static_cast<QWidget *>(&panel), static_cast<QWidget *>(&editor),
-                             static_cast<QWidget *>(&debug)}) {
+    for (const QWidget *w :
+         {static_cast<QWidget *>(&panel), static_cast<QWidget *>(&editor), static_cast<QWidget *>(&debug)}) {
         const QStringList texts = testsupport::visible_texts(w);
         if (english) {
             EXPECT_TRUE(testsupport::cjk_texts(texts).isEmpty())

@@ -64,17 +64,11 @@ struct Table {
     }
 
     int rows() const { return model->rowCount(); }
-    QString cell(int row, int column) const
-    {
-        return model->index(row, column).data().toString();
-    }
+    QString cell(int row, int column) const { return model->index(row, column).data().toString(); }
     QString page() const { return labelText(const_cast<Dialog_AllData *>(&dialog), "lb_page"); }
     bool shown(int column) const { return !table->isColumnHidden(column); }
 
-    void click(const char *name)
-    {
-        pagetest::child<QPushButton>(&dialog, name)->click();
-    }
+    void click(const char *name) { pagetest::child<QPushButton>(&dialog, name)->click(); }
     void jump(const QString &page)
     {
         edit(&dialog, "le_page")->setText(page);
@@ -101,8 +95,7 @@ TEST(PointTable, FormAndEmptyFrames)
     Table t;
     EXPECT_EQ(t.dialog.objectName(), "Dialog_AllData");
     EXPECT_EQ(t.dialog.size(), QSize(841, 553));
-    const QStringList headers = {"Index",      "X",     "Y",     "Z",
-                                 "distance",   "confidence", "depth", "deep field"};
+    const QStringList headers = {"Index", "X", "Y", "Z", "distance", "confidence", "depth", "deep field"};
     ASSERT_EQ(t.model->columnCount(), 8);
     for (int c = 0; c < 8; ++c)
         EXPECT_EQ(t.model->headerData(c, Qt::Horizontal).toString(), headers[c]);
@@ -326,9 +319,7 @@ TEST(PointTable, PagesWrapAroundAndJumps)
     for (const char *page : {"0", "4", "", "two", "-1"}) {
         modal.clear();
         t.jump(page);
-        EXPECT_EQ(modal.warningLines(),
-                  QStringList({"error|Set page number error, current page range[1,3]"}))
-            << page;
+        EXPECT_EQ(modal.warningLines(), QStringList({"error|Set page number error, current page range[1,3]"})) << page;
         EXPECT_EQ(t.page(), "2/3") << page;
         EXPECT_EQ(t.cell(0, 0), "4501") << page;
     }
@@ -375,7 +366,7 @@ TEST(PointTable, DataTypeColumnsFollowTheirBits)
         bool distance, depth, deepField;
     };
     const Case cases[] = {
-        {0x14, true, true, false}, {0, false, false, false}, {0x20, false, false, true},
+        {0x14, true, true, false}, {0, false, false, false},   {0x20, false, false, true},
         {0x34, true, true, true},  {0x10, false, true, false}, {0x04, true, false, false},
     };
     Table t;

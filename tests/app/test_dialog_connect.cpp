@@ -115,9 +115,8 @@ TEST(DialogConnect, FormAndInitialState)
     QStringList headers;
     for (int c = 0; c < d.DeviceInfoTable->columnCount(); ++c)
         headers << d.DeviceInfoTable->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, QStringList({"Num ", "Time", "SN", "Model", "Version", "ID", "IP", "Mask",
-                                    "Gateway", "ListenPort", "UploadIP", "UploadPort", "Mac", "RPM",
-                                    "Delay(s)"}));
+    EXPECT_EQ(headers, QStringList({"Num ", "Time", "SN", "Model", "Version", "ID", "IP", "Mask", "Gateway",
+                                    "ListenPort", "UploadIP", "UploadPort", "Mac", "RPM", "Delay(s)"}));
     auto *view = d.findChild<QTableView *>("servers");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->model(), d.DeviceInfoTable);
@@ -149,10 +148,9 @@ TEST(DialogConnect, HeartbeatsThroughTheListenerBecomeRows)
     b.rpm2 = 125;
     FakeSensorInfo other = sensor("FENK-1", 4, "LDS-Fenk-U");
     // The listener may join the group a moment after it starts: repeat until both are heard.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (sender.send(make_heartbeat104(a)), sender.send(make_heartbeat112(b)),
-         sender.send(make_heartbeat104(other)), d.DeviceInfoTable->rowCount() == 2),
-        10000);
+    QTRY_VERIFY_WITH_TIMEOUT((sender.send(make_heartbeat104(a)), sender.send(make_heartbeat112(b)),
+                              sender.send(make_heartbeat104(other)), d.DeviceInfoTable->rowCount() == 2),
+                             10000);
     listener.stop();
     listener.wait();
 
@@ -256,8 +254,9 @@ TEST(DialogConnect, EverySensorIsListedThroughAFloodOfJunk)
     QObject::connect(&listener, &HeartBeatProc::sig_data, &d, [&](int type, QByteArray info) {
         if (type == MSG_HEARTBEAT) {
             for (size_t i = 0; i < heartbeats.size(); ++i)
-                taken[i] += info == QByteArray(reinterpret_cast<const char *>(heartbeats[i].data()),
-                                               int(heartbeats[i].size()));
+                taken[i] += info
+                            == QByteArray(reinterpret_cast<const char *>(heartbeats[i].data()),
+                                          int(heartbeats[i].size()));
             d.recv_heartbeat(info);
         } else if (type == MSG_BOX_HEARTBEAT)
             listening = true;
@@ -364,28 +363,69 @@ TEST(DialogConnect, HeartbeatCases)
         QStringList times; // "Time" column (empty: not checked)
         QStringList rpms;  // "RPM" column (empty: not checked)
     } cases[] = {
-        {"104 and 112 bytes", "LDS-Raxo-E",
+        {"104 and 112 bytes",
+         "LDS-Raxo-E",
          {make_heartbeat104(sensor("RAXO-A")), make_heartbeat112(sensor("RAXO-B", 3))},
-         {"RAXO-A", "RAXO-B"}, {"127.0.0.2", "127.0.0.3"}, {}, {"", "600/12"}},
-        {"a second heartbeat of a serial number refreshes its row", "LDS-Raxo-E",
+         {"RAXO-A", "RAXO-B"},
+         {"127.0.0.2", "127.0.0.3"},
+         {},
+         {"", "600/12"}},
+        {"a second heartbeat of a serial number refreshes its row",
+         "LDS-Raxo-E",
          {make_heartbeat104(sensor("RAXO-A")), make_heartbeat104(refreshed)},
-         {"RAXO-A"}, {"127.0.0.9"}, {localTime(1700000100500)}, {}},
-        {"104 bytes without SN are matched by IP", "LDS-Raxo-E",
+         {"RAXO-A"},
+         {"127.0.0.9"},
+         {localTime(1700000100500)},
+         {}},
+        {"104 bytes without SN are matched by IP",
+         "LDS-Raxo-E",
          {make_heartbeat104(noSn), make_heartbeat104(noSn), make_heartbeat104(noSnOtherIp)},
-         {"", ""}, {"127.0.0.6", "127.0.0.7"}, {}, {}},
-        {"112 bytes without SN match the first row without SN", "LDS-Raxo-E",
+         {"", ""},
+         {"127.0.0.6", "127.0.0.7"},
+         {},
+         {}},
+        {"112 bytes without SN match the first row without SN",
+         "LDS-Raxo-E",
          {make_heartbeat104(noSn), make_heartbeat112(noSnOtherIp)},
-         {""}, {"127.0.0.7"}, {}, {"600/12"}},
-        {"Vimo-E 112 shows its time as an integer", "LDS-Vimo-E",
-         {make_heartbeat112(vimo)}, {"VIMO-1"}, {"127.0.0.5"}, {"500000001700"}, {}},
-        {"Vimo-E 104 shows a date", "LDS-Vimo-E",
-         {make_heartbeat104(vimo)}, {"VIMO-1"}, {"127.0.0.5"}, {localTime(1700000000500)}, {}},
-        {"another model is ignored", "LDS-Raxo-S",
-         {make_heartbeat104(sensor("RAXO-A")), make_heartbeat112(sensor("RAXO-B"))}, {}, {}, {}, {}},
-        {"an empty expected model lists only heartbeats without a model", "",
-         {make_heartbeat104(sensor("RAXO-A")), make_heartbeat104(noModel)}, {"X-1"}, {"127.0.0.8"}, {}, {}},
-        {"other sizes are ignored", "LDS-Raxo-E",
-         {std::vector<uint8_t>(103), std::vector<uint8_t>(105), std::vector<uint8_t>(91)}, {}, {}, {}, {}},
+         {""},
+         {"127.0.0.7"},
+         {},
+         {"600/12"}},
+        {"Vimo-E 112 shows its time as an integer",
+         "LDS-Vimo-E",
+         {make_heartbeat112(vimo)},
+         {"VIMO-1"},
+         {"127.0.0.5"},
+         {"500000001700"},
+         {}},
+        {"Vimo-E 104 shows a date",
+         "LDS-Vimo-E",
+         {make_heartbeat104(vimo)},
+         {"VIMO-1"},
+         {"127.0.0.5"},
+         {localTime(1700000000500)},
+         {}},
+        {"another model is ignored",
+         "LDS-Raxo-S",
+         {make_heartbeat104(sensor("RAXO-A")), make_heartbeat112(sensor("RAXO-B"))},
+         {},
+         {},
+         {},
+         {}},
+        {"an empty expected model lists only heartbeats without a model",
+         "",
+         {make_heartbeat104(sensor("RAXO-A")), make_heartbeat104(noModel)},
+         {"X-1"},
+         {"127.0.0.8"},
+         {},
+         {}},
+        {"other sizes are ignored",
+         "LDS-Raxo-E",
+         {std::vector<uint8_t>(103), std::vector<uint8_t>(105), std::vector<uint8_t>(91)},
+         {},
+         {},
+         {},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -612,8 +652,9 @@ TEST(DialogConnect, RowsOfOtherModelsGoBeforeARunThatKeepsItsRows)
         SCOPED_TRACE(c.name);
         testsupport::ModalRecorder modal;
         Dialog_Connect d;
-        const std::pair<const char *, const char *> sensors[] = {
-            {"LDS-Raxo-S", "RAXO-S-1"}, {"LDS-Vimo-E", "VIMO-1"}, {"LDS-Raxo-S", "RAXO-S-2"}};
+        const std::pair<const char *, const char *> sensors[] = {{"LDS-Raxo-S", "RAXO-S-1"},
+                                                                 {"LDS-Vimo-E", "VIMO-1"},
+                                                                 {"LDS-Raxo-S", "RAXO-S-2"}};
         uint8_t octet = 2;
         for (const auto &[model, sn] : sensors) {
             d.lidarmodel = model;
@@ -736,7 +777,8 @@ TEST(DialogConnect, MacPassOutlivingTheDialogWritesNothing)
     QTRY_VERIFY(finished.load());
     // Anything the pass posted is delivered before this marker.
     bool marker = false;
-    QMetaObject::invokeMethod(qApp, [&] { marker = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { marker = true; }, Qt::QueuedConnection);
     QTRY_VERIFY(marker);
 }
 
@@ -765,8 +807,7 @@ public:
     // Empty when set up; otherwise why not.
     QString start()
     {
-        if (run("ip", {"link", "add", kHostLink, "type", "veth", "peer", "name", kDeviceLink, "address",
-                       kDeviceMac})
+        if (run("ip", {"link", "add", kHostLink, "type", "veth", "peer", "name", kDeviceLink, "address", kDeviceMac})
             != 0)
             return "cannot create a veth pair (needs root or CAP_NET_ADMIN)";
         linked_ = true;
@@ -791,8 +832,7 @@ public:
         QV_TRY_WAIT_(ownNamespace(), 10000);
         if (!ownNamespace())
             return "the fake device did not get a namespace of its own";
-        if (run("ip", {"link", "set", kDeviceLink, "netns", pid}) != 0
-            || inDevice({"link", "set", "lo", "up"}) != 0
+        if (run("ip", {"link", "set", kDeviceLink, "netns", pid}) != 0 || inDevice({"link", "set", "lo", "up"}) != 0
             || inDevice({"addr", "add", QString(kDeviceIp) + "/24", "dev", kDeviceLink}) != 0
             || inDevice({"link", "set", kDeviceLink, "up"}) != 0
             || inDevice({"route", "add", "224.0.0.0/4", "dev", kDeviceLink}) != 0)
@@ -954,8 +994,7 @@ TEST(DialogConnect, MacOfADeviceHeardOnlyByItsHeartbeats)
             ++beyondLookups;
         return arp_resolve_mac(ip, mac, 1000);
     });
-    QTRY_COMPARE_WITH_TIMEOUT((d.recv_mac(), cell(d, 0, Dialog_Connect::COL_MAC)), QString("02-51-56-00-07-02"),
-                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT((d.recv_mac(), cell(d, 0, Dialog_Connect::COL_MAC)), QString("02-51-56-00-07-02"), 10000);
     // Over 30 s of passes: the far address is tried twice.
     QTRY_VERIFY_WITH_TIMEOUT((d.recv_mac(), beyondLookups.load() >= 2), 10000);
     EXPECT_EQ(cell(d, 1, Dialog_Connect::COL_MAC), "");

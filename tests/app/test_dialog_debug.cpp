@@ -111,8 +111,7 @@ TEST(DebugView, GridImages)
         // Any other cell: row i, column k at image x = 2 (359 - k), y = 2 (rows - 1 - i).
         const int i = c.rows / 2, k = 100, cell = i * 360 + k;
         EXPECT_EQ(qGray(valid.pixel(2 * (359 - k), 2 * (c.rows - 1 - i))), cell % 251) << c.count;
-        EXPECT_EQ(qGray(inten.pixel(2 * (359 - k) + 1, 2 * (c.rows - 1 - i))), (cell * 7) & 0xFF)
-            << c.count;
+        EXPECT_EQ(qGray(inten.pixel(2 * (359 - k) + 1, 2 * (c.rows - 1 - i))), (cell * 7) & 0xFF) << c.count;
         EXPECT_TRUE(d.findChild<QLabel *>("lb_validnum")->hasScaledContents());
     }
 }

@@ -44,8 +44,8 @@ using Frame = std::vector<UserPointData>;
 
 UserPointData polar(double degrees, double radius, float z, uint16_t intensity = 0)
 {
-    return point(float(radius * std::cos(degrees * kPi / 180.0)),
-                 float(radius * std::sin(degrees * kPi / 180.0)), z, intensity);
+    return point(float(radius * std::cos(degrees * kPi / 180.0)), float(radius * std::sin(degrees * kPi / 180.0)), z,
+                 intensity);
 }
 
 // The bin centres -55, -45 ... 55 degrees, one metre out (too far for the edge test).
@@ -171,10 +171,7 @@ protected:
             enable(c, true);
     }
 
-    void click(const char *button)
-    {
-        pagetest::child<QPushButton>(dialog.get(), button)->click();
-    }
+    void click(const char *button) { pagetest::child<QPushButton>(dialog.get(), button)->click(); }
 
     // Starts a run of `frames` frames requiring `rate`.
     void start(const QString &frames, const QString &rate = "0.9")
@@ -192,8 +189,7 @@ protected:
     }
 
     // Runs one test alone on a frame and returns its verdict and line.
-    std::pair<bool, QString> runOne(bool (Dialog_Detect_Raxo::*test)(const Frame &),
-                                    const Frame &f)
+    std::pair<bool, QString> runOne(bool (Dialog_Detect_Raxo::*test)(const Frame &), const Frame &f)
     {
         log->clear();
         const bool pass = (dialog.get()->*test)(f);
@@ -258,7 +254,7 @@ TEST(FactorySettings, SavedAndReadBackFromTheFile)
     }
 
     // Check boxes read back as a C integer: any number but 0 is on, text is off.
-    const std::pair<const char *, bool> values[] = {{"0", false}, {"7", true}, {"-1", true},
+    const std::pair<const char *, bool> values[] = {{"0", false},   {"7", true},  {"-1", true},
                                                     {"abc", false}, {"2x", true}, {"", false}};
     for (const auto &[value, on] : values) {
         ini->set_value(kSection, "cb_board_split", value, "main_ini");
@@ -330,8 +326,7 @@ TEST_F(FactoryTest, EachTestOnAPassingAndAFailingFloor)
         // A floor point 93.75 mm down, away from the bins and the edges: 46.875 mm thick.
         {"layered floor", 2, [](Frame &f) { f.push_back(polar(65, 2.0, -0.09375f)); },
          "地面分层检测:0 厚度:46.875 参照值:20"},
-        {"noise", 3, [](Frame &f) { f.push_back(point(0.5f, 0.5f, 0.01f)); },
-         "上方噪点检测:0 数量:3 参照值:2"},
+        {"noise", 3, [](Frame &f) { f.push_back(point(0.5f, 0.5f, 0.01f)); }, "上方噪点检测:0 数量:3 参照值:2"},
     };
     for (const Case &c : cases) {
         log->clear();
@@ -529,8 +524,7 @@ TEST_F(FactoryTest, IntensityBins)
     EXPECT_EQ(n.value(0), "0");
     EXPECT_EQ(n.value(1), "30");
     EXPECT_EQ(n.value(2), "10");
-    EXPECT_NEAR(n.value(3).toDouble(),
-                population_sd({0, 20, 40}) - population_sd({10, 20, 30}), 1e-4);
+    EXPECT_NEAR(n.value(3).toDouble(), population_sd({0, 20, 40}) - population_sd({10, 20, 30}), 1e-4);
     EXPECT_EQ(n.value(4), "20");
 
     // One empty pair member fails at once, without a result line.
@@ -550,9 +544,9 @@ TEST_F(FactoryTest, EdgeFlatness)
     Frame level;
     side(level, 1, 0.125f, {-0.0625f, -0.046875f});
     side(level, -1, 0.125f, {-0.0625f, -0.046875f});
-    level.push_back(point(0.3f, 0.6f, -0.01f)); // 63 degrees but 0.3 m ahead: no edge
+    level.push_back(point(0.3f, 0.6f, -0.01f));  // 63 degrees but 0.3 m ahead: no edge
     level.push_back(point(0.1f, 0.05f, -0.01f)); // near, but at 27 degrees: no edge
-    level.push_back(point(0.1f, 0.5f, 0.0f));   // on the plane: no floor
+    level.push_back(point(0.1f, 0.5f, 0.0f));    // on the plane: no floor
     auto [pass, line] = runOne(&Dialog_Detect_Raxo::checkEdge, level);
     EXPECT_TRUE(pass) << line.toStdString();
     EXPECT_EQ(line, "边缘齐平性检测: 1  水平差值:0  x 参照值 1; 高度差值:0 z 参照值:1 ;高度差值:0 z 参照值:1");
@@ -640,12 +634,9 @@ TEST_F(FactoryTest, GroundLayerAndUpperNoise)
     // Thresholds are unsigned decimals: a decimal point, a sign or text reads as 0.
     for (const char *t : {"2.5", "-1", "three", ""}) {
         set("le_noise_num_threshold", t);
-        EXPECT_EQ(runOne(&Dialog_Detect_Raxo::checkUpperNoise, noise).second,
-                  "上方噪点检测:0 数量:4 参照值:0")
-            << t;
+        EXPECT_EQ(runOne(&Dialog_Detect_Raxo::checkUpperNoise, noise).second, "上方噪点检测:0 数量:4 参照值:0") << t;
     }
 }
-
 
 // The factory test over the frames of a fake Raxo: the receiver decodes the sensor's datagrams
 // on its own thread, the selection box picks the floor as the analysis panel's limits would,
@@ -674,11 +665,9 @@ TEST(FactoryOverAFakeSensor, ThreeFramesOneWithNoiseAboveTheFloor)
 
     Dialog_Detect_Raxo d;
     const std::pair<const char *, const char *> values[] = {
-        {"le_conf_ave_threshold", "10"}, {"le_conf_stdev_threshold", "10"},
-        {"le_xy_threshold", "1"},        {"le_z_threshold", "1"},
-        {"le_z_diff_threshold", "1"},    {"le_board_depth_threshold", "1"},
-        {"le_noise_num_threshold", "0"}, {"le_test_frame_sum", "3"},
-        {"le_pass_rate", "0.9"}};
+        {"le_conf_ave_threshold", "10"}, {"le_conf_stdev_threshold", "10"}, {"le_xy_threshold", "1"},
+        {"le_z_threshold", "1"},         {"le_z_diff_threshold", "1"},      {"le_board_depth_threshold", "1"},
+        {"le_noise_num_threshold", "0"}, {"le_test_frame_sum", "3"},        {"le_pass_rate", "0.9"}};
     for (const auto &[name, value] : values)
         edit(&d, name)->setText(value);
     for (const char *c : kChecks)

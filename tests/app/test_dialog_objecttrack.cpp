@@ -113,8 +113,8 @@ TEST(ObjectTable, Form)
     EXPECT_EQ(t.dialog.windowTitle(), "Object Move Information");
     EXPECT_FALSE(t.dialog.windowFlags() & Qt::WindowContextHelpButtonHint);
     ASSERT_NE(t.model, nullptr);
-    const QStringList headers = {"id",     "center x",    "center y",   "center z", "length",
-                                 "width",  "height",      "object name", "alarm type", "time"};
+    const QStringList headers = {"id",    "center x", "center y",    "center z",   "length",
+                                 "width", "height",   "object name", "alarm type", "time"};
     ASSERT_EQ(t.model->columnCount(), 10);
     for (int c = 0; c < 10; ++c)
         EXPECT_EQ(t.model->headerData(c, Qt::Horizontal).toString(), headers[c]);
@@ -134,9 +134,8 @@ TEST(ObjectTable, RowsFollowIdsAndSeconds)
     // First list: ids 5 and 9 in rows 0 and 1, with their cells.
     t.feed(100, listOf({{5, -1, 0, 1.5f, -0.25f, 12.3456f, 0.5f, 0.6f, 1.75f}, {9}}));
     EXPECT_EQ(t.ids(), QStringList({"  5", "  9"}));
-    const QStringList row0 = {"  5",   "1.500", "-0.250", "12.346",           "0.500",
-                              "0.600", "1.750", "         unknown", QString(16, ' '),
-                              "10:00:00"};
+    const QStringList row0 = {"  5",   "1.500", "-0.250",           "12.346",         "0.500",
+                              "0.600", "1.750", "         unknown", QString(16, ' '), "10:00:00"};
     for (int c = 0; c < 10; ++c)
         EXPECT_EQ(t.cell(0, c), row0[c]) << c;
     EXPECT_FALSE(t.grey(0));
@@ -226,12 +225,7 @@ TEST(ObjectTable, ClassNamesAndAlarmTexts)
     ASSERT_EQ(infos.size(), 3u);
 
     Table t;
-    t.feed(0, listOf({{1, 0, 0x1},
-                      {2, 1, 0x6},
-                      {3, 2, 0x7},
-                      {4, -1, 0x2},
-                      {5, 3, 0x4},
-                      {6, 1000, 0}}));
+    t.feed(0, listOf({{1, 0, 0x1}, {2, 1, 0x6}, {3, 2, 0x7}, {4, -1, 0x2}, {5, 3, 0x4}, {6, 1000, 0}}));
     QStringList names, alarms;
     for (const char *n : {"person", "forklift_with_a_", "car", "unknown", "unknown", "unknown"})
         names << QString(n).rightJustified(16);
@@ -267,8 +261,7 @@ TEST(ObjectTable, FitsTheTableWithinTheScreen)
     EXPECT_EQ(t.view->size(), t.dialog.size());
     EXPECT_LE(t.view->horizontalHeader()->length(), t.view->viewport()->width());
     EXPECT_EQ(t.dialog.minimumSize(), t.dialog.maximumSize());
-    EXPECT_GE(t.view->viewport()->height(),
-              t.view->verticalHeader()->length());
+    EXPECT_GE(t.view->viewport()->height(), t.view->verticalHeader()->length());
 
     // A table larger than 0.9 of the screen is bounded by it and scrolls; so is a window placed
     // off every screen, by the primary screen.

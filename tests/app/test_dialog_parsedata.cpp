@@ -74,7 +74,6 @@ std::vector<UserPointData> frameWithXMean(float m)
     return {point(m - 0.5f, 1.0f, 0.0f, 10), point(m + 0.5f, 2.0f, 0.0f, 20)};
 }
 
-
 void click(Dialog_ParseData &panel, const char *button)
 {
     auto *b = panel.findChild<QPushButton *>(button);
@@ -94,22 +93,20 @@ TEST(ParseDataPanel, ConstructionAsAPage)
     EXPECT_FALSE(panel.isModal());
     EXPECT_FALSE(panel.testAttribute(Qt::WA_QuitOnClose));
     EXPECT_FALSE(panel.windowFlags() & Qt::WindowContextHelpButtonHint);
-    for (Qt::WindowType hint : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
-                                Qt::WindowCloseButtonHint, Qt::CustomizeWindowHint})
+    for (Qt::WindowType hint : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint,
+                                Qt::CustomizeWindowHint})
         EXPECT_TRUE(panel.windowFlags() & hint) << hint;
     EXPECT_FALSE(panel.isRun());
     EXPECT_EQ(panel.testCount(), 0);
 
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    for (const char *hidden : {"groupBox_3", "frame_fix_point_detect", "pb_save_param",
-                               "pb_sync_param"}) {
+    for (const char *hidden : {"groupBox_3", "frame_fix_point_detect", "pb_save_param", "pb_sync_param"}) {
         auto *w = panel.findChild<QWidget *>(hidden);
         ASSERT_NE(w, nullptr) << hidden;
         EXPECT_FALSE(w->isVisible()) << hidden;
     }
-    for (const char *shown : {"pb_select_range", "pb_reset", "pb_sigma_filter", "groupBox_4",
-                              "groupBox", "groupBox_2"})
+    for (const char *shown : {"pb_select_range", "pb_reset", "pb_sigma_filter", "groupBox_4", "groupBox", "groupBox_2"})
         EXPECT_TRUE(panel.findChild<QWidget *>(shown)->isVisible()) << shown;
 
     // Every value label starts as "xxx", the ranging-angle ones included.
@@ -117,9 +114,8 @@ TEST(ParseDataPanel, ConstructionAsAPage)
         for (const char *v : kValues)
             for (const char *s : {"", "2"})
                 EXPECT_EQ(labelText(&panel, QString("lb_%1%2%3").arg(v, a, s).toLatin1()), "xxx");
-    for (const char *l : {"lb_select_num", "lb_testnum", "lb_leanX", "lb_leanX_extern", "lb_leanY",
-                          "lb_leanY_extern", "lb_distance", "lb_distance_extern", "lb_offsetZ",
-                          "lb_offsetZ_extern"})
+    for (const char *l : {"lb_select_num", "lb_testnum", "lb_leanX", "lb_leanX_extern", "lb_leanY", "lb_leanY_extern",
+                          "lb_distance", "lb_distance_extern", "lb_offsetZ", "lb_offsetZ_extern"})
         EXPECT_EQ(labelText(&panel, l), "xxx") << l;
     EXPECT_EQ(edit(&panel, "le_horizontail_min")->placeholderText(), "-180");
     EXPECT_EQ(edit(&panel, "le_horizontail_max")->placeholderText(), "180");
@@ -209,8 +205,8 @@ TEST(ParseDataPanel, NegativeAnglesIdenticalIntensityAndEmptySets)
 {
     Dialog_ParseData panel;
     // All y < 0 and all z < 0: the angle maxima are negative.
-    FeaturePoints f = panel.selectPoints({point(1, -1, -0.5f, 40), point(2, -0.5f, -1, 40),
-                                          point(0.5f, -3, -0.2f, 40)});
+    FeaturePoints f = panel.selectPoints(
+        {point(1, -1, -0.5f, 40), point(2, -0.5f, -1, 40), point(0.5f, -3, -0.2f, 40)});
     EXPECT_LT(f.horizontal_max, 0.0f);
     EXPECT_LT(f.vertical_max, 0.0f);
     EXPECT_TRUE(edit(&panel, "le_horizontail_max")->text().startsWith('-'));
@@ -277,17 +273,16 @@ TEST(ParseDataPanel, UpdateMultiLabelModes)
         int mode, n;
         QString result;
     } cases[] = {
-        {"1", "", 0, 0, "1"},       {"1", "xxx", 1, 5, "1"},     {"-2", "1", 0, 1, "-2"},
-        {"0.5", "-2", 0, 2, "-2"},  {"3", "3", 0, 1, "3"},       {"3", "4", 1, 1, "4"},
-        {"5", "4", 1, 1, "5"},      {"4", "1", 2, 2, "2"},       {"7", "", 2, 9, "7"},
-        {"abc", "1", 2, 1, "0.5"},  {"1", "2", 7, 1, "2"},       {"1.23456789", "", 2, 0, "1.23457"},
+        {"1", "", 0, 0, "1"},  {"1", "xxx", 1, 5, "1"},   {"-2", "1", 0, 1, "-2"}, {"0.5", "-2", 0, 2, "-2"},
+        {"3", "3", 0, 1, "3"}, {"3", "4", 1, 1, "4"},     {"5", "4", 1, 1, "5"},   {"4", "1", 2, 2, "2"},
+        {"7", "", 2, 9, "7"},  {"abc", "1", 2, 1, "0.5"}, {"1", "2", 7, 1, "2"},   {"1.23456789", "", 2, 0, "1.23457"},
     };
     for (const Case &c : cases) {
         current.setText(c.cur);
         multi.setText(c.old);
         panel.updateMultiLabel(&current, &multi, c.mode, c.n);
-        EXPECT_EQ(multi.text(), c.result) << c.cur.toStdString() << " into "
-                                          << c.old.toStdString() << " mode " << c.mode;
+        EXPECT_EQ(multi.text(), c.result)
+            << c.cur.toStdString() << " into " << c.old.toStdString() << " mode " << c.mode;
     }
 }
 
@@ -389,9 +384,7 @@ TEST(ParseDataPanel, TypedLimitsSelectTheExpectedPoints)
         Edits e;
         std::vector<Probe> probes;
     } cases[] = {
-        {"all empty: everything",
-         {},
-         {{point(1e6f, -1e6f, 50), true}, {point(0, 0, 0), true}}},
+        {"all empty: everything", {}, {{point(1e6f, -1e6f, 50), true}, {point(0, 0, 0), true}}},
         {"0 and text that is not a number open their side",
          {"0", "abc", "", "0", "x1", ""},
          {{point(-100, 1e5f, 3), true}, {point(100, -1e5f, -3), true}}},
@@ -423,9 +416,16 @@ TEST(ParseDataPanel, TypedLimitsSelectTheExpectedPoints)
     for (const Case &c : cases) {
         const QString texts[] = {c.e.minx, c.e.maxx, c.e.miny, c.e.maxy, c.e.minz,
                                  c.e.maxz, c.e.hmin, c.e.hmax, c.e.vmin, c.e.vmax};
-        const char *names[] = {"le_minx", "le_maxx", "le_miny", "le_maxy", "le_minz",
-                               "le_maxz", "le_horizontail_min", "le_horizontail_max",
-                               "le_vertical_min", "le_vertical_max"};
+        const char *names[] = {"le_minx",
+                               "le_maxx",
+                               "le_miny",
+                               "le_maxy",
+                               "le_minz",
+                               "le_maxz",
+                               "le_horizontail_min",
+                               "le_horizontail_max",
+                               "le_vertical_min",
+                               "le_vertical_max"};
         for (int i = 0; i < 10; ++i) {
             QLineEdit *e = edit(&panel, names[i]);
             e->clear();
@@ -492,11 +492,17 @@ TEST(ParseDataPanel, SetRangeAfterASelectionKeepsEveryPointSelected)
     } cases[] = {
         {"max_x_rounds_up", PointShift(), {point(0.5f, 0.5f, 0.5f), point(1.2345649f, 1, 1)}, "le_maxx", "1.23457"},
         {"min_x_rounds_down", PointShift(), {point(-1.2345649f, 0.5f, 0.5f), point(1, 1, 1)}, "le_minx", "-1.23457"},
-        {"nearest_already_holds", PointShift(), {point(0.5f, 0.5f, 0.5f), point(1.2345651f, 1, 1)}, "le_maxx",
+        {"nearest_already_holds",
+         PointShift(),
+         {point(0.5f, 0.5f, 0.5f), point(1.2345651f, 1, 1)},
+         "le_maxx",
          "1.23457"},
         // A steep point: its vertical angle of 75.9057... degrees is the selection's maximum.
         {"vertical_angle", PointShift(), {point(1, 0.2f, 4.1f), point(2, 1, 1), point(-3, 1, 0.3f)}, nullptr, nullptr},
-        {"horizontal_angle", PointShift(), {point(3, 0.7f, 1), point(2, -1.3f, 1), point(0.4f, 2.2f, 0.3f)}, nullptr,
+        {"horizontal_angle",
+         PointShift(),
+         {point(3, 0.7f, 1), point(2, -1.3f, 1), point(0.4f, 2.2f, 0.3f)},
+         nullptr,
          nullptr},
         // A far file: positions in its digits, a float a hair below or above the decimal.
         {"far_file", far, {point(412.3449f, 345.2501f, 80.0004f), point(650.1f, 700.2f, 120.9996f)}, nullptr, nullptr},
@@ -556,10 +562,10 @@ TEST(ParseDataPanel, AFarFilesPositionsAreShownAndTypedWithItsShift)
     const struct {
         const char *name;
         const char *text;
-    } typed[] = {{"le_minx", "2445180.2"}, {"le_maxx", "2445181"},       {"le_miny", "5001234"},
-                 {"le_maxy", "5001237"},   {"le_minz", ""},             {"le_maxz", ""},
-                 {"le_horizontail_min", ""}, {"le_horizontail_max", ""},    {"le_vertical_min", ""},
-                 {"le_vertical_max", ""}};
+    } typed[] = {
+        {"le_minx", "2445180.2"}, {"le_maxx", "2445181"}, {"le_miny", "5001234"},     {"le_maxy", "5001237"},
+        {"le_minz", ""},          {"le_maxz", ""},        {"le_horizontail_min", ""}, {"le_horizontail_max", ""},
+        {"le_vertical_min", ""},  {"le_vertical_max", ""}};
     for (const auto &t : typed) {
         edit(&panel, t.name)->clear();
         QTest::keyClicks(edit(&panel, t.name), t.text);

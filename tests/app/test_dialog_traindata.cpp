@@ -90,8 +90,7 @@ struct Dialog {
     Dialog()
     {
         d = std::make_unique<Dialog_TrainData>();
-        QObject::connect(d.get(), &Dialog_TrainData::sig_upgrade,
-                         [this](QString, int, int) { ++upgrades; });
+        QObject::connect(d.get(), &Dialog_TrainData::sig_upgrade, [this](QString, int, int) { ++upgrades; });
     }
     template <typename T> T *w(const char *name) const
     {
@@ -138,21 +137,30 @@ TEST_F(TrainDialog, FormAndDefaultsOnAFreshSettingsFile)
     EXPECT_EQ(d.size(), QSize(679, 571));
     EXPECT_FALSE(d.windowFlags() & Qt::WindowContextHelpButtonHint);
 
-    const std::vector<std::pair<const char *, QString>> groups = {
-        {"groupBox_4", "模型列表"}, {"groupBox", "模型参数"}, {"groupBox_2", "模型训练"}};
+    const std::vector<std::pair<const char *, QString>> groups = {{"groupBox_4", "模型列表"},
+                                                                  {"groupBox", "模型参数"},
+                                                                  {"groupBox_2", "模型训练"}};
     for (const auto &g : groups)
         EXPECT_EQ(t.w<QGroupBox>(g.first)->title(), g.second);
-    const std::vector<std::pair<const char *, QString>> buttons = {
-        {"pb_delrow", "删除"}, {"pb_import", "导入"}, {"pb_extport", "导出"},
-        {"pb_loadCache", "加载雷达缓存"}, {"pb_writelidar", "写入在线雷达"},
-        {"pb_import_abnormal_model", "导入异常模型"}, {"pb_choose_traindata", "选择训练数据"},
-        {"pb_choose_testdata", "选择测试数据"}, {"pb_start_train", "开始训练"},
-        {"pb_end_train", "终止训练"}, {"pb_detectdata", "测试模式"}, {"pb_clearlog", "清空日志"}};
+    const std::vector<std::pair<const char *, QString>> buttons = {{"pb_delrow", "删除"},
+                                                                   {"pb_import", "导入"},
+                                                                   {"pb_extport", "导出"},
+                                                                   {"pb_loadCache", "加载雷达缓存"},
+                                                                   {"pb_writelidar", "写入在线雷达"},
+                                                                   {"pb_import_abnormal_model", "导入异常模型"},
+                                                                   {"pb_choose_traindata", "选择训练数据"},
+                                                                   {"pb_choose_testdata", "选择测试数据"},
+                                                                   {"pb_start_train", "开始训练"},
+                                                                   {"pb_end_train", "终止训练"},
+                                                                   {"pb_detectdata", "测试模式"},
+                                                                   {"pb_clearlog", "清空日志"}};
     for (const auto &b : buttons)
         EXPECT_EQ(t.w<QPushButton>(b.first)->text(), b.second) << b.first;
-    const std::vector<std::pair<const char *, QString>> labels = {
-        {"label", ""}, {"label_3", "距离阈值"}, {"label_2", "异常点数阈值"}, {"label_4", "运动检测阈值"},
-        {"label_22", "训练对象名称"}};
+    const std::vector<std::pair<const char *, QString>> labels = {{"label", ""},
+                                                                  {"label_3", "距离阈值"},
+                                                                  {"label_2", "异常点数阈值"},
+                                                                  {"label_4", "运动检测阈值"},
+                                                                  {"label_22", "训练对象名称"}};
     for (const auto &l : labels)
         EXPECT_EQ(t.w<QLabel>(l.first)->text(), l.second) << l.first;
     EXPECT_EQ(t.w<QLabel>("label_3")->buddy(), t.w<QLineEdit>("le_offset_distance"));
@@ -251,8 +259,10 @@ TEST_F(TrainDialog, DumpScan)
         {"a record running past the end", concat({record(pts), record(imu), past}), {pts}, {imu}},
         {"zero header and payload lengths", concat({zero, record(pts)}), {pts}, {}},
         {"a header length other than 20", concat({longHeader, record(imu)}), {}, {imu}},
-        {"other types and payloads under 4 bytes", concat({record(other), record(Bytes{0, 0, 0}), record(pts)}),
-         {pts}, {}},
+        {"other types and payloads under 4 bytes",
+         concat({record(other), record(Bytes{0, 0, 0}), record(pts)}),
+         {pts},
+         {}},
         {"20 bytes", record(Bytes()), {}, {}},
         {"a record ending at the last byte", record(payload(14, 4)), {payload(14, 4)}, {}},
         {"empty", {}, {}, {}},
@@ -391,8 +401,8 @@ TEST_F(TrainDialog, SyntheticDumpTrainedListedAndExported)
     const QString still = QString("read imu ok,pitch:%1 roll:%2")
                               .arg(QString::number(float(detector().GetPitch()), 'g', 6),
                                    QString::number(float(detector().GetRoll()), 'g', 6));
-    EXPECT_EQ(t.log(), QStringList({QString("read file ok,pointcloud packet:%1 imu packet:2").arg(packets),
-                                    still, "read pointcloud  ok", "train end"}));
+    EXPECT_EQ(t.log(), QStringList({QString("read file ok,pointcloud packet:%1 imu packet:2").arg(packets), still,
+                                    "read pointcloud  ok", "train end"}));
     EXPECT_EQ(detector().GetConfig().min_cluster_points, 40);
     // A second after the run the workers are still busy: the reload looks again shortly
     // instead of waiting, and the dialog stays responsive.
@@ -608,8 +618,7 @@ TEST_F(TrainDialog, WritingForTheSensorSavesWithinTheLimitAndSendsNothing)
     EXPECT_TRUE(modal.warnings.empty());
     EXPECT_EQ(read_text(cache.toStdString()), PointCloudAnomalyDetector::formatModelFile(detector().GetModels()));
     EXPECT_EQ(detector().GetModels().size(), 8u);
-    EXPECT_EQ(t.log().back(),
-              "Uploading models to a sensor is not available; the model file was saved to " + cache);
+    EXPECT_EQ(t.log().back(), "Uploading models to a sensor is not available; the model file was saved to " + cache);
     EXPECT_EQ(t.upgrades, 0);
     EXPECT_EQ(stored("upgrade_path"), "/firmware.bin");
 }
@@ -700,8 +709,7 @@ TEST_P(TrainLanguages, CaptionsAndLogInTheSystemLanguage)
         texts << t.table()->model()->headerData(c, Qt::Horizontal).toString();
     texts << t.log();
     if (english) {
-        EXPECT_TRUE(testsupport::cjk_texts(texts).isEmpty())
-            << testsupport::cjk_texts(texts).join("\n").toStdString();
+        EXPECT_TRUE(testsupport::cjk_texts(texts).isEmpty()) << testsupport::cjk_texts(texts).join("\n").toStdString();
         EXPECT_TRUE(texts.contains("pb_writelidar: Write to online sensor"));
         EXPECT_EQ(t.d->windowTitle(), "Model Training");
         EXPECT_EQ(t.log(), QStringList({"The train object name must not be empty nor hold white space!",

@@ -24,20 +24,16 @@ struct Emitted {
 struct Voxel {
     Voxel()
     {
-        QObject::connect(&dialog, &Dialog_VoxelFilter::sig_voxel_param,
-                         [this](bool on, float size, int count) {
-                             emitted.push_back({on, size, count});
-                         });
+        QObject::connect(&dialog, &Dialog_VoxelFilter::sig_voxel_param, [this](bool on, float size, int count) {
+            emitted.push_back({on, size, count});
+        });
     }
     void fill(const QString &size, const QString &count)
     {
         edit(&dialog, "le_voxel_unit_size")->setText(size);
         edit(&dialog, "le_voxel_min_num")->setText(count);
     }
-    void click(const char *name)
-    {
-        pagetest::child<QPushButton>(&dialog, name)->click();
-    }
+    void click(const char *name) { pagetest::child<QPushButton>(&dialog, name)->click(); }
 
     Dialog_VoxelFilter dialog;
     std::vector<Emitted> emitted;
@@ -102,8 +98,7 @@ TEST(VoxelDialog, RefusesValuesTheFilterCannotUse)
 {
     testsupport::ModalRecorder modal;
     const QString sizeText = "error|The voxel cell size must be a positive number of metres!";
-    const QString countText =
-        "error|The minimum number of points per cell must not exceed 2147483647!";
+    const QString countText = "error|The minimum number of points per cell must not exceed 2147483647!";
     struct Case {
         const char *size;
         const char *count;

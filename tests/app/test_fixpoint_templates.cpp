@@ -26,9 +26,15 @@ using namespace analysistest;
 
 namespace {
 
-const char *const kLimitEdits[] = {"le_horizontail_min", "le_horizontail_max", "le_vertical_min",
-                                   "le_vertical_max",    "le_minx",            "le_maxx",
-                                   "le_miny",            "le_maxy",            "le_minz",
+const char *const kLimitEdits[] = {"le_horizontail_min",
+                                   "le_horizontail_max",
+                                   "le_vertical_min",
+                                   "le_vertical_max",
+                                   "le_minx",
+                                   "le_maxx",
+                                   "le_miny",
+                                   "le_maxy",
+                                   "le_minz",
                                    "le_maxz"};
 
 class Templates : public ::testing::Test {
@@ -41,8 +47,7 @@ protected:
 
     static void store(const QString &text)
     {
-        IniSettings::instance()->set_value("Fix_Point_Detect", "data", text.toStdString(),
-                                           kSettingsDoc);
+        IniSettings::instance()->set_value("Fix_Point_Detect", "data", text.toStdString(), kSettingsDoc);
     }
 
     // The "data" line of section [Fix_Point_Detect] as the file on disk holds it.
@@ -70,8 +75,7 @@ protected:
         return items;
     }
 
-    static void save(Dialog_ParseData &panel, const QString &name,
-                     const QStringList &limits = QStringList())
+    static void save(Dialog_ParseData &panel, const QString &name, const QStringList &limits = QStringList())
     {
         edit(&panel, "le_custom_name")->setText(name);
         for (int i = 0; i < 10; ++i)
@@ -103,7 +107,6 @@ protected:
     testsupport::ModalRecorder modal;
 };
 
-
 } // namespace
 
 TEST_F(Templates, SaveListAndApplyThroughThePanel)
@@ -126,8 +129,7 @@ TEST_F(Templates, SaveListAndApplyThroughThePanel)
     save(panel, "D", {"1|2"});
     save(panel, "b"); // the repeat check is case-sensitive
     EXPECT_EQ(modal.warningLines(),
-              QStringList({"error|Please input fix point custom name!",
-                           "error|custom name is repeat",
+              QStringList({"error|Please input fix point custom name!", "error|custom name is repeat",
                            "error|custom name and limits can not contain \"_\" or \"|\"!",
                            "error|custom name and limits can not contain \"_\" or \"|\"!"}));
     EXPECT_EQ(listed(panel), QStringList({"A", "B", "b"}));
@@ -210,12 +212,10 @@ TEST_F(Templates, EditorListsAndDeletes)
         EXPECT_EQ(editor.size(), QSize(960, 640));
         EXPECT_FALSE(editor.windowFlags() & Qt::WindowContextHelpButtonHint);
         const QStandardItemModel *m = editor.model();
-        const QStringList headers = {"custom name ",       "horizontal min angle",
-                                     "horizontal max angle", "vertical min angle",
-                                     "vertical max angle", "x axis min",
-                                     "x axis max",         "y axis min",
-                                     "y axis max",         "z axis min",
-                                     "z axis max"};
+        const QStringList headers = {
+            "custom name ", "horizontal min angle", "horizontal max angle", "vertical min angle", "vertical max angle",
+            "x axis min",   "x axis max",           "y axis min",           "y axis max",         "z axis min",
+            "z axis max"};
         for (int c = 0; c < 11; ++c)
             EXPECT_EQ(m->headerData(c, Qt::Horizontal).toString(), headers[c]);
         ASSERT_EQ(m->rowCount(), 3);

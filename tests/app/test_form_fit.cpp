@@ -231,8 +231,7 @@ protected:
                 if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText
                     || Qt::mightBeRichText(l->text()))
                     continue;
-                const int room = l->contentsRect().width() - 2 * l->margin()
-                                 - (l->indent() > 0 ? l->indent() : 0);
+                const int room = l->contentsRect().width() - 2 * l->margin() - (l->indent() > 0 ? l->indent() : 0);
                 const QStringList lines = plain(l->text()).split('\n');
                 for (const QString &line : lines)
                     report(l, line, fm.horizontalAdvance(line), room);
@@ -248,8 +247,8 @@ protected:
                 opt.initFrom(c);
                 opt.editable = c->isEditable();
                 opt.frame = c->hasFrame();
-                const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt,
-                                                               QStyle::SC_ComboBoxEditField, c);
+                const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField,
+                                                               c);
                 // Qt draws the current row's text in the edit field, less a small margin.
                 for (int i = 0; i < c->count(); ++i)
                     report(c, c->itemText(i), fm.horizontalAdvance(c->itemText(i)), field.width() - 4);
@@ -261,8 +260,7 @@ protected:
                 opt.features = b->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
                 const QRect r = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
                 const int iconRoom = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
-                report(b, plain(b->text()), fm.horizontalAdvance(plain(b->text())),
-                       r.width() - iconRoom - 2);
+                report(b, plain(b->text()), fm.horizontalAdvance(plain(b->text())), r.width() - iconRoom - 2);
                 reportHeight(b, plain(b->text()), ink(fm, b->text()), r.height());
             } else if (qobject_cast<QCheckBox *>(w) != nullptr || qobject_cast<QRadioButton *>(w) != nullptr) {
                 auto *box = static_cast<QAbstractButton *>(w);
@@ -299,17 +297,14 @@ protected:
         for (const char *size : {"own", "least"}) {
             form->resize(QString(size) == "own" ? own : form->minimumSizeHint().expandedTo(QSize(1, 1)));
             QApplication::processEvents();
-            const QString where = QString("%1 (%2 size %3x%4)")
-                                      .arg(f.name, size)
-                                      .arg(form->width())
-                                      .arg(form->height());
+            const QString where =
+                QString("%1 (%2 size %3x%4)").arg(f.name, size).arg(form->width()).arg(form->height());
             QList<QTabWidget *> tabs = form->findChildren<QTabWidget *>();
             int shot = 0;
             const auto snap = [&]() {
                 QApplication::processEvents();
                 form->grab().save(QString("%1/fit-%2-%3-%4-%5.png")
-                                      .arg(QString::fromStdString(testsupport::binary_dir()), language_, f.name,
-                                           size)
+                                      .arg(QString::fromStdString(testsupport::binary_dir()), language_, f.name, size)
                                       .arg(shot++));
                 check(where, form.get(), found);
             };
@@ -335,7 +330,8 @@ protected:
 };
 
 const Form kForms[] = {
-    {"page_raxo_e", [] {
+    {"page_raxo_e",
+     [] {
          auto *p = new Page_Raxo_E;
          p->setLidarType(2); // every tab reachable, the IO groups shown
          return p;
@@ -358,7 +354,8 @@ const Form kForms[] = {
     {"dialog_voxelfilter", [] { return new Dialog_VoxelFilter; }},
     {"dialog_traindata", [] { return new Dialog_TrainData; }},
     {"component_logoperate", [] { return new Component_LogOperate; }},
-    {"dialog_question", [] {
+    {"dialog_question",
+     [] {
          QStringList labels;
          for (const DeviceModel &m : device_models())
              labels << lidar_type_name(m.type);
@@ -382,7 +379,8 @@ TEST_P(FormFit, EveryTextFitsItsWidget)
 TEST_P(FormFit, EveryWindowHasATitleOfItsOwn)
 {
     testsupport::ModalRecorder modal;
-    const QStringList generic = {"Dialog", "对话框", "Form", "窗体", "表单", "Vitamin Filtration Parameters",
+    const QStringList generic = {"Dialog",      "对话框",      "Form",
+                                 "窗体",        "表单",        "Vitamin Filtration Parameters",
                                  "Page_Raxo_E", "Page_Hoby_U", "Page_Vimo_E"};
     QStringList titles;
     for (const Form &f : kForms) {

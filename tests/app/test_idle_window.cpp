@@ -68,8 +68,8 @@ protected:
     {
         if (event->type() == QEvent::Timer && ofWindow(watched)) {
             ++counts_[watched];
-            names_[watched] = QString(watched->metaObject()->className()) + " " + watched->objectName() + " of " +
-                              (watched->parent() != nullptr ? watched->parent()->objectName() : QString());
+            names_[watched] = QString(watched->metaObject()->className()) + " " + watched->objectName() + " of "
+                              + (watched->parent() != nullptr ? watched->parent()->objectName() : QString());
         }
         return false;
     }
@@ -120,8 +120,8 @@ protected:
     std::string threeFrameDump()
     {
         std::vector<Bytes> packets;
-        for (const std::vector<Bytes> &frame : {raxo_packets(1, 1, 100, 1), raxo_packets(2, 2, 100, 2),
-                                                raxo_packets(3, 3, 100, 4)})
+        for (const std::vector<Bytes> &frame :
+             {raxo_packets(1, 1, 100, 1), raxo_packets(2, 2, 100, 2), raxo_packets(3, 3, 100, 4)})
             packets.insert(packets.end(), frame.begin(), frame.end());
         std::vector<Bytes> records;
         for (const Bytes &p : packets)
@@ -209,8 +209,9 @@ TEST_F(IdleWindowTest, APlaybackRunsTheTickAndWhatTheUserStepsToAfterItsEndIsDra
     bigScreen->trigger();
     ASSERT_FALSE(table->isVisible());
     barAction("next")->trigger();
-    ASSERT_TRUE(testsupport::wait_until(
-        [&] { return asleep() && a->scene().accumulatedCloud().size() == frames[1].size(); }, kWaitMs));
+    ASSERT_TRUE(
+        testsupport::wait_until([&] { return asleep() && a->scene().accumulatedCloud().size() == frames[1].size(); },
+                                kWaitMs));
     EXPECT_EQ(table->pointCount(), frames[0].size()) << "not on screen: not filled";
     bigScreen->trigger();
     EXPECT_TRUE(testsupport::wait_until([&] { return table->pointCount() == frames[1].size(); }, kWaitMs))

@@ -53,8 +53,8 @@ TEST_P(Languages, EveryTextInTheSystemLanguage)
     // The factory test with a run of one frame that fails the intensity test for want of points
     // and passes the others: every report line appears.
     Dialog_Detect_Raxo factory;
-    for (const char *e : {"le_xy_threshold", "le_z_threshold", "le_z_diff_threshold",
-                          "le_board_depth_threshold", "le_noise_num_threshold"})
+    for (const char *e : {"le_xy_threshold", "le_z_threshold", "le_z_diff_threshold", "le_board_depth_threshold",
+                          "le_noise_num_threshold"})
         edit(&factory, e)->setText("1000");
     for (const char *c : {"cb_conf", "cb_side", "cb_board_split", "cb_noise"})
         pagetest::child<QCheckBox>(&factory, c)->setChecked(true);
@@ -62,8 +62,7 @@ TEST_P(Languages, EveryTextInTheSystemLanguage)
     edit(&factory, "le_pass_rate")->setText("0");
     pagetest::child<QPushButton>(&factory, "pb_start")->click();
     factory.detectFrame({point(0.1f, 0.5f, -0.05f), point(0.1f, -0.5f, -0.05f)});
-    const QStringList report =
-        pagetest::child<QTextBrowser>(&factory, "tb_print")->toPlainText().split('\n');
+    const QStringList report = pagetest::child<QTextBrowser>(&factory, "tb_print")->toPlainText().split('\n');
     ASSERT_EQ(report.size(), 6);
     expectLanguage(report);
     if (english()) {
@@ -88,8 +87,7 @@ TEST_P(Languages, EveryTextInTheSystemLanguage)
     pagetest::child<QPushButton>(&voxel, "pb_apply")->click();
     ASSERT_EQ(modal.warnings.size(), 2u);
     expectLanguage({modal.warnings[1].title, modal.warnings[1].text});
-    EXPECT_EQ(voxel.windowTitle(),
-              english() ? "Voxel Filter Parameters" : "体素滤波参数");
+    EXPECT_EQ(voxel.windowTitle(), english() ? "Voxel Filter Parameters" : "体素滤波参数");
 
     // The object table's captions, and the alarm texts of an object in every state.
     Dialog_ObjectTrack objects;
@@ -101,8 +99,7 @@ TEST_P(Languages, EveryTextInTheSystemLanguage)
     list.count = 1;
     list.objects[0].alarm_flags = 0x7;
     objects.setObjectList(&list);
-    const QString alarm =
-        objects.findChild<QTableView *>("tv_obj_track")->model()->index(0, 8).data().toString();
+    const QString alarm = objects.findChild<QTableView *>("tv_obj_track")->model()->index(0, 8).data().toString();
     EXPECT_EQ(alarm.trimmed(), english() ? "observewarmalarm" : "观察预警报警");
 }
 

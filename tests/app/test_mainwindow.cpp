@@ -167,12 +167,35 @@ QStringList entries(const QMenu *menu)
 
 TEST_F(MainWindowTest, FormAndInitialState)
 {
-    for (const char *name :
-         {"centralwidget", "gridLayout", "frame_log", "verticalLayout", "horizontalLayout_2", "label", "pb_clean",
-          "logList", "frame_func", "horizontalLayout_4", "horizontalLayout_func", "frame_view", "horizontalLayout_5",
-          "horizontalLayout_view", "stackedWidget", "page_3", "horizontalLayout", "openGLWidget", "page_2d",
-          "stackedWidget_2", "page_fenku", "page_raxo_e", "page_vimo_e", "page_spandata", "page_parse_data",
-          "page_box_v0", "label_2", "menubar", "statusbar"})
+    for (const char *name : {"centralwidget",
+                             "gridLayout",
+                             "frame_log",
+                             "verticalLayout",
+                             "horizontalLayout_2",
+                             "label",
+                             "pb_clean",
+                             "logList",
+                             "frame_func",
+                             "horizontalLayout_4",
+                             "horizontalLayout_func",
+                             "frame_view",
+                             "horizontalLayout_5",
+                             "horizontalLayout_view",
+                             "stackedWidget",
+                             "page_3",
+                             "horizontalLayout",
+                             "openGLWidget",
+                             "page_2d",
+                             "stackedWidget_2",
+                             "page_fenku",
+                             "page_raxo_e",
+                             "page_vimo_e",
+                             "page_spandata",
+                             "page_parse_data",
+                             "page_box_v0",
+                             "label_2",
+                             "menubar",
+                             "statusbar"})
         EXPECT_NE(w->findChild<QObject *>(name), nullptr) << name;
     EXPECT_EQ(w->objectName(), "MainWindow");
     EXPECT_EQ(w->windowTitle(), "MainWindow");
@@ -238,8 +261,8 @@ TEST_F(MainWindowTest, FormAndInitialState)
         if (act->isChecked())
             checked << act->objectName();
     }
-    EXPECT_EQ(checkable, QStringList({"actionCoodinate", "actionGrid", "actionPartHide", "actionCircle",
-                                      "actionColorful"}));
+    EXPECT_EQ(checkable,
+              QStringList({"actionCoodinate", "actionGrid", "actionPartHide", "actionCircle", "actionColorful"}));
     EXPECT_EQ(checked, QStringList({"actionCoodinate", "actionGrid"}));
 
     // Menus, left to right, with the language submenu first in "tool".
@@ -255,7 +278,8 @@ TEST_F(MainWindowTest, FormAndInitialState)
         if (l.connectAction != nullptr)
             sources << QString(l.connectAction) + ":" + QCoreApplication::translate("MainWindow", l.connectEntry);
     }
-    sources << "actionAlgorithmBox:Algorithm Box" << "actionPlayBack:playback file";
+    sources << "actionAlgorithmBox:Algorithm Box"
+            << "actionPlayBack:playback file";
     EXPECT_EQ(entries(a->find<QMenu>("menu_connect_type")), sources);
     EXPECT_EQ(sources.first(), "actionFenk_U:Fenk-U");
     EXPECT_EQ(entries(a->find<QMenu>("menu_tool")),
@@ -431,7 +455,9 @@ TEST(MainWindowColour, StoredBackground)
     struct Case {
         const char *stored;
         QColor expected;
-    } cases[] = {{"10|20|30", QColor(10, 20, 30)}, {"10|20", QColor(0, 0, 0)}, {"a|b|c", QColor(0, 0, 0)},
+    } cases[] = {{"10|20|30", QColor(10, 20, 30)},
+                 {"10|20", QColor(0, 0, 0)},
+                 {"a|b|c", QColor(0, 0, 0)},
                  {"10|300|30", QColor(0, 0, 0)}};
     for (const Case &c : cases) {
         IniSettings::instance()->set_value("Standard", "Color", c.stored, kDoc);
@@ -472,8 +498,8 @@ TEST(MainWindowLanguage, EnglishAndChinese)
         ASSERT_TRUE(zh.loaded());
         MainWindow w;
         const QStringList texts = collect(w);
-        for (const char *expected : {"label: 日志信息", "pb_clean: 清空", "menu_connect_type: 数据源", "menu_tool: 工具",
-                                     "action_Train: 模型训练", "pb_writelidar: 写入在线雷达",
+        for (const char *expected : {"label: 日志信息", "pb_clean: 清空", "menu_connect_type: 数据源",
+                                     "menu_tool: 工具", "action_Train: 模型训练", "pb_writelidar: 写入在线雷达",
                                      "menu_help: 帮助", "rb_view_0: 3D视图", "actionUp: Z 顶视图", "pb_connect: 连接"})
             EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
         EXPECT_TRUE(w.findChild<QLabel *>("label_2")->text().startsWith(QString::fromUtf8("基本操作说明")));
@@ -514,9 +540,11 @@ TEST_F(MainWindowTest, WorkerLinesAreQueuedUntilTheTick)
     const struct {
         int type;
         const char *title;
-    } queued[] = {{1, "debug infomation"}, {2, "warm infomation"}, {3, "error infomation"}, {4, "run state"},
-                  {8, "firmware motor upgrades"}, {9, "firmware mcu upgrades"}, {10, "detect zone  upgrades"},
-                  {12, "model upgrades"}, {22, "log infomation"}};
+    } queued[] = {{1, "debug infomation"},        {2, "warm infomation"},
+                  {3, "error infomation"},        {4, "run state"},
+                  {8, "firmware motor upgrades"}, {9, "firmware mcu upgrades"},
+                  {10, "detect zone  upgrades"},  {12, "model upgrades"},
+                  {22, "log infomation"}};
     QStringList expected;
     for (const auto &q : queued) {
         w->recv_data(q.type, QByteArray("text of ") + QByteArray::number(q.type));
@@ -619,7 +647,8 @@ TEST_F(MainWindowTest, FenkReplies)
     // A result nobody asked for.
     a->session().notes().clear();
     w->recv_data(MSG_CMD_INFO, sumReply(0x8008, u32s({0})));
-    EXPECT_EQ(modal.warningLines(), QStringList({"error|Multiple simultaneous connections to the host computer exist!"}));
+    EXPECT_EQ(modal.warningLines(),
+              QStringList({"error|Multiple simultaneous connections to the host computer exist!"}));
     EXPECT_TRUE(newLines().isEmpty());
 
     // Other frame types are not Fenk-U replies.
@@ -640,7 +669,8 @@ TEST_F(MainWindowTest, RaxoReplies)
         now += kNetworkWarningQuietMs;
         SCOPED_TRACE(int(model));
         a->currentModel() = model;
-        a->session().notes() = {{"imu", 0x8000}, {"run", 0x8005}, {"alg", 0x8006}, {"counters", 0x8008}, {"set", 0x8002}};
+        a->session().notes() = {
+            {"imu", 0x8000}, {"run", 0x8005}, {"alg", 0x8006}, {"counters", 0x8008}, {"set", 0x8002}};
         w->recv_data(MSG_CMD_INFO, sumReply(0x8000, QByteArray(4, '\1')));
         w->recv_data(MSG_CMD_INFO, sumReply(0x8001, QByteArray(608, '\0')));
         w->recv_data(MSG_CMD_INFO, sumReply(0x8005, QByteArray(1, '\1'))); // not "0": still SET OK
@@ -648,10 +678,10 @@ TEST_F(MainWindowTest, RaxoReplies)
         w->recv_data(MSG_CMD_INFO, sumReply(0x8008, u32s({7, 9})));
         w->recv_data(MSG_CMD_INFO, sumReply(0x8002, u32s({3})));
         w->recv_data(MSG_CMD_INFO, sumReply(0x8007, QByteArray(129, '\0'))); // a Fenk-U type
-        EXPECT_EQ(newLines(), QStringList({"[ Info ] IMU calibrate  OK", "[ Info ] get lidar parameters  OK",
-                                           "[ Info ] run SET OK", "[ Info ] alg SET OK",
-                                           "[ Info ] counters GET OK,timestamp:7 count:9",
-                                           "[ Info ] set SET NG  code:3"}));
+        EXPECT_EQ(newLines(),
+                  QStringList({"[ Info ] IMU calibrate  OK", "[ Info ] get lidar parameters  OK", "[ Info ] run SET OK",
+                               "[ Info ] alg SET OK", "[ Info ] counters GET OK,timestamp:7 count:9",
+                               "[ Info ] set SET NG  code:3"}));
         EXPECT_TRUE(a->session().notes().isEmpty());
         // Both bodies reached the page: it shows the zero address and the block's zero counts.
         EXPECT_EQ(page->findChild<QLineEdit *>("le_ip")->text(), "0.0.0.0");
@@ -710,16 +740,19 @@ TEST_F(MainWindowTest, TextReplies)
         w->recv_data(MSG_CMD_INFO, "LSTART OK");
         EXPECT_TRUE(newLines().isEmpty()) << "no note, no line";
 
-        a->session().notes() = {{"start", ANSWER_TEXT}, {"temp", ANSWER_TEXT}, {"temp", ANSWER_TEXT}, {"temp", ANSWER_TEXT}};
+        a->session().notes() = {{"start", ANSWER_TEXT},
+                                {"temp", ANSWER_TEXT},
+                                {"temp", ANSWER_TEXT},
+                                {"temp", ANSWER_TEXT}};
         w->recv_data(MSG_CMD_INFO, QByteArray("OK\0garbage", 10));
         // Before any connection dialog the motor reads the dialog's starting value.
         w->recv_data(MSG_CMD_INFO, "LCPUTmp:452,MOTOR");
         w->recv_data(MSG_CMD_INFO, "CPUTmp=x1,");
         w->recv_data(MSG_CMD_INFO, "CPUTmp:300");
-        EXPECT_EQ(newLines(), QStringList({"[ Info ] start SET OK",
-                                           "[ Info ] mcu temperature:45.2 motor temperature:-1",
-                                           "[ Info ] mcu temperature:0 motor temperature:-1",
-                                           "[ Info ] mcu temperature:30 motor temperature:-1"}));
+        EXPECT_EQ(newLines(),
+                  QStringList({"[ Info ] start SET OK", "[ Info ] mcu temperature:45.2 motor temperature:-1",
+                               "[ Info ] mcu temperature:0 motor temperature:-1",
+                               "[ Info ] mcu temperature:30 motor temperature:-1"}));
         EXPECT_TRUE(a->session().notes().isEmpty());
     }
     // With the dialog's motor temperature.
@@ -828,7 +861,8 @@ TEST_F(MainWindowTest, PlaybackModelAndBoxHeartbeats)
     w->recv_data(MSG_LIDAR_TYPE, "1");
     EXPECT_EQ(a->currentModel(), 1);
     EXPECT_EQ(a->scene().framesKept(), 1);
-    EXPECT_EQ(newLines(), QStringList({"[ lidar type ] lidar type:LDS-Vimo-E", "[ lidar type ] lidar type:LDS-Raxo-E"}));
+    EXPECT_EQ(newLines(),
+              QStringList({"[ lidar type ] lidar type:LDS-Vimo-E", "[ lidar type ] lidar type:LDS-Raxo-E"}));
 
     // Box heartbeats reach the front end only once it exists, and only whole; the first one
     // opens the configurator, which lists the box.
@@ -860,13 +894,17 @@ TEST_F(MainWindowTest, FakeBoxHeartbeatsThroughTheWindow)
     box.box_ip = "127.0.0.7";
     // The listener may join the group a moment after the window is up: announce until heard.
     auto heard = [&](int boxes) {
-        return testsupport::wait_until([&] {
-            sender.send(make_box_heartbeat(box));
-            return testsupport::wait_until([&] {
-                Page_Box *p = a->algorithmBox()->window();
-                return p != nullptr && listedBoxes(p).size() == boxes;
-            }, 50);
-        }, 10000);
+        return testsupport::wait_until(
+            [&] {
+                sender.send(make_box_heartbeat(box));
+                return testsupport::wait_until(
+                    [&] {
+                        Page_Box *p = a->algorithmBox()->window();
+                        return p != nullptr && listedBoxes(p).size() == boxes;
+                    },
+                    50);
+            },
+            10000);
     };
     ASSERT_TRUE(heard(1));
     std::unique_ptr<Page_Box> page(a->algorithmBox()->window()); // the window outlives its front end
@@ -1034,9 +1072,8 @@ TEST_F(MainWindowTest, LanguageChoiceIsStored)
     EXPECT_EQ(stored(), "Chinese");
     w->findChild<QAction *>("action_EN")->trigger();
     EXPECT_EQ(stored(), "English");
-    EXPECT_EQ(modal.warningLines(),
-              QStringList({"warm|The Language configuration must be rebooted to take effect",
-                           "error|The Language configuration must be rebooted to take effect"}));
+    EXPECT_EQ(modal.warningLines(), QStringList({"warm|The Language configuration must be rebooted to take effect",
+                                                 "error|The Language configuration must be rebooted to take effect"}));
     QFile ini(QString::fromStdString(load_test_settings()));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains("Language = English")) << "the file is rewritten at once";
@@ -1252,9 +1289,8 @@ TEST(MainWindowListener, ListenerThatEndedByItselfIsNeitherTouchedNorKept)
     // A heartbeat it passes on shows it bound the freed port and listens.
     int heard = 0;
     QObject context;
-    QObject::connect(a.heartBeat(), &HeartBeatProc::sig_data, &context, [&heard](int type, QByteArray) {
-        heard += type == MSG_HEARTBEAT ? 1 : 0;
-    });
+    QObject::connect(a.heartBeat(), &HeartBeatProc::sig_data, &context,
+                     [&heard](int type, QByteArray) { heard += type == MSG_HEARTBEAT ? 1 : 0; });
     FakeHeartbeatSender sender;
     ASSERT_TRUE(sender.ok());
     QTRY_VERIFY_WITH_TIMEOUT((sender.send(make_heartbeat104(FakeSensorInfo())), heard > 0), 10000);

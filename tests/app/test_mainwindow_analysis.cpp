@@ -106,8 +106,8 @@ protected:
     }
     void typeLimits(std::initializer_list<std::pair<const char *, const char *>> values)
     {
-        for (const char *name : {"le_minx", "le_maxx", "le_miny", "le_maxy", "le_minz", "le_maxz",
-                                 "le_horizontail_min", "le_horizontail_max", "le_vertical_min", "le_vertical_max"})
+        for (const char *name : {"le_minx", "le_maxx", "le_miny", "le_maxy", "le_minz", "le_maxz", "le_horizontail_min",
+                                 "le_horizontail_max", "le_vertical_min", "le_vertical_max"})
             edit(panel, name)->clear();
         for (const auto &v : values)
             edit(panel, v.first)->setText(v.second);
@@ -132,8 +132,8 @@ TEST_F(AnalysisWindow, RectangleSelectionFillsTheLimitEditsAndPausesTheDisplay)
     QTest::mouseClick(view(), Qt::RightButton, {}, widgetPos(3, 2, 0));
 
     // The two middle points: their bounds in the edits, their statistics in the labels.
-    const std::pair<const char *, QString> edits[] = {{"le_minx", "-2"},   {"le_maxx", "2"},  {"le_miny", "-1"},
-                                                      {"le_maxy", "1"},    {"le_minz", "-0.5"}, {"le_maxz", "0.5"}};
+    const std::pair<const char *, QString> edits[] = {{"le_minx", "-2"}, {"le_maxx", "2"},    {"le_miny", "-1"},
+                                                      {"le_maxy", "1"},  {"le_minz", "-0.5"}, {"le_maxz", "0.5"}};
     for (const auto &e : edits)
         EXPECT_EQ(edit(panel, e.first)->text(), e.second) << e.first;
     EXPECT_EQ(labelText(panel, "lb_minconf"), "10");
@@ -173,7 +173,13 @@ TEST_F(AnalysisWindow, TypedLimitsSelectThePointsAndTheStatisticsFollowEachFrame
     const Step steps[] = {
         {kRow, {-2, 2}, "-2", "2", "0", "-2", "2", "1"},
         {{point(-1, 0, 0), point(2.5f, 0, 0), point(2.5f, 0, 0), point(4, 0, 0)},
-         {-1, 2.5f, 2.5f}, "-1", "2.5", g6(4.0 / 3.0), "-2", "2.5", "2"},
+         {-1, 2.5f, 2.5f},
+         "-1",
+         "2.5",
+         g6(4.0 / 3.0),
+         "-2",
+         "2.5",
+         "2"},
         {{point(0.5f, 0, 0), point(9, 0, 0)}, {0.5f}, "0.5", "0.5", "0.5", "-2", "2.5", "3"},
     };
     for (const Step &s : steps) {

@@ -104,10 +104,7 @@ protected:
         return c;
     }
     void click(QWidget *parent, const char *button) { child<QPushButton>(parent, button)->click(); }
-    void type(QWidget *parent, const char *edit, const QString &text)
-    {
-        child<QLineEdit>(parent, edit)->setText(text);
-    }
+    void type(QWidget *parent, const char *edit, const QString &text) { child<QLineEdit>(parent, edit)->setText(text); }
     // Log lines (without time stamps) holding `text`, after the queued lines are written.
     int linesWith(const QString &text)
     {
@@ -225,8 +222,8 @@ TEST_F(BoxWindow, EveryBoxPageCommandReachesTheBoxAndIsLoggedAgainstItsNote)
     type(page, "le_lidar_height", "2.5");
     child<QCheckBox>(page, "cb_out2")->setChecked(true);
     child<QComboBox>(page, "cb_pnp")->setCurrentIndex(1);
-    const char *const buttons[] = {"pb_cir",          "pb_fir",            "pb_factor", "pb_carsize",
-                                   "pb_set_height",   "pb_setstaticframe", "pb_out",    "pb_pnp"};
+    const char *const buttons[] = {"pb_cir", "pb_fir", "pb_factor", "pb_carsize", "pb_set_height", "pb_setstaticframe",
+                                   "pb_out", "pb_pnp"};
     for (const char *b : buttons)
         click(page, b);
     child<QComboBox>(page, "cb_upload_data_type")->setCurrentIndex(1);
@@ -236,9 +233,10 @@ TEST_F(BoxWindow, EveryBoxPageCommandReachesTheBoxAndIsLoggedAgainstItsNote)
                                            "LSPST:1H"};
     ASSERT_TRUE(fake.peer().wait_for(want.size(), kWaitMs));
     EXPECT_EQ(boxTexts(), want);
-    const char *const notes[] = {"set circle num",       "set filter point num",      "set near points factor",
-                                 "set car detect factor", "set lidar height",          "init first frame",
-                                 "set IO board output param", "set pnp/npn",            "set upload data type"};
+    const char *const notes[] = {
+        "set circle num",      "set filter point num", "set near points factor",    "set car detect factor",
+        "set lidar height",    "init first frame",     "set IO board output param", "set pnp/npn",
+        "set upload data type"};
     ASSERT_TRUE(logs("set upload data type SET OK"));
     QStringList got = a->logLines().filter(" SET OK");
     QStringList expected;
@@ -291,7 +289,8 @@ TEST_F(BoxWindow, ZonesWrittenToTheBoxAndReadBackWithTheirProgress)
     // A zone exchange starts with the next datagram from the box.
     fake.send(frameEnd(0));
     ASSERT_TRUE(waitFor([&] { return fake.good_reload_count() == 1; }, 20000));
-    ASSERT_TRUE(waitFor([&] { return a->logLines().filter(QRegularExpression("^\\[ write alarm zone \\] .*:100$")).size() == 1; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return a->logLines().filter(QRegularExpression("^\\[ write alarm zone \\] .*:100$")).size() == 1; }));
 
     // A shape added and not written goes when the box's zones are read back.
     click(editor, "pb_ellipse");
@@ -306,7 +305,8 @@ TEST_F(BoxWindow, ZonesWrittenToTheBoxAndReadBackWithTheirProgress)
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ(back.shapes[i].param[j], written.shapes[i].param[j]) << i << " " << j;
     }
-    EXPECT_TRUE(waitFor([&] { return a->logLines().filter(QRegularExpression("^\\[ read alarm zone \\] .*:100$")).size() == 1; }));
+    EXPECT_TRUE(waitFor(
+        [&] { return a->logLines().filter(QRegularExpression("^\\[ read alarm zone \\] .*:100$")).size() == 1; }));
 }
 
 // ---- Raxo sessions ----
@@ -407,7 +407,7 @@ TEST_F(RaxoWindow, FactoryTestOverTheFramesOfARaxoESession)
 
     // The selection box: the floor and a little above it, not the point 1 m up.
     auto *panel = a->find<QWidget>("page_parse_data");
-    const std::pair<const char *, const char *> limits[] = {{"le_minx", "-1"}, {"le_maxx", "3"}, {"le_miny", "-2"},
+    const std::pair<const char *, const char *> limits[] = {{"le_minx", "-1"}, {"le_maxx", "3"},  {"le_miny", "-2"},
                                                             {"le_maxy", "2"},  {"le_minz", "-1"}, {"le_maxz", "0.5"}};
     for (const auto &l : limits)
         type(panel, l.first, l.second);
@@ -477,7 +477,8 @@ TEST_F(RaxoWindow, RaxoSObjectListFillsTheShownObjectTable)
         d->show(); // what exec would do
         fake.send_data(raxo_zone_monitor_packet(0, record));
         auto *model = qobject_cast<QStandardItemModel *>(d->findChild<QTableView *>("tv_obj_track")->model());
-        EXPECT_TRUE(waitFor([&] { return model->item(1, 0) != nullptr && model->item(1, 0)->text().trimmed() == "9"; }));
+        EXPECT_TRUE(
+            waitFor([&] { return model->item(1, 0) != nullptr && model->item(1, 0)->text().trimmed() == "9"; }));
         for (int r = 0; r < 2; ++r) {
             ids << model->item(r, 0)->text().trimmed();
             alarms << model->item(r, 8)->text().trimmed();
@@ -491,7 +492,8 @@ TEST_F(RaxoWindow, RaxoSObjectListFillsTheShownObjectTable)
     EXPECT_EQ(alarms, QStringList({"alarm", "observe"}));
 
     // Hidden, it is left alone.
-    auto *model = qobject_cast<QStandardItemModel *>(a->objectTable()->findChild<QTableView *>("tv_obj_track")->model());
+    auto *model = qobject_cast<QStandardItemModel *>(
+        a->objectTable()->findChild<QTableView *>("tv_obj_track")->model());
     msg.objects[0].id = 11;
     std::memcpy(record.data(), &msg, sizeof msg);
     fake.send_data(raxo_zone_monitor_packet(0, record));
@@ -544,7 +546,8 @@ TEST_F(RaxoWindow, ZonesAreNotMovedThroughAScratchFolderOthersCanEnter)
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0755), 0);
     const QString refusal =
-        "The folder " + folder + " for the files exchanged with the sensor cannot be used: other users have access to it (mode 0755)";
+        "The folder " + folder
+        + " for the files exchanged with the sensor cannot be used: other users have access to it (mode 0755)";
     click(editor, "pb_rect");
     click(editor, "pb_setzone");
     click(editor, "pb_readzone");

@@ -256,8 +256,7 @@ TEST_P(LayoutTest, NothingIsCutOffOnALaptop)
             w_->switchProperty(page);
             ASSERT_NO_FATAL_FAILURE(lay(size));
             EXPECT_EQ(w_->size(), size);
-            EXPECT_EQ(faults(), QStringList())
-                << size.width() << "x" << size.height() << ", side page " << page;
+            EXPECT_EQ(faults(), QStringList()) << size.width() << "x" << size.height() << ", side page " << page;
             // For a look by eye: the build folder's screenshots/fit_<size>_<language>_<page>.png.
             const QString dir = QString::fromStdString(testsupport::binary_dir()) + "/screenshots";
             QDir().mkpath(dir);
@@ -473,8 +472,11 @@ TEST_P(LayoutTest, PointTableShowsFiveRows)
     for (const QSize size : {kLaptop, kLaptop150, QSize(1366, 768)}) {
         ASSERT_NO_FATAL_FAILURE(lay(size));
         for (const bool frameFirst : {true, false}) {
-            const QString where = QString("%1x%2, %3").arg(size.width()).arg(size.height()).arg(
-                frameFirst ? "the frame before the page" : "the frame while the page is shown");
+            const QString where = QString("%1x%2, %3")
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(frameFirst ? "the frame before the page"
+                                                      : "the frame while the page is shown");
             w_->switchProperty(0);
             table->clearData();
             settle();
@@ -572,8 +574,9 @@ TEST_P(LayoutTest, TheFirstFileKeepsTheViewsSize)
         view->installEventFilter(&resizes);
         modal_.chooserAnswers.push_back(QString::fromStdString(file));
         w_->findChild<QAction *>("actionPlayBack")->trigger();
-        ASSERT_TRUE(testsupport::wait_until(
-            [&] { return a.cacheProgress() == 100.0f && a.playbackRequestsLeft() == 0; }, 30000))
+        ASSERT_TRUE(
+            testsupport::wait_until([&] { return a.cacheProgress() == 100.0f && a.playbackRequestsLeft() == 0; },
+                                    30000))
             << where;
         settle();
         view->removeEventFilter(&resizes);
@@ -589,4 +592,3 @@ TEST_P(LayoutTest, TheFirstFileKeepsTheViewsSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LayoutTest, ::testing::Values("English", "Chinese"));
-

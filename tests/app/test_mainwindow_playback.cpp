@@ -293,8 +293,8 @@ protected:
     // after it never finds them there later.
     bool waitCached(int ms = 20000)
     {
-        if (!testsupport::wait_until(
-                [this] { return a->cacheProgress() == 100.0f && a->playbackRequestsLeft() == 0; }, ms))
+        if (!testsupport::wait_until([this] { return a->cacheProgress() == 100.0f && a->playbackRequestsLeft() == 0; },
+                                     ms))
             return false;
         syncWithPlayback();
         return true;
@@ -313,7 +313,8 @@ protected:
     // has reached the window: for checks that nothing was asked of it.
     void syncWithPlayback()
     {
-        QMetaObject::invokeMethod(a->playbackWorker(), [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            a->playbackWorker(), [] {}, Qt::BlockingQueuedConnection);
         testsupport::drain_events();
     }
     // A test that steps the frames by hand first stops the toolbar's own timer, which the end
@@ -378,8 +379,8 @@ protected:
 struct FileKind {
     const char *name;
     const char *file;
-    int model;          // the answer to the model question; -1: no question
-    int parsedAs;       // the lidar type the worker is given
+    int model;    // the answer to the model question; -1: no question
+    int parsedAs; // the lidar type the worker is given
 };
 
 std::vector<Bytes> raxoScan()
@@ -495,7 +496,7 @@ TEST_F(PlaybackWindowTest, NamesInCapitalsPlayAsTheirKind)
         const FileKind &kind;
         const char *name;
     } cases[] = {
-        {kKinds[5], "VEG.LAS"}, {kKinds[6], "X.PCD"},  {kKinds[1], "A.PCAP"},
+        {kKinds[5], "VEG.LAS"},  {kKinds[6], "X.PCD"},  {kKinds[1], "A.PCAP"},
         {kKinds[2], "A.PcapNG"}, {kKinds[0], "B.DUMP"}, {kKinds[4], "SCAN.VIMO"},
     };
     for (const auto &c : cases) {
@@ -637,8 +638,8 @@ struct DamagedKind {
     const char *file;
     int model; // the answer to the model question; -1: none is asked
     std::function<Bytes()> make;
-    QStringList lines; // in the log, in this order, among others
-    bool cached;       // the file's last frame comes (and "Caching is finish!" once it gave points)
+    QStringList lines;            // in the log, in this order, among others
+    bool cached;                  // the file's last frame comes (and "Caching is finish!" once it gave points)
     const char *absent = nullptr; // no line of the log holds this text
 };
 
@@ -676,20 +677,39 @@ std::vector<Bytes> thirtyPackets()
 const char kCacheFinished[] = "[ log infomation ] Caching is finish!";
 
 const DamagedKind kDamagedKinds[] = {
-    {"no capture", "text.pcap", LIDAR_RAXO_E, [] { return Bytes(5000, 0x42); },
-     {"[ error infomation ] The capture file could not be read: unknown file format"}, false},
-    {"pcap cut in a packet", "cut.pcap", LIDAR_RAXO_E,
-     [] { return cutAt(write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, thirtyPackets())), 24 + 20 * (16 + 287) + 16 + 100); },
+    {"no capture",
+     "text.pcap",
+     LIDAR_RAXO_E,
+     [] { return Bytes(5000, 0x42); },
+     {"[ error infomation ] The capture file could not be read: unknown file format"},
+     false},
+    {"pcap cut in a packet",
+     "cut.pcap",
+     LIDAR_RAXO_E,
+     [] {
+         return cutAt(write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, thirtyPackets())),
+                      24 + 20 * (16 + 287) + 16 + 100);
+     },
      {kCacheFinished,
       "[ warm infomation ] The capture file breaks at packet 21 (truncated dump file; tried to read 287 captured "
       "bytes, only got 100): the packets before it are played",
       "[ log infomation ] playback cache end, package num:20 framenum:4 "},
      true},
-    {"las short of points", "short.las", -1, [] { return lasFile(200, 1065); },
-     {"[ warm infomation ] The LAS file holds fewer points than its header says: 200 of 1065 points read"}, true},
-    {"pcd short of lines", "short.pcd", -1, [] { return pcdFile(600, 1000); },
-     {"[ warm infomation ] The PCD file holds fewer points than its header says: 600 of 1000 points read"}, true},
-    {"dump cut in a record", "cut.dump", -1,
+    {"las short of points",
+     "short.las",
+     -1,
+     [] { return lasFile(200, 1065); },
+     {"[ warm infomation ] The LAS file holds fewer points than its header says: 200 of 1065 points read"},
+     true},
+    {"pcd short of lines",
+     "short.pcd",
+     -1,
+     [] { return pcdFile(600, 1000); },
+     {"[ warm infomation ] The PCD file holds fewer points than its header says: 600 of 1000 points read"},
+     true},
+    {"dump cut in a record",
+     "cut.dump",
+     -1,
      [] {
          std::vector<Bytes> records;
          for (const Bytes &p : thirtyPackets())
@@ -704,7 +724,9 @@ const DamagedKind kDamagedKinds[] = {
      true},
     // What a power cut can leave: a recording whose last blocks are zeros, or nothing but zeros
     // (which does not begin with a record, so the model is asked).
-    {"dump ending in zeros", "zerotail.dump", -1,
+    {"dump ending in zeros",
+     "zerotail.dump",
+     -1,
      [] {
          std::vector<Bytes> records;
          for (const Bytes &p : thirtyPackets())
@@ -718,12 +740,17 @@ const DamagedKind kDamagedKinds[] = {
       "(the last 262144 bytes hold no whole record)",
       "[ log infomation ] playback cache end, package num:30 framenum:6 "},
      true},
-    {"dump of zeros", "zeros.dump", LIDAR_RAXO_E, [] { return Bytes(1 << 20, 0); },
+    {"dump of zeros",
+     "zeros.dump",
+     LIDAR_RAXO_E,
+     [] { return Bytes(1 << 20, 0); },
      {"[ warm infomation ] The file holds no records, only zeros: none of its 1048576 bytes is played",
       "[ log infomation ] playback cache end, package num:0 framenum:0 "},
      true},
     // Sound files that play in part, or hold points without a position: no word of damage.
-    {"pcapng on Ethernet and loopback", "two.pcapng", LIDAR_RAXO_E,
+    {"pcapng on Ethernet and loopback",
+     "two.pcapng",
+     LIDAR_RAXO_E,
      [] {
          const std::vector<Bytes> eth = make_udp_frames(LINK_ETHERNET, thirtyPackets());
          const std::vector<Bytes> sll = make_udp_frames(LINK_LINUX_SLL, thirtyPackets());
@@ -739,8 +766,11 @@ const DamagedKind kDamagedKinds[] = {
       "[ warm infomation ] The capture mixes interface types (Ethernet, then Linux cooked v1), which the capture "
       "library cannot read: the 20 packets before the second are played",
       "[ log infomation ] playback cache end, package num:20 framenum:4 "},
-     true, "breaks"},
-    {"pcd with rows without a position", "nan.pcd", -1,
+     true,
+     "breaks"},
+    {"pcd with rows without a position",
+     "nan.pcd",
+     -1,
      [] {
          std::string s = "FIELDS x y z intensity\nPOINTS 1200\nDATA ascii\n";
          for (size_t i = 0; i < 1200; ++i)
@@ -748,9 +778,9 @@ const DamagedKind kDamagedKinds[] = {
                               : std::to_string(i % 100) + " 1.5 -2 " + std::to_string(i % 200) + "\n";
          return Bytes(s.begin(), s.end());
      },
-     {kCacheFinished,
-      "[ log infomation ] The PCD file holds 120 points without a position (nan): they are not shown"},
-     true, "fewer points"},
+     {kCacheFinished, "[ log infomation ] The PCD file holds 120 points without a position (nan): they are not shown"},
+     true,
+     "fewer points"},
 };
 
 TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
@@ -762,8 +792,8 @@ TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
         // finished is here, so is everything it said before.
         bool done = false;
         QObject context;
-        QObject::connect(a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; }, Qt::QueuedConnection);
         questionLabels.clear();
         a->tick();
         a->log()->clear();
@@ -776,8 +806,7 @@ TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
         int from = 0;
         for (const QString &line : k.lines) {
             const int at = lines.indexOf(line, from);
-            EXPECT_GE(at, 0) << "missing or out of order: " << line.toStdString() << "\nlog:\n"
-                             << all.toStdString();
+            EXPECT_GE(at, 0) << "missing or out of order: " << line.toStdString() << "\nlog:\n" << all.toStdString();
             from = at < 0 ? from : at + 1;
         }
         // Said of a file whose frames are in, not of one that gave none.
@@ -837,8 +866,8 @@ TEST_F(PlaybackWindowTest, ACaptureWithNothingOfTheModelSaysSoAndLoadsNothing)
 
     bool done = false;
     QObject context;
-    QObject::connect(a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; }, Qt::QueuedConnection);
     open(path, LIDAR_RAXO_S);
     ASSERT_EQ(questionLabels.size(), 1);
     ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
@@ -892,12 +921,17 @@ TEST_F(PlaybackWindowTest, CapturesWithNothingToShowSayWhy)
         int model;
         QStringList lines;
     } cases[] = {
-        {"OTHER.PCAP", trafficFile, LIDAR_ALG_BOX,
-         {"[ lidar type ] lidar type:Algorithm Box", "[ log infomation ] playback cache end, package num:39 framenum:0 ",
+        {"OTHER.PCAP",
+         trafficFile,
+         LIDAR_ALG_BOX,
+         {"[ lidar type ] lidar type:Algorithm Box",
+          "[ log infomation ] playback cache end, package num:39 framenum:0 ",
           QString("[ warm infomation ] Nothing to play: 39 packets (%1 bytes) were read, and none of them holds "
                   "Algorithm Box points")
               .arg(trafficFile.size())}},
-        {"OSPF.pcap", frameRelay, LIDAR_RAXO_E,
+        {"OSPF.pcap",
+         frameRelay,
+         LIDAR_RAXO_E,
          {"[ lidar type ] lidar type:LDS-Raxo-E", "[ log infomation ] playback cache end, package num:0 framenum:0 ",
           "[ warm infomation ] Nothing to play: the capture's 6 packets are of link type Frame Relay, which is not "
           "read: only captures on Ethernet, Linux cooked, raw IP and BSD loopback links are played"}},
@@ -917,8 +951,7 @@ TEST_F(PlaybackWindowTest, CapturesWithNothingToShowSayWhy)
         ASSERT_EQ(questionLabels.size(), 1);
         ASSERT_TRUE(waitCached());
         a->tick();
-        EXPECT_EQ(a->logLines(), c.lines)
-            << a->logLines().join("\n").toStdString();
+        EXPECT_EQ(a->logLines(), c.lines) << a->logLines().join("\n").toStdString();
         EXPECT_TRUE(cached().empty());
         EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
         EXPECT_FALSE(bar()->isPlaying());
@@ -1087,8 +1120,8 @@ struct WindowShows {
     }
     bool operator==(const WindowShows &o) const
     {
-        return samePoints(cloud, o.cloud) && tableRows == o.tableRows && panel == o.panel && bar == o.bar &&
-               running == o.running && timerActive == o.timerActive && file == o.file;
+        return samePoints(cloud, o.cloud) && tableRows == o.tableRows && panel == o.panel && bar == o.bar
+               && running == o.running && timerActive == o.timerActive && file == o.file;
     }
     std::string text() const
     {
@@ -1213,8 +1246,8 @@ TEST_F(PlaybackWindowTest, AfterAFileWithNothingToPlayTheNextIsSaidCachedOnlyWhe
         SCOPED_TRACE(n.name);
         bool done = false;
         QObject context;
-        QObject::connect(a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; }, Qt::QueuedConnection);
         a->log()->clear();
         open(n.path, n.model);
         ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
@@ -1230,7 +1263,8 @@ TEST_F(PlaybackWindowTest, AfterAFileWithNothingToPlayTheNextIsSaidCachedOnlyWhe
             std::shared_ptr<QSemaphore> s;
             ~Release() { s->release(); }
         } release{hold};
-        QMetaObject::invokeMethod(a->playbackWorker(), [hold] { hold->acquire(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            a->playbackWorker(), [hold] { hold->acquire(); }, Qt::QueuedConnection);
         open(next);
         testsupport::drain_events();
         a->tick();
@@ -1302,9 +1336,8 @@ TEST_F(CachedWindowTest, StepsAndScrubsThroughTheToolbar)
         bool ends;
     };
     const Step steps[] = {
-        {"next", 1, false}, {"next", 2, false}, {"previous", 1, false}, {"first", 0, false},
-        {"previous", 0, false}, {"last", 10, true}, {"next", 10, false}, {"previous", 9, false},
-        {"next", 10, true},
+        {"next", 1, false}, {"next", 2, false},  {"previous", 1, false}, {"first", 0, false}, {"previous", 0, false},
+        {"last", 10, true}, {"next", 10, false}, {"previous", 9, false}, {"next", 10, true},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(std::string(s.action) + " to " + std::to_string(s.shown));
@@ -1507,7 +1540,8 @@ TEST_F(PlaybackWindowTest, UnkeptLogFolderIsUsedForThisRunAndWarnedOf)
         ASSERT_TRUE(record->isChecked());
         const QStringList started = a->logLines().filter("writing log");
         ASSERT_EQ(started.size(), 1);
-        EXPECT_TRUE(started[0].startsWith(QString::fromStdString("[ Log ] writing log,write file path:" + chosen + "/logdata/")))
+        EXPECT_TRUE(started[0].startsWith(
+            QString::fromStdString("[ Log ] writing log,write file path:" + chosen + "/logdata/")))
             << started[0].toStdString();
         stopRecording();
 
@@ -1521,8 +1555,7 @@ TEST_F(PlaybackWindowTest, UnkeptLogFolderIsUsedForThisRunAndWarnedOf)
         for (const char *key : {"first", "second", "third"})
             IniSettings::instance()->set_value("unkept test", key, c.name, kDoc);
         EXPECT_EQ(modal.warningLines(), QStringList({warning}));
-        EXPECT_EQ(IniSettings::instance()->get_value("unkept test", "third", "", kDoc), c.name)
-            << "held for this run";
+        EXPECT_EQ(IniSettings::instance()->get_value("unkept test", "third", "", kDoc), c.name) << "held for this run";
 
         // Read, never replaced.
         struct stat iniNow {};
@@ -1665,8 +1698,9 @@ TEST_F(PlaybackWindowTest, SlowDiskRecordingSaysWhatItLost)
     testsupport::drain_events();
     EXPECT_TRUE(a->logLines().filter("write log finish").isEmpty()) << "the disk has taken nothing yet";
     disk.open();
-    ASSERT_TRUE(testsupport::wait_until(
-        [this] { return a->logLines().back() == "[ Log ] write log finish,write file path"; }, 60000));
+    ASSERT_TRUE(
+        testsupport::wait_until([this] { return a->logLines().back() == "[ Log ] write log finish,write file path"; },
+                                60000));
     const LogManager::Stats st = LogManager::instance()->stats();
     EXPECT_GT(st.lost, 0u);
     EXPECT_EQ(st.written + st.lost, st.taken);
@@ -1734,7 +1768,8 @@ TEST_F(PlaybackWindowTest, FailedWriteEndsTheRecordingInTheLog)
     ASSERT_EQ(lines.size(), 2) << lines.join("\n").toStdString();
     // The folder is renamed as a stop renames it; the line names the file where it now is.
     const QRegularExpression failed(
-        QString("^\\[ error infomation \\] recording stopped: writing %1-\\d{8}_\\d{6}/%2 failed: %3; 1 records written$")
+        QString(
+            "^\\[ error infomation \\] recording stopped: writing %1-\\d{8}_\\d{6}/%2 failed: %3; 1 records written$")
             .arg(QRegularExpression::escape(QFileInfo(QString::fromStdString(second)).path()),
                  QRegularExpression::escape(QFileInfo(QString::fromStdString(second)).fileName()),
                  QRegularExpression::escape(QString::fromLocal8Bit(std::strerror(ENOSPC)))));
@@ -1808,8 +1843,9 @@ TEST_F(LiveSessionTest, RecordedSessionPlaysBackTheSameFrames)
     // The receiver writes each datagram to the dump before it decodes it.
     const std::string file = LogManager::instance()->current_file(0);
     ASSERT_FALSE(file.empty());
-    ASSERT_TRUE(testsupport::wait_until(
-        [&] { return QFileInfo(QString::fromStdString(file)).size() >= qint64(recordBytes); }, 10000))
+    ASSERT_TRUE(
+        testsupport::wait_until([&] { return QFileInfo(QString::fromStdString(file)).size() >= qint64(recordBytes); },
+                                10000))
         << QFileInfo(QString::fromStdString(file)).size() << " of " << recordBytes << " bytes";
     ASSERT_TRUE(testsupport::wait_until([&] { return live.size() == 8; }, 10000)) << live.size();
     stopRecording();
@@ -1846,8 +1882,8 @@ TEST_F(LiveSessionTest, RecordedSessionPlaysBackTheSameFrames)
 TEST_F(LiveSessionTest, ClosedModelQuestionKeepsTheSessionRunning)
 {
     ASSERT_NO_FATAL_FAILURE(connectRaxoE());
-    ASSERT_TRUE(testsupport::wait_until(
-        [this] { return a->logLines().contains("[ Info ] get lidar parameters  OK"); }, 10000));
+    ASSERT_TRUE(
+        testsupport::wait_until([this] { return a->logLines().contains("[ Info ] get lidar parameters  OK"); }, 10000));
     ASSERT_NO_FATAL_FAILURE(sendFrameOf(2));
     ASSERT_EQ(a->scene().cloud()->GetNumberOfPoints(), 2);
     QPointer<RecvDataProc2> receiver(a->session().raxoReceiver());
@@ -1978,8 +2014,7 @@ TEST_F(PlaybackWindowTest, SnapshotWritesPcdAndLasThatReadBack)
         EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
         EXPECT_EQ(setting("CallbackPath"), path);
         EXPECT_EQ(a->logLines().back(), QString("[ Log ] point cloud saved,write file path:%1").arg(path.c_str()));
-        const PointFrame back =
-            QString(name).endsWith(".pcd", Qt::CaseInsensitive) ? readPcd(path) : readLas(path);
+        const PointFrame back = QString(name).endsWith(".pcd", Qt::CaseInsensitive) ? readPcd(path) : readLas(path);
         ASSERT_EQ(back.size(), cloud().size());
         for (size_t i = 0; i < back.size(); ++i) {
             EXPECT_NEAR(back[i].x, cloud()[i].x, 1e-5) << i;
@@ -2029,8 +2064,7 @@ TEST_F(PlaybackWindowTest, SnapshotRefusalsAreReported)
     };
     const Case cases[] = {
         {"empty cloud", dir + "/empty.pcd", {}, "Point cloud image does not exist!", nullptr, true},
-        {"another suffix", dir + "/shot.PLY", cloud(), nullptr, "The point cloud file must end in .pcd or .las",
-         true},
+        {"another suffix", dir + "/shot.PLY", cloud(), nullptr, "The point cloud file must end in .pcd or .las", true},
         {"no position", dir + "/far.las", far, nullptr, "The point cloud file could not be written", true},
         {"unwritable folder", "/proc/shot.pcd", cloud(),
          "The log path does not have write permission, please change the path.", nullptr, false},
@@ -2106,7 +2140,9 @@ Framing framingOf(vtkRenderer *r, const FrameRef &frame)
         ++f.points;
         bool inside = true;
         for (int k = 0; k < 6; ++k)
-            inside = inside && planes[4 * k] * p.x + planes[4 * k + 1] * p.y + planes[4 * k + 2] * p.z + planes[4 * k + 3] >= 0;
+            inside = inside
+                     && planes[4 * k] * p.x + planes[4 * k + 1] * p.y + planes[4 * k + 2] * p.z + planes[4 * k + 3]
+                            >= 0;
         if (!inside)
             continue;
         ++f.inView;
@@ -2171,9 +2207,9 @@ PointFrame playedPoints(const std::string &path)
 // A survey in map coordinates as a PCD file, each coordinate written to the millimetre.
 std::string surveyPcd(const SurveyLas &las)
 {
-    std::string s = "VERSION 0.7\nFIELDS x y z intensity\nSIZE 8 8 8 2\nTYPE F F F U\nCOUNT 1 1 1 1\nWIDTH " +
-                    std::to_string(las.records.size()) + "\nHEIGHT 1\nPOINTS " + std::to_string(las.records.size()) +
-                    "\nDATA ascii\n";
+    std::string s = "VERSION 0.7\nFIELDS x y z intensity\nSIZE 8 8 8 2\nTYPE F F F U\nCOUNT 1 1 1 1\nWIDTH "
+                    + std::to_string(las.records.size()) + "\nHEIGHT 1\nPOINTS " + std::to_string(las.records.size())
+                    + "\nDATA ascii\n";
     char line[128];
     for (size_t i = 0; i < las.records.size(); ++i) {
         const Point3 c = las.coordinate(i);
@@ -2211,11 +2247,9 @@ TEST_F(PlaybackWindowTest, EveryFileOpensToItsCloudWhereverItLies)
         std::string path;
     };
     const Far files[] = {
-        {"above_the_camera",
-         temp_file("above.las", survey_las({0, 0, 0}, 30, {44, 254}, 0.01, {0, 0, 0}).bytes())},
+        {"above_the_camera", temp_file("above.las", survey_las({0, 0, 0}, 30, {44, 254}, 0.01, {0, 0, 0}).bytes())},
         {"town_636km",
-         temp_file("town.las",
-                   survey_las({636650, 1712650, 0}, 100, {80, 120}, 0.01, {636000, 1712000, 0}).bytes())},
+         temp_file("town.las", survey_las({636650, 1712650, 0}, 100, {80, 120}, 0.01, {636000, 1712000, 0}).bytes())},
         {"northing_5e6",
          temp_file("northing.las",
                    survey_las({2445180, 5001234, 0}, 100, {250, 310}, 0.001, {2445000, 5001000, 0}).bytes())},
@@ -2268,8 +2302,8 @@ TEST_F(PlaybackWindowTest, TheSecondFileOpensFramedAsTheFirst)
 
     const std::string town =
         temp_file("town.las", survey_las({636000, 850000, 0}, 450, {110, 170}, 0.01, {636000, 850000, 0}).bytes());
-    const std::string small = temp_file(
-        "small.las", survey_las({2400000, 1200000, 0}, 5, {135, 140}, 0.001, {2400000, 1200000, 0}).bytes());
+    const std::string small =
+        temp_file("small.las", survey_las({2400000, 1200000, 0}, 5, {135, 140}, 0.001, {2400000, 1200000, 0}).bytes());
     // Opened through the menu and its first frame shown: how the camera shows it.
     const auto openedFraming = [&](const std::string &path) {
         open(path);
@@ -2476,8 +2510,8 @@ TEST_F(PlaybackWindowTest, ThePresetsFitAFarCloudNotTheGridNorAStray)
         std::string path;
         size_t strays; // the file's first records
     } files[] = {
-        {"town", temp_file("town.las", survey_las({636650, 1712650, 0}, 20, {80, 90}, 0.01, {636000, 1712000, 0}).bytes()),
-         0},
+        {"town",
+         temp_file("town.las", survey_las({636650, 1712650, 0}, 20, {80, 90}, 0.01, {636000, 1712000, 0}).bytes()), 0},
         {"stray_at_origin", temp_file("stray.las", stray.bytes()), 1},
         // A 16-beam scanner's file whose dead beam writes a failed return at the origin every
         // sixteenth record: every point counts, and the survey is framed, not the origin.
@@ -2592,8 +2626,8 @@ TEST_F(PlaybackWindowTest, ASnapshotOfAFarFileKeepsItsCoordinates)
             EXPECT_DOUBLE_EQ(h.scale[0], 0.001);
             LasPoint p;
             for (uint64_t i = 0; reader.read_point(i, &p); ++i)
-                back.push_back({p.X * h.scale[0] + h.offset[0], p.Y * h.scale[1] + h.offset[1],
-                                p.Z * h.scale[2] + h.offset[2]});
+                back.push_back(
+                    {p.X * h.scale[0] + h.offset[0], p.Y * h.scale[1] + h.offset[1], p.Z * h.scale[2] + h.offset[2]});
         } else {
             std::ifstream in(path);
             std::string line;

@@ -494,10 +494,11 @@ TEST_F(RaxoSWindow, ModelReadBackRefusesALinkInPlaceOfTheScratchFolder)
     ASSERT_TRUE(QFile::link(elsewhere, folder));
     fake.serve_file("alg_model.bin", modelFile({"car", "person", "bike"}));
     startSession();
-    const QString refusal =
-        "The folder " + folder + " for the files exchanged with the sensor cannot be used: it is a symbolic link";
+    const QString refusal = "The folder " + folder
+                            + " for the files exchanged with the sensor cannot be used: it is a symbolic link";
     ASSERT_TRUE(logs("[ error infomation ] detect model load NG: " + refusal));
-    EXPECT_TRUE(testsupport::wait_until([&] { return modal.warningLines() == QStringList({"error|" + refusal}); }, kWaitMs))
+    EXPECT_TRUE(
+        testsupport::wait_until([&] { return modal.warningLines() == QStringList({"error|" + refusal}); }, kWaitMs))
         << modal.warningLines().join("\n").toStdString();
     EXPECT_EQ(linesEqual("[ warm infomation ] detect model load OK"), 0);
     EXPECT_EQ(field<MultiSelectComboBox>("cb_bind_idx1")->count(), 1) << "no class names";
@@ -577,11 +578,16 @@ TEST_P(RaxoSWindowIn, SettingsAreLoggedAgainstTheirNotes)
         const char *note;
         const char *englishLine;
     } cases[] = {
-        {"pb_setdstip", [&] {
+        {"pb_setdstip",
+         [&] {
              type("le_dstip", "10.0.0.42");
              type("le_dstport", "7001");
-         }, RAXO_SET_UPLOAD_TARGET,
-         {10, 0, 0, 42, 0x59, 0x1B}, 0, "lidar upload ip port", "[ Info ] lidar upload ip port SET OK"},
+         },
+         RAXO_SET_UPLOAD_TARGET,
+         {10, 0, 0, 42, 0x59, 0x1B},
+         0,
+         "lidar upload ip port",
+         "[ Info ] lidar upload ip port SET OK"},
         {"pb_setid", [&] { type("le_id", "4242"); }, RAXO_SET_ID, u32(4242), 7, "id", "[ Info ] id SET NG  code:7"},
         {"pb_distance_filter",
          [&] {
@@ -594,8 +600,12 @@ TEST_P(RaxoSWindowIn, SettingsAreLoggedAgainstTheirNotes)
          u16(70000 & 0xFFFF), 65536, "time area filter algorithm",
          "[ Info ] time area filter algorithm SET NG  code:65536"},
         // Refused by the sensor: the session goes on.
-        {"pb_setip", [&] { type("le_port", "2369"); }, RAXO_SET_ADDRESS,
-         {10, 0, 0, 7, 255, 255, 255, 0, 10, 0, 0, 1, 0x41, 0x09}, 3, "lidar ip mask gateway port",
+        {"pb_setip",
+         [&] { type("le_port", "2369"); },
+         RAXO_SET_ADDRESS,
+         {10, 0, 0, 7, 255, 255, 255, 0, 10, 0, 0, 1, 0x41, 0x09},
+         3,
+         "lidar ip mask gateway port",
          "[ Info ] lidar ip mask gateway port SET NG  code:3"},
     };
     for (const auto &c : cases) {
@@ -753,10 +763,12 @@ TEST_F(RaxoSWindow, AFloodOfRepliesOpensOneBoxAndAStrangersChangeNothing)
     // sent before it has been handled by then (kept or dropped).
     auto deviceWarnsOnce = [&] {
         const size_t before = modal.warnings.size();
-        return testsupport::wait_until([&] {
-            fake.send_to_command_socket(setResult);
-            return testsupport::wait_until([&] { return modal.warnings.size() > before; }, 50);
-        }, kWaitMs);
+        return testsupport::wait_until(
+            [&] {
+                fake.send_to_command_socket(setResult);
+                return testsupport::wait_until([&] { return modal.warnings.size() > before; }, 50);
+            },
+            kWaitMs);
     };
 
     // The stranger, on 127.0.0.3.
@@ -788,10 +800,12 @@ TEST_F(RaxoSWindow, AFloodOfRepliesOpensOneBoxAndAStrangersChangeNothing)
     whileOpen = [&] {
         for (int i = 0; i < kFlood; ++i)
             fake.send_to_command_socket(setResult);
-        flooded = testsupport::wait_until([&] {
-            fake.send_to_command_socket(newerParams);
-            return testsupport::wait_until([&] { return text("le_port") == "2402"; }, 50);
-        }, kWaitMs);
+        flooded = testsupport::wait_until(
+            [&] {
+                fake.send_to_command_socket(newerParams);
+                return testsupport::wait_until([&] { return text("le_port") == "2402"; }, 50);
+            },
+            kWaitMs);
     };
     const size_t shownBefore = modal.warnings.size();
     now += kNetworkWarningQuietMs;
@@ -807,7 +821,7 @@ TEST_F(RaxoSWindow, AFloodOfRepliesOpensOneBoxAndAStrangersChangeNothing)
     EXPECT_LE(trace.lines(), 2 * (seconds + 1)) << "in " << seconds << " s";
     // The stack overflow and the growth of old came with a box per datagram; a generous bound.
     const long grown = residentBytes() - residentBefore;
-    std::printf("resident memory grew %ld KiB; %d trace lines of the command socket in %d s\n",
-                grown / 1024, trace.lines(), seconds);
+    std::printf("resident memory grew %ld KiB; %d trace lines of the command socket in %d s\n", grown / 1024,
+                trace.lines(), seconds);
     EXPECT_LT(grown, 200L * 1024 * 1024);
 }

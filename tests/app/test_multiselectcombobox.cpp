@@ -97,7 +97,9 @@ TEST(MultiSelectComboBox, FaceMakesRoomForTheTickedNamesAndShowsTheirStart)
         opt.initFrom(&c.combo);
         opt.editable = true;
         opt.rect = QRect(0, 0, width, c.combo.height());
-        return c.combo.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &c.combo).width();
+        return c.combo.style()
+            ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &c.combo)
+            .width();
     };
     const QFontMetrics fm(c.display()->font());
     const int bare = c.combo.minimumSizeHint().width();
@@ -191,8 +193,8 @@ TEST(MultiSelectComboBox, WheelChangesNothing)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&c.combo));
     const int index = c.combo.currentIndex();
     for (int delta : {-120, 120, -120}) {
-        QWheelEvent wheel(QPointF(10, 10), QPointF(c.combo.mapToGlobal(QPoint(10, 10))), QPoint(),
-                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(10, 10), QPointF(c.combo.mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&c.combo, &wheel);
     }
     EXPECT_EQ(c.combo.currentIndex(), index);
@@ -218,14 +220,13 @@ TEST(MultiSelectComboBox, ClickOnTheFaceOpensTheListAndTheBandBelowKeepsItOpen)
     const int w = c.combo.width(), h = c.combo.height();
     // Inside the band right below the closed combo: the list stays.
     QCursor::setPos(c.combo.mapToGlobal(QPoint(w / 2, h + h / 2)));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return c.combo.mapFromGlobal(QCursor::pos()) == QPoint(w / 2, h + h / 2); }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return c.combo.mapFromGlobal(QCursor::pos()) == QPoint(w / 2, h + h / 2); }, 2000));
     c.combo.hidePopup();
     EXPECT_TRUE(c.list()->isVisible());
     // Further down: it closes.
     QCursor::setPos(c.combo.mapToGlobal(QPoint(w / 2, 3 * h)));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return c.combo.mapFromGlobal(QCursor::pos()) == QPoint(w / 2, 3 * h); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.combo.mapFromGlobal(QCursor::pos()) == QPoint(w / 2, 3 * h); }, 2000));
     c.combo.hidePopup();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !c.list()->isVisible(); }, 10000));
 }

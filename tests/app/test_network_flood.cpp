@@ -220,8 +220,8 @@ TEST_F(NetworkFloodTest, RaxoSessionsStayUsableAfterTheFirstWarningIsClosed)
         for (uint32_t result : {0u, 0u, 3u})
             pool.push_back(make_command_reply(RAXO_SET, {uint8_t(result), 0, 0, 0}));
         pool.push_back(make_command_reply(RAXO_RUN, {0}));
-        ASSERT_NO_FATAL_FAILURE(floodASensorSession(
-            [&raxo](const Datagram &d) { raxo.send_to_command_socket(d); }, pool, {kMultiple}));
+        ASSERT_NO_FATAL_FAILURE(
+            floodASensorSession([&raxo](const Datagram &d) { raxo.send_to_command_socket(d); }, pool, {kMultiple}));
         w->recv_data(MSG_STOP, QByteArray());
     }
 }
@@ -237,8 +237,7 @@ TEST_F(NetworkFloodTest, FenkUSessionStaysUsableAfterTheFirstWarningIsClosed)
     std::vector<Datagram> pool = junk();
     pool.push_back(make_command_reply(FENK_SET, {0, 0, 0, 0}));
     pool.push_back(make_command_reply(FENK_SET, {7, 0, 0, 0}));
-    ASSERT_NO_FATAL_FAILURE(
-        floodASensorSession([&fenk](const Datagram &d) { fenk.send_data(d); }, pool, {kMultiple}));
+    ASSERT_NO_FATAL_FAILURE(floodASensorSession([&fenk](const Datagram &d) { fenk.send_data(d); }, pool, {kMultiple}));
 }
 
 // A Vimo-E's text replies are read only while a note waits for them: the flood raises nothing.
@@ -280,8 +279,8 @@ TEST_F(NetworkFloodTest, BoxRepliesNobodyAskedForChangeNothing)
     ASSERT_EQ(list->count(), 1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     // Its queries answered: the configurator talks to the box.
-    ASSERT_TRUE(testsupport::wait_until(
-        [&] { return !page->findChild<QLineEdit *>("le_macValue")->text().isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(testsupport::wait_until([&] { return !page->findChild<QLineEdit *>("le_macValue")->text().isEmpty(); },
+                                        kWaitMs));
     emit front->sig_start("127.0.0.2", 1234, LIDAR_ALG_BOX);
     ASSERT_NE(a->session().boxReceiver(), nullptr);
 
@@ -289,10 +288,10 @@ TEST_F(NetworkFloodTest, BoxRepliesNobodyAskedForChangeNothing)
     QFile::remove(history);
     const QString mac = page->findChild<QLineEdit *>("le_macValue")->text();
     std::vector<Datagram> pool = junk();
-    for (const char *text : {"LSMAC:OK", "LSMAC:NG", "LSMAC:NG:1", "LQUUID:OK", "LQUUID:NG", "LQUUID:NG:2",
-                             "LSNET:OK", "LSNET:NG", "REBOOT", "LSGETS:9.9.9.9 1000 1", "LSNETS:10.9.9.9 255.0.0.0 10.9.9.1",
-                             "LQMACH:66:66:66:66:66:66H", "LQMACH:NG", "LUUIDH:EVILH", "LVERSH:EVIL", "LSADD:OK",
-                             "LSDEL:OK", "LSMAC:", "LQUUID:"})
+    for (const char *text :
+         {"LSMAC:OK", "LSMAC:NG", "LSMAC:NG:1", "LQUUID:OK", "LQUUID:NG", "LQUUID:NG:2", "LSNET:OK", "LSNET:NG",
+          "REBOOT", "LSGETS:9.9.9.9 1000 1", "LSNETS:10.9.9.9 255.0.0.0 10.9.9.1", "LQMACH:66:66:66:66:66:66H",
+          "LQMACH:NG", "LUUIDH:EVILH", "LVERSH:EVIL", "LSADD:OK", "LSDEL:OK", "LSMAC:", "LQUUID:"})
         pool.push_back(FakeBoxCommand::reply(text));
     Flood flood([&channel](const Datagram &d) { channel.send_to_host(d); }, pool);
     flood.start();

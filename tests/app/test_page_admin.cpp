@@ -106,9 +106,9 @@ TEST(CommandWindow, CommandsAndRepliesTakeTwoRowsEach)
         if (cmd == "LLSADCH")
             return "CPUTmp:452,MotorTmp:401"; // 23 bytes: padded with one zero
         if (cmd == "LONG")
-            return std::string(1100, 'r');   // more than the window takes
+            return std::string(1100, 'r'); // more than the window takes
         if (cmd == "EXACT")
-            return "ABCD";                   // a multiple of 4: no zero behind it
+            return "ABCD"; // a multiple of 4: no zero behind it
         return pack == S_PACK ? "set ok" : "OK";
     });
     Page_Admin w;
@@ -122,10 +122,8 @@ TEST(CommandWindow, CommandsAndRepliesTakeTwoRowsEach)
     send(w, "EXACT", 1);
     send(w, "LONG", 1);
     ASSERT_EQ(w.model()->rowCount(), 10);
-    const QStringList cmds = {"LSTARH/C_PACK", "LSPTP:1H/S_PACK", "LLSADCH/C_PACK", "EXACT/S_PACK",
-                              "LONG/S_PACK"};
-    const QStringList replies = {"OK", "set ok", "CPUTmp:452,MotorTmp:401", "ABCD",
-                                 QString(1024, 'r')};
+    const QStringList cmds = {"LSTARH/C_PACK", "LSPTP:1H/S_PACK", "LLSADCH/C_PACK", "EXACT/S_PACK", "LONG/S_PACK"};
+    const QStringList replies = {"OK", "set ok", "CPUTmp:452,MotorTmp:401", "ABCD", QString(1024, 'r')};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(cell(w, 2 * i, 1), cmds[i]);

@@ -77,21 +77,17 @@ void expect_frame(const QByteArray &frame, const std::string &text, size_t L)
 struct Emitted {
     explicit Emitted(Page_Box_V0 *page)
     {
-        QObject::connect(page, &Page_Box_V0::sig_sendcmd, page,
-                         [this](QByteArray f, QString note, int type) {
-                             frames.push_back(f);
-                             events.push_back("send:" + text_of(f) + "|" + note.toStdString() + "|"
-                                              + std::to_string(type));
-                         });
+        QObject::connect(page, &Page_Box_V0::sig_sendcmd, page, [this](QByteArray f, QString note, int type) {
+            frames.push_back(f);
+            events.push_back("send:" + text_of(f) + "|" + note.toStdString() + "|" + std::to_string(type));
+        });
         QObject::connect(page, &Page_Box_V0::sig_iconshow, page,
                          [this](bool on) { events.push_back(on ? "icon:1" : "icon:0"); });
         QObject::connect(page, &Page_Box_V0::sig_reset, page, [this] { events.push_back("reset"); });
         // Never emitted by this page.
         QObject::connect(page, &Page_Box_V0::sig_data, page, [this] { events.push_back("data"); });
-        QObject::connect(page, &Page_Box_V0::sig_upgrade, page,
-                         [this] { events.push_back("upgrade"); });
-        QObject::connect(page, &Page_Box_V0::sig_ipchange, page,
-                         [this] { events.push_back("ipchange"); });
+        QObject::connect(page, &Page_Box_V0::sig_upgrade, page, [this] { events.push_back("upgrade"); });
+        QObject::connect(page, &Page_Box_V0::sig_ipchange, page, [this] { events.push_back("ipchange"); });
     }
     void clear()
     {
@@ -106,7 +102,7 @@ using Prepare = std::function<void(Page_Box_V0 *)>;
 
 struct CommandCase {
     const char *name;
-    Prepare fill;         // what the user types or ticks first
+    Prepare fill;       // what the user types or ticks first
     const char *button; // then clicks
     std::string text;   // the command text that goes out
     size_t L;
@@ -159,43 +155,39 @@ TEST(BoxPage, EveryCommandFrameByteForByte)
         {"circles empty", nothing, "pb_cir", "LSCIR:H", 8, "set circle num"},
         {"filter points", fields({{"le_fir", "7"}}), "pb_fir", "LSFIR:7H", 8, "set filter point num"},
         {"filter points empty", nothing, "pb_fir", "LSFIR:H", 8, "set filter point num"},
-        {"factors", fields({{"le_similar_distance_factor", "5"}, {"le_min_poiny_num", "12"}}),
-         "pb_factor", "LSFACTOR:05,12H", 16, "set near points factor"},
+        {"factors", fields({{"le_similar_distance_factor", "5"}, {"le_min_poiny_num", "12"}}), "pb_factor",
+         "LSFACTOR:05,12H", 16, "set near points factor"},
         {"factors empty", nothing, "pb_factor", "LSFACTOR:00,00H", 16, "set near points factor"},
         {"factors longer than two, any text",
-         fields({{"le_similar_distance_factor", "123"}, {"le_min_poiny_num", "ab"}}), "pb_factor",
-         "LSFACTOR:123,abH", 16, "set near points factor"},
+         fields({{"le_similar_distance_factor", "123"}, {"le_min_poiny_num", "ab"}}), "pb_factor", "LSFACTOR:123,abH",
+         16, "set near points factor"},
         {"factor text holding a placeholder stays text",
-         fields({{"le_similar_distance_factor", "%2"}, {"le_min_poiny_num", "7"}}), "pb_factor",
-         "LSFACTOR:%2,07H", 16, "set near points factor"},
+         fields({{"le_similar_distance_factor", "%2"}, {"le_min_poiny_num", "7"}}), "pb_factor", "LSFACTOR:%2,07H", 16,
+         "set near points factor"},
         {"factors filling a whole frame",
-         fields({{"le_similar_distance_factor", QString::fromStdString(long_factor)},
-                 {"le_min_poiny_num", "12"}}),
+         fields({{"le_similar_distance_factor", QString::fromStdString(long_factor)}, {"le_min_poiny_num", "12"}}),
          "pb_factor", "LSFACTOR:" + long_factor + ",12H", 2036, "set near points factor"},
-        {"forklift", fields({{"le_length", "450"}, {"le_width", "180"}, {"le_height", "150"}}),
-         "pb_carsize", "LSCAR:0450,0180,0150H", 24, "set car detect factor"},
-        {"forklift empty", nothing, "pb_carsize", "LSCAR:0000,0000,0000H", 24,
-         "set car detect factor"},
-        {"height 2.5 m", fields({{"le_lidar_height", "2.5"}}), "pb_set_height", "LSHEIGHT:2500H",
+        {"forklift", fields({{"le_length", "450"}, {"le_width", "180"}, {"le_height", "150"}}), "pb_carsize",
+         "LSCAR:0450,0180,0150H", 24, "set car detect factor"},
+        {"forklift empty", nothing, "pb_carsize", "LSCAR:0000,0000,0000H", 24, "set car detect factor"},
+        {"height 2.5 m", fields({{"le_lidar_height", "2.5"}}), "pb_set_height", "LSHEIGHT:2500H", 16,
+         "set lidar height"},
+        {"height 0.0015 m truncates", fields({{"le_lidar_height", "0.0015"}}), "pb_set_height", "LSHEIGHT:1H", 12,
+         "set lidar height"},
+        {"height 65.535 m, the largest", fields({{"le_lidar_height", "65.535"}}), "pb_set_height", "LSHEIGHT:65535H",
          16, "set lidar height"},
-        {"height 0.0015 m truncates", fields({{"le_lidar_height", "0.0015"}}), "pb_set_height",
-         "LSHEIGHT:1H", 12, "set lidar height"},
-        {"height 65.535 m, the largest", fields({{"le_lidar_height", "65.535"}}), "pb_set_height",
-         "LSHEIGHT:65535H", 16, "set lidar height"},
         {"height empty", nothing, "pb_set_height", "LSHEIGHT:0H", 12, "set lidar height"},
-        {"height not a number", fields({{"le_lidar_height", "2,5m"}}), "pb_set_height",
-         "LSHEIGHT:0H", 12, "set lidar height"},
+        {"height not a number", fields({{"le_lidar_height", "2,5m"}}), "pb_set_height", "LSHEIGHT:0H", 12,
+         "set lidar height"},
         {"comparison frame", nothing, "pb_setstaticframe", "LSSFCH", 8, "init first frame"},
         {"no IO box", nothing, "pb_out", "LSOUT:000000H", 16, "set IO board output param"},
-        {"every IO box", io_ticked(all_io_boxes()), "pb_out", "LSOUT:0f0f0fH", 16,
-         "set IO board output param"},
-        {"observe 1, warning 2, alarm 3 and 4", io_ticked({{0, 0}, {1, 1}, {2, 2}, {2, 3}}), "pb_out",
-         "LSOUT:01020cH", 16, "set IO board output param"},
+        {"every IO box", io_ticked(all_io_boxes()), "pb_out", "LSOUT:0f0f0fH", 16, "set IO board output param"},
+        {"observe 1, warning 2, alarm 3 and 4", io_ticked({{0, 0}, {1, 1}, {2, 2}, {2, 3}}), "pb_out", "LSOUT:01020cH",
+         16, "set IO board output param"},
         {"polarity default", nothing, "pb_pnp", "LSPNP:00000000H", 16, "set pnp/npn"},
-        {"outputs 1 and 3 on, NPN", outputs({"cb_out1", "cb_out3"}, 1), "pb_pnp", "LSPNP:10100001H",
+        {"outputs 1 and 3 on, NPN", outputs({"cb_out1", "cb_out3"}, 1), "pb_pnp", "LSPNP:10100001H", 16, "set pnp/npn"},
+        {"every output on, PNP", outputs({"cb_out1", "cb_out2", "cb_out3", "cb_out4"}, 0), "pb_pnp", "LSPNP:11110000H",
          16, "set pnp/npn"},
-        {"every output on, PNP", outputs({"cb_out1", "cb_out2", "cb_out3", "cb_out4"}, 0), "pb_pnp",
-         "LSPNP:11110000H", 16, "set pnp/npn"},
     };
     for (const CommandCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,8 +211,7 @@ TEST(BoxPage, TheComparisonFrameClearsTheCloudAfterItsCommand)
     Page_Box_V0 page;
     Emitted out(&page);
     click(&page, "pb_setstaticframe");
-    EXPECT_EQ(out.events,
-              (std::vector<std::string>{"send:LSSFCH|init first frame|4", "reset"}));
+    EXPECT_EQ(out.events, (std::vector<std::string>{"send:LSSFCH|init first frame|4", "reset"}));
     // "LSSFCH" is six bytes: two zero bytes fill it to 8, in a 20-byte datagram.
     ASSERT_EQ(out.frames[0].size(), 20);
     EXPECT_EQ(out.frames[0].mid(8, 8), QByteArray("LSSFCH\0\0", 8));
@@ -236,8 +227,8 @@ TEST(BoxPage, RefusesWhatDoesNotFitAndSendsNothing)
     } cases[] = {
         {"negative height", fields({{"le_lidar_height", "-1"}}), "pb_set_height",
          "The lidar height must be between 0 and 65.535 m!"},
-        {"negative height under a millimetre", fields({{"le_lidar_height", "-0.0005"}}),
-         "pb_set_height", "The lidar height must be between 0 and 65.535 m!"},
+        {"negative height under a millimetre", fields({{"le_lidar_height", "-0.0005"}}), "pb_set_height",
+         "The lidar height must be between 0 and 65.535 m!"},
         {"65.536 m", fields({{"le_lidar_height", "65.536"}}), "pb_set_height",
          "The lidar height must be between 0 and 65.535 m!"},
         {"70 m", fields({{"le_lidar_height", "70"}}), "pb_set_height",
@@ -249,11 +240,11 @@ TEST(BoxPage, RefusesWhatDoesNotFitAndSendsNothing)
         {"inf", fields({{"le_lidar_height", "inf"}}), "pb_set_height",
          "The lidar height must be between 0 and 65.535 m!"},
         {"factor text one byte past a frame",
-         fields({{"le_similar_distance_factor", QString(2024, '9')}, {"le_min_poiny_num", "12"}}),
-         "pb_factor", "The command is too long to send!"},
+         fields({{"le_similar_distance_factor", QString(2024, '9')}, {"le_min_poiny_num", "12"}}), "pb_factor",
+         "The command is too long to send!"},
         {"factor text of 100000 bytes",
-         fields({{"le_similar_distance_factor", "1"}, {"le_min_poiny_num", QString(100000, 'x')}}),
-         "pb_factor", "The command is too long to send!"},
+         fields({{"le_similar_distance_factor", "1"}, {"le_min_poiny_num", QString(100000, 'x')}}), "pb_factor",
+         "The command is too long to send!"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,11 +264,9 @@ TEST(BoxPage, RefusesWhatDoesNotFitAndSendsNothing)
 TEST(BoxPage, BuildCmdFrameMakesTheVimoQueryAndRefusesWhatDoesNotFit)
 {
     // The main window's Vimo-E parameter query uses the same builder.
-    pagetest::expect_text_frame(Page_Box_V0::buildCmdFrame(QUERY_PACK, 6, "xxxxxx"), QUERY_PACK,
-                                "xxxxxx", 8);
+    pagetest::expect_text_frame(Page_Box_V0::buildCmdFrame(QUERY_PACK, 6, "xxxxxx"), QUERY_PACK, "xxxxxx", 8);
     // A text whose length is a multiple of 4 carries no terminating zero.
-    pagetest::expect_text_frame(Page_Box_V0::buildCmdFrame(C_PACK, 8, "LSTFX:1H"), C_PACK,
-                                "LSTFX:1H", 8);
+    pagetest::expect_text_frame(Page_Box_V0::buildCmdFrame(C_PACK, 8, "LSTFX:1H"), C_PACK, "LSTFX:1H", 8);
     expect_frame(Page_Box_V0::buildCmdFrame(S_PACK, 0, nullptr), "", 0);
     const std::string big(2037, 'a');
     EXPECT_TRUE(Page_Box_V0::buildCmdFrame(S_PACK, 2037, big.data()).isEmpty());
@@ -301,8 +290,7 @@ TEST(BoxPage, UploadTypeSequenceAndIconDisplay)
 
     // "报警数据" keeps the box shown and sends its state.
     combo->setCurrentIndex(2);
-    EXPECT_EQ(out.events, (std::vector<std::string>{"send:LSPST:2H|set upload data type|4",
-                                                    "icon:1", "reset"}));
+    EXPECT_EQ(out.events, (std::vector<std::string>{"send:LSPST:2H|set upload data type|4", "icon:1", "reset"}));
     EXPECT_TRUE(icons->isVisible());
     EXPECT_TRUE(icons->isChecked());
     expect_frame(out.frames[0], "LSPST:2H", 8);
@@ -315,8 +303,7 @@ TEST(BoxPage, UploadTypeSequenceAndIconDisplay)
 
     // "原始数据" hides and unchecks it, and the display falls back to points.
     combo->setCurrentIndex(0);
-    EXPECT_EQ(out.events, (std::vector<std::string>{"send:LSPST:0H|set upload data type|4",
-                                                    "icon:0", "reset"}));
+    EXPECT_EQ(out.events, (std::vector<std::string>{"send:LSPST:0H|set upload data type|4", "icon:0", "reset"}));
     EXPECT_FALSE(icons->isVisible());
     EXPECT_FALSE(icons->isChecked());
     out.clear();
@@ -327,8 +314,7 @@ TEST(BoxPage, UploadTypeSequenceAndIconDisplay)
 
     // "修正数据" also hides it.
     combo->setCurrentIndex(1);
-    EXPECT_EQ(out.events, (std::vector<std::string>{"send:LSPST:1H|set upload data type|4",
-                                                    "icon:0", "reset"}));
+    EXPECT_EQ(out.events, (std::vector<std::string>{"send:LSPST:1H|set upload data type|4", "icon:0", "reset"}));
     out.clear();
 
     // A type the box has and the page does not list (3) leaves no valid index: nothing goes back
@@ -365,8 +351,8 @@ TEST(BoxPage, StartsAsTheFormSays)
     const QString grey10 = "min-width: 10px;min-height: 10px;max-width: 10px;max-height: 10px;"
                            "border-radius: 5px;border:1px solid black;background-color:"
                            "rgb(190,190,190)";
-    for (const char *lamp : {"lb_c_alarm", "lb_c_warm", "lb_c_obs", "lb_p_alarm", "lb_p_warm",
-                             "lb_p_obs", "lb_base_alarm", "lb_base_warm", "lb_base_obs"}) {
+    for (const char *lamp : {"lb_c_alarm", "lb_c_warm", "lb_c_obs", "lb_p_alarm", "lb_p_warm", "lb_p_obs",
+                             "lb_base_alarm", "lb_base_warm", "lb_base_obs"}) {
         auto *l = child<QLabel>(&page, lamp);
         EXPECT_EQ(l->styleSheet(), grey10) << lamp;
         EXPECT_TRUE(l->text().isEmpty()) << lamp;
@@ -413,8 +399,11 @@ TEST(BoxPage, StartsAsTheFormSays)
         const char *field;
         const char *typed;
         const char *kept;
-    } typing[] = {{"le_cir", "12", "1"}, {"le_fir", "x9", "9"}, {"le_length", "45000", "4500"},
-                  {"le_width", "-7", "7"}, {"le_height", "abc150", "150"}};
+    } typing[] = {{"le_cir", "12", "1"},
+                  {"le_fir", "x9", "9"},
+                  {"le_length", "45000", "4500"},
+                  {"le_width", "-7", "7"},
+                  {"le_height", "abc150", "150"}};
     for (const auto &t : typing) {
         auto *e = child<QLineEdit>(&page, t.field);
         QTest::keyClicks(e, t.typed);
@@ -437,8 +426,12 @@ TEST(BoxPage, LampStyles)
         int colour;
         int size;
         const char *background;
-    } cases[] = {{0, 10, "rgb(190,190,190)"}, {1, 10, "rgb(0,255,0)"}, {2, 15, "rgb(0,0,255)"},
-                 {3, 20, "rgb(255,255,0)"},   {4, 9, "rgb(255,0,0)"},   {5, 10, ""},
+    } cases[] = {{0, 10, "rgb(190,190,190)"},
+                 {1, 10, "rgb(0,255,0)"},
+                 {2, 15, "rgb(0,0,255)"},
+                 {3, 20, "rgb(255,255,0)"},
+                 {4, 9, "rgb(255,0,0)"},
+                 {5, 10, ""},
                  {-1, 10, ""}};
     for (const auto &c : cases) {
         Page_Box_V0::setLampStyle(&lamp, c.colour, c.size);
@@ -468,8 +461,8 @@ TEST_P(BoxPageTranslated, NotesAndWarningsAreInTheLanguage)
             EXPECT_GE(l->height(), l->sizeHint().height()) << l->objectName().toStdString();
     QApplication::setFont(font);
     Emitted out(&page);
-    for (const char *b : {"pb_cir", "pb_fir", "pb_factor", "pb_carsize", "pb_set_height",
-                          "pb_setstaticframe", "pb_out", "pb_pnp"})
+    for (const char *b :
+         {"pb_cir", "pb_fir", "pb_factor", "pb_carsize", "pb_set_height", "pb_setstaticframe", "pb_out", "pb_pnp"})
         click(&page, b);
     child<QComboBox>(&page, "cb_upload_data_type")->setCurrentIndex(2);
     type(&page, "le_lidar_height", "-1");
@@ -517,11 +510,10 @@ protected:
         rx->setBindAddress("127.0.0.1");
         rx->init(kBoxPort, "127.0.0.2", kBoxPort);
         probe.watch(rx.get());
-        QObject::connect(&page, &Page_Box_V0::sig_sendcmd, &page,
-                         [this](QByteArray f, QString, int type) {
-                             if (type == LIDAR_ALG_BOX)
-                                 rx->SendCmd(f.constData(), f.size());
-                         });
+        QObject::connect(&page, &Page_Box_V0::sig_sendcmd, &page, [this](QByteArray f, QString, int type) {
+            if (type == LIDAR_ALG_BOX)
+                rx->SendCmd(f.constData(), f.size());
+        });
         QObject::connect(rx.get(), &RecvBoxDataProc::sig_uploadtype, &page, [this](int t) {
             ++upload_reports;
             child<QComboBox>(&page, "cb_upload_data_type")->setCurrentIndex(t);
@@ -542,8 +534,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const Datagram &d : box.peer().received())
-            out.push_back(text_of(QByteArray(reinterpret_cast<const char *>(d.bytes.data()),
-                                             int(d.bytes.size()))));
+            out.push_back(text_of(QByteArray(reinterpret_cast<const char *>(d.bytes.data()), int(d.bytes.size()))));
         return out;
     }
 
@@ -579,15 +570,13 @@ TEST_F(BoxPageWithBox, EverySettingReachesTheBoxAndIsAnswered)
     QTest::mouseClick(io_box(&page, 2, 3), Qt::LeftButton);
     QTest::mouseClick(child<QCheckBox>(&page, "cb_out2"), Qt::LeftButton);
     child<QComboBox>(&page, "cb_pnp")->setCurrentIndex(1);
-    for (const char *b : {"pb_cir", "pb_fir", "pb_factor", "pb_carsize", "pb_set_height",
-                          "pb_setstaticframe", "pb_out", "pb_pnp"})
+    for (const char *b :
+         {"pb_cir", "pb_fir", "pb_factor", "pb_carsize", "pb_set_height", "pb_setstaticframe", "pb_out", "pb_pnp"})
         click(&page, b);
     child<QComboBox>(&page, "cb_upload_data_type")->setCurrentIndex(1);
 
-    const std::vector<std::string> want = {"LSCIR:4H",        "LSFIR:6H",
-                                           "LSFACTOR:05,12H", "LSCAR:0450,0180,0150H",
-                                           "LSHEIGHT:2500H",  "LSSFCH",
-                                           "LSOUT:000008H",   "LSPNP:01000001H",
+    const std::vector<std::string> want = {"LSCIR:4H",       "LSFIR:6H", "LSFACTOR:05,12H", "LSCAR:0450,0180,0150H",
+                                           "LSHEIGHT:2500H", "LSSFCH",   "LSOUT:000008H",   "LSPNP:01000001H",
                                            "LSPST:1H"};
     ASSERT_TRUE(box.peer().wait_for(want.size(), 30000));
     EXPECT_EQ(box_texts(), want);

@@ -30,10 +30,7 @@ protected:
     {
         child<QLineEdit>(page, field)->setText(text);
     }
-    static void check(QWidget *page, const char *box, bool on)
-    {
-        child<QCheckBox>(page, box)->setChecked(on);
-    }
+    static void check(QWidget *page, const char *box, bool on) { child<QCheckBox>(page, box)->setChecked(on); }
 };
 
 // Checks every field of a set frame and the sum byte.
@@ -68,59 +65,52 @@ struct SetCase {
 
 TEST_F(FenkPage, EverySetFrameByteForByte)
 {
-    auto t = [](const char *f, const char *text) {
-        return [=](QWidget *p) { child<QLineEdit>(p, f)->setText(text); };
-    };
+    auto t = [](const char *f, const char *text) { return [=](QWidget *p) { child<QLineEdit>(p, f)->setText(text); }; };
     auto all = [](std::vector<std::function<void(QWidget *)>> steps) {
         return [=](QWidget *p) {
             for (const auto &s : steps)
                 s(p);
         };
     };
-    auto box = [](const char *b, bool on) {
-        return [=](QWidget *p) { child<QCheckBox>(p, b)->setChecked(on); };
-    };
-    const std::string utf8_sn = "\xC3\x9C" "n\xC3\xAF"; // "Ünï": 3 characters, 5 bytes
+    auto box = [](const char *b, bool on) { return [=](QWidget *p) { child<QCheckBox>(p, b)->setChecked(on); }; };
+    const std::string utf8_sn = "\xC3\x9C"
+                                "n\xC3\xAF"; // "Ünï": 3 characters, 5 bytes
     const std::vector<SetCase> cases = {
-        {"serial number", t("le_sn_2", "SN-0042"), "pb_setsn_2", 0,
-         bytes({'S', 'N', '-', '0', '0', '4', '2'}), "sn"},
+        {"serial number", t("le_sn_2", "SN-0042"), "pb_setsn_2", 0, bytes({'S', 'N', '-', '0', '0', '4', '2'}), "sn"},
         {"empty serial number", t("le_sn_2", ""), "pb_setsn_2", 0, {}, "sn"},
         {"serial number counted in bytes",
-         [](QWidget *p) { child<QLineEdit>(p, "le_sn_2")->setText(QString::fromUtf8("Ünï")); },
-         "pb_setsn_2", 0, std::vector<uint8_t>(utf8_sn.begin(), utf8_sn.end()), "sn"},
-        {"id all bits", t("le_id_2", "4294967295"), "pb_setid_2", 1, bytes({0xFF, 0xFF, 0xFF, 0xFF}),
-         "id"},
+         [](QWidget *p) { child<QLineEdit>(p, "le_sn_2")->setText(QString::fromUtf8("Ünï")); }, "pb_setsn_2", 0,
+         std::vector<uint8_t>(utf8_sn.begin(), utf8_sn.end()), "sn"},
+        {"id all bits", t("le_id_2", "4294967295"), "pb_setid_2", 1, bytes({0xFF, 0xFF, 0xFF, 0xFF}), "id"},
         {"id past 32 bits", t("le_id_2", "4294967296"), "pb_setid_2", 1, bytes({0, 0, 0, 0}), "id"},
         {"id", t("le_id_2", "305419896"), "pb_setid_2", 1, bytes({0x78, 0x56, 0x34, 0x12}), "id"},
         {"address with leading zeros",
-         all({t("le_ip_2", "192.168.001.010"), t("le_mask_2", "255.255.255.0"),
-              t("le_gateway_2", "192.168.1.1"), t("le_port_2", "2368")}),
-         "pb_setip_2", 2,
-         bytes({192, 168, 1, 10, 255, 255, 255, 0, 192, 168, 1, 1, 0x40, 0x09}),
+         all({t("le_ip_2", "192.168.001.010"), t("le_mask_2", "255.255.255.0"), t("le_gateway_2", "192.168.1.1"),
+              t("le_port_2", "2368")}),
+         "pb_setip_2", 2, bytes({192, 168, 1, 10, 255, 255, 255, 0, 192, 168, 1, 1, 0x40, 0x09}),
          "lidar ip mask gateway port"},
-        {"upload target", all({t("le_dstip_2", "10.1.2.3"), t("le_dstport_2", "65535")}),
-         "pb_setdstip_2", 3, bytes({10, 1, 2, 3, 0xFF, 0xFF}), "lidar upload ip port"},
+        {"upload target", all({t("le_dstip_2", "10.1.2.3"), t("le_dstport_2", "65535")}), "pb_setdstip_2", 3,
+         bytes({10, 1, 2, 3, 0xFF, 0xFF}), "lidar upload ip port"},
         {"pwm 99", t("le_pwm_2", "99"), "pb_pwm_2", 4, bytes({99, 0}), "pwm"},
         {"pwm empty reads 0", t("le_pwm_2", ""), "pb_pwm_2", 4, bytes({0, 0}), "pwm"},
         {"pwm -5 reads 0", t("le_pwm_2", "-5"), "pb_pwm_2", 4, bytes({0, 0}), "pwm"},
         {"no data type", [](QWidget *) {}, "pb_setdatatype_2", 5, bytes({0, 0}), "data type"},
         {"every data type",
-         all({box("cb_data1_2", true), box("cb_data2_2", true), box("cb_data3_2", true),
-              box("cb_data4_2", true), box("cb_data5_2", true)}),
+         all({box("cb_data1_2", true), box("cb_data2_2", true), box("cb_data3_2", true), box("cb_data4_2", true),
+              box("cb_data5_2", true)}),
          "pb_setdatatype_2", 5, bytes({0x3E, 0}), "data type"},
-        {"distance and depth", all({box("cb_data2_2", true), box("cb_data4_2", true)}),
-         "pb_setdatatype_2", 5, bytes({0x14, 0}), "data type"},
-        {"confidence off still sends the threshold", t("le_confidence_filter_thr_2", "300"),
-         "pb_setconfidence_2", 7, bytes({0, 0x2C, 0x01}), "confidence"},
+        {"distance and depth", all({box("cb_data2_2", true), box("cb_data4_2", true)}), "pb_setdatatype_2", 5,
+         bytes({0x14, 0}), "data type"},
+        {"confidence off still sends the threshold", t("le_confidence_filter_thr_2", "300"), "pb_setconfidence_2", 7,
+         bytes({0, 0x2C, 0x01}), "confidence"},
         {"confidence threshold past 16 bits",
          all({box("cb_confidence_filter_enable_2", true), t("le_confidence_filter_thr_2", "65536")}),
          "pb_setconfidence_2", 7, bytes({1, 0, 0}), "confidence"},
         {"distance filter",
-         all({box("cb_distancefitter", true), t("le_mindistance", "100"),
-              t("le_maxdistance", "65535")}),
+         all({box("cb_distancefitter", true), t("le_mindistance", "100"), t("le_maxdistance", "65535")}),
          "pb_distancefitter", 9, bytes({1, 100, 0, 0xFF, 0xFF}), "distance fitter"},
-        {"distance past 16 bits", all({t("le_mindistance", "70000"), t("le_maxdistance", "x")}),
-         "pb_distancefitter", 9, bytes({0, 0, 0, 0, 0}), "distance fitter"},
+        {"distance past 16 bits", all({t("le_mindistance", "70000"), t("le_maxdistance", "x")}), "pb_distancefitter", 9,
+         bytes({0, 0, 0, 0, 0}), "distance fitter"},
     };
     for (const SetCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,12 +132,9 @@ TEST_F(FenkPage, AddressSetIsFollowedByTheAddressChange)
 {
     Page_Hoby_U page;
     QStringList order;
-    QObject::connect(&page, &Page_Hoby_U::sig_sendcmd, [&](QByteArray, QString note, int) {
-        order << "cmd:" + note;
-    });
-    QObject::connect(&page, &Page_Hoby_U::sig_lidaripchange, [&](QString ip, int port) {
-        order << QString("ip:%1:%2").arg(ip).arg(port);
-    });
+    QObject::connect(&page, &Page_Hoby_U::sig_sendcmd, [&](QByteArray, QString note, int) { order << "cmd:" + note; });
+    QObject::connect(&page, &Page_Hoby_U::sig_lidaripchange,
+                     [&](QString ip, int port) { order << QString("ip:%1:%2").arg(ip).arg(port); });
     type(&page, "le_ip_2", "192.168.001.010");
     type(&page, "le_mask_2", "255.255.0.0");
     type(&page, "le_gateway_2", "192.168.7.1");
@@ -157,8 +144,8 @@ TEST_F(FenkPage, AddressSetIsFollowedByTheAddressChange)
     type(&page, "le_dstip_2", "192.168.1.100");
     type(&page, "le_dstport_2", "2368");
     child<QPushButton>(&page, "pb_setdstip_2")->click();
-    EXPECT_EQ(order, QStringList({"cmd:lidar ip mask gateway port", "ip:192.168.001.010:2368",
-                                  "cmd:lidar upload ip port"}));
+    EXPECT_EQ(order,
+              QStringList({"cmd:lidar ip mask gateway port", "ip:192.168.001.010:2368", "cmd:lidar upload ip port"}));
 }
 
 TEST_F(FenkPage, RefusalsWarnAndSendNothing)
@@ -178,28 +165,48 @@ TEST_F(FenkPage, RefusalsWarnAndSendNothing)
         {"pwm 100", {{"le_pwm_2", "100"}}, "pb_pwm_2", "error|pwn set range(0,100)"},
         {"pwm 65535", {{"le_pwm_2", "65535"}}, "pb_pwm_2", "error|pwn set range(0,100)"},
         {"empty port",
-         {{"le_ip_2", "192.168.1.10"}, {"le_mask_2", "255.255.255.0"}, {"le_gateway_2", "192.168.1.1"},
+         {{"le_ip_2", "192.168.1.10"},
+          {"le_mask_2", "255.255.255.0"},
+          {"le_gateway_2", "192.168.1.1"},
           {"le_port_2", ""}},
-         "pb_setip_2", address},
+         "pb_setip_2",
+         address},
         {"port past 32 bits",
-         {{"le_ip_2", "192.168.1.10"}, {"le_mask_2", "255.255.255.0"}, {"le_gateway_2", "192.168.1.1"},
+         {{"le_ip_2", "192.168.1.10"},
+          {"le_mask_2", "255.255.255.0"},
+          {"le_gateway_2", "192.168.1.1"},
           {"le_port_2", "4294969664"}},
-         "pb_setip_2", address},
+         "pb_setip_2",
+         address},
         {"gateway outside the subnet",
-         {{"le_ip_2", "192.168.1.10"}, {"le_mask_2", "255.255.255.0"}, {"le_gateway_2", "10.0.0.1"},
+         {{"le_ip_2", "192.168.1.10"},
+          {"le_mask_2", "255.255.255.0"},
+          {"le_gateway_2", "10.0.0.1"},
           {"le_port_2", "2368"}},
-         "pb_setip_2", address},
+         "pb_setip_2",
+         address},
         {"mask with a hole",
-         {{"le_ip_2", "192.168.1.10"}, {"le_mask_2", "255.0.255.0"}, {"le_gateway_2", "192.168.1.1"},
+         {{"le_ip_2", "192.168.1.10"},
+          {"le_mask_2", "255.0.255.0"},
+          {"le_gateway_2", "192.168.1.1"},
           {"le_port_2", "2368"}},
-         "pb_setip_2", address},
-        {"upload address with five parts", {{"le_dstip_2", "192.168.1.1.1"}, {"le_dstport_2", "2368"}},
-         "pb_setdstip_2", target},
-        {"upload port below 1001", {{"le_dstip_2", "192.168.1.100"}, {"le_dstport_2", "1000"}},
-         "pb_setdstip_2", target},
-        {"serial number past the buffer", {{"le_sn_2", long_sn}}, "pb_setsn_2",
+         "pb_setip_2",
+         address},
+        {"upload address with five parts",
+         {{"le_dstip_2", "192.168.1.1.1"}, {"le_dstport_2", "2368"}},
+         "pb_setdstip_2",
+         target},
+        {"upload port below 1001",
+         {{"le_dstip_2", "192.168.1.100"}, {"le_dstport_2", "1000"}},
+         "pb_setdstip_2",
+         target},
+        {"serial number past the buffer",
+         {{"le_sn_2", long_sn}},
+         "pb_setsn_2",
          "error|sn is too long (at most 1020 bytes)!"},
-        {"serial number past the buffer in bytes", {{"le_sn_2", wide_sn}}, "pb_setsn_2",
+        {"serial number past the buffer in bytes",
+         {{"le_sn_2", wide_sn}},
+         "pb_setsn_2",
          "error|sn is too long (at most 1020 bytes)!"},
     };
     for (const Case &c : cases) {
@@ -232,10 +239,9 @@ TEST_F(FenkPage, GeneralFrameBuilderMatchesTheQueryLayout)
 {
     const uint8_t zero = 0;
     const QByteArray query = Page_Hoby_U::buildFrame(0, 0x1234, FENK_GET_PARAM, 1, &zero);
-    EXPECT_EQ(bytes(query), bytes({'L', 'H', 0, 0, 0x34, 0x12, 7, 0, 1, 0, 0, 0, 0,
-                                   ('L' + 'H' + 0x34 + 0x12 + 7 + 1) & 0xFF}));
-    EXPECT_EQ(bytes(Page_Hoby_U::buildFrame(0, 5, 6, 0, nullptr)),
-              lh_make_sum_frame(0, 5, 6, nullptr, 0));
+    EXPECT_EQ(bytes(query),
+              bytes({'L', 'H', 0, 0, 0x34, 0x12, 7, 0, 1, 0, 0, 0, 0, ('L' + 'H' + 0x34 + 0x12 + 7 + 1) & 0xFF}));
+    EXPECT_EQ(bytes(Page_Hoby_U::buildFrame(0, 5, 6, 0, nullptr)), lh_make_sum_frame(0, 5, 6, nullptr, 0));
     const std::vector<uint8_t> big(LH_SUM_MAX_PAYLOAD + 1, 1);
     EXPECT_TRUE(Page_Hoby_U::buildFrame(0, 1, 1, uint32_t(big.size()), big.data()).isEmpty());
     EXPECT_EQ(Page_Hoby_U::buildFrame(0, 1, 1, uint32_t(big.size() - 1), big.data()).size(),
@@ -256,7 +262,7 @@ std::vector<uint8_t> param_body()
     std::vector<uint8_t> b(f::kSize, 0);
     auto text = [&](size_t at, const std::string &s) { std::copy(s.begin(), s.end(), b.begin() + long(at)); };
     text(f::kModel, "LDS-Fenk-U");
-    text(f::kSerial, std::string(32, 'S'));   // no zero: the next field must not show
+    text(f::kSerial, std::string(32, 'S')); // no zero: the next field must not show
     wr_u32(&b[f::kId], 4294967295u);
     wr_u32(&b[f::kSoftVersion], (1u << 26) | (1u << 20) | 5u);
     wr_u32(&b[f::kHardVersion], (63u << 26) | (63u << 20) | 0xFFFFFu);
@@ -296,12 +302,10 @@ TEST_F(FenkPage, ParameterReplyFillsEveryField)
     page.setInfo(reinterpret_cast<const char *>(body.data()), int(body.size()));
 
     const std::vector<std::pair<const char *, QString>> edits = {
-        {"le_sn_2", QString(32, 'S')},   {"le_id_2", "4294967295"},
-        {"le_ip_2", "192.168.1.10"},     {"le_mask_2", "255.255.255.0"},
-        {"le_gateway_2", "10.0.0.1"},    {"le_port_2", "0"},
-        {"le_dstip_2", "192.168.1.100"}, {"le_dstport_2", "2368"},
-        {"le_pwm_2", "55"},              {"le_confidence_filter_thr_2", "300"},
-        {"le_mindistance", "100"},       {"le_maxdistance", "65535"},
+        {"le_sn_2", QString(32, 'S')},         {"le_id_2", "4294967295"},    {"le_ip_2", "192.168.1.10"},
+        {"le_mask_2", "255.255.255.0"},        {"le_gateway_2", "10.0.0.1"}, {"le_port_2", "0"},
+        {"le_dstip_2", "192.168.1.100"},       {"le_dstport_2", "2368"},     {"le_pwm_2", "55"},
+        {"le_confidence_filter_thr_2", "300"}, {"le_mindistance", "100"},    {"le_maxdistance", "65535"},
     };
     for (const auto &e : edits)
         EXPECT_EQ(child<QLineEdit>(&page, e.first)->text(), e.second) << e.first;
@@ -314,9 +318,10 @@ TEST_F(FenkPage, ParameterReplyFillsEveryField)
     for (const auto &l : labels)
         EXPECT_EQ(child<QLabel>(&page, l.first)->text(), l.second) << l.first;
     const std::vector<std::pair<const char *, bool>> boxes = {
-        {"cb_data1_2", false}, {"cb_data2_2", true},  {"cb_data3_2", true},
-        {"cb_data4_2", false}, {"cb_data5_2", false}, {"cb_uploadfix_2", true},
-        {"cb_calib_2", false}, {"cb_confidence_filter_enable_2", false},
+        {"cb_data1_2", false},       {"cb_data2_2", true},
+        {"cb_data3_2", true},        {"cb_data4_2", false},
+        {"cb_data5_2", false},       {"cb_uploadfix_2", true},
+        {"cb_calib_2", false},       {"cb_confidence_filter_enable_2", false},
         {"cb_distancefitter", true},
     };
     for (const auto &b : boxes)

@@ -93,8 +93,7 @@ void expect_frame(const pagetest::Sent &s, const Frame &want, const std::string 
 }
 
 // A whole algorithm block with recognisable carried bytes.
-std::vector<uint8_t> alg_block(uint8_t enable, uint8_t fir, uint8_t cir, uint8_t obj, uint8_t frames,
-                               float offset)
+std::vector<uint8_t> alg_block(uint8_t enable, uint8_t fir, uint8_t cir, uint8_t obj, uint8_t frames, float offset)
 {
     std::vector<uint8_t> b(128);
     for (size_t i = 9; i < b.size(); ++i)
@@ -127,10 +126,22 @@ auto t(const char *field, const char *text)
 {
     return [=](Page_Raxo_E *p) { type(p, field, QString::fromUtf8(text)); };
 }
-auto on(const char *box) { return [=](Page_Raxo_E *p) { tick(p, box, true); }; }
-auto pick(const char *combo, int index) { return [=](Page_Raxo_E *p) { row(p, combo, index); }; }
-auto click(const char *button) { return [=](Page_Raxo_E *p) { press(p, button); }; }
-auto area(int id) { return [=](Page_Raxo_E *p) { p->findChild<QButtonGroup *>()->button(id)->setChecked(true); }; }
+auto on(const char *box)
+{
+    return [=](Page_Raxo_E *p) { tick(p, box, true); };
+}
+auto pick(const char *combo, int index)
+{
+    return [=](Page_Raxo_E *p) { row(p, combo, index); };
+}
+auto click(const char *button)
+{
+    return [=](Page_Raxo_E *p) { press(p, button); };
+}
+auto area(int id)
+{
+    return [=](Page_Raxo_E *p) { p->findChild<QButtonGroup *>()->button(id)->setChecked(true); };
+}
 auto with_alg(std::vector<uint8_t> block)
 {
     return [=](Page_Raxo_E *p) { p->setAlgInfo(block.data(), block.size()); };
@@ -152,15 +163,16 @@ std::vector<uint8_t> alg_with(std::vector<uint8_t> block, std::initializer_list<
 TEST_F(RaxoPage, EveryFrameByteForByte)
 {
     const std::vector<uint8_t> block = alg_block(0, 5, 2, 30, 3, 20.0f);
-    const std::string utf8_sn = "\xC3\x9C" "n\xC3\xAF"; // "Ünï": 3 characters, 5 bytes
+    const std::string utf8_sn = "\xC3\x9C"
+                                "n\xC3\xAF"; // "Ünï": 3 characters, 5 bytes
     std::vector<uint8_t> sn1020(1020, 'S');
     std::vector<uint8_t> info(608);
-    info[82] = 0x04; // point-data row 4, which the page removed
+    info[82] = 0x04;  // point-data row 4, which the page removed
     info[196] = 0x93; // gyroscope row 9 of 8
     std::vector<uint8_t> info_pnp(608);
     info_pnp[168] = 0x20; // output 2 PNP
-    const auto addr = steps({t("le_ip", "192.168.001.010"), t("le_mask", "255.255.255.0"),
-                             t("le_gateway", "192.168.1.1")});
+    const auto addr = steps(
+        {t("le_ip", "192.168.001.010"), t("le_mask", "255.255.255.0"), t("le_gateway", "192.168.1.1")});
     const QString ipError = "error|ip.mask.gatewat.port  format error!";
     const QString noAlg = "algorithm parameters not read yet, press refresh first";
 
@@ -369,16 +381,15 @@ TEST_F(RaxoPage, ConstructedState)
         EXPECT_EQ(tabs->isTabEnabled(i), i < 3) << i;
     }
 
-    for (const char *name : {"pb_autofix", "frame_height_fix", "gb_imuset", "label_7",
-                             "le_distance_filter_max", "cb_alg_enable", "pb_setsn",
-                             "pb_query_net_error", "cb_gray_img_show"})
+    for (const char *name : {"pb_autofix", "frame_height_fix", "gb_imuset", "label_7", "le_distance_filter_max",
+                             "cb_alg_enable", "pb_setsn", "pb_query_net_error", "cb_gray_img_show"})
         EXPECT_TRUE(child<QWidget>(&page, name)->isHidden()) << name;
     EXPECT_FALSE(child<QWidget>(&page, "le_sn")->isEnabled());
     EXPECT_TRUE(child<QCheckBox>(&page, "cb_filter_alg")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(&page, "cb_obj_select")->isChecked());
     EXPECT_FALSE(page.isGrayImgShow());
-    for (const char *name : {"cb_distance_filter", "cb_intensity_filter", "cb_close_range_noise",
-                             "cb_upload_data_type", "cb_out1", "cb_out4"})
+    for (const char *name : {"cb_distance_filter", "cb_intensity_filter", "cb_close_range_noise", "cb_upload_data_type",
+                             "cb_out1", "cb_out4"})
         EXPECT_FALSE(child<QCheckBox>(&page, name)->isChecked()) << name;
 
     // The firmware box shows a path but takes no typing; the IMU bias is display only.
@@ -393,10 +404,16 @@ TEST_F(RaxoPage, ConstructedState)
     EXPECT_EQ(points->itemText(0), "不上传");
     EXPECT_EQ(points->itemText(1), "单回波(360X150)");
     EXPECT_EQ(points->itemText(2), "单回波抽点(360X75)");
-    const std::vector<std::pair<const char *, int>> combos = {
-        {"cb_imu_acc", 4}, {"cb_imu_gyro", 8}, {"cb_imu_sample_rate", 4}, {"cb_imu_acc_filter", 8},
-        {"cb_imu_gyro_filter", 8}, {"cb_dev_status_packet", 2}, {"cb_alarm_packet", 2},
-        {"cb_imu_type_packet", 2}, {"cb_pnp1", 2}, {"cb_pnp4", 2}};
+    const std::vector<std::pair<const char *, int>> combos = {{"cb_imu_acc", 4},
+                                                              {"cb_imu_gyro", 8},
+                                                              {"cb_imu_sample_rate", 4},
+                                                              {"cb_imu_acc_filter", 8},
+                                                              {"cb_imu_gyro_filter", 8},
+                                                              {"cb_dev_status_packet", 2},
+                                                              {"cb_alarm_packet", 2},
+                                                              {"cb_imu_type_packet", 2},
+                                                              {"cb_pnp1", 2},
+                                                              {"cb_pnp4", 2}};
     for (const auto &c : combos) {
         EXPECT_EQ(child<QComboBox>(&page, c.first)->count(), c.second) << c.first;
         EXPECT_EQ(child<QComboBox>(&page, c.first)->currentIndex(), 0) << c.first;
@@ -406,9 +423,12 @@ TEST_F(RaxoPage, ConstructedState)
     EXPECT_EQ(child<QComboBox>(&page, "cb_pnp2")->itemText(1), "PNP");
 
     // Placeholders, empty edits and read-outs, captions with their blanks.
-    const std::vector<std::pair<const char *, const char *>> placeholders = {
-        {"le_time_area_filter", "0表示关闭"}, {"le_offset_distance", "10-20"}, {"le_cir", "1"},
-        {"le_fir", "1-100"}, {"le_frame_min_num", "1"}, {"le_obj_min_num", "10-100"}};
+    const std::vector<std::pair<const char *, const char *>> placeholders = {{"le_time_area_filter", "0表示关闭"},
+                                                                             {"le_offset_distance", "10-20"},
+                                                                             {"le_cir", "1"},
+                                                                             {"le_fir", "1-100"},
+                                                                             {"le_frame_min_num", "1"},
+                                                                             {"le_obj_min_num", "10-100"}};
     for (const auto &p : placeholders) {
         EXPECT_EQ(child<QLineEdit>(&page, p.first)->placeholderText(), QString::fromUtf8(p.second)) << p.first;
         EXPECT_EQ(child<QLineEdit>(&page, p.first)->text(), "") << p.first;
@@ -576,7 +596,9 @@ TEST_F(RaxoPage, ParameterReplyFillsTheTabs)
     QString matrix;
     for (int id = 0; id < 12; ++id)
         matrix += group->button(id)->isChecked() ? '1' : '0';
-    EXPECT_EQ(matrix, "1000" "0110" "0001");
+    EXPECT_EQ(matrix, "1000"
+                      "0110"
+                      "0001");
     EXPECT_EQ(std::vector<bool>({ticked("cb_out1"), ticked("cb_out2"), ticked("cb_out3"), ticked("cb_out4")}),
               std::vector<bool>({false, true, false, false}));
     EXPECT_EQ(std::vector<int>({index("cb_pnp1"), index("cb_pnp2"), index("cb_pnp3"), index("cb_pnp4")}),
@@ -638,10 +660,9 @@ TEST_F(RaxoPage, ModelSwitchEnablesTheRaxoSParts)
     Page_Raxo_E page;
     auto *tabs = child<QTabWidget>(&page, "tabWidget");
     auto state = [&] {
-        return std::vector<bool>({tabs->isTabEnabled(3), tabs->isTabEnabled(4),
-                                  !child<QWidget>(&page, "groupBox_5")->isHidden(),
-                                  !child<QWidget>(&page, "groupBox_6")->isHidden(),
-                                  !child<QWidget>(&page, "gb_update")->isHidden()});
+        return std::vector<bool>(
+            {tabs->isTabEnabled(3), tabs->isTabEnabled(4), !child<QWidget>(&page, "groupBox_5")->isHidden(),
+             !child<QWidget>(&page, "groupBox_6")->isHidden(), !child<QWidget>(&page, "gb_update")->isHidden()});
     };
     page.setLidarType(2);
     EXPECT_EQ(state(), std::vector<bool>({true, true, true, true, true}));
@@ -679,8 +700,8 @@ TEST_F(RaxoPage, ViewControlsSignalInOrder)
     press(&page, "pb_fix");
     press(&page, "pb_autofix");
     press(&page, "pb_obj_track");
-    EXPECT_EQ(got, (QStringList{"show 1", "objects 1", "objects 0", "show 0", "height 1.23457",
-                                "cmd set lidar height", "auto", "track"}));
+    EXPECT_EQ(got, (QStringList{"show 1", "objects 1", "objects 0", "show 0", "height 1.23457", "cmd set lidar height",
+                                "auto", "track"}));
 }
 
 TEST_F(RaxoPage, ClassSelectorsFollowTheModelFileAndTheKeptMasks)

@@ -106,8 +106,8 @@ protected:
         pagetest::load_settings();
         language_ = GetParam();
         translator_ = std::make_unique<QTranslator>();
-        const QString qm = QString("%1/translations/%2.qm")
-                               .arg(QString::fromStdString(testsupport::binary_dir()), language_);
+        const QString qm =
+            QString("%1/translations/%2.qm").arg(QString::fromStdString(testsupport::binary_dir()), language_);
         ASSERT_TRUE(translator_->load(qm)) << qm.toStdString();
         QApplication::installTranslator(translator_.get());
         QApplication::setFont(QFont("Arial", language_ == "English" ? 8 : 10));
@@ -125,8 +125,7 @@ protected:
                 tabs->setCurrentIndex(i);
             QApplication::processEvents();
             page->grab().save(QString("%1/pages-%2-%3-%4.png")
-                                  .arg(QString::fromStdString(testsupport::binary_dir()), language_,
-                                       name)
+                                  .arg(QString::fromStdString(testsupport::binary_dir()), language_, name)
                                   .arg(i));
         }
         return visible_texts(page);
@@ -190,7 +189,8 @@ TEST_P(Translated, EveryDevicePageOfTheTableHasItsCaptions)
         QWidget *page = side->widget(p.id);
         ASSERT_NE(page, nullptr);
         // The form is named after the page's class, in lower case.
-        const QString form = QString("%1/src/%2.ui").arg(QV_SOURCE_DIR, QString(page->metaObject()->className()).toLower());
+        const QString form =
+            QString("%1/src/%2.ui").arg(QV_SOURCE_DIR, QString(page->metaObject()->className()).toLower());
         QString context;
         const std::vector<FormText> texts = form_texts(form, &context);
         ASSERT_FALSE(texts.empty()) << form.toStdString();
@@ -214,9 +214,12 @@ TEST_P(Translated, NotesReadInTheLanguageAlone)
     // The notes are what the log shows after a reply; the window matches replies by the code
     // that was sent, so a note carries no English words for it to find.
     const QString notes[] = {
-        Page_Hoby_U::tr("data type"),          Page_Hoby_U::tr("lidar ip mask gateway port"),
-        Page_Hoby_U::tr("lidar upload ip port"), Page_Raxo_E::tr("lidar ip mask gateway port"),
-        Page_Raxo_E::tr("distance filter"),    Page_Raxo_E::tr("get algorithm parameters"),
+        Page_Hoby_U::tr("data type"),
+        Page_Hoby_U::tr("lidar ip mask gateway port"),
+        Page_Hoby_U::tr("lidar upload ip port"),
+        Page_Raxo_E::tr("lidar ip mask gateway port"),
+        Page_Raxo_E::tr("distance filter"),
+        Page_Raxo_E::tr("get algorithm parameters"),
         Page_Raxo_E::tr("start"),
     };
     for (const QString &note : notes) {

@@ -49,14 +49,12 @@ struct TextCase {
 
 TEST_F(VimoPage, EveryTextCommandByteForByte)
 {
-    auto click = [](const char *b) {
-        return [=](Page_Vimo_E *p) { child<QPushButton>(p, b)->click(); };
-    };
+    auto click = [](const char *b) { return [=](Page_Vimo_E *p) { child<QPushButton>(p, b)->click(); }; };
     const std::vector<TextCase> cases = {
         {"start", click("pb_start"), C_PACK, "LSTARH", 8, "set lidar start"},
         {"stop", click("pb_stop"), C_PACK, "LSTOPH", 8, "set lidar stop"},
-        {"ptp on", [](Page_Vimo_E *p) { child<QCheckBox>(p, "cb_ptp_enable")->click(); }, S_PACK,
-         "LSPTP:1H", 8, "set lidar ptp :enable"},
+        {"ptp on", [](Page_Vimo_E *p) { child<QCheckBox>(p, "cb_ptp_enable")->click(); }, S_PACK, "LSPTP:1H", 8,
+         "set lidar ptp :enable"},
         {"ptp off",
          [](Page_Vimo_E *p) {
              auto *b = child<QCheckBox>(p, "cb_ptp_enable");
@@ -64,12 +62,11 @@ TEST_F(VimoPage, EveryTextCommandByteForByte)
              b->click();
          },
          S_PACK, "LSPTP:0H", 8, "set lidar ptp :disable"},
-        {"upload fix box on", [](Page_Vimo_E *p) { p->on_cb_uploadfix_clicked(true); }, S_PACK,
-         "LSTFX:1H", 8, "set lidar uploadfix :enable"},
-        {"upload fix box off", [](Page_Vimo_E *p) { p->on_cb_uploadfix_clicked(false); }, S_PACK,
-         "LSTFX:0H", 8, "set lidar uploadfix :disable"},
-        {"upload fix button", click("pb_uploadfix"), S_PACK, "LSTFX:1H", 8,
-         "set lidar uploadfix enable"},
+        {"upload fix box on", [](Page_Vimo_E *p) { p->on_cb_uploadfix_clicked(true); }, S_PACK, "LSTFX:1H", 8,
+         "set lidar uploadfix :enable"},
+        {"upload fix box off", [](Page_Vimo_E *p) { p->on_cb_uploadfix_clicked(false); }, S_PACK, "LSTFX:0H", 8,
+         "set lidar uploadfix :disable"},
+        {"upload fix button", click("pb_uploadfix"), S_PACK, "LSTFX:1H", 8, "set lidar uploadfix enable"},
         {"upload target",
          [&](Page_Vimo_E *p) {
              type(p, "le_dstip", "192.168.1.100");
@@ -89,8 +86,7 @@ TEST_F(VimoPage, EveryTextCommandByteForByte)
          "set lidar ip mask gateway port ok"},
         {"refresh", click("pb_reflush"), QUERY_PACK, "xxxxxx", 8, "dev param"},
         {"fault query", click("pb_err_query"), C_PACK, "LNETRRH", 8, "debug query"},
-        {"temperature query", click("pb_temperature_query"), C_PACK, "LLSADCH", 8,
-         "temperature query"},
+        {"temperature query", click("pb_temperature_query"), C_PACK, "LLSADCH", 8, "temperature query"},
     };
     for (const TextCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,8 +109,7 @@ TEST_F(VimoPage, StartSendsTheCommandThenHoldsFaultReports)
     QStringList order;
     QObject::connect(&page, &Page_Vimo_E::sig_sendcmd,
                      [&](QByteArray f, QString, int) { order << QString::fromLatin1(f.mid(8, 6)); });
-    QObject::connect(&page, &Page_Vimo_E::sig_ignore_err,
-                     [&](int s) { order << QString("ignore %1").arg(s); });
+    QObject::connect(&page, &Page_Vimo_E::sig_ignore_err, [&](int s) { order << QString("ignore %1").arg(s); });
     child<QPushButton>(&page, "pb_start")->click();
     EXPECT_EQ(order, QStringList({"LSTARH", "ignore 15"}));
     child<QPushButton>(&page, "pb_stop")->click();
@@ -127,9 +122,8 @@ TEST_F(VimoPage, EachUploadFixPressQueriesTheParametersTwoSecondsLater)
     Page_Vimo_E page;
     QElapsedTimer clock;
     std::vector<std::pair<qint64, QString>> frames; // time, text
-    QObject::connect(&page, &Page_Vimo_E::sig_sendcmd, [&](QByteArray f, QString note, int) {
-        frames.emplace_back(clock.elapsed(), note);
-    });
+    QObject::connect(&page, &Page_Vimo_E::sig_sendcmd,
+                     [&](QByteArray f, QString note, int) { frames.emplace_back(clock.elapsed(), note); });
     clock.start();
     auto *button = child<QPushButton>(&page, "pb_uploadfix");
     button->click();
@@ -158,8 +152,9 @@ TEST_F(VimoPage, RefusalsWarnAndSendNothing)
         const char *button;
         QString warning;
     };
-    const std::vector<std::pair<const char *, QString>> good = {
-        {"le_ip", "192.168.1.10"}, {"le_mask", "255.255.255.0"}, {"le_gateway", "192.168.1.1"}};
+    const std::vector<std::pair<const char *, QString>> good = {{"le_ip", "192.168.1.10"},
+                                                                {"le_mask", "255.255.255.0"},
+                                                                {"le_gateway", "192.168.1.1"}};
     auto with = [&](const char *f, const QString &v) {
         auto fields = good;
         fields.emplace_back(f, v);
@@ -170,15 +165,15 @@ TEST_F(VimoPage, RefusalsWarnAndSendNothing)
         {"port not a number", with("le_port", "abc"), "pb_setip", address},
         {"port past 16 bits", with("le_port", "65536"), "pb_setip", address},
         {"gateway outside the subnet",
-         {{"le_ip", "192.168.1.10"}, {"le_mask", "255.255.255.0"}, {"le_gateway", "192.168.2.1"},
-          {"le_port", "2368"}},
-         "pb_setip", address},
+         {{"le_ip", "192.168.1.10"}, {"le_mask", "255.255.255.0"}, {"le_gateway", "192.168.2.1"}, {"le_port", "2368"}},
+         "pb_setip",
+         address},
         {"address below 10.0.0.0",
          {{"le_ip", "9.1.1.1"}, {"le_mask", "255.0.0.0"}, {"le_gateway", "9.0.0.1"}, {"le_port", "2368"}},
-         "pb_setip", address},
+         "pb_setip",
+         address},
         {"upload port empty", {{"le_dstip", "192.168.1.100"}, {"le_dstport", ""}}, "pb_setdstip", target},
-        {"upload address with a letter", {{"le_dstip", "192.168.1.x"}, {"le_dstport", "2368"}},
-         "pb_setdstip", target},
+        {"upload address with a letter", {{"le_dstip", "192.168.1.x"}, {"le_dstport", "2368"}}, "pb_setdstip", target},
         {"display time empty", {{"le_showtime", ""}}, "pb_showtime", showtime},
         {"display time 0", {{"le_showtime", "0"}}, "pb_showtime", showtime},
         {"display time 100", {{"le_showtime", "100"}}, "pb_showtime", showtime},
@@ -278,9 +273,8 @@ TEST_F(VimoPage, ParameterReplyFillsEveryFieldAndSendsNothing)
     page.setInfo(info);
 
     const std::vector<std::pair<const char *, QString>> edits = {
-        {"le_ip", "192.168.10.5"},      {"le_mask", "255.255.0.0"}, {"le_gateway", "192.168.0.1"},
-        {"le_port", "0"},               {"le_dstip", "192.168.10.100"},
-        {"le_dstport", "2368"},
+        {"le_ip", "192.168.10.5"}, {"le_mask", "255.255.0.0"},     {"le_gateway", "192.168.0.1"},
+        {"le_port", "0"},          {"le_dstip", "192.168.10.100"}, {"le_dstport", "2368"},
     };
     for (const auto &e : edits)
         EXPECT_EQ(child<QLineEdit>(&page, e.first)->text(), e.second) << e.first;

@@ -143,8 +143,8 @@ void settings_child_step()
         a = access.get();
     }
     // The settings file is named once the window is up; with no home, that there is none.
-    if (a == nullptr ||
-        a->logLines().filter(QRegularExpression("settings file:|设置文件:|no home folder|没有主文件夹")).isEmpty()) {
+    if (a == nullptr
+        || a->logLines().filter(QRegularExpression("settings file:|设置文件:|no home folder|没有主文件夹")).isEmpty()) {
         QTimer::singleShot(20, settings_child_step);
         return;
     }
@@ -167,7 +167,8 @@ void settings_child_step()
                 report("RECORD=" + line);
             act->trigger();
         }
-    report("LOGPATH=" + QString::fromStdString(IniSettings::instance()->get_value("Standard", "Logpath", "", "main_ini")));
+    report("LOGPATH="
+           + QString::fromStdString(IniSettings::instance()->get_value("Standard", "Logpath", "", "main_ini")));
     w->close();
 }
 
@@ -348,8 +349,7 @@ QProcessEnvironment child_environment(const std::string &tmpdir, const std::stri
 ChildResult run_process(const QString &program, const QStringList &args, const QProcessEnvironment &env,
                         int signal = 0);
 
-ChildResult run_child(const std::string &lang, const char *ini, const QStringList &args = {"--child"},
-                      int signal = 0)
+ChildResult run_child(const std::string &lang, const char *ini, const QStringList &args = {"--child"}, int signal = 0)
 {
     const std::string tmp = testsupport::make_temp_subdir("entry");
     const QProcessEnvironment env = child_environment(tmp, lang);
@@ -362,8 +362,7 @@ ChildResult run_child(const std::string &lang, const char *ini, const QStringLis
 
 // Runs `program` with `args` and `env`; with a signal, sends it once the child has printed
 // "READY". The child's lines are collected.
-ChildResult run_process(const QString &program, const QStringList &args, const QProcessEnvironment &env,
-                        int signal)
+ChildResult run_process(const QString &program, const QStringList &args, const QProcessEnvironment &env, int signal)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -440,7 +439,7 @@ TEST(ProgramEntry, LanguageResolution)
     for (const auto &c : cases) {
         const ChildResult r = run_child(c.lang, c.ini);
         const std::string ctx = std::string(c.lang) + " / " + (c.ini ? c.ini : "(no file)") + "\n"
-                              + r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
+                                + r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
         EXPECT_EQ(r.exit_code, 0) << ctx;
         EXPECT_TRUE(r.has("TITLE=QuorvelView3D")) << ctx;
         EXPECT_TRUE(r.has(c.font)) << ctx;
@@ -493,11 +492,14 @@ TEST(ProgramEntry, SettingsThatCannotBeKeptAreUsedForThisRunAndSaidSo)
     struct Case {
         const char *name;
         int error; // 0: the settings are kept
-    } cases[] = {
-        {"writable", 0}, {"a folder in its place", EISDIR}, {"read-only file", EACCES}, {"read-only folder", EACCES},
-        // A dotfile manager's: the file lies in a folder of its own, the settings folder holds a
-        // link to it (and, here, takes no new file itself).
-        {"a link into a dotfile folder", 0}, {"a link to a read-only file", EACCES}};
+    } cases[] = {{"writable", 0},
+                 {"a folder in its place", EISDIR},
+                 {"read-only file", EACCES},
+                 {"read-only folder", EACCES},
+                 // A dotfile manager's: the file lies in a folder of its own, the settings folder holds a
+                 // link to it (and, here, takes no new file itself).
+                 {"a link into a dotfile folder", 0},
+                 {"a link to a read-only file", EACCES}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string tmp = std::filesystem::canonical(testsupport::make_temp_subdir("settings")).string();
@@ -573,7 +575,8 @@ TEST(ProgramEntry, SettingsThatCannotBeKeptAreUsedForThisRunAndSaidSo)
         if (linked) {
             EXPECT_TRUE(std::filesystem::is_symlink(ini)) << "the link stays";
             EXPECT_EQ(std::filesystem::read_symlink(ini), linkedFile);
-            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dots), std::filesystem::directory_iterator()), 1)
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dots), std::filesystem::directory_iterator()),
+                      1)
                 << "nothing else is written beside the file it leads to";
         }
     }
@@ -617,8 +620,9 @@ TEST(ProgramEntry, SettingsInAPlaceOthersControlAreNeitherReadNorWrittenAndSaidA
         EXPECT_EQ(r.exit_code, 0) << ctx;
         const QString file = QString::fromStdString(ini);
         EXPECT_EQ(r.lines.filter(QRegularExpression("^LOG=")),
-                  QStringList({c.settingsLine.arg(file),
-                               QString("LOG=[ %1 ] %2").arg(c.errorTitle, c.said.arg(file, QString::fromStdString(dots)))}))
+                  QStringList(
+                      {c.settingsLine.arg(file),
+                       QString("LOG=[ %1 ] %2").arg(c.errorTitle, c.said.arg(file, QString::fromStdString(dots)))}))
             << ctx;
         EXPECT_EQ(r.lines.filter(QRegularExpression("^WARN=")), QStringList()) << ctx;
         EXPECT_TRUE(r.has(c.runState)) << "the system's language, not the file's\n" << ctx;
@@ -652,13 +656,14 @@ bool run_with_own_tmp(const std::string &tmp, QProcessEnvironment env, ChildResu
     const QString selfDir = QFileInfo(self).path();
     const QString selfBelowTmp = selfDir.startsWith("/tmp/") ? selfDir.mid(5) : QString();
     *r = run_process("unshare",
-                     isolate + QStringList{"sh", "-c",
-                                           "if [ -d /tmp/.X11-unix ]; then mkdir -p \"$0/.X11-unix\" && "
-                                           "mount --bind /tmp/.X11-unix \"$0/.X11-unix\"; fi && "
-                                           "if [ -n \"$2\" ]; then mkdir -p \"$0/$2\" && "
-                                           "mount --bind \"/tmp/$2\" \"$0/$2\"; fi && "
-                                           "mount --rbind \"$0\" /tmp && exec \"$1\" --settings-child",
-                                           QString::fromStdString(tmp), self, selfBelowTmp},
+                     isolate
+                         + QStringList{"sh", "-c",
+                                       "if [ -d /tmp/.X11-unix ]; then mkdir -p \"$0/.X11-unix\" && "
+                                       "mount --bind /tmp/.X11-unix \"$0/.X11-unix\"; fi && "
+                                       "if [ -n \"$2\" ]; then mkdir -p \"$0/$2\" && "
+                                       "mount --bind \"/tmp/$2\" \"$0/$2\"; fi && "
+                                       "mount --rbind \"$0\" /tmp && exec \"$1\" --settings-child",
+                                       QString::fromStdString(tmp), self, selfBelowTmp},
                      env);
     return true;
 }
@@ -694,8 +699,8 @@ TEST(ProgramEntry, SettingsAndHistoryOfAnEarlierVersionAreCarriedOverOnce)
         env.insert("TMPDIR", QString::fromStdString(c.ownTmp ? tmp + "/missing" : tmp));
         env.insert("QV_TEST_LOGDIR", QString::fromStdString(logdir));
         const QString earlierFolder = c.ownTmp ? "/tmp" : QString::fromStdString(tmp);
-        const std::string earlierIni =
-            c.chinese ? "[Standard]\nPointSize = 3\n" : "[Standard]\nLanguage = English\nPointSize = 3\n";
+        const std::string earlierIni = c.chinese ? "[Standard]\nPointSize = 3\n"
+                                                 : "[Standard]\nLanguage = English\nPointSize = 3\n";
         const std::string earlierHistory = "2026-01-02 03:04:05 MAC set 00-11-22-33-44-55 \nMAC set ok\n";
         std::ofstream(tmp + "/QuorvelView3D.ini") << earlierIni;
         std::ofstream(tmp + "/QuorvelViewLog.txt") << earlierHistory;
@@ -713,14 +718,19 @@ TEST(ProgramEntry, SettingsAndHistoryOfAnEarlierVersionAreCarriedOverOnce)
         const QString earlierSettings = earlierFolder + "/QuorvelView3D.ini";
         const QString earlierLog = earlierFolder + "/QuorvelViewLog.txt";
         const QStringList said =
-            c.chinese ? QStringList({"LOG=[ 日志信息 ] 设置文件: " + ini, "LOG=[ 日志信息 ] 已从 " + earlierSettings + " 沿用旧版本的设置",
-                                     "LOG=[ 日志信息 ] 已从 " + earlierLog + " 沿用旧版本的算法盒历史记录"})
-                      : QStringList({"LOG=[ log infomation ] settings file: " + ini,
-                                     "LOG=[ log infomation ] The settings of an earlier version were carried over from " + earlierSettings,
-                                     "LOG=[ log infomation ] The box history of an earlier version was carried over from " + earlierLog});
+            c.chinese
+                ? QStringList({"LOG=[ 日志信息 ] 设置文件: " + ini,
+                               "LOG=[ 日志信息 ] 已从 " + earlierSettings + " 沿用旧版本的设置",
+                               "LOG=[ 日志信息 ] 已从 " + earlierLog + " 沿用旧版本的算法盒历史记录"})
+                : QStringList({"LOG=[ log infomation ] settings file: " + ini,
+                               "LOG=[ log infomation ] The settings of an earlier version were carried over from "
+                                   + earlierSettings,
+                               "LOG=[ log infomation ] The box history of an earlier version was carried over from "
+                                   + earlierLog});
         EXPECT_EQ(r.lines.filter(QRegularExpression("^LOG=")), said) << ctx;
         EXPECT_TRUE(r.has(c.chinese ? QString("TR=运行状态") : QString("TR=run state")))
-            << "the carried language holds at once\n" << ctx;
+            << "the carried language holds at once\n"
+            << ctx;
         EXPECT_EQ(r.count_prefix("WARN="), 0) << ctx;
         const std::vector<uint8_t> kept = testsupport::read_file(child_ini(home));
         EXPECT_EQ(std::string(kept.begin(), kept.end()).find("PointSize = 3") != std::string::npos, true);
@@ -745,7 +755,8 @@ TEST(ProgramEntry, SettingsAndHistoryOfAnEarlierVersionAreCarriedOverOnce)
             << "nothing written into the temporary folder: " << there.join(" ").toStdString();
 
         // Once only: a later start takes nothing from an earlier file changed since.
-        std::ofstream(tmp + "/QuorvelView3D.ini") << (c.chinese ? "[Standard]\nLanguage = English\n" : "[Standard]\nLanguage = Chinese\n");
+        std::ofstream(tmp + "/QuorvelView3D.ini")
+            << (c.chinese ? "[Standard]\nLanguage = English\n" : "[Standard]\nLanguage = Chinese\n");
         if (c.ownTmp)
             run_with_own_tmp(tmp, env, &r);
         else
@@ -770,7 +781,7 @@ TEST(ProgramEntry, AnotherUsersEarlierFilesAreNeitherReadNorChanged)
     const std::string ini = tmp + "/QuorvelView3D.ini", history = tmp + "/QuorvelViewLog.txt";
     std::ofstream(ini) << "[Standard]\nLanguage = Chinese\n";
     std::ofstream(history) << "MAC set ok\n";
-    struct stat before[2] {};
+    struct stat before[2]{};
     int i = 0;
     for (const std::string &f : {ini, history}) {
         ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
@@ -808,7 +819,8 @@ public:
     explicit EnvScope(const std::vector<std::pair<const char *, const char *>> &values)
     {
         for (const auto &[name, value] : values) {
-            saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
+            saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                                                      : std::nullopt);
             value != nullptr ? qputenv(name, value) : qunsetenv(name);
         }
     }
@@ -850,11 +862,11 @@ TEST(ProgramEntry, FoldersThatCannotBeUsedAreSaidAtStart)
     const std::string own = files.scratch.folder;
     EXPECT_EQ(own.rfind(usual + "-", 0), 0u) << own;
     const QList<QPair<int, QString>> expected = {
-        {MSG_ERROR, QString::fromStdString("The data folder " + blocked + "/data/QuorvelView3D cannot be made (" +
-                                           std::strerror(ENOTDIR) + ")")},
-        {MSG_ERROR, QString::fromStdString("The folder " + usual +
-                                           " for the files exchanged with the sensor cannot be used: something "
-                                           "other than a folder stands there")},
+        {MSG_ERROR, QString::fromStdString("The data folder " + blocked + "/data/QuorvelView3D cannot be made ("
+                                           + std::strerror(ENOTDIR) + ")")},
+        {MSG_ERROR, QString::fromStdString("The folder " + usual
+                                           + " for the files exchanged with the sensor cannot be used: something "
+                                             "other than a folder stands there")},
         {MSG_LOG, QString::fromStdString("The files exchanged with the sensor go to " + own + " instead.")},
     };
     EXPECT_EQ(program_files_notes(files), expected);
@@ -893,7 +905,8 @@ TEST(ProgramEntry, WithoutAHomeNothingIsKept)
     ASSERT_EQ(::chmod(base.c_str(), 0711), 0);
     const std::string self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath().toStdString();
     if (QProcess::execute("setpriv", {QString::fromStdString("--reuid=" + id), "--clear-groups", "test", "-x",
-                                      QString::fromStdString(self)}) != 0)
+                                      QString::fromStdString(self)})
+        != 0)
         GTEST_SKIP() << "the test program is out of another account's reach";
     const std::string work = base + "/work", tmp = base + "/tmp", runtime = base + "/runtime", logs = base + "/logs";
     ASSERT_EQ(::mkdir(work.c_str(), 0777), 0);

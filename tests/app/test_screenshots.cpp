@@ -124,8 +124,8 @@ void shootDialogs(const QString &lang)
         shoot(&d, "dialog_software_info_" + lang);
     }
     {
-        Dialog_Question d("lidar model select", {"LDS-Fenk-U", "LDS-Raxo-E", "LDS-Raxo-S", "LDS-Vimo-E",
-                                                 "Algorithm Box"});
+        Dialog_Question d("lidar model select",
+                          {"LDS-Fenk-U", "LDS-Raxo-E", "LDS-Raxo-S", "LDS-Vimo-E", "Algorithm Box"});
         shoot(&d, "dialog_question_" + lang);
     }
     {
@@ -151,10 +151,10 @@ void shootInspectionDialogs(const QString &lang)
     {
         Dialog_Detect_Raxo d;
         const std::pair<const char *, const char *> values[] = {
-            {"le_test_frame_sum", "2"},        {"le_pass_rate", "0.9"},
-            {"le_conf_ave_threshold", "10"},   {"le_conf_stdev_threshold", "10"},
-            {"le_xy_threshold", "5"},          {"le_z_threshold", "5"},
-            {"le_z_diff_threshold", "5"},      {"le_board_depth_threshold", "10"},
+            {"le_test_frame_sum", "2"},      {"le_pass_rate", "0.9"},
+            {"le_conf_ave_threshold", "10"}, {"le_conf_stdev_threshold", "10"},
+            {"le_xy_threshold", "5"},        {"le_z_threshold", "5"},
+            {"le_z_diff_threshold", "5"},    {"le_board_depth_threshold", "10"},
             {"le_noise_num_threshold", "20"}};
         for (const auto &[name, value] : values)
             d.findChild<QLineEdit *>(name)->setText(value);
@@ -366,8 +366,8 @@ void walkLiveSession(const QString &lang)
     id->clear();
     QTest::keyClicks(id, "4242");
     QTest::mouseClick(page->findChild<QPushButton *>("pb_setid"), Qt::LeftButton);
-    const QString idOk = QCoreApplication::translate("DeviceSession", "%1 SET OK")
-                             .arg(QCoreApplication::translate("Page_Raxo_E", "id"));
+    const QString idOk =
+        QCoreApplication::translate("DeviceSession", "%1 SET OK").arg(QCoreApplication::translate("Page_Raxo_E", "id"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !a.logLines().filter(idOk).isEmpty(); }, 60000))
         << a.logLines().join("\n").toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.queuedLines() == 0; }, 60000));
@@ -439,22 +439,52 @@ void walkLiveSession(const QString &lang)
 
 } // namespace
 
-TEST(Screenshots, MainWindowInEnglish) { shootMainWindow("English"); }
+TEST(Screenshots, MainWindowInEnglish)
+{
+    shootMainWindow("English");
+}
 
-TEST(Screenshots, MainWindowInChinese) { shootMainWindow("Chinese"); }
+TEST(Screenshots, MainWindowInChinese)
+{
+    shootMainWindow("Chinese");
+}
 
-TEST(Screenshots, DialogsInEnglish) { shootDialogs("English"); }
+TEST(Screenshots, DialogsInEnglish)
+{
+    shootDialogs("English");
+}
 
-TEST(Screenshots, DialogsInChinese) { shootDialogs("Chinese"); }
+TEST(Screenshots, DialogsInChinese)
+{
+    shootDialogs("Chinese");
+}
 
-TEST(Screenshots, InspectionDialogsInEnglish) { shootInspectionDialogs("English"); }
+TEST(Screenshots, InspectionDialogsInEnglish)
+{
+    shootInspectionDialogs("English");
+}
 
-TEST(Screenshots, InspectionDialogsInChinese) { shootInspectionDialogs("Chinese"); }
+TEST(Screenshots, InspectionDialogsInChinese)
+{
+    shootInspectionDialogs("Chinese");
+}
 
-TEST(Screenshots, TrainingDialogInEnglish) { shootTrainingDialog("English"); }
+TEST(Screenshots, TrainingDialogInEnglish)
+{
+    shootTrainingDialog("English");
+}
 
-TEST(Screenshots, TrainingDialogInChinese) { shootTrainingDialog("Chinese"); }
+TEST(Screenshots, TrainingDialogInChinese)
+{
+    shootTrainingDialog("Chinese");
+}
 
-TEST(Screenshots, LiveSessionWalkInEnglish) { walkLiveSession("English"); }
+TEST(Screenshots, LiveSessionWalkInEnglish)
+{
+    walkLiveSession("English");
+}
 
-TEST(Screenshots, LiveSessionWalkInChinese) { walkLiveSession("Chinese"); }
+TEST(Screenshots, LiveSessionWalkInChinese)
+{
+    walkLiveSession("Chinese");
+}

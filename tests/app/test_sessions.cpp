@@ -214,7 +214,9 @@ TEST_F(SessionTest, FenkUSessionQueriesDrawsAndStops)
     ReceiverProbe probe;
     probe.watch(a->session().fenkReceiver());
     fake.set_host("127.0.0.1", local);
-    fake.send_all(fenku_frame(1, 3, 1, lp_xyz_content(std::vector<std::array<float, 3>>{{1000, 0, 0}, {0, 2000, 0}, {0, 0, 3000}})));
+    fake.send_all(
+        fenku_frame(1, 3, 1,
+                    lp_xyz_content(std::vector<std::array<float, 3>>{{1000, 0, 0}, {0, 2000, 0}, {0, 0, 3000}})));
     QTRY_VERIFY_WITH_TIMEOUT(!probe.frames.empty(), kWaitMs);
     EXPECT_EQ(probe.frames[0].size(), 3u);
 
@@ -294,8 +296,7 @@ TEST_F(SessionTest, VimoEFramesKeptFromShowtime)
 class RenamedModels : public QTranslator {
 public:
     bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *sourceText, const char *disambiguation,
-                      int n) const override
+    QString translate(const char *context, const char *sourceText, const char *disambiguation, int n) const override
     {
         (void)disambiguation;
         (void)n;
@@ -418,8 +419,8 @@ TEST_F(SessionTest, PortInUseIsNamedAndNoSuccessFollows)
         const char *action; // nullptr: the algorithm box's session
         std::string ip;
         int devicePort;
-        int held;     // the local port taken
-        QString what; // the family's own words before the port
+        int held;                        // the local port taken
+        QString what;                    // the family's own words before the port
         std::function<size_t()> reached; // what reached the device
     };
     const Case cases[] = {
@@ -445,10 +446,11 @@ TEST_F(SessionTest, PortInUseIsNamedAndNoSuccessFollows)
             w->recv_actionAlgorithmBox_run(QString::fromStdString(c.ip), c.devicePort, LIDAR_ALG_BOX);
         }
         QTRY_COMPARE_WITH_TIMEOUT(int(modal.warnings.size()), 1, kWaitMs);
-        const QString line =
-            c.what + QString(": local port %1 is already in use; another program (or another copy of this one) "
-                             "may hold it")
-                         .arg(c.held);
+        const QString line = c.what
+                             + QString(
+                                   ": local port %1 is already in use; another program (or another copy of this one) "
+                                   "may hold it")
+                                   .arg(c.held);
         EXPECT_EQ(modal.warnings[0].title, "error");
         EXPECT_EQ(modal.warnings[0].text, line);
         a->tick();
@@ -504,7 +506,8 @@ TEST_F(SessionTest, PostsOfAStoppedReceiverAreDroppedAfterTheSwitch)
              emit r->sig_data(MSG_CMD_INFO, QByteArray("stale reply"));
              emit r->sig_data(MSG_WARM, QByteArray("last words of the old session"));
          }},
-        {"actionRaxo_S", raxo.ip(), raxo.listen_port(), [&] { return static_cast<QObject *>(a->session().raxoReceiver()); },
+        {"actionRaxo_S", raxo.ip(), raxo.listen_port(),
+         [&] { return static_cast<QObject *>(a->session().raxoReceiver()); },
          [&](QObject *o) {
              auto *r = static_cast<RecvDataProc2 *>(o);
              emit r->sig_data(MSG_RECV_STARTED, QByteArray());
@@ -666,9 +669,10 @@ TEST_F(SessionTest, CommandsRouteByModelAndOnlySentOnesQueueNotes)
         QByteArray frame;
         bool reaches;
     } cases[] = {
-        {0, raxoSet(), false}, {1, raxoSet(), true},  {2, raxoSet(), true}, {3, raxoSet(), false},
-        {4, raxoSet(), false}, {5, raxoSet(), false}, {-1, raxoSet(), false},
-        {1, QByteArray("xy", 2), false}, // neither "L" nor "H": the receiver refuses it
+        {0, raxoSet(), false},  {1, raxoSet(), true},
+        {2, raxoSet(), true},   {3, raxoSet(), false},
+        {4, raxoSet(), false},  {5, raxoSet(), false},
+        {-1, raxoSet(), false}, {1, QByteArray("xy", 2), false}, // neither "L" nor "H": the receiver refuses it
     };
     size_t expected = 1;
     int notes = 0;
@@ -794,7 +798,7 @@ TEST_F(SessionTest, RaxoPageHandlersAfterTwoRaxoSSessions)
         const size_t before = probe.frames.size();
         fake.send_data(raxo_point_packet(1, 0, 0, {raxo_point(100, 500, 250, -100, 7)}, RAXO_FRAME_END));
         return QTest::qWaitFor([&] { return probe.frames.size() > before; }, kWaitMs) ? probe.frames.back()
-                                                                                        : std::vector<UserPointData>{9};
+                                                                                      : std::vector<UserPointData>{9};
     };
     const std::vector<UserPointData> raw = frame();
     ASSERT_EQ(raw.size(), 1u);
@@ -973,7 +977,7 @@ TEST_F(SessionTest, BoxCacheCleanClearsTheCloudLater)
     vtkIdType cloudAtReset = -1;
     QObject context;
     QObject::connect(a->session().boxReceiver(), &RecvBoxDataProc::sig_cacheclean, &context,
-            [&] { cloudAtReset = a->scene().cloud()->GetNumberOfPoints(); });
+                     [&] { cloudAtReset = a->scene().cloud()->GetNumberOfPoints(); });
     fake.send(make_box_packet({}, 2, BOX_UPLOAD_OBJECTS));
     QTRY_VERIFY_WITH_TIMEOUT(cloudAtReset >= 0, kWaitMs);
     EXPECT_EQ(cloudAtReset, 4) << "not cleared at once";
@@ -983,4 +987,3 @@ TEST_F(SessionTest, BoxCacheCleanClearsTheCloudLater)
     EXPECT_TRUE(a->scene().frameCounts().empty());
     expectStopEnds(a->session().boxReceiver());
 }
-

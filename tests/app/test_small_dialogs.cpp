@@ -171,7 +171,8 @@ TEST(DialogConfig, MakingTheLogFolderSaysWhyItFailed)
     EXPECT_TRUE(QFileInfo(base + "/home/QuorvelView3D").isDir());
     EXPECT_EQ(make_log_folder(base + "/home/QuorvelView3D"), QString()) << "one that stands is fine";
     EXPECT_EQ(make_log_folder(base + "/file/QuorvelView3D"),
-              "The log save path is not exist!: the folder " + base + "/file/QuorvelView3D cannot be made (Not a directory)");
+              "The log save path is not exist!: the folder " + base
+                  + "/file/QuorvelView3D cannot be made (Not a directory)");
 }
 
 TEST(DialogQuestion, ReturnsThePressedIndexOrMinusOneWhenClosed)
@@ -181,8 +182,7 @@ TEST(DialogQuestion, ReturnsThePressedIndexOrMinusOneWhenClosed)
         Dialog_Question d("lidar model select", labels);
         QTimer::singleShot(0, &d, [&d, i] {
             QList<QPushButton *> buttons = d.findChildren<QPushButton *>();
-            std::sort(buttons.begin(), buttons.end(),
-                      [](QPushButton *a, QPushButton *b) { return a->x() < b->x(); });
+            std::sort(buttons.begin(), buttons.end(), [](QPushButton *a, QPushButton *b) { return a->x() < b->x(); });
             // The press decides; no release follows.
             QTest::mousePress(buttons.at(i), Qt::LeftButton);
         });
@@ -255,8 +255,7 @@ TEST(SmallDialogs, Languages)
         const QStringList all = texts();
         for (const char *expected :
              {"pb_connect: 连接", "pb_unConnect: 断开", "label: 本地监听端口", "Dialog_Connect: 设备连接信息",
-              "groupBox: 日志参数", "pb_setlogpath: 设置", "label_16: 软件版本号：",
-              "Dialog_Software_Info: 软件信息"})
+              "groupBox: 日志参数", "pb_setlogpath: 设置", "label_16: 软件版本号：", "Dialog_Software_Info: 软件信息"})
             EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected;
     }
 }

@@ -178,8 +178,8 @@ protected:
 
 bool near(QRgb c, const std::vector<int> &want, int tol = 12)
 {
-    return std::abs(qRed(c) - want[0]) <= tol && std::abs(qGreen(c) - want[1]) <= tol &&
-           std::abs(qBlue(c) - want[2]) <= tol;
+    return std::abs(qRed(c) - want[0]) <= tol && std::abs(qGreen(c) - want[1]) <= tol
+           && std::abs(qBlue(c) - want[2]) <= tol;
 }
 
 QString rgbText(QRgb c)
@@ -355,7 +355,7 @@ TEST_F(View3DTest, FramesOfAFakeRaxoReachTheScreen)
     QObject::connect(rx, &RecvDataProc2::sig_framedata_2D, w.get(), &MainWindow::recv_framedata_2D);
     bool started = false;
     QObject::connect(rx, &RecvDataProc2::sig_data, w.get(),
-            [&](int type, QByteArray) { started = started || type == MSG_RECV_STARTED; });
+                     [&](int type, QByteArray) { started = started || type == MSG_RECV_STARTED; });
     rx->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 30000));
 
@@ -560,8 +560,8 @@ TEST_F(View3DTest, LimitsSelectAndPaint)
 {
     // Points around the box x -1..1, y and z -100..100, and around the angle bounds.
     const std::vector<UserPointData> f = {
-        point(-1, 0, 0, 100),        point(1, 100, -100, 100), point(1.01f, 0, 0, 100),
-        point(0, 100.5f, 0, 100),    point(0.5f, 0, -100.5f, 100), point(0, 0, 0, 100),
+        point(-1, 0, 0, 100),     point(1, 100, -100, 100),     point(1.01f, 0, 0, 100),
+        point(0, 100.5f, 0, 100), point(0.5f, 0, -100.5f, 100), point(0, 0, 0, 100),
     };
     struct Case {
         const char *name;
@@ -758,8 +758,8 @@ TEST_F(View3DTest, CameraPresets)
         camera()->GetPosition(p);
         camera()->GetFocalPoint(f);
         camera()->GetViewUp(up);
-        const double d = std::sqrt((p[0] - f[0]) * (p[0] - f[0]) + (p[1] - f[1]) * (p[1] - f[1]) +
-                                   (p[2] - f[2]) * (p[2] - f[2]));
+        const double d = std::sqrt((p[0] - f[0]) * (p[0] - f[0]) + (p[1] - f[1]) * (p[1] - f[1])
+                                   + (p[2] - f[2]) * (p[2] - f[2]));
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR((p[i] - f[i]) / d, c.direction[i], 1e-9);
             EXPECT_NEAR(up[i], c.up[i], 1e-9);
@@ -866,8 +866,7 @@ TEST_F(View3DTest, ResetEmptiesBothViewsAfter200Ms)
     };
     const Trigger triggers[] = {
         {"the reset slot", [this] { w->recv_reset(); }},
-        {"the box page's static frame button",
-         [this] { a->find<QPushButton>("pb_setstaticframe")->click(); }},
+        {"the box page's static frame button", [this] { a->find<QPushButton>("pb_setstaticframe")->click(); }},
     };
     a->scene().framesKept() = 10;
     auto *item = a->find<PointCloudUI>("page_2d")->radarItem();
@@ -890,8 +889,8 @@ TEST_F(View3DTest, ResetEmptiesBothViewsAfter200Ms)
         // Both views stay as they are while the timer cannot have run yet. The clock is read
         // before each look: the timer runs only inside the waits.
         while (clock.elapsed() < 150) {
-            if (a->scene().cloud()->GetNumberOfPoints() != 10 || a->scene().accumulatedCloud().size() != 10u ||
-                item->points().size() != 6u) {
+            if (a->scene().cloud()->GetNumberOfPoints() != 10 || a->scene().accumulatedCloud().size() != 10u
+                || item->points().size() != 6u) {
                 ADD_FAILURE() << "cleared already at " << clock.elapsed() << " ms";
                 break;
             }
@@ -1005,9 +1004,9 @@ TEST_F(View3DTest, TheHidden3DViewRendersNothingAndShowsTheLatestCloudWhenShownA
     // camera moves, and the markers' purge.
     w->recv_data(MSG_LOG, QByteArray("a line"));
     a->tick();
-    for (const char *name : {"actionRotateX", "actionRotateY", "actionRotateZ", "actionZoomOut", "actionZoomIn",
-                             "actionGrid", "actionGrid", "actionPartHide", "actionPartHide", "actionColorful",
-                             "actionColorful", "actionCenter"}) {
+    for (const char *name :
+         {"actionRotateX", "actionRotateY", "actionRotateZ", "actionZoomOut", "actionZoomIn", "actionGrid",
+          "actionGrid", "actionPartHide", "actionPartHide", "actionColorful", "actionColorful", "actionCenter"}) {
         QAction *action = a->find<QAction>(name);
         ASSERT_NE(action, nullptr) << name;
         ASSERT_TRUE(action->isEnabled()) << name;
@@ -1303,8 +1302,21 @@ TEST_F(MarkerTest, OnlyABoxThatChangedIsOwedARender)
         {"a box added", [this] { add(1); }, true},
         {"a box moved", [&] { overlay.updatePose(1, c, s); }, true},
         {"a box removed", [this] { overlay.remove(1); }, true},
-        {"a box cleared", [this] { add(2); overlay.noteRendered(); overlay.clear(); }, true},
-        {"a box purged", [this] { add(3); overlay.noteRendered(); now += 1001; overlay.purgeExpired(); }, true},
+        {"a box cleared",
+         [this] {
+             add(2);
+             overlay.noteRendered();
+             overlay.clear();
+         },
+         true},
+        {"a box purged",
+         [this] {
+             add(3);
+             overlay.noteRendered();
+             now += 1001;
+             overlay.purgeExpired();
+         },
+         true},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -1480,8 +1492,8 @@ TEST_F(View3DTest, WhatChangesTheViewRendersIt)
         {"the mouse wheel",
          [this] {
              const QPointF at(view()->width() / 2.0, view()->height() / 2.0);
-             QWheelEvent wheel(at, QPointF(view()->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                               Qt::NoScrollPhase, false);
+             QWheelEvent wheel(at, QPointF(view()->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
              QCoreApplication::sendEvent(view(), &wheel);
          },
          true},
@@ -1519,9 +1531,8 @@ TEST_F(View3DTest, AnExpiredBoxLeavesTheScreenWithoutAFrame)
     const vtkSmartPointer<vtkActor> box = overlay->find(7).boxActor;
     ASSERT_NE(box, nullptr);
     int withBox = 0, withoutBox = 0;
-    EventObserver renders(a->scene().cloudRenderer(), vtkCommand::StartEvent, [&] {
-        ++(a->scene().cloudRenderer()->HasViewProp(box) ? withBox : withoutBox);
-    });
+    EventObserver renders(a->scene().cloudRenderer(), vtkCommand::StartEvent,
+                          [&] { ++(a->scene().cloudRenderer()->HasViewProp(box) ? withBox : withoutBox); });
     ASSERT_TRUE(testsupport::wait_until([&] { return withBox >= 1; }, 30000)) << "the box that came is drawn";
     EXPECT_EQ(withoutBox, 0);
 

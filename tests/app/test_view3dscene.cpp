@@ -338,8 +338,7 @@ TEST_F(View3DSceneTest, ACloudNearTheSensorIsSeenAtTheStartAndAfterEveryPreset)
         for (double distance : {3.0, 20.0}) {
             for (double side : {1.0, -1.0}) {
                 SCOPED_TRACE(testing::Message() << distance << " m " << (side > 0 ? "towards the camera" : "beyond"));
-                const double direction[3] = {side * towardsCamera[0], side * towardsCamera[1],
-                                             side * towardsCamera[2]};
+                const double direction[3] = {side * towardsCamera[0], side * towardsCamera[1], side * towardsCamera[2]};
                 scene->replaceCurrentFrame(wallAt(direction, distance));
                 scene->draw();
                 const QImage shown = grab();

@@ -116,7 +116,8 @@ inline QStringList faults(QMainWindow &w)
         for (QAction *act : bar->actions()) {
             QWidget *shown = bar->widgetForAction(act);
             if (!act->isSeparator() && shown != nullptr && !shown->isVisible())
-                out << QString("%1: \"%2\" only in the toolbar's overflow").arg(bar->objectName(), act->toolTip().left(40));
+                out << QString("%1: \"%2\" only in the toolbar's overflow")
+                           .arg(bar->objectName(), act->toolTip().left(40));
         }
     }
     auto *log = w.findChild<QListWidget *>("logList");

@@ -20,6 +20,6 @@ inline std::vector<uint8_t> make_firmware_image(uint32_t payload_size, uint32_t 
     wr_u32(&img[4], payload_size);
     wr_u32(&img[8], 0x11223344); // not used by the program
     wr_u32(&img[12], crc32_words(img.data() + FW_HEADER_SIZE, payload_size / 4));
-    img[16] = 0x77;              // nor is the rest of the header
+    img[16] = 0x77; // nor is the rest of the header
     return img;
 }

@@ -54,8 +54,9 @@ int main(int argc, char **argv)
     if (argc >= 4 && std::strcmp(argv[3], "--window") == 0)
         return window(argc, argv);
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <folder> <file> <prefix> <count>\n"
-                             "       %s <folder> <file> --window get:KEY set:KEY=VALUE ...\n",
+        std::fprintf(stderr,
+                     "usage: %s <folder> <file> <prefix> <count>\n"
+                     "       %s <folder> <file> --window get:KEY set:KEY=VALUE ...\n",
                      argv[0], argv[0]);
         return 2;
     }

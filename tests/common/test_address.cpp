@@ -11,12 +11,22 @@
 TEST(Address, Ipv4Texts)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"192.168.1.10", true}, {"1..2.3", true},  {"001.002.003.004", true},
-        {"0.0.0.0", true},      {"255.255.255.255", true},
-        {"1.2.3.", false},      {".1.2.3", false}, {"1.2.3.256", false},
-        {"1.2.3", false},       {"1.2.3.4.5", false}, {"", false},
-        {"1.2.3.4 ", false},    {"a.b.c.d", false}, {"1.2.3.99999999999999999999", false},
-        {"256.1.1.1", false},   {"...", false},
+        {"192.168.1.10", true},
+        {"1..2.3", true},
+        {"001.002.003.004", true},
+        {"0.0.0.0", true},
+        {"255.255.255.255", true},
+        {"1.2.3.", false},
+        {".1.2.3", false},
+        {"1.2.3.256", false},
+        {"1.2.3", false},
+        {"1.2.3.4.5", false},
+        {"", false},
+        {"1.2.3.4 ", false},
+        {"a.b.c.d", false},
+        {"1.2.3.99999999999999999999", false},
+        {"256.1.1.1", false},
+        {"...", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(is_ipv4(c.first), c.second) << '"' << c.first << '"';
@@ -28,10 +38,9 @@ TEST(Address, CanonicalIpv4Texts)
     // A receiver compares binary source addresses against its configured text: only a text in
     // the form the kernel's address would be written in may match anything.
     const std::pair<const char *, bool> cases[] = {
-        {"127.0.0.2", true},   {"192.168.1.10", true}, {"0.0.0.0", true},
-        {"255.255.255.255", true}, {"192.168.001.010", false}, {"1..2.3", false},
-        {"1.2.3", false},      {"1.2.3.4 ", false},    {" 1.2.3.4", false},
-        {"256.1.1.1", false},  {"", false},            {"::1", false},
+        {"127.0.0.2", true},        {"192.168.1.10", true}, {"0.0.0.0", true}, {"255.255.255.255", true},
+        {"192.168.001.010", false}, {"1..2.3", false},      {"1.2.3", false},  {"1.2.3.4 ", false},
+        {" 1.2.3.4", false},        {"256.1.1.1", false},   {"", false},       {"::1", false},
     };
     for (const auto &c : cases) {
         uint32_t addr = 0x12345678;
@@ -103,10 +112,9 @@ TEST(Address, FormatIpConfig)
 
 TEST(Address, ArpTable)
 {
-    const char *table =
-        "IP address       HW type     Flags       HW address            Mask     Device\n"
-        "192.168.1.20     0x1         0x2         AA:BB:cc:01:02:03     *        eth0\n"
-        "192.168.1.21     0x1         0x0         00:00:00:00:00:00     *        eth0\n";
+    const char *table = "IP address       HW type     Flags       HW address            Mask     Device\n"
+                        "192.168.1.20     0x1         0x2         AA:BB:cc:01:02:03     *        eth0\n"
+                        "192.168.1.21     0x1         0x0         00:00:00:00:00:00     *        eth0\n";
     char out[64] = {0};
     EXPECT_TRUE(arp_get_mac_from_table(table, "192.168.1.20", out));
     EXPECT_STREQ(out, "aa-bb-cc-01-02-03");
@@ -135,9 +143,9 @@ TEST(Address, NeighboursOfTheAttachedNetworks)
         {be("172.16.0.5"), be("255.255.255.255")},
     };
     const std::pair<const char *, bool> cases[] = {
-        {"10.213.7.2", true},     {"10.213.7.254", true},  {"10.213.7.1", false},   {"10.213.7.0", false},
-        {"10.213.7.255", false},  {"10.213.8.2", false},   {"203.0.113.7", false},  {"192.168.50.9", true},
-        {"192.168.50.8", false},  {"192.168.50.10", false}, {"172.16.0.5", false}, {"172.16.0.6", false},
+        {"10.213.7.2", true},    {"10.213.7.254", true},   {"10.213.7.1", false},  {"10.213.7.0", false},
+        {"10.213.7.255", false}, {"10.213.8.2", false},    {"203.0.113.7", false}, {"192.168.50.9", true},
+        {"192.168.50.8", false}, {"192.168.50.10", false}, {"172.16.0.5", false},  {"172.16.0.6", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ipv4_neighbour_of(be(c.first), attached, std::size(attached)), c.second) << c.first;

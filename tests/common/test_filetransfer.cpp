@@ -56,8 +56,8 @@ protected:
             FileTransferConfig::raxo(),
             [this](int type, const void *payload, unsigned len) {
                 ++sends;
-                return lh_send_sum_frame(sock, fake.ip().c_str(), fake.listen_port(), 0, 0,
-                                         uint16_t(type), len, payload);
+                return lh_send_sum_frame(sock, fake.ip().c_str(), fake.listen_port(), 0, 0, uint16_t(type), len,
+                                         payload);
             },
             [this] { return sock; });
     }

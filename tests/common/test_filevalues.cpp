@@ -123,16 +123,15 @@ TEST_P(LasRecords, ComeBackWhole)
 
 INSTANTIATE_TEST_SUITE_P(
     FileValues, LasRecords,
-    testing::Values(
-        LasCase{"millimetre_town", 0.001, 2445000, 2445000, {180125, 234250, 101500}, false},
-        LasCase{"ends_of_32_bits", 0.001, 0, 0, {INT32_MAX, INT32_MIN, 0}, false},
-        LasCase{"shift_far_from_the_points", 0.01, 0, 5e8, {636000000, -171200000, 7}, false},
-        LasCase{"degrees", 1e-7, 0, 0, {-946639387, 387654321, 2571}, false},
-        LasCase{"micrometre_within_2_km", 1e-6, 0, 0, {2000000000, -2000000000, 1}, false},
-        // A grid's offset 100,000 km from the shift, in micrometres; 100 km, in nanometres: values
-        // half a float's step from either float beside them.
-        LasCase{"micrometre_far_from_the_shift", 1e-6, 1e8, 0, {4000000, -2000000000, 1}, true},
-        LasCase{"nanometre_at_100_km", 1e-9, 1e5, 0, {3906250, 5, -7}, true}),
+    testing::Values(LasCase{"millimetre_town", 0.001, 2445000, 2445000, {180125, 234250, 101500}, false},
+                    LasCase{"ends_of_32_bits", 0.001, 0, 0, {INT32_MAX, INT32_MIN, 0}, false},
+                    LasCase{"shift_far_from_the_points", 0.01, 0, 5e8, {636000000, -171200000, 7}, false},
+                    LasCase{"degrees", 1e-7, 0, 0, {-946639387, 387654321, 2571}, false},
+                    LasCase{"micrometre_within_2_km", 1e-6, 0, 0, {2000000000, -2000000000, 1}, false},
+                    // A grid's offset 100,000 km from the shift, in micrometres; 100 km, in nanometres: values
+                    // half a float's step from either float beside them.
+                    LasCase{"micrometre_far_from_the_shift", 1e-6, 1e8, 0, {4000000, -2000000000, 1}, true},
+                    LasCase{"nanometre_at_100_km", 1e-9, 1e5, 0, {3906250, 5, -7}, true}),
     [](const testing::TestParamInfo<LasCase> &info) { return std::string(info.param.name); });
 
 // A PCD number comes back with its own digits, whatever they are.
@@ -164,13 +163,12 @@ TEST_P(DecimalNumbers, ComeBackWithTheirDigits)
 
 INSTANTIATE_TEST_SUITE_P(
     FileValues, DecimalNumbers,
-    testing::Values(
-        DecimalCase{"survey_mm", 2445000, {2445180125, 5001234250, 101500}, {3, 3, 3}, false},
-        DecimalCase{"mixed_digits", 0, {15, 125, 7}, {1, 3, 0}, false},
-        DecimalCase{"pcl_eight_digits", 0, {12345678, 61232340, -98765432}, {12, 24, 7}, false},
-        DecimalCase{"failed_return_beside_a_far_shift", 2445000, {0, 0, 0}, {0, 0, 0}, false},
-        DecimalCase{"micrometres_far_from_the_shift", 0, {2445180123456, 1, 2}, {6, 0, 0}, true},
-        DecimalCase{"more_digits_than_a_field", 0, {1, 2, 3}, {40, 0, 0}, true}),
+    testing::Values(DecimalCase{"survey_mm", 2445000, {2445180125, 5001234250, 101500}, {3, 3, 3}, false},
+                    DecimalCase{"mixed_digits", 0, {15, 125, 7}, {1, 3, 0}, false},
+                    DecimalCase{"pcl_eight_digits", 0, {12345678, 61232340, -98765432}, {12, 24, 7}, false},
+                    DecimalCase{"failed_return_beside_a_far_shift", 2445000, {0, 0, 0}, {0, 0, 0}, false},
+                    DecimalCase{"micrometres_far_from_the_shift", 0, {2445180123456, 1, 2}, {6, 0, 0}, true},
+                    DecimalCase{"more_digits_than_a_field", 0, {1, 2, 3}, {40, 0, 0}, true}),
     [](const testing::TestParamInfo<DecimalCase> &info) { return std::string(info.param.name); });
 
 // A point the program made (not read from a file) carries nothing: its float is all there is,

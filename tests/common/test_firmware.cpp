@@ -32,13 +32,12 @@ const ImageCase kImageCases[] = {
          img.resize(FW_HEADER_SIZE + 1000);
      },
      FwImageError::BadSize},
-    {"size near 2^32 on a small file",
-     [](std::vector<uint8_t> &img) { wr_u32(&img[4], 0xFFFFFE00u); }, FwImageError::BadSize},
+    {"size near 2^32 on a small file", [](std::vector<uint8_t> &img) { wr_u32(&img[4], 0xFFFFFE00u); },
+     FwImageError::BadSize},
     {"payload byte changed", [](std::vector<uint8_t> &img) { img[FW_HEADER_SIZE + 700] ^= 0x40; },
      FwImageError::BadCrc},
     {"header CRC changed", [](std::vector<uint8_t> &img) { img[12] ^= 0x01; }, FwImageError::BadCrc},
-    {"header only", [](std::vector<uint8_t> &img) { img.resize(FW_HEADER_SIZE); },
-     FwImageError::BadSize},
+    {"header only", [](std::vector<uint8_t> &img) { img.resize(FW_HEADER_SIZE); }, FwImageError::BadSize},
     {"three bytes", [](std::vector<uint8_t> &img) { img.resize(3); }, FwImageError::BadMagic},
     {"empty", [](std::vector<uint8_t> &img) { img.clear(); }, FwImageError::BadMagic},
 };
@@ -163,8 +162,18 @@ TEST(IapReply, ParsesOnlyWhatArrived)
         {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
         {"one word", std::vector<uint8_t>(good.begin(), good.begin() + 12)},
         {"15 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 15)},
-        {"not LH", [&] { auto b = good; b[0] = 'X'; return b; }()},
-        {"length field 4", [&] { auto b = good; wr_u16(&b[6], 4); return b; }()},
+        {"not LH",
+         [&] {
+             auto b = good;
+             b[0] = 'X';
+             return b;
+         }()},
+        {"length field 4",
+         [&] {
+             auto b = good;
+             wr_u16(&b[6], 4);
+             return b;
+         }()},
     };
     for (const auto &b : bad) {
         SCOPED_TRACE(b.name);

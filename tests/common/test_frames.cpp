@@ -34,7 +34,10 @@ uint32_t crc_reflected_bitwise(uint32_t crc, const uint8_t *p, size_t n)
     return crc;
 }
 
-std::vector<uint8_t> bytes_of(const std::string &s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> bytes_of(const std::string &s)
+{
+    return {s.begin(), s.end()};
+}
 
 } // namespace
 

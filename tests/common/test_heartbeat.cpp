@@ -112,7 +112,13 @@ TEST(HeartbeatRecords, ClassifiedByLengthAndChecksum)
         {"90", std::vector<uint8_t>(90, 0), HeartbeatKind::Other},
         {"92", std::vector<uint8_t>(92, 0), HeartbeatKind::Other},
         {"100", std::vector<uint8_t>(100, 0), HeartbeatKind::Other},
-        {"105", [&] { auto v = b104; v.push_back(0); return v; }(), HeartbeatKind::Other},
+        {"105",
+         [&] {
+             auto v = b104;
+             v.push_back(0);
+             return v;
+         }(),
+         HeartbeatKind::Other},
         {"empty", {}, HeartbeatKind::Other},
         {"4096", std::vector<uint8_t>(4096, 0), HeartbeatKind::Other},
     };
@@ -123,12 +129,9 @@ TEST(HeartbeatRecords, ClassifiedByLengthAndChecksum)
         if (!c.bytes.empty())
             std::memcpy(exact.get(), c.bytes.data(), c.bytes.size());
         EXPECT_EQ(heartbeat_classify(exact.get(), c.bytes.size()), c.kind);
-        EXPECT_EQ(heartbeat104_decode(exact.get(), c.bytes.size(), nullptr),
-                  c.kind == HeartbeatKind::Sensor104);
-        EXPECT_EQ(heartbeat112_decode(exact.get(), c.bytes.size(), nullptr),
-                  c.kind == HeartbeatKind::Sensor112);
-        EXPECT_EQ(box_heartbeat_decode(exact.get(), c.bytes.size(), nullptr),
-                  c.kind == HeartbeatKind::Box);
+        EXPECT_EQ(heartbeat104_decode(exact.get(), c.bytes.size(), nullptr), c.kind == HeartbeatKind::Sensor104);
+        EXPECT_EQ(heartbeat112_decode(exact.get(), c.bytes.size(), nullptr), c.kind == HeartbeatKind::Sensor112);
+        EXPECT_EQ(box_heartbeat_decode(exact.get(), c.bytes.size(), nullptr), c.kind == HeartbeatKind::Box);
     }
     EXPECT_EQ(heartbeat_classify(nullptr, 104), HeartbeatKind::Other);
 }

@@ -25,8 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 int64_t chrono_ms()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 } // namespace
@@ -173,7 +172,9 @@ TEST(Dirs, ReplaceKeepsReadOnlyFilesAndFolders)
     const struct {
         std::string path;
         int error;
-    } cases[] = {{file, EACCES}, {folder + "/new.bin", EACCES}, {base + "/dir.bin", EISDIR},
+    } cases[] = {{file, EACCES},
+                 {folder + "/new.bin", EACCES},
+                 {base + "/dir.bin", EISDIR},
                  {base + "/none/new.bin", ENOENT}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
@@ -301,8 +302,7 @@ TEST(Text, TrimVersionString)
     EXPECT_EQ(trim_version_string(model, 16), "LDS-Raxo-E");
     const char serial[20] = {'S', 'N', '2', '0', '2', '4', '0', '3', '0', '5',
                              '_', 'A', 'B', 'C', ':', '1', '.', '2', '/', '3'};
-    EXPECT_EQ(trim_version_string(serial, 20), std::string(serial, 20))
-        << "a full field has no padding to stop at";
+    EXPECT_EQ(trim_version_string(serial, 20), std::string(serial, 20)) << "a full field has no padding to stop at";
     const unsigned char junk[6] = {'V', '1', 0xFF, 'x', 'y', 0};
     EXPECT_EQ(trim_version_string(junk, 6), "V1");
     EXPECT_EQ(trim_version_string(model, 0), "");

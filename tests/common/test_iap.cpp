@@ -74,8 +74,7 @@ protected:
         marker.send_to(device.ip(), device.port(), {'e', 'n', 'd'});
         EXPECT_TRUE(device.wait_for(expected + 1, 30000));
         auto all = device.peer().received();
-        const auto m = std::find_if(all.begin(), all.end(),
-                                    [](const Datagram &d) { return d.from_ip == "127.0.0.3"; });
+        const auto m = std::find_if(all.begin(), all.end(), [](const Datagram &d) { return d.from_ip == "127.0.0.3"; });
         EXPECT_NE(m, all.end());
         if (m != all.end())
             all.erase(m);
@@ -314,9 +313,9 @@ TEST_F(IapExchange, StepsOfTheSharedExchange)
 
     const std::string path = image_file(512);
     ASSERT_TRUE(iap_upgrade("127.0.0.2", IAP_BOX_PORT, path, record, options));
-    EXPECT_EQ(steps, (std::vector<IapStep>{IapStep::Start, IapStep::ImageGood, IapStep::SentErase,
-                                           IapStep::ReceivedErase, IapStep::SentWrite,
-                                           IapStep::ReceivedWrite, IapStep::Success}));
+    EXPECT_EQ(steps,
+              (std::vector<IapStep>{IapStep::Start, IapStep::ImageGood, IapStep::SentErase, IapStep::ReceivedErase,
+                                    IapStep::SentWrite, IapStep::ReceivedWrite, IapStep::Success}));
     ASSERT_TRUE(device.wait_for(4, 30000));
     const auto msgs = device.messages();
     ASSERT_EQ(msgs.size(), 4u) << "erase, chunk 0, write, end";
@@ -325,13 +324,14 @@ TEST_F(IapExchange, StepsOfTheSharedExchange)
     // Without an image the exchange says why.
     steps.clear();
     FwImageError why = FwImageError::Ok;
-    EXPECT_FALSE(iap_upgrade("127.0.0.2", IAP_BOX_PORT, testsupport::temp_dir() + "/none.bin",
-                             [&](const IapEvent &e) {
-                                 steps.push_back(e.step);
-                                 if (e.step == IapStep::LoadFailed)
-                                     why = e.image_error;
-                             },
-                             options));
+    EXPECT_FALSE(iap_upgrade(
+        "127.0.0.2", IAP_BOX_PORT, testsupport::temp_dir() + "/none.bin",
+        [&](const IapEvent &e) {
+            steps.push_back(e.step);
+            if (e.step == IapStep::LoadFailed)
+                why = e.image_error;
+        },
+        options));
     EXPECT_EQ(steps, (std::vector<IapStep>{IapStep::Start, IapStep::LoadFailed}));
     EXPECT_EQ(why, FwImageError::Unreadable);
 
@@ -340,12 +340,13 @@ TEST_F(IapExchange, StepsOfTheSharedExchange)
     ASSERT_NE(holder, INVALID_SOCK);
     steps.clear();
     int failed_port = 0;
-    EXPECT_FALSE(iap_upgrade("127.0.0.2", IAP_BOX_PORT, path,
-                             [&](const IapEvent &e) {
-                                 steps.push_back(e.step);
-                                 failed_port = e.port;
-                             },
-                             options));
+    EXPECT_FALSE(iap_upgrade(
+        "127.0.0.2", IAP_BOX_PORT, path,
+        [&](const IapEvent &e) {
+            steps.push_back(e.step);
+            failed_port = e.port;
+        },
+        options));
     udp_close(holder);
     EXPECT_EQ(steps, (std::vector<IapStep>{IapStep::Start, IapStep::OpenFailed}));
     EXPECT_EQ(failed_port, IAP_BOX_PORT);
@@ -358,12 +359,13 @@ TEST_F(IapExchange, RefusalCarriesTheAnsweredWordAndText)
     });
     IapReply refused;
     const std::string path = image_file(512);
-    EXPECT_FALSE(iap_upgrade("127.0.0.2", IAP_BOX_PORT, path,
-                             [&](const IapEvent &e) {
-                                 if (e.step == IapStep::Refused)
-                                     refused = e.reply;
-                             },
-                             options));
+    EXPECT_FALSE(iap_upgrade(
+        "127.0.0.2", IAP_BOX_PORT, path,
+        [&](const IapEvent &e) {
+            if (e.step == IapStep::Refused)
+                refused = e.reply;
+        },
+        options));
     EXPECT_EQ(refused.word, OP_FLASH_ERASE);
     EXPECT_EQ(refused.status, 1u);
     EXPECT_EQ(refused.text, "erase failed");

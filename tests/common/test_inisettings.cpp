@@ -121,8 +121,8 @@ TEST(Settings, UnwritableFileKeepsTheValueForThisRunAndSaysSo)
 {
     struct Case {
         const char *name;
-        bool loads;    // the file is read at load
-        int error;     // what the failure says
+        bool loads; // the file is read at load
+        int error;  // what the failure says
     } cases[] = {
         {"read-only file", true, EACCES},
         {"read-only folder", true, EACCES},
@@ -276,8 +276,8 @@ TEST(Settings, WindowsWritingAtOnceLoseNoKey)
         std::vector<std::unique_ptr<QProcess>> running;
         for (const auto &w : writers) {
             auto p = std::make_unique<QProcess>();
-            p->start(QV_SETTINGS_WRITER, {QString::fromStdString(w.second.first), w.second.second, w.first,
-                                          QString::number(kKeys)});
+            p->start(QV_SETTINGS_WRITER,
+                     {QString::fromStdString(w.second.first), w.second.second, w.first, QString::number(kKeys)});
             running.push_back(std::move(p));
         }
         for (auto &p : running) {
@@ -291,7 +291,9 @@ TEST(Settings, WindowsWritingAtOnceLoseNoKey)
         int missing = 0;
         for (const auto &w : writers)
             for (int i = 0; i < kKeys; ++i)
-                missing += store.get_value("Standard", w.first + std::to_string(i), "", "main_ini") == std::to_string(i) ? 0 : 1;
+                missing += store.get_value("Standard", w.first + std::to_string(i), "", "main_ini") == std::to_string(i)
+                               ? 0
+                               : 1;
         EXPECT_EQ(missing, 0) << text_of(file);
         EXPECT_EQ(entries_in(dir), 1u) << "no fresh file left beside it";
         if (linked) {
@@ -382,7 +384,10 @@ unsigned mode_of(const std::string &path)
 std::vector<testsupport::AclEntry> acl_with_other_account(uint16_t perm, uint16_t mask)
 {
     using namespace testsupport;
-    return {{kAclUserObj, 7, 0}, {kAclUser, perm, kOtherAccount}, {kAclGroupObj, 5, 0}, {kAclMask, mask, 0},
+    return {{kAclUserObj, 7, 0},
+            {kAclUser, perm, kOtherAccount},
+            {kAclGroupObj, 5, 0},
+            {kAclMask, mask, 0},
             {kAclOther, 5, 0}};
 }
 
@@ -401,10 +406,15 @@ TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
         const char *name;
         std::function<bool(LinkedSettings &)> make; // false: not possible for this account or file system
     } cases[] = {
-        {"an absolute link", [](LinkedSettings &s) { std::filesystem::create_symlink(s.file, s.link); return true; }},
+        {"an absolute link",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return true;
+         }},
         {"a relative link",
          [](LinkedSettings &s) {
-             std::filesystem::create_symlink("../" + std::filesystem::path(s.dots).filename().string() + "/qv.ini", s.link);
+             std::filesystem::create_symlink("../" + std::filesystem::path(s.dots).filename().string() + "/qv.ini",
+                                             s.link);
              return true;
          }},
         // The second link's own text is taken from the folder it stands in, not the first one's.
@@ -430,8 +440,8 @@ TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
         {"a link into a folder and to a file the user's private group may write",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return is_private_group(::getegid()) && ::chmod(s.dots.c_str(), 0775) == 0 &&
-                    ::chmod(s.file.c_str(), 0664) == 0;
+             return is_private_group(::getegid()) && ::chmod(s.dots.c_str(), 0775) == 0
+                    && ::chmod(s.file.c_str(), 0664) == 0;
          }},
         // The file's own permissions are the save's to mend, in a place no one else controls.
         {"a link to a file everyone may write",
@@ -442,13 +452,15 @@ TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
         {"a link to a file a group of others may write",
          [root](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return root && ::chown(s.file.c_str(), ::geteuid(), kOtherGroup) == 0 && ::chmod(s.file.c_str(), 0664) == 0;
+             return root && ::chown(s.file.c_str(), ::geteuid(), kOtherGroup) == 0
+                    && ::chmod(s.file.c_str(), 0664) == 0;
          }},
         // The group bits show the list's mask; the entry of another account only reads.
         {"a link into a folder whose access list lets another account read",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return ::chmod(s.dots.c_str(), 0755) == 0 && testsupport::set_access_acl(s.dots, acl_with_other_account(5, 7));
+             return ::chmod(s.dots.c_str(), 0755) == 0
+                    && testsupport::set_access_acl(s.dots, acl_with_other_account(5, 7));
          }},
     };
     for (const auto &c : cases) {
@@ -541,7 +553,8 @@ TEST(Settings, LinksWhereASaveMayNotGo)
         {"a link into a sticky folder, to another account's file",
          [root](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return root && ::chmod(s.dots.c_str(), 01777) == 0 && ::chown(s.file.c_str(), kOtherAccount, kOtherGroup) == 0;
+             return root && ::chmod(s.dots.c_str(), 01777) == 0
+                    && ::chown(s.file.c_str(), kOtherAccount, kOtherGroup) == 0;
          },
          false, EACCES, PlaceFault::OwnedByAnother, &LinkedSettings::file},
         // Anyone could put a file of theirs in its place.
@@ -554,14 +567,16 @@ TEST(Settings, LinksWhereASaveMayNotGo)
         {"a link into a folder a group of others may write",
          [root](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return root && ::chown(s.dots.c_str(), ::geteuid(), kOtherGroup) == 0 && ::chmod(s.dots.c_str(), 02775) == 0;
+             return root && ::chown(s.dots.c_str(), ::geteuid(), kOtherGroup) == 0
+                    && ::chmod(s.dots.c_str(), 02775) == 0;
          },
          false, EACCES, PlaceFault::WritableByOthers, &LinkedSettings::dots},
         // Its owner may take the user's file out of it and put another there.
         {"a link into a sticky folder of another account's",
          [root](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return root && ::chmod(s.dots.c_str(), 01777) == 0 && ::chown(s.dots.c_str(), kOtherAccount, kOtherGroup) == 0;
+             return root && ::chmod(s.dots.c_str(), 01777) == 0
+                    && ::chown(s.dots.c_str(), kOtherAccount, kOtherGroup) == 0;
          },
          false, EACCES, PlaceFault::OwnedByAnother, &LinkedSettings::dots},
         // The group bits (the list's mask) read as the user's private group's would.
@@ -577,8 +592,8 @@ TEST(Settings, LinksWhereASaveMayNotGo)
          [root](LinkedSettings &s) {
              s.shared = s.dots + "/team";
              const std::string mine = s.shared + "/dots";
-             if (!root || ::mkdir(s.shared.c_str(), 0775) != 0 || ::chown(s.shared.c_str(), 0, kOtherGroup) != 0 ||
-                 ::chmod(s.shared.c_str(), 02775) != 0 || ::mkdir(mine.c_str(), 0700) != 0)
+             if (!root || ::mkdir(s.shared.c_str(), 0775) != 0 || ::chown(s.shared.c_str(), 0, kOtherGroup) != 0
+                 || ::chmod(s.shared.c_str(), 02775) != 0 || ::mkdir(mine.c_str(), 0700) != 0)
                  return false;
              s.file = mine + "/qv.ini";
              std::ofstream(s.file) << s.before;
@@ -718,7 +733,8 @@ TEST(Settings, ASaveThatWaitedWhileTheLinkWasLedElsewhereGoesWhereItLeadsNow)
             struct stat st {};
             if (::stat(e.path().c_str(), &st) != 0 || st.st_dev != file.st_dev || st.st_ino != file.st_ino)
                 continue;
-            std::ifstream info("/proc/" + std::to_string(writer.processId()) + "/fdinfo/" + e.path().filename().string());
+            std::ifstream info("/proc/" + std::to_string(writer.processId()) + "/fdinfo/"
+                               + e.path().filename().string());
             std::string word;
             while (info >> word)
                 if (word == "flags:" && info >> word)
@@ -867,7 +883,8 @@ struct TwoAccounts {
         QProcess p;
         p.setWorkingDirectory(QString::fromStdString(base));
         p.start("setpriv", QStringList{QString("--reuid=%1").arg(uid), QString("--regid=%1").arg(uid),
-                                       QString("--groups=%1").arg(team), QString::fromStdString(program)} + args);
+                                       QString("--groups=%1").arg(team), QString::fromStdString(program)}
+                               + args);
         Ran r;
         if (!p.waitForFinished(60000)) {
             p.kill();
@@ -885,7 +902,10 @@ struct TwoAccounts {
         return run(user, writer, QStringList{QString::fromStdString(config), "/QuorvelView3D.ini", "--window"} + ops);
     }
     // What the user's or the other account's shell does: true when all of it succeeded.
-    bool shell(uid_t uid, const std::string &script) const { return run(uid, "/bin/sh", {"-c", QString::fromStdString(script)}).exitCode == 0; }
+    bool shell(uid_t uid, const std::string &script) const
+    {
+        return run(uid, "/bin/sh", {"-c", QString::fromStdString(script)}).exitCode == 0;
+    }
     // A folder below `base` with an owner, a group and permissions; false when it cannot be made.
     bool folder(const std::string &path, uid_t owner, gid_t group, mode_t mode) const
     {
@@ -920,7 +940,9 @@ TEST(Settings, AnotherAccountCannotPlantOrRedirectTheSettings)
     const std::string b = a.base;
     const std::string mine = "[Standard]\nPointSize = 3\n";
     const std::string planted = "[Standard]\nLogpath = /other/loot\nUpgradePath = /other/fw.bin\n";
-    const std::string plant = "printf '" + std::string("[Standard]\\nLogpath = /other/loot\\nUpgradePath = /other/fw.bin\\n") + "' > ";
+    const std::string plant = "printf '"
+                              + std::string("[Standard]\\nLogpath = /other/loot\\nUpgradePath = /other/fw.bin\\n")
+                              + "' > ";
 
     {
         SCOPED_TRACE("a team folder (2775) above the user's private dotfile folder");
@@ -983,8 +1005,11 @@ TEST(Settings, AnotherAccountCannotPlantOrRedirectTheSettings)
         ASSERT_TRUE(a.folder(b + "/listed", a.user, a.user, 0755));
         ASSERT_TRUE(a.users_file(b + "/listed/qv.ini", mine));
         using namespace testsupport;
-        if (!set_access_acl(b + "/listed", {{kAclUserObj, 7, 0}, {kAclUser, 7, uint32_t(a.other)}, {kAclGroupObj, 5, 0},
-                                            {kAclMask, 7, 0}, {kAclOther, 5, 0}})) {
+        if (!set_access_acl(b + "/listed", {{kAclUserObj, 7, 0},
+                                            {kAclUser, 7, uint32_t(a.other)},
+                                            {kAclGroupObj, 5, 0},
+                                            {kAclMask, 7, 0},
+                                            {kAclOther, 5, 0}})) {
             std::printf("skipped the access list: this file system keeps none\n");
         } else {
             ASSERT_TRUE(a.shell(a.user, "ln -s " + b + "/listed/qv.ini " + a.settings_link()));
@@ -1013,7 +1038,8 @@ TEST(Settings, TheUsersOwnLinkServesTheUserAloneBesideAnotherAccount)
     ASSERT_TRUE(a.shell(a.user, "ln -s " + dots + "/qv.ini " + a.settings_link()));
 
     const TwoAccounts::Ran first = a.window({"get:PointSize", "set:Logpath=/mine"});
-    EXPECT_EQ(first.lines, QStringList({"PointSize=3", "SET Logpath=1 0", "LOADED=1", distrust_line(PlaceFault::None, "")}))
+    EXPECT_EQ(first.lines,
+              QStringList({"PointSize=3", "SET Logpath=1 0", "LOADED=1", distrust_line(PlaceFault::None, "")}))
         << first.err;
     // What the other account tries: to write the file, to put another in its place, to lead the
     // link elsewhere.
@@ -1023,7 +1049,8 @@ TEST(Settings, TheUsersOwnLinkServesTheUserAloneBesideAnotherAccount)
     EXPECT_FALSE(a.shell(a.other, "ln -sf " + a.base + "/elsewhere.ini " + a.settings_link()));
 
     const TwoAccounts::Ran second = a.window({"get:Logpath", "get:PointSize"});
-    EXPECT_EQ(second.lines, QStringList({"Logpath=/mine", "PointSize=3", "LOADED=1", distrust_line(PlaceFault::None, "")}))
+    EXPECT_EQ(second.lines,
+              QStringList({"Logpath=/mine", "PointSize=3", "LOADED=1", distrust_line(PlaceFault::None, "")}))
         << second.err;
     EXPECT_TRUE(std::filesystem::is_symlink(a.settings_link()));
     EXPECT_EQ(std::filesystem::read_symlink(a.settings_link()), dots + "/qv.ini");

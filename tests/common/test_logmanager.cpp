@@ -34,8 +34,7 @@ namespace {
 
 int64_t now_ms()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -50,13 +49,14 @@ bool parse_records(const std::vector<uint8_t> &f, std::vector<Rec> &out)
 {
     size_t pos = 0;
     while (pos < f.size()) {
-        if (f.size() - pos < DUMP_HEADER_SIZE || std::memcmp(&f[pos], "LHLOGH", 6) != 0
-            || f[pos + 6] != 0 || f[pos + 7] != 20)
+        if (f.size() - pos < DUMP_HEADER_SIZE || std::memcmp(&f[pos], "LHLOGH", 6) != 0 || f[pos + 6] != 0
+            || f[pos + 7] != 20)
             return false;
         const uint16_t len = rd_u16(&f[pos + 18]);
         if (f.size() - pos - DUMP_HEADER_SIZE < len)
             return false;
-        out.push_back({rd_u64(&f[pos + 8]), rd_u16(&f[pos + 16]),
+        out.push_back({rd_u64(&f[pos + 8]),
+                       rd_u16(&f[pos + 16]),
                        {f.begin() + long(pos) + 20, f.begin() + long(pos) + 20 + len}});
         pos += DUMP_HEADER_SIZE + len;
     }
@@ -105,8 +105,7 @@ public:
     bool wait_for(RecorderEvent::Kind kind, int timeout_ms = 30000)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                            [&] { return count_locked(kind) > 0; });
+        return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return count_locked(kind) > 0; });
     }
     int count(RecorderEvent::Kind kind)
     {
@@ -126,8 +125,8 @@ public:
 private:
     int count_locked(RecorderEvent::Kind kind) const
     {
-        return int(std::count_if(events_.begin(), events_.end(),
-                                 [&](const RecorderEvent &e) { return e.kind == kind; }));
+        return int(
+            std::count_if(events_.begin(), events_.end(), [&](const RecorderEvent &e) { return e.kind == kind; }));
     }
     std::mutex mutex_;
     std::condition_variable cv_;
@@ -160,8 +159,7 @@ TEST_F(Recorder, LoopbackDatagramRecordedByteForByte)
     ASSERT_TRUE(m->start(base, "data", 1, LogManager::kModeDump));
     const std::string file = m->current_file(0);
     EXPECT_EQ(fs::path(file).parent_path().string() + "/", fs::path(m->folders(0)[0]).string() + "/");
-    EXPECT_TRUE(fs::path(file).filename().string().size() == 22
-                && file.compare(file.size() - 7, 7, "_1.dump") == 0)
+    EXPECT_TRUE(fs::path(file).filename().string().size() == 22 && file.compare(file.size() - 7, 7, "_1.dump") == 0)
         << file;
 
     const int sock = udp_open(0, false, "127.0.0.1");
@@ -561,8 +559,7 @@ TEST_F(Recorder, FullFilesystemEndsTheRecording)
         GTEST_SKIP() << "no mount namespace here (" << std::strerror(errno)
                      << "); FullDiskSeamEndsTheRecording covers the same";
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0,
-                   ("size=" + std::to_string(kSmallDisk / 1024) + "k").c_str())
+        || ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, ("size=" + std::to_string(kSmallDisk / 1024) + "k").c_str())
                != 0)
         GTEST_SKIP() << "no tmpfs mount here (" << std::strerror(errno)
                      << "); FullDiskSeamEndsTheRecording covers the same";

@@ -28,13 +28,12 @@ TEST(TraceRate, OneLineASecondWithTheCountLeftOut)
         uint64_t left_out;
     };
     const std::vector<Step> steps = {
-        {5000, true, 0},  // the first line always passes
+        {5000, true, 0}, // the first line always passes
         {5001, false, 0}, {5500, false, 0}, {5999, false, 0},
-        {6000, true, 3},  // a second later: passes and says three were left out
-        {6000, false, 0}, {6999, false, 0},
-        {9000, true, 2},  // after a quiet while: what was refused meanwhile
-        {10000, true, 0}, // nothing refused since the last
-        {-100, false, 0}, // a clock that went back does not open the gate
+        {6000, true, 3},                                     // a second later: passes and says three were left out
+        {6000, false, 0}, {6999, false, 0}, {9000, true, 2}, // after a quiet while: what was refused meanwhile
+        {10000, true, 0},                                    // nothing refused since the last
+        {-100, false, 0},                                    // a clock that went back does not open the gate
     };
     TraceRate rate;
     for (const Step &s : steps) {
@@ -93,18 +92,18 @@ struct NestingRecorder {
         // The held-back and waiting warnings are the process's: each test starts and ends
         // without those of another.
         reset_network_warnings();
-        oldWarning = set_warning_handler([this](QWidget *, const QString &title, const QString &text,
-                                                QMessageBox::StandardButtons) {
-            ++open;
-            deepest = std::max(deepest, open);
-            shown << title + "|" + text;
-            if (inside) {
-                auto run = inside;
-                run();
-            }
-            --open;
-            return QMessageBox::Ok;
-        });
+        oldWarning = set_warning_handler(
+            [this](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons) {
+                ++open;
+                deepest = std::max(deepest, open);
+                shown << title + "|" + text;
+                if (inside) {
+                    auto run = inside;
+                    run();
+                }
+                --open;
+                return QMessageBox::Ok;
+            });
         oldLog = set_warning_log_handler(
             [this](const QString &title, const QString &text, int repeats, WarningRepeat when) {
                 logged << QString("%1|%2|%3%4")
@@ -207,16 +206,17 @@ TEST(NetworkWarning, AClosedWarningComesBackOnlyAfterAQuietPeriod)
     ASSERT_EQ(r.shown.size(), 1);
     for (int i = 0; i < 5000; ++i) {
         now += 1; // 5 s of a flood, a datagram a millisecond
-        EXPECT_EQ(show_network_warning(nullptr, "error", "Multiple simultaneous connections to the host computer exist!"),
+        EXPECT_EQ(show_network_warning(nullptr, "error",
+                                       "Multiple simultaneous connections to the host computer exist!"),
                   QMessageBox::NoButton);
     }
     EXPECT_EQ(r.shown.size(), 1) << "closed: not shown again while it keeps coming";
     EXPECT_EQ(network_warnings_quiet(), 1);
     EXPECT_FALSE(network_warning_open());
     // The count reaches the log within a second (of the event loop's own clock).
-    QTRY_COMPARE_WITH_TIMEOUT(r.logged,
-                              QStringList({"error|Multiple simultaneous connections to the host computer exist!|5000|since closed"}),
-                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        r.logged,
+        QStringList({"error|Multiple simultaneous connections to the host computer exist!|5000|since closed"}), 10000);
 
     show_network_warning(nullptr, "warm", "MAC set ok!");
     EXPECT_EQ(r.shown.last(), "warm|MAC set ok!") << "a different warning is news";

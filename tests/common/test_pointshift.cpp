@@ -122,20 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
               with_strays(spread(3000, {-50, -50, 0}, {50, 50, 10}), {{1e9, 1e9, 0}, {0, -2e8, 0}}, 1000),
               {0, 0, 0}},
         // Wherever it lies: a cloud at a billion metres, and one below zero.
-        Cloud{"a_billion_metres", spread(3000, {1e9 - 200, 1e9 - 200, 0}, {1e9 + 200, 1e9 + 200, 50}),
-              {1e9, 1e9, 0}},
-        Cloud{"west_south_below", spread(2000, {-98500, -56650, -81050}, {-98300, -56550, -80950}),
+        Cloud{"a_billion_metres", spread(3000, {1e9 - 200, 1e9 - 200, 0}, {1e9 + 200, 1e9 + 200, 50}), {1e9, 1e9, 0}},
+        Cloud{"west_south_below",
+              spread(2000, {-98500, -56650, -81050}, {-98300, -56550, -80950}),
               {-98000, -57000, -81000}},
         // Three points, one of them a failed return: the two that agree.
         Cloud{"three_points", {{2445180, 5001234, 100}, {0, 0, 0}, {2445190, 5001240, 110}}, {2445000, 5001000, 0}},
         // Points without a finite coordinate do not count.
-        Cloud{"nan_and_inf", with_strays(spread(500, {512000, 4987000, 0}, {512400, 4987400, 60}),
-                                         {{kNan, kNan, kNan}, {HUGE_VAL, 0, 0}}, 100),
+        Cloud{"nan_and_inf",
+              with_strays(spread(500, {512000, 4987000, 0}, {512400, 4987400, 60}),
+                          {{kNan, kNan, kNan}, {HUGE_VAL, 0, 0}}, 100),
               {512000, 4987000, 0}},
         // Every point counts, not a sample: a 16-beam scanner whose dead beam writes a failed
         // return at the origin every 16th record, 65,536 records (a strided sample saw only those).
-        Cloud{"sixteen_beams_one_dead", every_nth(spread(61440, {2445000, 5001000, 100}, {2445400, 5001300, 300}),
-                                                  Point3{0, 0, 0}, 16),
+        Cloud{"sixteen_beams_one_dead",
+              every_nth(spread(61440, {2445000, 5001000, 100}, {2445400, 5001300, 300}), Point3{0, 0, 0}, 16),
               {2445000, 5001000, 0}},
         // Strays are points: 24 of them 616 km off in x and y, their height 20 km up, near the
         // survey's on that axis alone, move no axis of the shift.
@@ -165,8 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
               with_strays(spread(5000, {600000, 4000000, 0}, {600100, 4000100, 10}),
                           spread(5000, {1500200, 4000000, 0}, {1500300, 4000100, 10}, {}, 10), 1),
               {1050000, 4000000, 0}},
-        Cloud{"nothing_finite", {{kNan, kNan, kNan}}, {0, 0, 0}},
-        Cloud{"empty", {}, {0, 0, 0}}),
+        Cloud{"nothing_finite", {{kNan, kNan, kNan}}, {0, 0, 0}}, Cloud{"empty", {}, {0, 0, 0}}),
     [](const testing::TestParamInfo<Cloud> &info) { return std::string(info.param.name); });
 
 // A cloud of two parts 100 km apart is one cloud: no part is a few strays, and the shift lies

@@ -106,8 +106,8 @@ TEST(Udp, RequestCrcFrameMatchesItsReplyBySequence)
     uint8_t reply[64];
     std::memset(reply, 0, sizeof(reply));
     int reply_len = -1;
-    ASSERT_TRUE(lh_request_crc_frame(sock, "127.0.0.2", peer.port(), 5, "LVERH", 0x0043, &reply_len,
-                                     reply, sizeof(reply), 3, 10));
+    ASSERT_TRUE(lh_request_crc_frame(sock, "127.0.0.2", peer.port(), 5, "LVERH", 0x0043, &reply_len, reply,
+                                     sizeof(reply), 3, 10));
     EXPECT_EQ(reply_len, 5);
     EXPECT_EQ(std::string(reinterpret_cast<char *>(reply), 5), "OK:12");
 
@@ -120,8 +120,8 @@ TEST(Udp, RequestCrcFrameMatchesItsReplyBySequence)
 
     // a reply longer than the caller's buffer is cut to the buffer
     uint8_t small[3] = {0, 0, 0};
-    ASSERT_TRUE(lh_request_crc_frame(sock, "127.0.0.2", peer.port(), 0, nullptr, 0x0043, &reply_len,
-                                     small, sizeof(small), 3, 10));
+    ASSERT_TRUE(lh_request_crc_frame(sock, "127.0.0.2", peer.port(), 0, nullptr, 0x0043, &reply_len, small,
+                                     sizeof(small), 3, 10));
     EXPECT_EQ(reply_len, 3);
     EXPECT_EQ(std::memcmp(small, "OK:", 3), 0);
     udp_close(sock);
@@ -135,8 +135,8 @@ TEST(Udp, RequestCrcFrameGivesUp)
     const int sock = udp_open_unbound();
     uint8_t reply[16];
     int reply_len = -1;
-    EXPECT_FALSE(lh_request_crc_frame(sock, "127.0.0.2", silent.port(), 2, "hi", 0x0043, &reply_len,
-                                      reply, sizeof(reply), 1, 10));
+    EXPECT_FALSE(lh_request_crc_frame(sock, "127.0.0.2", silent.port(), 2, "hi", 0x0043, &reply_len, reply,
+                                      sizeof(reply), 1, 10));
     EXPECT_EQ(reply_len, -1);
     EXPECT_TRUE(silent.wait_for(1, 30000)) << "the request was sent";
 
@@ -147,12 +147,12 @@ TEST(Udp, RequestCrcFrameGivesUp)
             p.reply(d, {'L', 'H', 0, 0, 0xFF, 0xFF, 0, 0});
     });
     chatty.start();
-    EXPECT_FALSE(lh_request_crc_frame(sock, "127.0.0.2", chatty.port(), 0, nullptr, 0x0043,
-                                      &reply_len, reply, sizeof(reply), 30, 3));
+    EXPECT_FALSE(lh_request_crc_frame(sock, "127.0.0.2", chatty.port(), 0, nullptr, 0x0043, &reply_len, reply,
+                                      sizeof(reply), 30, 3));
     udp_close(sock);
 
-    EXPECT_FALSE(lh_request_crc_frame(INVALID_SOCK, "127.0.0.2", silent.port(), 0, nullptr, 0x0043,
-                                      &reply_len, reply, sizeof(reply), 1, 1));
+    EXPECT_FALSE(lh_request_crc_frame(INVALID_SOCK, "127.0.0.2", silent.port(), 0, nullptr, 0x0043, &reply_len, reply,
+                                      sizeof(reply), 1, 1));
 }
 
 namespace {
@@ -184,8 +184,7 @@ bool may_force_buffers()
 }
 
 // Runs `body` in a child process that has given up CAP_NET_ADMIN; its exit code is returned.
-template <class Body>
-int without_net_admin(Body body)
+template <class Body> int without_net_admin(Body body)
 {
     const pid_t child = ::fork();
     if (child == 0) {

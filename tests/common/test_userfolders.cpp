@@ -89,10 +89,8 @@ TEST(UserFolders, FoldersFollowTheXdgVariables)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EnvScope env({{"HOME", "/home/u"},
-                      {"XDG_CONFIG_HOME", c.xdg},
-                      {"XDG_DATA_HOME", c.xdg},
-                      {"XDG_RUNTIME_DIR", c.xdg}});
+        EnvScope env(
+            {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", c.xdg}, {"XDG_DATA_HOME", c.xdg}, {"XDG_RUNTIME_DIR", c.xdg}});
         EXPECT_EQ(settings_folder(), c.config);
         EXPECT_EQ(data_folder(), c.data);
         EXPECT_EQ(scratch_folder(), c.scratch);
@@ -155,17 +153,37 @@ TEST(UserFolders, ScratchFolderOthersCouldReachIsRefused)
          PrivateFolderFault::Link, "it is a symbolic link"},
         {"a dangling link", [&] { ASSERT_EQ(::symlink((base + "/nothing").c_str(), folder.c_str()), 0); },
          PrivateFolderFault::Link, "it is a symbolic link"},
-        {"open to others", [&] { ::mkdir(folder.c_str(), 0700); ::chmod(folder.c_str(), 0755); },
+        {"open to others",
+         [&] {
+             ::mkdir(folder.c_str(), 0700);
+             ::chmod(folder.c_str(), 0755);
+         },
          PrivateFolderFault::OpenToOthers, "other users have access to it (mode 0755)"},
-        {"open to its group only", [&] { ::mkdir(folder.c_str(), 0700); ::chmod(folder.c_str(), 0710); },
+        {"open to its group only",
+         [&] {
+             ::mkdir(folder.c_str(), 0700);
+             ::chmod(folder.c_str(), 0710);
+         },
          PrivateFolderFault::OpenToOthers, "other users have access to it (mode 0710)"},
-        {"sticky and open to all", [&] { ::mkdir(folder.c_str(), 0700); ::chmod(folder.c_str(), 01777); },
+        {"sticky and open to all",
+         [&] {
+             ::mkdir(folder.c_str(), 0700);
+             ::chmod(folder.c_str(), 01777);
+         },
          PrivateFolderFault::OpenToOthers, "other users have access to it (mode 1777)"},
         {"a file in its place", [&] { testsupport::write_file(folder, {1}); }, PrivateFolderFault::NotAFolder,
          "something other than a folder stands there"},
-        {"another user's", [&] { ::mkdir(folder.c_str(), 0700); ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0); },
+        {"another user's",
+         [&] {
+             ::mkdir(folder.c_str(), 0700);
+             ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+         },
          PrivateFolderFault::NotOwned, "it belongs to another user"},
-        {"its parent a file", [&] { fs::remove_all(runtime); testsupport::write_file(runtime, {1}); },
+        {"its parent a file",
+         [&] {
+             fs::remove_all(runtime);
+             testsupport::write_file(runtime, {1});
+         },
          PrivateFolderFault::CannotMake, "it cannot be made (Not a directory)"},
     };
     for (const Case &c : cases) {
@@ -207,42 +225,53 @@ TEST(UserFolders, CarryOverTakesOnlyTheUsersOwnFileOnce)
     };
     const std::vector<Case> cases = {
         {"nothing there", [] {}, CarryOver::Nothing},
-        {"the user's file", [&] { testsupport::write_file(from, {'a', '=', '1'}); }, CarryOver::Copied},
+        {"the user's file",
+         [&] {
+             testsupport::write_file(from, {'a', '=', '1'});
+         },
+         CarryOver::Copied},
         {"an empty file of the user's", [&] { testsupport::write_file(from, {}); }, CarryOver::Copied},
-        {"the new file exists", [&] {
+        {"the new file exists",
+         [&] {
              testsupport::write_file(from, {'a', '=', '1'});
              testsupport::write_file(to, {'b'});
          },
          CarryOver::Nothing},
-        {"a link to a file of the user's", [&] {
+        {"a link to a file of the user's",
+         [&] {
              testsupport::write_file(base + "/real", {'a'});
              ASSERT_EQ(::symlink((base + "/real").c_str(), from.c_str()), 0);
          },
          CarryOver::Nothing},
         {"a folder", [&] { ::mkdir(from.c_str(), 0700); }, CarryOver::Nothing},
         {"a named pipe", [&] { ASSERT_EQ(::mkfifo(from.c_str(), 0600), 0); }, CarryOver::Nothing},
-        {"another user's file, readable by all", [&] {
+        {"another user's file, readable by all",
+         [&] {
              testsupport::write_file(from, {'a', '=', '1'});
              ::chmod(from.c_str(), 0644);
              ASSERT_EQ(::chown(from.c_str(), 65534, 65534), 0);
          },
          CarryOver::Nothing},
-        {"the user's file, readable by all", [&] {
+        {"the user's file, readable by all",
+         [&] {
              testsupport::write_file(from, {'a', '=', '1'});
              ::chmod(from.c_str(), 0644);
          },
          CarryOver::Copied},
-        {"the user's file, its group may write", [&] {
+        {"the user's file, its group may write",
+         [&] {
              testsupport::write_file(from, {'a', '=', '1'});
              ::chmod(from.c_str(), 0660);
          },
          CarryOver::Nothing},
-        {"the user's file, anyone may write", [&] {
+        {"the user's file, anyone may write",
+         [&] {
              testsupport::write_file(from, {'a', '=', '1'});
              ::chmod(from.c_str(), 0666);
          },
          CarryOver::Nothing},
-        {"the user's read-only file, anyone may write it anew", [&] {
+        {"the user's read-only file, anyone may write it anew",
+         [&] {
              testsupport::write_file(from, {'a', '=', '1'});
              ::chmod(from.c_str(), 0402);
          },
@@ -318,22 +347,26 @@ TEST(UserFolders, ScratchFolderTakenInTheTemporaryFolderGivesWayToAFreshOne)
         PrivateFolderFault fault;
     };
     const std::vector<Case> cases = {
-        {"a link to a folder", [](const std::string &usual, const std::string &target) {
+        {"a link to a folder",
+         [](const std::string &usual, const std::string &target) {
              ASSERT_EQ(::symlink(target.c_str(), usual.c_str()), 0);
          },
          PrivateFolderFault::Link},
-        {"a dangling link", [](const std::string &usual, const std::string &target) {
+        {"a dangling link",
+         [](const std::string &usual, const std::string &target) {
              ASSERT_EQ(::symlink((target + "/nothing").c_str(), usual.c_str()), 0);
          },
          PrivateFolderFault::Link},
         {"a file", [](const std::string &usual, const std::string &) { testsupport::write_file(usual, {1}); },
          PrivateFolderFault::NotAFolder},
-        {"a folder others may enter", [](const std::string &usual, const std::string &) {
+        {"a folder others may enter",
+         [](const std::string &usual, const std::string &) {
              ASSERT_EQ(::mkdir(usual.c_str(), 0700), 0);
              ASSERT_EQ(::chmod(usual.c_str(), 0777), 0);
          },
          PrivateFolderFault::OpenToOthers},
-        {"another account's folder", [](const std::string &usual, const std::string &) {
+        {"another account's folder",
+         [](const std::string &usual, const std::string &) {
              ASSERT_EQ(::mkdir(usual.c_str(), 0700), 0);
              ASSERT_EQ(::chown(usual.c_str(), 65534, 65534), 0);
          },
@@ -369,7 +402,8 @@ TEST(UserFolders, ScratchFolderTakenInTheTemporaryFolderGivesWayToAFreshOne)
         QString refusal = "unchanged";
         EXPECT_EQ(scratch_file_path("zone_cfg.bin", &refusal).toStdString(), own + "/zone_cfg.bin");
         EXPECT_TRUE(refusal.isEmpty());
-        EXPECT_EQ(scratch_file_path("alg_model.bin", &refusal).toStdString(), own + "/alg_model.bin") << "the same folder";
+        EXPECT_EQ(scratch_file_path("alg_model.bin", &refusal).toStdString(), own + "/alg_model.bin")
+            << "the same folder";
 
         // Gone meanwhile (a clean-up of the temporary folder): made again; taken over by a
         // link: another fresh one.
@@ -436,7 +470,8 @@ TEST(UserFolders, NoHomeGivesNoFolder)
     uid_t stranger = 54321;
     while (::getpwuid(stranger) != nullptr)
         ++stranger;
-    for (const std::optional<std::string> &home : {std::optional<std::string>(), std::optional<std::string>("relative")}) {
+    for (const std::optional<std::string> &home :
+         {std::optional<std::string>(), std::optional<std::string>("relative")}) {
         SCOPED_TRACE(home ? *home : std::string("unset"));
         int out[2];
         ASSERT_EQ(::pipe(out), 0);
@@ -452,8 +487,8 @@ TEST(UserFolders, NoHomeGivesNoFolder)
                 ::unsetenv("HOME");
             ::unsetenv("XDG_CONFIG_HOME");
             ::unsetenv("XDG_DATA_HOME");
-            const std::string seen = "home=" + home_folder() + "\nsettings=" + settings_folder() + "\ndata=" +
-                                     data_folder() + "\nhistory=" + history_file_path().toStdString() + "\n";
+            const std::string seen = "home=" + home_folder() + "\nsettings=" + settings_folder() + "\ndata="
+                                     + data_folder() + "\nhistory=" + history_file_path().toStdString() + "\n";
             (void)!::write(out[1], seen.data(), seen.size());
             ::_exit(0);
         }
@@ -558,8 +593,8 @@ TEST(UserFolders, AFolderIsTrustedOnlyWhenNoOneElseMayChangeWhatItHolds)
          PlaceFault::None},
         {"the list lets the owning group of others write",
          [root](const std::string &f) {
-             return root && ::chown(f.c_str(), ::geteuid(), kOtherGroup) == 0 &&
-                    set_access_acl(f, acl_with(kAclUser, kOtherAccount, 5, 7, 7));
+             return root && ::chown(f.c_str(), ::geteuid(), kOtherGroup) == 0
+                    && set_access_acl(f, acl_with(kAclUser, kOtherAccount, 5, 7, 7));
          },
          PlaceFault::WritableByOthers},
     };

@@ -51,7 +51,11 @@ TEST(WakeTimer, SleepsUntilWokenAndAHandStopHoldsAgainstEveryWake)
     };
     const Case cases[] = {
         {"stopped by hand while it runs", [](WakeTimer &w) { w.stop(); }},
-        {"stopped by hand while asleep", [](WakeTimer &w) { w.sleep(); w.stop(); }},
+        {"stopped by hand while asleep",
+         [](WakeTimer &w) {
+             w.sleep();
+             w.stop();
+         }},
         {"stopped through QTimer while it runs", [](WakeTimer &w) { static_cast<QTimer &>(w).stop(); }},
     };
     for (const Case &c : cases) {

@@ -98,8 +98,8 @@ Bytes make_udp_frame(int link, const Bytes &payload, const UdpFrameOptions &opti
         break;
     case LINK_LINUX_SLL:
         f.assign(16, 0);
-        be16(&f[2], 1);  // ARPHRD_ETHER
-        be16(&f[4], 6);  // address length
+        be16(&f[2], 1); // ARPHRD_ETHER
+        be16(&f[4], 6); // address length
         be16(&f[14], 0x0800);
         break;
     case LINK_LINUX_SLL2:

@@ -10,7 +10,7 @@
 
 // Link types as stored in capture files (LINKTYPE_* numbers).
 enum CaptureLink : int {
-    LINK_NULL = 0,          // BSD loopback, family in the capturing host's order (little-endian here)
+    LINK_NULL = 0, // BSD loopback, family in the capturing host's order (little-endian here)
     LINK_ETHERNET = 1,
     LINK_RAW = 101,         // raw IP
     LINK_FRAME_RELAY = 107, // IP after an RFC 2427 header: a link playback reads nothing from
@@ -21,8 +21,8 @@ enum CaptureLink : int {
 };
 
 struct UdpFrameOptions {
-    int vlan_tags = 0;          // Ethernet only: 802.1Q tags before the type
-    int ip_option_words = 0;    // 32-bit words of IPv4 options
+    int vlan_tags = 0;       // Ethernet only: 802.1Q tags before the type
+    int ip_option_words = 0; // 32-bit words of IPv4 options
     uint16_t src_port = 6001;
     uint16_t dst_port = 6000;
 };

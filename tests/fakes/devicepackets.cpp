@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-RaxoPoint raxo_point(uint16_t range_cm, int16_t x, int16_t y, int16_t z, uint8_t intensity,
-                     uint8_t second)
+RaxoPoint raxo_point(uint16_t range_cm, int16_t x, int16_t y, int16_t z, uint8_t intensity, uint8_t second)
 {
     RaxoPoint p;
     p.range_cm = range_cm;
@@ -44,8 +43,8 @@ Bytes make_raxo_packet(const RaxoPacketFields &f, const std::vector<RaxoPoint> &
     return b;
 }
 
-Bytes make_raxo_packet(uint8_t type, uint16_t index, const std::vector<RaxoPoint> &points,
-                       uint8_t frame_flag, uint64_t stamp, uint8_t count_b)
+Bytes make_raxo_packet(uint8_t type, uint16_t index, const std::vector<RaxoPoint> &points, uint8_t frame_flag,
+                       uint64_t stamp, uint8_t count_b)
 {
     RaxoPacketFields f;
     f.type = type;
@@ -56,8 +55,8 @@ Bytes make_raxo_packet(uint8_t type, uint16_t index, const std::vector<RaxoPoint
     return make_raxo_packet(f, points);
 }
 
-Bytes make_vimo_e_packet(uint8_t kind, const std::vector<VimoPoint> &points, uint8_t status,
-                         uint16_t mirror, uint16_t motor, uint16_t sequence)
+Bytes make_vimo_e_packet(uint8_t kind, const std::vector<VimoPoint> &points, uint8_t status, uint16_t mirror,
+                         uint16_t motor, uint16_t sequence)
 {
     Bytes b(36 + 10 * points.size(), 0);
     b[0] = kind;
@@ -126,8 +125,7 @@ Bytes make_lp_subpackage(uint32_t total, uint32_t offset, const Bytes &data)
     return b;
 }
 
-Bytes make_lp_header(int16_t type, uint32_t frame_index, uint16_t width, uint16_t height,
-                     uint32_t plane_crc)
+Bytes make_lp_header(int16_t type, uint32_t frame_index, uint16_t width, uint16_t height, uint32_t plane_crc)
 {
     Bytes h(44, 0);
     wr_u16(&h[2], uint16_t(type));
@@ -138,20 +136,18 @@ Bytes make_lp_header(int16_t type, uint32_t frame_index, uint16_t width, uint16_
     return h;
 }
 
-std::vector<Bytes> make_lp_plane(int16_t type, uint32_t frame_index, uint16_t width,
-                                 uint16_t height, const Bytes &content, size_t chunk)
+std::vector<Bytes> make_lp_plane(int16_t type, uint32_t frame_index, uint16_t width, uint16_t height,
+                                 const Bytes &content, size_t chunk)
 {
     const uint32_t total = uint32_t(44 + content.size());
     std::vector<Bytes> out;
-    out.push_back(make_lp_subpackage(
-        total, 0,
-        make_lp_header(type, frame_index, width, height,
-                       crc32_reflected(0, content.data(), content.size()))));
+    out.push_back(make_lp_subpackage(total, 0,
+                                     make_lp_header(type, frame_index, width, height,
+                                                    crc32_reflected(0, content.data(), content.size()))));
     for (size_t at = 0; at < content.size(); at += chunk) {
         const size_t n = std::min(chunk, content.size() - at);
         out.push_back(make_lp_subpackage(total, uint32_t(44 + at),
-                                         Bytes(content.begin() + long(at),
-                                               content.begin() + long(at + n))));
+                                         Bytes(content.begin() + long(at), content.begin() + long(at + n))));
     }
     return out;
 }

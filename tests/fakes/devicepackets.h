@@ -18,22 +18,21 @@ struct RaxoPoint {
     uint8_t intensity = 0;       // byte 8
     uint8_t second = 0;          // byte 9
 };
-RaxoPoint raxo_point(uint16_t range_cm, int16_t x, int16_t y, int16_t z, uint8_t intensity,
-                     uint8_t second = 0);
+RaxoPoint raxo_point(uint16_t range_cm, int16_t x, int16_t y, int16_t z, uint8_t intensity, uint8_t second = 0);
 // Every header field the builder writes; the rest of the 45-byte header is 0.
 struct RaxoPacketFields {
     uint8_t type = 1;
     uint16_t index = 0;
-    uint16_t column = 0;    // u16 at 12: first grid column
-    uint16_t row = 0;       // u16 at 14
-    int count_a = -1;       // -1: the number of points; others make a packet that claims more
+    uint16_t column = 0; // u16 at 12: first grid column
+    uint16_t row = 0;    // u16 at 14
+    int count_a = -1;    // -1: the number of points; others make a packet that claims more
     uint8_t count_b = 1;
     uint8_t frame_flag = 0;
     uint64_t stamp = 0;
 };
 Bytes make_raxo_packet(const RaxoPacketFields &fields, const std::vector<RaxoPoint> &points);
-Bytes make_raxo_packet(uint8_t type, uint16_t index, const std::vector<RaxoPoint> &points,
-                       uint8_t frame_flag, uint64_t stamp = 0, uint8_t count_b = 1);
+Bytes make_raxo_packet(uint8_t type, uint16_t index, const std::vector<RaxoPoint> &points, uint8_t frame_flag,
+                       uint64_t stamp = 0, uint8_t count_b = 1);
 
 // Vimo-E point packet: kind at 0, 0x24 at 1, u16 count at 5, u16 sequence at 7, mirror u16 at
 // 12, motor u16 (tenths) at 14, status bits at 16; 10-byte points from 36: u64 packed polar
@@ -45,8 +44,8 @@ struct VimoPoint {
     uint32_t azimuth = 0;   // 20 bits, millidegrees
     uint8_t intensity = 0;
 };
-Bytes make_vimo_e_packet(uint8_t kind, const std::vector<VimoPoint> &points, uint8_t status = 0,
-                         uint16_t mirror = 0, uint16_t motor = 0, uint16_t sequence = 0);
+Bytes make_vimo_e_packet(uint8_t kind, const std::vector<VimoPoint> &points, uint8_t status = 0, uint16_t mirror = 0,
+                         uint16_t motor = 0, uint16_t sequence = 0);
 // The u64 of packed polar coordinates of one point.
 uint64_t vimo_pack_point(const VimoPoint &p);
 
@@ -70,8 +69,7 @@ struct LhabSpec {
 };
 Bytes make_lhab(const LhabSpec &spec);
 // A point datagram: the points, the frame flag and the upload type, every other field 0.
-Bytes make_box_packet(const std::vector<BoxPoint> &points, uint8_t frame_flag,
-                      uint8_t upload_type = 1);
+Bytes make_box_packet(const std::vector<BoxPoint> &points, uint8_t frame_flag, uint8_t upload_type = 1);
 
 // Fenk-U "LP" sub-package: "LP", u32 total at 4, u32 offset at 8, u32 length at 12, data, then
 // the reflected CRC-32 of everything before it.
@@ -79,13 +77,12 @@ Bytes make_lp_subpackage(uint32_t total, uint32_t offset, const Bytes &data);
 
 // The 44-byte frame header: i16 data type at 2, u32 frame index at 12, u16 width at 16, u16
 // height at 18, u32 plane CRC at 24.
-Bytes make_lp_header(int16_t type, uint32_t frame_index, uint16_t width, uint16_t height,
-                     uint32_t plane_crc = 0);
+Bytes make_lp_header(int16_t type, uint32_t frame_index, uint16_t width, uint16_t height, uint32_t plane_crc = 0);
 
 // A whole plane as the sensor sends it: the header sub-package (offset 0), then the content in
 // sub-packages of at most `chunk` bytes at offsets 44, 44 + chunk, ...; total = 44 + content.
-std::vector<Bytes> make_lp_plane(int16_t type, uint32_t frame_index, uint16_t width,
-                                 uint16_t height, const Bytes &content, size_t chunk);
+std::vector<Bytes> make_lp_plane(int16_t type, uint32_t frame_index, uint16_t width, uint16_t height,
+                                 const Bytes &content, size_t chunk);
 
 // Plane contents: x, y, z floats in millimetres per point; or one u16 per pixel.
 Bytes lp_xyz_content(const std::vector<float> &xyz_mm);

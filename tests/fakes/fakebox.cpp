@@ -219,8 +219,7 @@ void FakeBox::on_zone_request(FakePeer &peer, const Datagram &d)
                 const bool complete = std::all_of(written_.begin(), written_.end(), [](uint8_t f) { return f; });
                 if (complete && crc32_words(store_.data(), STORE_SIZE / 4) == erase_check_)
                     ++good_reload_count_;
-            } else if (offset % PIECE == 0 && offset < STORE_SIZE && l >= 12 + PIECE &&
-                       rd_u16(p + 8) == PIECE) {
+            } else if (offset % PIECE == 0 && offset < STORE_SIZE && l >= 12 + PIECE && rd_u16(p + 8) == PIECE) {
                 std::memcpy(&store_[offset], p + 12, PIECE);
                 written_[offset / PIECE] = 1;
             } else {

@@ -25,19 +25,19 @@ public:
     static constexpr uint32_t STORE_SIZE = 0x34000;
 
     struct Faults {
-        uint32_t version = 0x101;      // version carried by every read reply
-        uint32_t size_answer = 0x34000; // image size announced by the size answer
-        bool bad_transfer_check = false; // the size answer announces a wrong transfer check
-        int bad_crc_piece = -1;        // read: this piece's reply carries a broken frame CRC (once)
-        int short_piece = -1;          // read: this piece's length field says 256
-        int truncated_piece = -1;      // read: this piece's reply is cut after 100 payload bytes (once)
-        int out_of_range_piece = -1;   // read: this piece's reply carries offset 0x34000
+        uint32_t version = 0x101;         // version carried by every read reply
+        uint32_t size_answer = 0x34000;   // image size announced by the size answer
+        bool bad_transfer_check = false;  // the size answer announces a wrong transfer check
+        int bad_crc_piece = -1;           // read: this piece's reply carries a broken frame CRC (once)
+        int short_piece = -1;             // read: this piece's length field says 256
+        int truncated_piece = -1;         // read: this piece's reply is cut after 100 payload bytes (once)
+        int out_of_range_piece = -1;      // read: this piece's reply carries offset 0x34000
         bool bad_crc_write_reply = false; // write: the first piece echo carries a broken frame CRC
-        uint32_t write_status = 0;     // status of every write reply
-        bool duplicate_echoes = false; // write: every echo is sent twice
-        bool stale_echoes = false;     // write: each piece echo is followed by the previous one's
-        bool early_last_echo = false;  // write: the erase echo is followed by the last piece's echo
-        bool silent = false;           // answer no zone request at all
+        uint32_t write_status = 0;        // status of every write reply
+        bool duplicate_echoes = false;    // write: every echo is sent twice
+        bool stale_echoes = false;        // write: each piece echo is followed by the previous one's
+        bool early_last_echo = false;     // write: the erase echo is followed by the last piece's echo
+        bool silent = false;              // answer no zone request at all
     };
 
     // Binds ip:port (port 0 picks one) and starts answering.

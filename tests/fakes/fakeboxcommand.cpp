@@ -116,16 +116,14 @@ std::vector<std::string> FakeBoxCommand::command_texts()
 bool FakeBoxCommand::wait_for(size_t count, int timeout_ms)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                        [&] { return commands_.size() >= count; });
+    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return commands_.size() >= count; });
 }
 
 bool FakeBoxCommand::wait_for_text(const std::string &text, int timeout_ms)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-        return std::any_of(commands_.begin(), commands_.end(),
-                           [&](const BoxCommand &c) { return c.text == text; });
+        return std::any_of(commands_.begin(), commands_.end(), [&](const BoxCommand &c) { return c.text == text; });
     });
 }
 

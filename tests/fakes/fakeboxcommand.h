@@ -18,13 +18,13 @@
 struct BoxCommand {
     uint16_t cmd = 0;
     uint16_t seq = 0;
-    uint16_t length = 0;  // the frame's length field
-    bool crc_ok = false;  // the crc32_words trailer, and the datagram is length + 12 bytes
-    std::string text;     // the payload up to its first zero byte
+    uint16_t length = 0; // the frame's length field
+    bool crc_ok = false; // the crc32_words trailer, and the datagram is length + 12 bytes
+    std::string text;    // the payload up to its first zero byte
     std::string from_ip;
     int from_port = 0;
-    int64_t at_us = 0;    // when the kernel took it in, microseconds since 1970 (as the sender
-                          // spaced the commands, however late the fake reads them)
+    int64_t at_us = 0; // when the kernel took it in, microseconds since 1970 (as the sender
+                       // spaced the commands, however late the fake reads them)
 };
 
 // False unless the datagram is an "LH" frame holding its 8-byte header.

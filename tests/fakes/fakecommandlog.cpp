@@ -19,8 +19,7 @@ std::vector<std::vector<uint8_t>> FakeCommandLog::commands()
 bool FakeCommandLog::wait(size_t count, int timeout_ms)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                        [&] { return commands_.size() >= count; });
+    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return commands_.size() >= count; });
 }
 
 std::vector<uint8_t> FakeCommandLog::take(const std::vector<uint8_t> &request, uint16_t type)

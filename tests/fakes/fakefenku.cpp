@@ -89,8 +89,7 @@ std::vector<FenkTimeSync> FakeFenkU::time_syncs()
 bool FakeFenkU::wait_time_syncs(size_t count, int timeout_ms)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                        [&] { return syncs_.size() >= count; });
+    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return syncs_.size() >= count; });
 }
 
 void FakeFenkU::clear_time_syncs()
@@ -107,8 +106,7 @@ void FakeFenkU::on_datagram(FakePeer &peer, const Datagram &d)
     const uint16_t seq = rd_u16(&d.bytes[4]);
     if (frame.type == 9) {
         std::vector<uint8_t> answer;
-        if (upload_.take(frame.data, seq, d.from_port, &answer) == FakeUploadTarget::Result::Reply
-            && !upload_.silent())
+        if (upload_.take(frame.data, seq, d.from_port, &answer) == FakeUploadTarget::Result::Reply && !upload_.silent())
             peer.reply(d, lh_make_sum_frame(0, 0, 0x8009, answer.data(), answer.size()));
         return;
     }

@@ -29,8 +29,8 @@
 
 // A 44-byte frame header: data type at 2, frame index at 12, width at 16, height at 18, the
 // CRC of the frame's data at 24.
-inline std::vector<uint8_t> fenku_frame_header(int16_t type, uint16_t width, uint16_t height,
-                                               uint32_t frame_crc, uint32_t index = 0)
+inline std::vector<uint8_t> fenku_frame_header(int16_t type, uint16_t width, uint16_t height, uint32_t frame_crc,
+                                               uint32_t index = 0)
 {
     return make_lp_header(type, index, width, height, frame_crc);
 }
@@ -38,8 +38,8 @@ inline std::vector<uint8_t> fenku_frame_header(int16_t type, uint16_t width, uin
 // `data`), then the data in sub-packages of at most `chunk` bytes from offset 44 on; every
 // one carries total = 44 + data size.
 inline std::vector<std::vector<uint8_t>> fenku_frame(int16_t type, uint16_t width, uint16_t height,
-                                                     const std::vector<uint8_t> &data,
-                                                     size_t chunk = 1200, uint32_t index = 0)
+                                                     const std::vector<uint8_t> &data, size_t chunk = 1200,
+                                                     uint32_t index = 0)
 {
     return make_lp_plane(type, index, width, height, data, chunk);
 }

@@ -106,7 +106,7 @@ FakeHeartbeatSender::FakeHeartbeatSender(const std::string &source_ip)
     sockaddr_in a{};
     a.sin_family = AF_INET;
     inet_pton(AF_INET, source_ip.c_str(), &a.sin_addr);
-    const unsigned char ttl = 0;  // looped back to this host, never sent out
+    const unsigned char ttl = 0; // looped back to this host, never sent out
     const unsigned char loop = 1;
     if (::bind(sock_, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0
         || setsockopt(sock_, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof(ttl)) != 0
@@ -130,6 +130,5 @@ int FakeHeartbeatSender::send(const std::vector<uint8_t> &bytes, int port)
     to.sin_family = AF_INET;
     to.sin_port = htons(uint16_t(port));
     inet_pton(AF_INET, HEARTBEAT_GROUP, &to.sin_addr);
-    return int(::sendto(sock_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&to),
-                        sizeof(to)));
+    return int(::sendto(sock_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof(to)));
 }

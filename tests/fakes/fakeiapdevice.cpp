@@ -27,8 +27,7 @@ bool parse_iap_message(const std::vector<uint8_t> &bytes, IapMessage *out)
     return true;
 }
 
-std::vector<uint8_t> make_iap_reply(uint16_t seq, uint32_t word, uint32_t status,
-                                    const std::string &text)
+std::vector<uint8_t> make_iap_reply(uint16_t seq, uint32_t word, uint32_t status, const std::string &text)
 {
     std::vector<uint8_t> payload(8 + text.size() + 1, 0);
     wr_u32(&payload[0], word);

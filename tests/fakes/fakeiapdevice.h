@@ -16,12 +16,12 @@
 struct IapMessage {
     uint16_t cmd = 0;
     uint16_t seq = 0;
-    uint16_t length = 0;     // the frame's length field
-    bool crc_ok = false;     // the frame's crc32_words trailer
-    uint32_t word0 = 0;      // opcode or chunk offset
-    uint32_t word1 = 0;      // 0, or the chunk's CRC
-    uint32_t word2 = 0;      // size / end mark (control messages)
-    uint32_t word3 = 0;      // CRC / 0
+    uint16_t length = 0;          // the frame's length field
+    bool crc_ok = false;          // the frame's crc32_words trailer
+    uint32_t word0 = 0;           // opcode or chunk offset
+    uint32_t word1 = 0;           // 0, or the chunk's CRC
+    uint32_t word2 = 0;           // size / end mark (control messages)
+    uint32_t word3 = 0;           // CRC / 0
     std::vector<uint8_t> payload; // the whole payload
     std::string from_ip;
     int from_port = 0;
@@ -32,8 +32,7 @@ bool parse_iap_message(const std::vector<uint8_t> &bytes, IapMessage *out);
 
 // Reply datagram as the devices send it: LhCrcFrame of command 70 carrying word, status and
 // a zero-terminated text.
-std::vector<uint8_t> make_iap_reply(uint16_t seq, uint32_t word, uint32_t status,
-                                    const std::string &text = "ok");
+std::vector<uint8_t> make_iap_reply(uint16_t seq, uint32_t word, uint32_t status, const std::string &text = "ok");
 
 class FakeIapDevice {
 public:

@@ -26,8 +26,7 @@ sockaddr_in address(const std::string &ip, int port)
 
 int64_t now_us()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -109,8 +108,7 @@ void FakePeer::set_handler(Handler h)
 bool FakePeer::stamp_arrivals(int timeout_ms)
 {
     const int on = 1;
-    if (sock_ < 0 || running_ || sync_port_ == 0
-        || setsockopt(sock_, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof(on)) != 0)
+    if (sock_ < 0 || running_ || sync_port_ == 0 || setsockopt(sock_, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof(on)) != 0)
         return false;
     // Until the kernel has switched stamping on, a datagram is stamped when it is read: a probe
     // stamped no later than its send returned was stamped as it arrived.
@@ -263,8 +261,8 @@ bool FakePeer::sync(int timeout_ms)
         marker = ++syncs_sent_;
     }
     const sockaddr_in a = address(ip_, port_);
-    if (::sendto(sync_sock_, &marker, sizeof(marker), 0, reinterpret_cast<const sockaddr *>(&a), sizeof(a)) !=
-        ssize_t(sizeof(marker)))
+    if (::sendto(sync_sock_, &marker, sizeof(marker), 0, reinterpret_cast<const sockaddr *>(&a), sizeof(a))
+        != ssize_t(sizeof(marker)))
         return false;
     std::unique_lock<std::mutex> lock(mutex_);
     return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return syncs_seen_ >= marker; });

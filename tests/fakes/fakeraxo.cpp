@@ -9,8 +9,8 @@
 #include <cstring>
 
 std::vector<uint8_t> raxo_point_packet(uint8_t type, uint16_t column, uint16_t row,
-                                       const std::vector<RaxoPoint> &points,
-                                       uint8_t frame_flag, int count_a, int count_b)
+                                       const std::vector<RaxoPoint> &points, uint8_t frame_flag, int count_a,
+                                       int count_b)
 {
     RaxoPacketFields f;
     f.type = type;
@@ -89,8 +89,7 @@ void FakeRaxo::serve_file(const std::string &name, const std::vector<uint8_t> &c
     serve_file_with_crc(name, content, crc32_reflected(0, content.data(), content.size()));
 }
 
-void FakeRaxo::serve_file_with_crc(const std::string &name, const std::vector<uint8_t> &content,
-                                   uint32_t crc)
+void FakeRaxo::serve_file_with_crc(const std::string &name, const std::vector<uint8_t> &content, uint32_t crc)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     served_[name] = Served{content, crc};
@@ -175,8 +174,8 @@ bool FakeRaxo::on_download(uint16_t op, const std::vector<uint8_t> &p, std::vect
         }
         downloading_ = name;
         char text[256];
-        const int tl = std::snprintf(text, sizeof(text), "%s %u %08X", name.c_str(),
-                                     unsigned(f->second.content.size()), f->second.crc);
+        const int tl = std::snprintf(text, sizeof(text), "%s %u %08X", name.c_str(), unsigned(f->second.content.size()),
+                                     f->second.crc);
         answer.assign(6, 0);
         answer.insert(answer.end(), text, text + tl);
         answer.push_back(0);

@@ -19,8 +19,8 @@
 // the count fields A (u16 at 16) and B (byte 19) default to points.size() and 1; pass others
 // to make a packet that claims more than it holds.
 std::vector<uint8_t> raxo_point_packet(uint8_t type, uint16_t column, uint16_t row,
-                                       const std::vector<RaxoPoint> &points,
-                                       uint8_t frame_flag, int count_a = -1, int count_b = -1);
+                                       const std::vector<RaxoPoint> &points, uint8_t frame_flag, int count_a = -1,
+                                       int count_b = -1);
 // IMU packet (type 4) of the given kind: floats from byte 22 (nine for kind 3, six for kind 2).
 std::vector<uint8_t> raxo_imu_packet(uint8_t kind, int64_t time_us, const std::vector<float> &floats);
 // Settled-attitude helper: kind 3, zero rates, acceleration (ax, ay, az).
@@ -66,7 +66,7 @@ public:
     Upload upload() { return upload_.upload(); }
     bool wait_upload_end(int timeout_ms) { return upload_.wait_end(timeout_ms); }
     std::vector<uint16_t> download_next_requests(); // the counts carried by op 4 messages
-    int download_requests(); // op 0 messages
+    int download_requests();                        // op 0 messages
     int download_finish_messages();
 
 private:

@@ -55,8 +55,8 @@ int FakeUploadTarget::messages()
     return messages_;
 }
 
-FakeUploadTarget::Result FakeUploadTarget::take(const std::vector<uint8_t> &p, uint16_t seq,
-                                                int from_port, std::vector<uint8_t> *answer)
+FakeUploadTarget::Result FakeUploadTarget::take(const std::vector<uint8_t> &p, uint16_t seq, int from_port,
+                                                std::vector<uint8_t> *answer)
 {
     answer->clear();
     if (p.size() < 2)

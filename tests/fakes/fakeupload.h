@@ -13,15 +13,15 @@
 
 // What the device side of an upload has seen.
 struct FakeUpload {
-    std::string info_text;      // the info message's text
+    std::string info_text; // the info message's text
     std::string name;
     uint32_t size = 0;
     uint32_t crc = 0;
-    std::vector<uint8_t> data;  // chunks placed by index
+    std::vector<uint8_t> data; // chunks placed by index
     int info_messages = 0;
-    int chunk_messages = 0;     // every chunk message, repeats included
-    bool ended = false;         // op 3 arrived
-    int from_port = 0;          // the host port the info message came from
+    int chunk_messages = 0;          // every chunk message, repeats included
+    bool ended = false;              // op 3 arrived
+    int from_port = 0;               // the host port the info message came from
     std::vector<uint16_t> sequences; // of every upload frame answered, in arrival order
 };
 
@@ -33,11 +33,11 @@ public:
         Reply,         // taken; `answer` holds the reply payload
     };
 
-    void set_silent(bool silent);                               // no transfer replies at all
+    void set_silent(bool silent); // no transfer replies at all
     bool silent();
-    void reject_chunk(uint16_t index, uint16_t status = 0x33);  // never accept a chunk
-    void drop_chunk_replies(uint16_t index, int times);         // lose the first replies to a chunk
-    void set_end_status(uint16_t status);                       // reply to op 3 (0 accepted)
+    void reject_chunk(uint16_t index, uint16_t status = 0x33); // never accept a chunk
+    void drop_chunk_replies(uint16_t index, int times);        // lose the first replies to a chunk
+    void set_end_status(uint16_t status);                      // reply to op 3 (0 accepted)
 
     FakeUpload upload();
     bool wait_end(int timeout_ms);
@@ -45,8 +45,7 @@ public:
 
     // One transfer frame's payload (op at 0) with the frame's sequence number and the port it
     // came from.
-    Result take(const std::vector<uint8_t> &payload, uint16_t seq, int from_port,
-                std::vector<uint8_t> *answer);
+    Result take(const std::vector<uint8_t> &payload, uint16_t seq, int from_port, std::vector<uint8_t> *answer);
 
 private:
     std::mutex mutex_;

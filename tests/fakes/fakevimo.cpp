@@ -125,8 +125,7 @@ void FakeVimo::set_param_record(std::vector<uint8_t> record)
     param_record_ = std::move(record);
 }
 
-std::vector<uint8_t> FakeVimo::reply(uint16_t cmd, uint16_t sequence,
-                                     const std::vector<uint8_t> &payload)
+std::vector<uint8_t> FakeVimo::reply(uint16_t cmd, uint16_t sequence, const std::vector<uint8_t> &payload)
 {
     return lh_make_crc_frame(cmd, sequence, payload.data(), payload.size());
 }
@@ -163,8 +162,7 @@ void FakeVimo::on_datagram(FakePeer &peer, const Datagram &d)
         }
         const std::string answer = handler ? handler(command, cmd) : std::string("OK");
         if (!answer.empty())
-            peer.reply(d, reply(uint16_t(~cmd), seq,
-                                std::vector<uint8_t>(answer.begin(), answer.end())));
+            peer.reply(d, reply(uint16_t(~cmd), seq, std::vector<uint8_t>(answer.begin(), answer.end())));
         return;
     }
     IapMessage m;

@@ -98,8 +98,7 @@ public:
         uint8_t ptp = 0;
     };
     static std::vector<uint8_t> param_record(const Params &p);
-    static std::vector<uint8_t> reply(uint16_t cmd, uint16_t sequence,
-                                      const std::vector<uint8_t> &payload);
+    static std::vector<uint8_t> reply(uint16_t cmd, uint16_t sequence, const std::vector<uint8_t> &payload);
 
 private:
     void on_datagram(FakePeer &peer, const Datagram &d);

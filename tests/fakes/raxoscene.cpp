@@ -11,11 +11,23 @@ constexpr int kBlockRows = 30;
 constexpr uint8_t kTypeHalfRows = 14;
 constexpr uint8_t kFrameEnd = 2;
 
-int16_t units_x(double x_m) { return int16_t(std::lround(x_m * 500.0)); }
-int16_t units_y(int column) { return int16_t((column - 180) * 25); }
-int16_t units_z(int row) { return int16_t((75 - row) * 25); }
+int16_t units_x(double x_m)
+{
+    return int16_t(std::lround(x_m * 500.0));
+}
+int16_t units_y(int column)
+{
+    return int16_t((column - 180) * 25);
+}
+int16_t units_z(int row)
+{
+    return int16_t((75 - row) * 25);
+}
 // The sensor's own conversion of 2 mm units to metres, in single precision.
-float metres(int16_t units) { return float(units) / 1000.0f * 2.0f; }
+float metres(int16_t units)
+{
+    return float(units) / 1000.0f * 2.0f;
+}
 
 } // namespace
 
@@ -48,9 +60,18 @@ void RaxoScene::clear(int row, int column)
     cells_[size_t(row * kColumns + column)] = RaxoPoint();
 }
 
-float RaxoScene::cell_x(double x_m) { return metres(units_x(x_m)); }
-float RaxoScene::cell_y(int column) { return metres(units_y(column)); }
-float RaxoScene::cell_z(int row) { return metres(units_z(row)); }
+float RaxoScene::cell_x(double x_m)
+{
+    return metres(units_x(x_m));
+}
+float RaxoScene::cell_y(int column)
+{
+    return metres(units_y(column));
+}
+float RaxoScene::cell_z(int row)
+{
+    return metres(units_z(row));
+}
 
 std::vector<Bytes> RaxoScene::packets(int packets) const
 {

@@ -79,7 +79,7 @@ int reserve_udp_port(const char *ip)
         if (mine.count(port) != 0)
             continue;
         if (lockFd >= 0) {
-            struct flock l{};
+            struct flock l {};
             l.l_type = F_WRLCK;
             l.l_whence = SEEK_SET;
             l.l_start = port;
@@ -93,4 +93,3 @@ int reserve_udp_port(const char *ip)
     }
     std::abort(); // every port of the range is taken: nothing a test could do
 }
-

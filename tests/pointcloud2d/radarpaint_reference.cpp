@@ -117,8 +117,7 @@ void radar_paint_reference(const Graphics_Item_Data &item, QPainter *painter, co
             const float L = o.length * 1000.0f * ff;
             const float B = o.width * 1000.0f * ff;
             painter->drawRect(QRectF(X - L / 2, Y - B / 2, L, B));
-            painter->drawText(QPoint(int(X - 15), int(Y - 15)),
-                              tr("ID:%1").arg(item.className(o.class_index)));
+            painter->drawText(QPoint(int(X - 15), int(Y - 15)), tr("ID:%1").arg(item.className(o.class_index)));
         }
     }
 }

@@ -89,13 +89,13 @@ protected:
     int labelsOf(int kind) const { return kind; }
     QStringList labels()
     {
-        return {w<QLabel>("lb_arg1")->text(), w<QLabel>("lb_arg2")->text(),
-                w<QLabel>("lb_arg3")->text(), w<QLabel>("lb_arg4")->text()};
+        return {w<QLabel>("lb_arg1")->text(), w<QLabel>("lb_arg2")->text(), w<QLabel>("lb_arg3")->text(),
+                w<QLabel>("lb_arg4")->text()};
     }
     QStringList fields()
     {
-        return {w<QLineEdit>("le_arg1")->text(), w<QLineEdit>("le_arg2")->text(),
-                w<QLineEdit>("le_arg3")->text(), w<QLineEdit>("le_arg4")->text()};
+        return {w<QLineEdit>("le_arg1")->text(), w<QLineEdit>("le_arg2")->text(), w<QLineEdit>("le_arg3")->text(),
+                w<QLineEdit>("le_arg4")->text()};
     }
 
     testsupport::ModalRecorder modal;
@@ -124,8 +124,8 @@ TEST_F(DrawZoneTest, FormAtStart)
     QStringList menu;
     for (QAction *a : page.zoneMenu()->actions())
         menu << a->text();
-    EXPECT_EQ(menu, QStringList({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C",
-                                 "D", "E", "F", "All"}));
+    EXPECT_EQ(menu,
+              QStringList({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F", "All"}));
     EXPECT_EQ(w<QToolButton>("pb_copyzone")->menu(), page.zoneMenu());
     EXPECT_EQ(w<QToolButton>("pb_clearzone")->menu(), page.zoneMenu());
     EXPECT_EQ(w<QToolButton>("pb_copyzone")->popupMode(), QToolButton::InstantPopup);
@@ -154,7 +154,11 @@ TEST_F(DrawZoneTest, ShapeButtonsAddTheDefaultsAndAnnounceTheNewestWithItsFlag)
     const Case cases[] = {
         {"pb_ellipse", 3, {"Center X", "Center Y", "Width", "Height"}, {"-1000", "-1000", "1000", "1000"}, "1.ellipse"},
         {"pb_rect", 2, {"Left", "Top", "Right", "Buttom"}, {"-1000", "1000", "1000", "-1000"}, "2.rect"},
-        {"pb_span", 4, {"Start angle", "End angle", "Far distance", "Near distance"}, {"30", "120", "3000", "1000"}, "3.sector"},
+        {"pb_span",
+         4,
+         {"Start angle", "End angle", "Far distance", "Near distance"},
+         {"30", "120", "3000", "1000"},
+         "3.sector"},
         {"pb_ellipse", 3, {"Center X", "Center Y", "Width", "Height"}, {"-1000", "-1000", "1000", "1000"}, "1.ellipse"},
     };
     w<QComboBox>("cb_editzone")->setCurrentIndex(2);
@@ -216,14 +220,12 @@ TEST_F(DrawZoneTest, FieldsWriteTheShownRecordAsDecimals)
         double value;
     };
     const Case cases[] = {
-        {"pb_ellipse", "le_arg1", "1000.5", 0, 1000.5},
-        {"pb_ellipse", "le_arg4", "2500", 3, 2500},
-        {"pb_rect", "le_arg1", "-750.5", 1, -750.5},  // Left
-        {"pb_rect", "le_arg2", "250.5", 2, 250.5},    // Top
-        {"pb_rect", "le_arg4", "-3000", 0, -3000},    // Buttom
-        {"pb_span", "le_arg1", "30.5", 0, 305},       // degrees to tenths
-        {"pb_span", "le_arg2", "200", 1, 2000},
-        {"pb_span", "le_arg3", "4000", 2, 4000},
+        {"pb_ellipse", "le_arg1", "1000.5", 0, 1000.5}, {"pb_ellipse", "le_arg4", "2500", 3, 2500},
+        {"pb_rect", "le_arg1", "-750.5", 1, -750.5}, // Left
+        {"pb_rect", "le_arg2", "250.5", 2, 250.5},   // Top
+        {"pb_rect", "le_arg4", "-3000", 0, -3000},   // Buttom
+        {"pb_span", "le_arg1", "30.5", 0, 305},      // degrees to tenths
+        {"pb_span", "le_arg2", "200", 1, 2000},         {"pb_span", "le_arg3", "4000", 2, 4000},
         {"pb_span", "le_arg4", "-20", 3, -20},
     };
     for (const Case &c : cases) {
@@ -239,8 +241,7 @@ TEST_F(DrawZoneTest, NearDistanceBelowTenIsRefusedAndTheFieldRestored)
 {
     QTest::mouseClick(w<QPushButton>("pb_span"), Qt::LeftButton);
     enter("le_arg4", "5");
-    EXPECT_EQ(modal.warningLines(),
-              QStringList{"error|The sector near distance  cannot be less than 10mm"});
+    EXPECT_EQ(modal.warningLines(), QStringList{"error|The sector near distance  cannot be less than 10mm"});
     EXPECT_EQ(w<QLineEdit>("le_arg4")->text(), "1000");
     EXPECT_EQ(page.shapeList().last().param[3], 1000);
 }
@@ -286,10 +287,16 @@ TEST_F(DrawZoneTest, WriteRefusals)
     const Case cases[] = {
         {"all zero", {ellipse(0), zone_shape(3, 0, {0, 0, 0, 0})}, "The current parameter cannot all zero!"},
         {"polygon from (0,0) twice", {zeroPoly}, "The current parameter cannot all zero!"},
-        {"sector without sweep", {zone_shape(4, 0, {900, 900, 3000, 1000})}, "The current parameter cannot form a sector!"},
-        {"sector near 5", {zone_shape(4, 0, {300, 1200, 3000, 5})}, "The sector near distance  cannot be less than 10mm"},
+        {"sector without sweep",
+         {zone_shape(4, 0, {900, 900, 3000, 1000})},
+         "The current parameter cannot form a sector!"},
+        {"sector near 5",
+         {zone_shape(4, 0, {300, 1200, 3000, 5})},
+         "The sector near distance  cannot be less than 10mm"},
         {"sector near -20", {zone_shape(4, 0, {300, 1200, 3000, -20})}, ""},
-        {"flat rectangle", {zone_shape(2, 0, {500, -1000, 500, 1000})}, "The current parameter cannot form a rectangle!"},
+        {"flat rectangle",
+         {zone_shape(2, 0, {500, -1000, 500, 1000})},
+         "The current parameter cannot form a rectangle!"},
         {"ellipse centre x = width", {zone_shape(3, 0, {1000, 0, 1000, 500})}, ""},
         {"five 20-vertex polygons", five, ""},
         {"six 20-vertex polygons", six, "Zone ID:B:The number of alarm zones more than the maximum limit!"},
@@ -352,8 +359,7 @@ TEST_F(DrawZoneTest, CopyZoneToAnotherAndToAll)
     page.setZones(table_of(five));
     QSignalSpy none(&page, &Page_DrawZone::sig_zoneCmd);
     emit w<QToolButton>("pb_copyzone")->triggered(target("All"));
-    EXPECT_EQ(modal.warningLines(),
-              QStringList{"error|The number of alarm zones more than the maximum limit!"});
+    EXPECT_EQ(modal.warningLines(), QStringList{"error|The number of alarm zones more than the maximum limit!"});
     EXPECT_EQ(none.size(), 0);
     EXPECT_EQ(page.shapeList().size(), 5);
 }
@@ -421,7 +427,7 @@ TEST_F(DrawZoneTest, CopyAndDeleteFromAShape)
     ASSERT_EQ(page.shapeList().size(), 4);
     EXPECT_EQ(page.shapeList()[2].zone_id, 3);
     page.recv_item_copy(1);
-    page.recv_item_copy(9);   // gone meanwhile: ignored
+    page.recv_item_copy(9); // gone meanwhile: ignored
     page.recv_item_copy(-1);
     ASSERT_EQ(page.shapeList().size(), 5);
     EXPECT_EQ(page.shapeList()[4].zone_id, 1);
@@ -430,7 +436,8 @@ TEST_F(DrawZoneTest, CopyAndDeleteFromAShape)
 
 TEST_F(DrawZoneTest, WhatTheViewReportsIsShownAndStored)
 {
-    page.setZones(table_of({ellipse(0), zone_shape(4, 0, {300, 1200, 3000, 1000}), zone_shape(1, 0, {0, 0, 1000.7, -20.9, 500, 800})}));
+    page.setZones(table_of(
+        {ellipse(0), zone_shape(4, 0, {300, 1200, 3000, 1000}), zone_shape(1, 0, {0, 0, 1000.7, -20.9, 500, 800})}));
     // A sector being dragged (-1) of an unflagged record is stored, not shown.
     ZoneShape sector = page.shapeList()[1];
     sector.param[0] = 455;
@@ -489,7 +496,7 @@ TEST_F(DrawZoneTest, VertexCellsAreBoundedLikeTheFields)
     const Case cases[] = {
         {1, 1, "-250.5", -250.5, "-250.5"},
         {2, 2, "99999", 99999, "99999"},
-        {1, 2, "123456", 0, "0"},      // out of range: the cell shows the record again
+        {1, 2, "123456", 0, "0"}, // out of range: the cell shows the record again
         {2, 1, "nan", 500, "500"},
         {0, 1, "inf", 0, "0"},
         {0, 2, "text", 0, "0"},
@@ -548,8 +555,7 @@ TEST_P(DrawZoneLanguages, EveryTextInTheSystemLanguage)
     texts << testsupport::visible_texts(&page);
     const QRegularExpression word("\\b[a-z]{2,}\\b", QRegularExpression::CaseInsensitiveOption);
     if (english) {
-        EXPECT_TRUE(testsupport::cjk_texts(texts).isEmpty())
-            << testsupport::cjk_texts(texts).join("\n").toStdString();
+        EXPECT_TRUE(testsupport::cjk_texts(texts).isEmpty()) << testsupport::cjk_texts(texts).join("\n").toStdString();
         EXPECT_TRUE(texts.contains("pb_setzone: Write zones"));
         EXPECT_TRUE(texts.contains("lb_arg4: Buttom"));
     } else {

@@ -66,8 +66,7 @@ protected:
     // A record's world point (mm) as a scene point of the view now.
     QPointF scenePoint(double x, double y)
     {
-        return QPointF(ui.sceneOffset().x() + x * ui.viewScale(),
-                       ui.sceneOffset().y() - y * ui.viewScale());
+        return QPointF(ui.sceneOffset().x() + x * ui.viewScale(), ui.sceneOffset().y() - y * ui.viewScale());
     }
 
     testsupport::ModalRecorder modal;
@@ -270,8 +269,8 @@ TEST_F(ViewTest, CursorReadout)
 {
     const QRect r = view()->rect();
     const QPoint at(r.width() / 2 + 100, r.height() / 2 - 50);
-    QMouseEvent ev(QEvent::MouseMove, at, view()->viewport()->mapToGlobal(at), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
+    QMouseEvent ev(QEvent::MouseMove, at, view()->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
     QApplication::sendEvent(view()->viewport(), &ev);
     EXPECT_DOUBLE_EQ(ui.radarItem()->cursorX_, 1000);
     EXPECT_DOUBLE_EQ(ui.radarItem()->cursorY_, 500);
@@ -288,10 +287,9 @@ struct HeldBackWarnings {
     HeldBackWarnings()
     {
         oldClock = set_network_warning_clock([this] { return now; });
-        oldLog = set_warning_log_handler(
-            [this](const QString &title, const QString &text, int repeats, WarningRepeat) {
-                counted << QString("%1|%2|%3").arg(title, text).arg(repeats);
-            });
+        oldLog = set_warning_log_handler([this](const QString &title, const QString &text, int repeats, WarningRepeat) {
+            counted << QString("%1|%2|%3").arg(title, text).arg(repeats);
+        });
     }
     ~HeldBackWarnings()
     {
@@ -324,7 +322,7 @@ TEST_F(ViewTest, TicksInsideTheFortyMetreWarning)
     tick();
     EXPECT_EQ(modal.warningLines(), QStringList{kFortyMetres});
     EXPECT_EQ(inside, 1);
-    ASSERT_EQ(ui.shapes().size(), 2); // drawn all the same, once each
+    ASSERT_EQ(ui.shapes().size(), 2);                   // drawn all the same, once each
     EXPECT_EQ(ui.redrawState(), PointCloudUI::Rebuild); // asked for inside: done next
     modal.duringWarning = nullptr;
     // The rebuild asked for inside draws the device's table: its own box, once.

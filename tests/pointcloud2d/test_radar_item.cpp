@@ -98,17 +98,15 @@ TEST_F(RadarItemTest, StartsAtOneMetreRings)
     EXPECT_EQ(item->boundingRect(), QRectF(-6400, -6400, 12800, 12800));
     EXPECT_EQ(item->type(), 0);
     EXPECT_EQ(item->property("Class").toString(), "Graphics_Item_Data");
-    EXPECT_EQ(item->flags(), QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable |
-                                 QGraphicsItem::ItemSendsGeometryChanges);
+    EXPECT_EQ(item->flags(),
+              QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemSendsGeometryChanges);
 }
 
 TEST_F(RadarItemTest, WheelStepsTheRingsBothWaysFromOneMetre)
 {
-    const std::vector<int> finer = {900, 800, 700, 600, 500, 450, 400, 350, 300, 250, 200,
-                                    180, 160, 140, 120, 100, 90,  80,  70,  60,  50,  45,
-                                    40,  35,  30,  25,  20,  18,  16,  14,  12,  10,  10};
-    const std::vector<int> coarser = {1200, 1400, 1600, 1800, 2000, 2500,
-                                      3000, 3500, 4000, 4500, 5000, 5000};
+    const std::vector<int> finer = {900, 800, 700, 600, 500, 450, 400, 350, 300, 250, 200, 180, 160, 140, 120, 100, 90,
+                                    80,  70,  60,  50,  45,  40,  35,  30,  25,  20,  18,  16,  14,  12,  10,  10};
+    const std::vector<int> coarser = {1200, 1400, 1600, 1800, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 5000};
     for (int direction : {+120, -120}) {
         item->setRange(0);
         QSignalSpy factors(item, &Graphics_Item_Data::sig_factor);
@@ -138,9 +136,8 @@ TEST_F(RadarItemTest, RingStepDeltaAtTheEnds)
         bool coarser;
         int delta;
     };
-    const Case cases[] = {{5, true, 2},    {10, true, 2},     {4999, true, 500}, {5000, true, 0},
-                          {7000, true, 0}, {5, false, 0},     {10, false, 0},    {11, false, 2},
-                          {5000, false, 500}, {7000, false, 500}};
+    const Case cases[] = {{5, true, 2},  {10, true, 2},  {4999, true, 500}, {5000, true, 0},    {7000, true, 0},
+                          {5, false, 0}, {10, false, 0}, {11, false, 2},    {5000, false, 500}, {7000, false, 500}};
     for (const Case &c : cases)
         EXPECT_EQ(item->ringStepDelta(c.step, c.coarser), c.delta) << c.step << " " << c.coarser;
 }
@@ -159,7 +156,7 @@ TEST_F(RadarItemTest, FieldOfViewOfAFrame)
         float start, span;
     };
     const Case cases[] = {
-        {arc(-60, 60), true, -60, 120},      // straddles +x: measured from -180
+        {arc(-60, 60), true, -60, 120}, // straddles +x: measured from -180
         {arc(30, 150), true, 30, 120},
         {{point(0, 0), point(0, 0)}, false, 0, 0},
         {{}, false, 0, 0},
@@ -185,8 +182,8 @@ TEST_F(RadarItemTest, FieldOfViewOfAFrame)
     EXPECT_EQ(paint_item(*item, 800, 600), none);
     item->setPoints(arc(30, 150));
     const QImage wedge = paint_item(*item, 800, 600);
-    EXPECT_GT(qGray(wedge.pixel(450, 50)), 40);  // item (50, -250): 78.7 degrees
-    EXPECT_EQ(qGray(wedge.pixel(450, 550)), 0);  // item (50, 250): below
+    EXPECT_GT(qGray(wedge.pixel(450, 50)), 40); // item (50, -250): 78.7 degrees
+    EXPECT_EQ(qGray(wedge.pixel(450, 550)), 0); // item (50, 250): below
 }
 
 TEST_F(RadarItemTest, PointColours)
@@ -197,10 +194,10 @@ TEST_F(RadarItemTest, PointColours)
     };
     const Case cases[] = {
         {point(1.25f, 0.55f, 0, 0), QColor(0, 0, 255)},
-        {point(1.25f, 0.55f, 0, 1), QColor(255, 255, 255)},   // selected: white
+        {point(1.25f, 0.55f, 0, 1), QColor(255, 255, 255)}, // selected: white
         {point(1.25f, 0.55f, 200, 1), QColor(255, 255, 255)},
         {point(1.25f, 0.55f, 64, 0), QColor(0, 128, 127)},
-        {point(1.25f, 0.55f, 300, 0), QColor(255, 0, 0)},     // above 255: the red end
+        {point(1.25f, 0.55f, 300, 0), QColor(255, 0, 0)}, // above 255: the red end
     };
     item->pointSize_ = 3;
     for (const Case &c : cases) {
@@ -263,9 +260,9 @@ TEST_F(RadarItemTest, ReadoutAngleClockwiseFromForward)
         int direction;
         double angle;
     };
-    const Case cases[] = {{0, 1000, 0, 360},   {1000, 0, 0, 90},    {0, -1000, 0, 180},
-                          {-1000, 0, 0, 270},  {1000, 1000, 0, 45}, {0, 0, 0, 90},
-                          {1000, 0, 1, 270},   {0, 1000, 1, 0},     {-1000, -1000, 1, 135}};
+    const Case cases[] = {{0, 1000, 0, 360},  {1000, 0, 0, 90},    {0, -1000, 0, 180},
+                          {-1000, 0, 0, 270}, {1000, 1000, 0, 45}, {0, 0, 0, 90},
+                          {1000, 0, 1, 270},  {0, 1000, 1, 0},     {-1000, -1000, 1, 135}};
     for (const Case &c : cases)
         EXPECT_NEAR(Graphics_Item_Data::readoutAngle(c.x, c.y, c.direction), c.angle, 1e-9)
             << c.x << "," << c.y << " dir " << c.direction;
@@ -305,7 +302,8 @@ TEST_F(RadarItemTest, ObjectsAreDrawnByOnePaint)
     EXPECT_GT(count_pixels(img, QRect(549, 180, 3, 40), [](QColor c) { return c.green() > 100 && c.red() < 50; }), 20);
     item->setObjects(0, {o});
     const QImage hidden = paint_item(*item, 800, 600);
-    EXPECT_EQ(count_pixels(hidden, QRect(549, 180, 3, 40), [](QColor c) { return c.green() > 100 && c.red() < 50; }), 0);
+    EXPECT_EQ(count_pixels(hidden, QRect(549, 180, 3, 40), [](QColor c) { return c.green() > 100 && c.red() < 50; }),
+              0);
 }
 
 // An object box is labelled with the name the view's builder looks up for its class; with no
@@ -343,7 +341,7 @@ TEST_F(RadarItemTest, PaintMatchesTheLiteralPaint)
     struct Case {
         int finerSteps; // wheel steps in from 1000
         QSize size;
-        QPointF at;     // the item dragged to
+        QPointF at; // the item dragged to
     };
     // The positions leave a ring label cut by the left and the top edge of the picture.
     const Case cases[] = {{0, {800, 600}, {0, 0}},

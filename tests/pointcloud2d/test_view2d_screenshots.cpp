@@ -41,14 +41,21 @@ std::vector<UserPointData> room_scan()
         // Distance to the first surface along a bearing (degrees counter-clockwise from +x).
         const double a = bearingDeg * M_PI / 180.0, dx = std::cos(a), dy = std::sin(a);
         double best = 1e9;
-        auto wall = [&](double t) { if (t > 0 && t < best) best = t; };
-        if (dx > 0) wall(5.5 / dx);
-        if (dx < 0) wall(-5.0 / dx);
+        auto wall = [&](double t) {
+            if (t > 0 && t < best)
+                best = t;
+        };
+        if (dx > 0)
+            wall(5.5 / dx);
+        if (dx < 0)
+            wall(-5.0 / dx);
         if (dy > 0) {
             const double t = 4.2 / dy, x = t * dx;
-            if (x < 1.0 || x > 2.6) wall(t); // a doorway in the far wall
+            if (x < 1.0 || x > 2.6)
+                wall(t); // a doorway in the far wall
         }
-        if (dy < 0) wall(-3.6 / dy);
+        if (dy < 0)
+            wall(-3.6 / dy);
         // A round pillar at (-2.5, 2) and a person at (2.2, -1.4).
         for (auto c : {std::make_pair(-2.5, 2.0), std::make_pair(2.2, -1.4)}) {
             const double r = c.first == -2.5 ? 0.35 : 0.25;
@@ -75,12 +82,12 @@ std::vector<UserPointData> room_scan()
 zones demo_zones()
 {
     zones t;
-    t.shapes[t.count++] = zone_shape(4, 0, {330, 1080, 2600, 700}, 2);                 // alarm sector ahead
-    t.shapes[t.count++] = zone_shape(2, 0, {-3200, -4600, -1200, -2000}, 1);           // warning rectangle
-    t.shapes[t.count++] = zone_shape(3, 0, {3000, 2200, 2600, 1800}, 0);               // observe ellipse
+    t.shapes[t.count++] = zone_shape(4, 0, {330, 1080, 2600, 700}, 2);       // alarm sector ahead
+    t.shapes[t.count++] = zone_shape(2, 0, {-3200, -4600, -1200, -2000}, 1); // warning rectangle
+    t.shapes[t.count++] = zone_shape(3, 0, {3000, 2200, 2600, 1800}, 0);     // observe ellipse
     t.shapes[t.count++] = zone_shape(1, 0, {-4200, 1000, -2600, 3400, -1200, 2600, -1800, 600}, 2);
     t.shapes[t.count++] = zone_shape(5, 0, {-3000, 1500, -2300, 2300, -2000, 1300}, 0);
-    t.shapes[t.count++] = zone_shape(2, 3, {500, 500, 1500, 1500}, 2);                 // another zone
+    t.shapes[t.count++] = zone_shape(2, 3, {500, 500, 1500, 1500}, 2); // another zone
     return t;
 }
 
@@ -144,8 +151,7 @@ void shoot(const QString &lang)
             const QColor c = v.pixelColor(x, y);
             blue += c.blue() > c.red() + 50 && c.blue() > c.green() + 50;
             red += c.red() > c.green() + 50 && c.red() > c.blue() + 50;
-            yellowish += c.red() > c.blue() + 30 && c.green() > c.blue() + 30 &&
-                         std::abs(c.red() - c.green()) < 30;
+            yellowish += c.red() > c.blue() + 30 && c.green() > c.blue() + 30 && std::abs(c.red() - c.green()) < 30;
         }
     EXPECT_GT(blue, 50) << "the observe ellipse";
     EXPECT_GT(red, 50) << "the alarm sector and polygon";

@@ -70,8 +70,7 @@ void expect_point(const Point_double &p, double x, double y, const char *what)
 TEST_F(ShapesTest, DefaultSectorAnglesHandlesArcAndReport)
 {
     // The editor's default: start 300, end 1200, far 3000, near 1000.
-    auto *sector = add(new BConcentricSector(0, 0, 3000, 1000, 900 - 300, 900 - 1200, 2, 0, 0.1,
-                                             QPoint(0, 0), 4, {}));
+    auto *sector = add(new BConcentricSector(0, 0, 3000, 1000, 900 - 300, 900 - 1200, 2, 0, 0.1, QPoint(0, 0), 4, {}));
     EXPECT_NEAR(sector->firstAngle(), 60, kEps);
     EXPECT_NEAR(sector->secondAngle(), 330, kEps);
     EXPECT_NEAR(sector->farRadius(), 300, kEps);
@@ -93,8 +92,8 @@ TEST_F(ShapesTest, DefaultSectorAnglesHandlesArcAndReport)
     EXPECT_TRUE(shape.contains(at_bearing(35, 1100)));
     EXPECT_FALSE(shape.contains(at_bearing(20, 2000)));
     EXPECT_FALSE(shape.contains(at_bearing(130, 2000)));
-    EXPECT_FALSE(shape.contains(at_bearing(75, 500)));   // inside the near radius
-    EXPECT_FALSE(shape.contains(at_bearing(75, 3200)));  // beyond the far radius
+    EXPECT_FALSE(shape.contains(at_bearing(75, 500)));  // inside the near radius
+    EXPECT_FALSE(shape.contains(at_bearing(75, 3200))); // beyond the far radius
 
     sector->setFocus();
     ASSERT_EQ(reports.size(), 1u);
@@ -111,20 +110,18 @@ TEST_F(ShapesTest, DefaultSectorAnglesHandlesArcAndReport)
 TEST_F(ShapesTest, SectorAnglesReportAsStored)
 {
     struct Case {
-        double start, end;      // the record's angles
-        double first, second;   // the shape's angles, degrees counter-clockwise from +x
+        double start, end;    // the record's angles
+        double first, second; // the shape's angles, degrees counter-clockwise from +x
         double repStart, repEnd;
     };
     const Case cases[] = {
-        {300, 1200, 60, 330, 300, 1200},
-        {3300, 300, 120, 60, 3300, 300},   // through forward
-        {700, 4200, 20, 30, 700, 4200},    // an end above 3600 names the same bearing as 600
-        {0, 900, 90, 360, 0, 900},
-        {1800, 900, 270, 360, 1800, 900},  // three quarters of the circle
+        {300, 1200, 60, 330, 300, 1200}, {3300, 300, 120, 60, 3300, 300}, // through forward
+        {700, 4200, 20, 30, 700, 4200}, // an end above 3600 names the same bearing as 600
+        {0, 900, 90, 360, 0, 900},       {1800, 900, 270, 360, 1800, 900}, // three quarters of the circle
     };
     for (const Case &c : cases) {
-        auto *sector = add(new BConcentricSector(0, 0, 3000, 1000, 900 - c.start, 900 - c.end, 0,
-                                                 3, 0.1, QPoint(0, 0), 4, {}));
+        auto *sector = add(
+            new BConcentricSector(0, 0, 3000, 1000, 900 - c.start, 900 - c.end, 0, 3, 0.1, QPoint(0, 0), 4, {}));
         EXPECT_NEAR(sector->firstAngle(), c.first, kEps) << c.start;
         EXPECT_NEAR(sector->secondAngle(), c.second, kEps) << c.end;
         reports.clear();
@@ -134,8 +131,7 @@ TEST_F(ShapesTest, SectorAnglesReportAsStored)
         delete sector;
     }
     // Through forward: bearing 0 lies inside, the right-hand side does not.
-    auto *sector = add(new BConcentricSector(0, 0, 3000, 1000, 900 - 3300, 900 - 300, 0, 0, 0.1,
-                                             QPoint(0, 0), 4, {}));
+    auto *sector = add(new BConcentricSector(0, 0, 3000, 1000, 900 - 3300, 900 - 300, 0, 0, 0.1, QPoint(0, 0), 4, {}));
     EXPECT_TRUE(sector->shape().contains(at_bearing(0, 2000)));
     EXPECT_TRUE(sector->shape().contains(at_bearing(350, 2000)));
     EXPECT_FALSE(sector->shape().contains(at_bearing(90, 2000)));
@@ -143,8 +139,7 @@ TEST_F(ShapesTest, SectorAnglesReportAsStored)
 
 TEST_F(ShapesTest, SectorBodyDragMovesTheRingRadially)
 {
-    auto *sector = add(new BConcentricSector(0, 0, 3000, 1000, 900 - 300, 900 - 1200, 2, 0, 0.1,
-                                             QPoint(0, 0), 4, {}));
+    auto *sector = add(new BConcentricSector(0, 0, 3000, 1000, 900 - 300, 900 - 1200, 2, 0, 0.1, QPoint(0, 0), 4, {}));
     // Grab the ring at bearing 75, 2 m, and let go 50 scene units further out: both radii grow
     // by the radial distance the pointer moved.
     const QPointF from = landed(at_bearing(75, 2000)), to = landed(at_bearing(75, 2500));
@@ -177,7 +172,7 @@ TEST_F(ShapesTest, AngleOfAPointAboutTheCentre)
         QPointF q;
         double degrees;
     };
-    const Case cases[] = {{{10, 0}, 360}, {{0, -10}, 90}, {{-10, 0}, 180}, {{0, 10}, 270},
+    const Case cases[] = {{{10, 0}, 360},  {{0, -10}, 90},   {{-10, 0}, 180}, {{0, 10}, 270},
                           {{10, -10}, 45}, {{-10, 10}, 225}, {{10, 10}, 315}, {{0, 0}, 360}};
     for (const Case &c : cases)
         EXPECT_NEAR(sector.angleOf(c.q), c.degrees, kEps) << c.q.x() << "," << c.q.y();
@@ -236,8 +231,7 @@ TEST_F(ShapesTest, RecordShapeReportRoundTrips)
         auto *ellipse = add(new BEllipse(-1000, 2500, 3000, 1200, 0, 1, f.s, f.o, 3, {}));
         EXPECT_NEAR(ellipse->getCenter().y(), o.y() - 2500 * f.s, kEps);
         auto *rect = add(new BRectangle(-1000, -2000, 1500, 3000, 1, 2, f.s, f.o, 2, {}));
-        auto *sector = add(new BConcentricSector(0, 0, 4000, 1500, 900 - 2700, 900 - 450, 2, 3,
-                                                 f.s, f.o, 4, {}));
+        auto *sector = add(new BConcentricSector(0, 0, 4000, 1500, 900 - 2700, 900 - 450, 2, 3, f.s, f.o, 4, {}));
         auto *poly = add(new BPolygon(2, 4, f.s, f.o, 5, {}));
         const QPointF world[] = {{-1000, 500}, {2000, 2500}, {1500, -750}, {-250, -1250}};
         QList<QPointF> list;
@@ -262,8 +256,7 @@ TEST_F(ShapesTest, RecordShapeReportRoundTrips)
         expect_point(reports[2].data[1], 4000, 1500, "sector far, near");
         ASSERT_EQ(reports[3].data.size(), 4u);
         for (int j = 0; j < 4; ++j)
-            expect_point(reports[3].data[j], world[j].x() + mx, -(world[j].y() + my),
-                         "polygon vertex, y as on screen");
+            expect_point(reports[3].data[j], world[j].x() + mx, -(world[j].y() + my), "polygon vertex, y as on screen");
         for (BGraphicsItem *shape : std::vector<BGraphicsItem *>{ellipse, rect, sector, poly})
             delete shape;
     }
@@ -294,14 +287,12 @@ TEST_F(ShapesTest, PolygonOfTwentyClicksIsTakenTwentyOneAreRefused)
             EXPECT_TRUE(modal.warnings.empty());
             ASSERT_EQ(reports[0].data.size(), 20u);
             for (int i = 0; i < n; ++i)
-                expect_point(reports[0].data[i], clicked[i].x() * 10, clicked[i].y() * 10,
-                             "vertex");
+                expect_point(reports[0].data[i], clicked[i].x() * 10, clicked[i].y() * 10, "vertex");
             EXPECT_TRUE(poly->isClosed());
             EXPECT_EQ(poly->handles().size(), 21);
             EXPECT_EQ(poly->handles().last()->pointType(), BPointItem::Center);
         } else {
-            EXPECT_EQ(modal.warningLines(),
-                      QStringList{"error|Polygon vertices cannot more than 20,please redraw!"});
+            EXPECT_EQ(modal.warningLines(), QStringList{"error|Polygon vertices cannot more than 20,please redraw!"});
             EXPECT_TRUE(reports[0].data.empty());
             EXPECT_TRUE(poly->handles().isEmpty());
         }

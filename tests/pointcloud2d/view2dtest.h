@@ -24,9 +24,7 @@ inline ZONEALARM::ZoneShape zone_shape(int kind, int zone, std::vector<double> p
     s.area = uint8_t(area);
     for (size_t i = 0; i < params.size() && i < size_t(ZONEALARM::ZONE_PARAMS); ++i)
         s.param[i] = params[i];
-    s.point_count = (kind == ZONEALARM::ZONE_POLYGON || kind == ZONEALARM::ZONE_SUBTRACT)
-                        ? int(params.size() / 2)
-                        : 2;
+    s.point_count = (kind == ZONEALARM::ZONE_POLYGON || kind == ZONEALARM::ZONE_SUBTRACT) ? int(params.size() / 2) : 2;
     return s;
 }
 
@@ -39,8 +37,8 @@ inline zones table_of(const std::vector<ZONEALARM::ZoneShape> &records)
     return t;
 }
 
-inline void mouse(QGraphicsView *view, QEvent::Type type, QPointF scenePoint,
-                  Qt::MouseButton button, Qt::MouseButtons buttons)
+inline void mouse(QGraphicsView *view, QEvent::Type type, QPointF scenePoint, Qt::MouseButton button,
+                  Qt::MouseButtons buttons)
 {
     const QPoint at = view->mapFromScene(scenePoint);
     QMouseEvent ev(type, at, view->viewport()->mapToGlobal(at), button, buttons, Qt::NoModifier);
@@ -86,8 +84,8 @@ inline void contextMenu(QGraphicsView *view, QPointF scenePoint)
 inline void wheel(QGraphicsView *view, QPointF scenePoint, int delta)
 {
     const QPoint at = view->mapFromScene(scenePoint);
-    QWheelEvent ev(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(),
-                   QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent ev(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &ev);
 }
 
@@ -101,15 +99,16 @@ struct Report {
 // Appends every report of `shape` to `out`, which must outlive the shape's reports.
 inline void record_reports(BGraphicsItem *shape, std::vector<Report> *out)
 {
-    QObject::connect(shape, &BGraphicsItem::sig_syn, shape,
-                     [out](Point_double *data, int size, int uuid, int flag) {
-                         Report r;
-                         r.data.assign(data, data + size);
-                         r.uuid = uuid;
-                         r.flag = flag;
-                         out->push_back(r);
-                     },
-                     Qt::DirectConnection);
+    QObject::connect(
+        shape, &BGraphicsItem::sig_syn, shape,
+        [out](Point_double *data, int size, int uuid, int flag) {
+            Report r;
+            r.data.assign(data, data + size);
+            r.uuid = uuid;
+            r.flag = flag;
+            out->push_back(r);
+        },
+        Qt::DirectConnection);
 }
 
 } // namespace view2dtest

@@ -104,8 +104,8 @@ struct Level {
 
 // The rooms of one loop floored so that the fewest arrows run back up: each order of them is
 // tried, bottom up, over the sets of rooms already placed.
-std::vector<std::pair<std::string, std::string>> fewest_back_up(const std::vector<std::string> &loop,
-                                                               const std::set<std::pair<std::string, std::string>> &arrows)
+std::vector<std::pair<std::string, std::string>>
+fewest_back_up(const std::vector<std::string> &loop, const std::set<std::pair<std::string, std::string>> &arrows)
 {
     const size_t n = loop.size();
     std::vector<std::pair<std::string, std::string>> out;
@@ -166,8 +166,8 @@ Level measure(const fs::path &root, const fs::path &folder)
             continue;
         level.arrows.insert({a, b});
         next[a].insert(b);
-        lines[{a, b}].push_back(i.file.lexically_relative(root).string() + ":" + std::to_string(i.line) +
-                                " includes " + i.target.filename().string());
+        lines[{a, b}].push_back(i.file.lexically_relative(root).string() + ":" + std::to_string(i.line) + " includes "
+                                + i.target.filename().string());
     }
     // The loops: strongly connected rooms (Tarjan). Only an arrow within one can run back up.
     std::map<std::string, int> index, low;
@@ -229,9 +229,8 @@ void expect_floors(const char *top)
         size_t lineCount = 0;
         for (const auto &a : level.backUp)
             lineCount += a.second.size();
-        std::cout << level.name << ": " << level.rooms.size() << " rooms, " << level.arrows.size()
-                  << " arrows, " << level.backUp.size() << " running back up (" << lineCount
-                  << " include lines)\n";
+        std::cout << level.name << ": " << level.rooms.size() << " rooms, " << level.arrows.size() << " arrows, "
+                  << level.backUp.size() << " running back up (" << lineCount << " include lines)\n";
         for (const auto &a : level.backUp) {
             std::cout << "  " << a.first << "\n";
             for (const std::string &l : a.second)

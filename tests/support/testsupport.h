@@ -49,8 +49,7 @@ constexpr uint16_t kAclUserObj = 0x01, kAclUser = 0x02, kAclGroupObj = 0x04, kAc
 bool set_access_acl(const std::string &path, const std::vector<AclEntry> &entries);
 
 // Runs the test thread's events until `done` holds or `timeout_ms` has passed.
-template <class Pred>
-bool wait_until(Pred done, int timeout_ms = 5000)
+template <class Pred> bool wait_until(Pred done, int timeout_ms = 5000)
 {
     QElapsedTimer t;
     t.start();

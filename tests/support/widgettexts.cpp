@@ -109,8 +109,7 @@ public:
 
 ScopedTranslation::ScopedTranslation(const QString &name) : holder_(new QTranslatorHolder)
 {
-    const QString file =
-        QString::fromStdString(binary_dir()) + "/translations/" + name + ".qm";
+    const QString file = QString::fromStdString(binary_dir()) + "/translations/" + name + ".qm";
     loaded_ = holder_->translator.load(file);
     QCoreApplication::installTranslator(&holder_->translator);
 }

@@ -80,8 +80,7 @@ std::vector<uint8_t> objectList(size_t offset)
 std::vector<int> idsOf(const QByteArray &list)
 {
     std::vector<TrackedObject> objects;
-    EXPECT_TRUE(object_list_decode(reinterpret_cast<const uint8_t *>(list.constData()),
-                                   size_t(list.size()), &objects));
+    EXPECT_TRUE(object_list_decode(reinterpret_cast<const uint8_t *>(list.constData()), size_t(list.size()), &objects));
     std::vector<int> ids;
     for (const TrackedObject &o : objects)
         ids.push_back(o.id);

@@ -44,8 +44,7 @@ TEST(DeviceModels, SetCodeComesFromTheFrameSent)
         int key;
     } cases[] = {
         {"Fenk-U address", LIDAR_FENK_U, fenkAddress, FENK_SET_ADDRESS},
-        {"Fenk-U data type", LIDAR_FENK_U, sumFrame(FENK_SET, {FENK_SET_DATA_TYPE, 0, 2, 0, 8, 0}),
-         FENK_SET_DATA_TYPE},
+        {"Fenk-U data type", LIDAR_FENK_U, sumFrame(FENK_SET, {FENK_SET_DATA_TYPE, 0, 2, 0, 8, 0}), FENK_SET_DATA_TYPE},
         {"Raxo-S address", LIDAR_RAXO_S, raxoAddress, RAXO_SET_ADDRESS},
         {"a Raxo set read as a Fenk-U one", LIDAR_FENK_U, raxoAddress, -1},
         {"Raxo query", LIDAR_RAXO_E, sumFrame(RAXO_GET_PARAM, {0}), -1},
@@ -152,8 +151,10 @@ TEST(DeviceModels, ReceiversAreMadeNotStarted)
 TEST(DeviceModels, ModelNames)
 {
     const std::pair<int, const char *> names[] = {
-        {0, "LDS-Fenk-U"}, {1, "LDS-Raxo-E"}, {2, "LDS-Raxo-S"}, {3, "LDS-Vimo-E"},
-        {4, "Algorithm Box"}, {LIDAR_UNKNOWN, "Unknown lidar model"}, {LIDAR_UNKNOWN + 1, ""}, {-1, ""},
+        {0, "LDS-Fenk-U"},       {1, "LDS-Raxo-E"},
+        {2, "LDS-Raxo-S"},       {3, "LDS-Vimo-E"},
+        {4, "Algorithm Box"},    {LIDAR_UNKNOWN, "Unknown lidar model"},
+        {LIDAR_UNKNOWN + 1, ""}, {-1, ""},
     };
     for (const auto &n : names)
         EXPECT_EQ(lidar_type_name(n.first), QString(n.second)) << n.first;
@@ -163,8 +164,14 @@ TEST(DeviceModels, ModelNames)
 TEST(DeviceModels, ModelWireNames)
 {
     const std::pair<int, const char *> names[] = {
-        {0, "LDS-Fenk-U"}, {1, "LDS-Raxo-E"}, {2, "LDS-Raxo-S"}, {3, "LDS-Vimo-E"},
-        {4, nullptr}, {LIDAR_UNKNOWN, nullptr}, {LIDAR_UNKNOWN + 1, nullptr}, {-1, nullptr},
+        {0, "LDS-Fenk-U"},
+        {1, "LDS-Raxo-E"},
+        {2, "LDS-Raxo-S"},
+        {3, "LDS-Vimo-E"},
+        {4, nullptr},
+        {LIDAR_UNKNOWN, nullptr},
+        {LIDAR_UNKNOWN + 1, nullptr},
+        {-1, nullptr},
     };
     for (const auto &n : names) {
         if (n.second == nullptr) {

@@ -55,8 +55,12 @@ struct Case {
 
 template <class Receiver> void collect(Receiver *r, std::vector<Posted> &posts)
 {
-    QObject::connect(r, &Receiver::sig_data, r, [&posts](int type, QByteArray d) { posts.push_back({type, d}); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        r, &Receiver::sig_data, r,
+        [&posts](int type, QByteArray d) {
+            posts.push_back({type, d});
+        },
+        Qt::QueuedConnection);
 }
 
 // Starts a receiver that init() has given its ports: bound to 127.0.0.1, its posts collected.
@@ -93,7 +97,9 @@ std::vector<Case> cases()
                        return run(rx, cmd, posts);
                    },
                    {raxoSet, raxoParams, sum_reply(0x8006, 3, std::vector<uint8_t>(128, 0))},
-                   deviceSet, MSG_CMD_INFO, bytes(deviceSet)});
+                   deviceSet,
+                   MSG_CMD_INFO,
+                   bytes(deviceSet)});
 
     out.push_back({"Fenk-U socket",
                    [](int device_port, std::vector<Posted> &posts) {
@@ -102,7 +108,9 @@ std::vector<Case> cases()
                        rx->init("127.0.0.2", device_port, local);
                        return run(rx, local, posts);
                    },
-                   {sum_reply(0x8008, 7, {0, 0, 0, 0}), fenkParams}, deviceSet, MSG_CMD_INFO,
+                   {sum_reply(0x8008, 7, {0, 0, 0, 0}), fenkParams},
+                   deviceSet,
+                   MSG_CMD_INFO,
                    bytes(deviceSet)});
 
     const std::vector<uint8_t> vimoText = FakeVimo::reply(0xFFAC, 2, {'y', 'e', 's', 0});
@@ -114,9 +122,10 @@ std::vector<Case> cases()
                        return run(rx, local, posts);
                    },
                    {FakeVimo::reply(0xFFAC, 1, {'n', 'o', 0, 0}),
-                    FakeVimo::reply(FakeVimo::kParamReply, 3,
-                                    FakeVimo::param_record("STRANGER", "LDS-Vimo-E"))},
-                   vimoText, MSG_CMD_INFO, QByteArray("yes\0", 4)});
+                    FakeVimo::reply(FakeVimo::kParamReply, 3, FakeVimo::param_record("STRANGER", "LDS-Vimo-E"))},
+                   vimoText,
+                   MSG_CMD_INFO,
+                   QByteArray("yes\0", 4)});
 
     out.push_back({"box session socket",
                    [](int device_port, std::vector<Posted> &posts) {
@@ -126,7 +135,8 @@ std::vector<Case> cases()
                        return run(rx, local, posts);
                    },
                    {FakeBox::reply(0xFFAC, 1, "stranger"), FakeBox::lmsg(64, 0x11)},
-                   FakeBox::reply(0xFFAC, 2, "box says hi"), MSG_CMD_INFO,
+                   FakeBox::reply(0xFFAC, 2, "box says hi"),
+                   MSG_CMD_INFO,
                    QByteArray("box says hi\0", 12)});
     return out;
 }
@@ -145,20 +155,22 @@ TEST(HostileReplies, AStrangersFloodIsDroppedAndTheDevicesReplyPosted)
         std::vector<Posted> posts;
         Running r = c.start(device.port(), posts);
         // Every receiver says hello or that it started: either way its socket is open.
-        ASSERT_TRUE(wait_until([&] {
-            return device.received_count() > 0
-                || std::any_of(posts.begin(), posts.end(),
-                               [](const Posted &p) { return p.type == MSG_RECV_STARTED; });
-        }, kWaitMs));
+        ASSERT_TRUE(wait_until(
+            [&] {
+                return device.received_count() > 0 || std::any_of(posts.begin(), posts.end(), [](const Posted &p) {
+                           return p.type == MSG_RECV_STARTED;
+                       });
+            },
+            kWaitMs));
 
         // In bursts, each read before the next: all of the stranger's reach the receiver.
         ASSERT_TRUE(send_in_bursts(r.reply_port, kFlood, 100, [&](size_t i) {
             stranger.send_to("127.0.0.1", r.reply_port, c.stranger[i % c.stranger.size()]);
         }));
         device.send_to("127.0.0.1", r.reply_port, c.device);
-        ASSERT_TRUE(wait_until([&] {
-            return std::any_of(posts.begin(), posts.end(), [&](const Posted &p) { return p.type == c.type; });
-        }, kWaitMs));
+        ASSERT_TRUE(wait_until(
+            [&] { return std::any_of(posts.begin(), posts.end(), [&](const Posted &p) { return p.type == c.type; }); },
+            kWaitMs));
         r.stop();
         ASSERT_TRUE(r.thread->wait(5000));
         drain_events();

@@ -193,13 +193,13 @@ TEST(SensorReceiverEnd, PostsAfterTheRetireAreDeliveredAndTheReceiverOutlivesIts
         const char *name;
         bool deliveredInsideTheBox; // the late post is delivered inside the box, or after it closed
     };
-    for (const Case c : {Case{"a second delivery inside the box", true},
-                         Case{"a delivery on its way when the box closes", false}}) {
+    for (const Case c :
+         {Case{"a second delivery inside the box", true}, Case{"a delivery on its way when the box closes", false}}) {
         SCOPED_TRACE(c.name);
         QPointer<EndingReceiver> rx(new EndingReceiver);
         std::vector<std::string> got;
-        int delivering = 0;          // deliveries of the test's on the stack
-        bool retired = false;        // the thread's end has been handled
+        int delivering = 0;   // deliveries of the test's on the stack
+        bool retired = false; // the thread's end has been handled
         bool freedInsideADelivery = false;
         bool boxOpened = false;
         QObject context;
@@ -213,7 +213,8 @@ TEST(SensorReceiverEnd, PostsAfterTheRetireAreDeliveredAndTheReceiverOutlivesIts
                 boxOpened = true;
                 QEventLoop box;
                 // Inside the box the session ends: the thread ends and is retired.
-                QMetaObject::invokeMethod(&box, [&] { rx->stop(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &box, [&] { rx->stop(); }, Qt::QueuedConnection);
                 QTimer poll;
                 QObject::connect(&poll, &QTimer::timeout, &box, [&] {
                     if (!retired)
@@ -222,7 +223,8 @@ TEST(SensorReceiverEnd, PostsAfterTheRetireAreDeliveredAndTheReceiverOutlivesIts
                     if (c.deliveredInsideTheBox)
                         rx->postHere("late"); // delivered right here, inside the box's loop
                     // The box closes once its loop has turned again.
-                    QMetaObject::invokeMethod(&box, [&] { box.quit(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        &box, [&] { box.quit(); }, Qt::QueuedConnection);
                 });
                 poll.start(1);
                 box.exec();
@@ -247,12 +249,10 @@ TEST(NoticePacer, AKindPostsAFewLinesAnIntervalAndThenItsCount)
 {
     int64_t now = 1000;
     std::vector<std::string> lines;
-    NoticePacer pacer([&](int type, const QString &text) {
-        lines.push_back(std::to_string(type) + " " + text.toStdString());
-    }, [&] { return now; });
-    auto offer = [&](int kind, int i) {
-        pacer.offer(kind, MSG_ERROR, [i] { return QString("bad %1").arg(i); });
-    };
+    NoticePacer pacer([&](int type,
+                          const QString &text) { lines.push_back(std::to_string(type) + " " + text.toStdString()); },
+                      [&] { return now; });
+    auto offer = [&](int kind, int i) { pacer.offer(kind, MSG_ERROR, [i] { return QString("bad %1").arg(i); }); };
 
     for (int i = 0; i < 1000; ++i)
         offer(0, i);
@@ -347,7 +347,8 @@ std::vector<FloodCase> floodCases()
     {
         std::vector<std::vector<uint8_t>> flood;
         for (int i = 0; i < 50; ++i)
-            flood.push_back(lh_make_sum_frame(0, uint16_t(i), 0x8007, std::vector<uint8_t>(129, uint8_t(i)).data(), 129));
+            flood.push_back(
+                lh_make_sum_frame(0, uint16_t(i), 0x8007, std::vector<uint8_t>(129, uint8_t(i)).data(), 129));
         const std::vector<uint8_t> last = lh_make_sum_frame(0, 999, 0x8008, std::vector<uint8_t>(4, 0).data(), 4);
         out.push_back({"Fenk-U",
                        [](int device_port, ReceiverProbe &probe, int *to) {
@@ -392,8 +393,8 @@ TEST(ReceiverFlood, TheGuiThreadIsHandedAFewDeliveriesNotADatagramEach)
         ReceiverProbe probe;
         int to = 0;
         std::unique_ptr<QThread> rx(c.start(device.port(), probe, &to));
-        ASSERT_TRUE(wait_until([&] { return probe.count(MSG_RECV_STARTED, "") > 0 || udp_receive_queue(to) >= 0; },
-                               kWaitMs));
+        ASSERT_TRUE(
+            wait_until([&] { return probe.count(MSG_RECV_STARTED, "") > 0 || udp_receive_queue(to) >= 0; }, kWaitMs));
         drain_events();
         probe.clear();
 

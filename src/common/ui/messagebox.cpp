@@ -83,7 +83,10 @@ QMessageBox::StandardButton show_warning(QWidget *parent, const QString &title, 
     return QMessageBox::warning(parent, title, text, buttons);
 }
 
-WarningHandler set_warning_handler(WarningHandler h) { return swap_in(std::move(h)); }
+WarningHandler set_warning_handler(WarningHandler h)
+{
+    return swap_in(std::move(h));
+}
 
 namespace {
 
@@ -92,7 +95,7 @@ struct NetworkWarning {
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons;
-    int repeats = 0; // came again while waiting or shown
+    int repeats = 0;     // came again while waiting or shown
     bool answer = false; // answers the user's command: not held back once closed
 
     bool same(const QString &t, const QString &x) const { return title == t && text == x; }
@@ -138,8 +141,7 @@ qint64 network_clock_ms()
     NetworkWarnings &w = network_warnings();
     if (w.clock)
         return w.clock();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -208,8 +210,8 @@ QMessageBox::StandardButton show_network_box(NetworkWarning warning)
     NetworkWarnings &w = network_warnings();
     w.open = true;
     w.shown = std::move(warning);
-    const QMessageBox::StandardButton answer =
-        show_warning(w.shown.parent, w.shown.title, w.shown.text, w.shown.buttons);
+    const QMessageBox::StandardButton answer = show_warning(w.shown.parent, w.shown.title, w.shown.text,
+                                                            w.shown.buttons);
     const NetworkWarning closed = std::move(w.shown);
     w.shown = NetworkWarning();
     w.open = false;
@@ -289,21 +291,22 @@ QMessageBox::StandardButton show_from_network(NetworkWarning warning)
 
 } // namespace
 
-QMessageBox::StandardButton show_network_warning(QWidget *parent, const QString &title,
-                                                 const QString &text,
+QMessageBox::StandardButton show_network_warning(QWidget *parent, const QString &title, const QString &text,
                                                  QMessageBox::StandardButtons buttons)
 {
     return show_from_network({parent, title, text, buttons, 0, false});
 }
 
-QMessageBox::StandardButton show_network_answer(QWidget *parent, const QString &title,
-                                                const QString &text,
+QMessageBox::StandardButton show_network_answer(QWidget *parent, const QString &title, const QString &text,
                                                 QMessageBox::StandardButtons buttons)
 {
     return show_from_network({parent, title, text, buttons, 0, true});
 }
 
-WarningLogHandler set_warning_log_handler(WarningLogHandler h) { return swap_in(std::move(h)); }
+WarningLogHandler set_warning_log_handler(WarningLogHandler h)
+{
+    return swap_in(std::move(h));
+}
 
 std::function<qint64()> set_network_warning_clock(std::function<qint64()> clock)
 {
@@ -312,11 +315,20 @@ std::function<qint64()> set_network_warning_clock(std::function<qint64()> clock)
     return old;
 }
 
-bool network_warning_open() { return network_warnings().open; }
+bool network_warning_open()
+{
+    return network_warnings().open;
+}
 
-int network_warnings_waiting() { return int(network_warnings().waiting.size()); }
+int network_warnings_waiting()
+{
+    return int(network_warnings().waiting.size());
+}
 
-int network_warnings_quiet() { return int(network_warnings().quiet.size()); }
+int network_warnings_quiet()
+{
+    return int(network_warnings().quiet.size());
+}
 
 void reset_network_warnings()
 {
@@ -327,25 +339,27 @@ void reset_network_warnings()
         w.tick->stop();
 }
 
-QString choose_open_file(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter, QFileDialog::Options options)
+QString choose_open_file(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                         QFileDialog::Options options)
 {
     return choose({ChooserKind::OpenFile, parent, caption, dir, filter, options});
 }
 
-QString choose_save_file(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter, QFileDialog::Options options)
+QString choose_save_file(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                         QFileDialog::Options options)
 {
     return choose({ChooserKind::SaveFile, parent, caption, dir, filter, options});
 }
 
-QString choose_directory(QWidget *parent, const QString &caption, const QString &dir,
-                         QFileDialog::Options options)
+QString choose_directory(QWidget *parent, const QString &caption, const QString &dir, QFileDialog::Options options)
 {
     return choose({ChooserKind::Directory, parent, caption, dir, QString(), options});
 }
 
-ChooserHandler set_chooser_handler(ChooserHandler h) { return swap_in(std::move(h)); }
+ChooserHandler set_chooser_handler(ChooserHandler h)
+{
+    return swap_in(std::move(h));
+}
 
 QString chooser_start_folder(const QString &stored)
 {
@@ -366,7 +380,10 @@ QColor choose_color(const QColor &initial, QWidget *parent, const QString &title
     return QColorDialog::getColor(initial, parent, title);
 }
 
-ColorHandler set_color_handler(ColorHandler h) { return swap_in(std::move(h)); }
+ColorHandler set_color_handler(ColorHandler h)
+{
+    return swap_in(std::move(h));
+}
 
 int run_dialog(QDialog *dialog)
 {
@@ -375,7 +392,10 @@ int run_dialog(QDialog *dialog)
     return dialog->exec();
 }
 
-DialogHandler set_dialog_handler(DialogHandler h) { return swap_in(std::move(h)); }
+DialogHandler set_dialog_handler(DialogHandler h)
+{
+    return swap_in(std::move(h));
+}
 
 bool open_url(const QUrl &url)
 {
@@ -384,7 +404,10 @@ bool open_url(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
-UrlHandler set_url_handler(UrlHandler h) { return swap_in(std::move(h)); }
+UrlHandler set_url_handler(UrlHandler h)
+{
+    return swap_in(std::move(h));
+}
 
 QAction *run_menu(QMenu *menu, const QPoint &pos)
 {
@@ -393,4 +416,7 @@ QAction *run_menu(QMenu *menu, const QPoint &pos)
     return menu->exec(pos);
 }
 
-MenuHandler set_menu_handler(MenuHandler h) { return swap_in(std::move(h)); }
+MenuHandler set_menu_handler(MenuHandler h)
+{
+    return swap_in(std::move(h));
+}

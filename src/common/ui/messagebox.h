@@ -42,15 +42,13 @@ WarningHandler set_warning_handler(WarningHandler handler);
 // could never reach the menus.
 constexpr qint64 kNetworkWarningQuietMs = 10000;
 
-QMessageBox::StandardButton show_network_warning(QWidget *parent, const QString &title,
-                                                 const QString &text,
+QMessageBox::StandardButton show_network_warning(QWidget *parent, const QString &title, const QString &text,
                                                  QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
 // The same for what answers a command the user has just sent (a box's reply to the user's
 // click): one box at a time as above, but never held back after a close, since each answer
 // has its own click behind it.
-QMessageBox::StandardButton show_network_answer(QWidget *parent, const QString &title,
-                                                const QString &text,
+QMessageBox::StandardButton show_network_answer(QWidget *parent, const QString &title, const QString &text,
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
 // Where the warnings that show_network_warning does not show go (the main window's message log).
@@ -87,7 +85,7 @@ struct ChooserRequest {
     QWidget *parent;
     QString caption;
     QString dir;
-    QString filter;               // empty for a folder
+    QString filter; // empty for a folder
     QFileDialog::Options options;
 };
 
@@ -95,10 +93,10 @@ using ChooserHandler = std::function<QString(const ChooserRequest &request)>;
 
 // QFileDialog::getOpenFileName / getSaveFileName / getExistingDirectory, unless a handler is
 // installed. The save chooser adds the chosen filter's extension to a name typed without one.
-QString choose_open_file(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter, QFileDialog::Options options = {});
-QString choose_save_file(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter, QFileDialog::Options options = {});
+QString choose_open_file(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                         QFileDialog::Options options = {});
+QString choose_save_file(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                         QFileDialog::Options options = {});
 QString choose_directory(QWidget *parent, const QString &caption, const QString &dir,
                          QFileDialog::Options options = QFileDialog::ShowDirsOnly);
 
@@ -110,11 +108,9 @@ ChooserHandler set_chooser_handler(ChooserHandler handler);
 QString chooser_start_folder(const QString &stored);
 
 // QColorDialog::getColor (an invalid colour means cancelled), unless a handler is installed.
-using ColorHandler =
-    std::function<QColor(const QColor &initial, QWidget *parent, const QString &title)>;
+using ColorHandler = std::function<QColor(const QColor &initial, QWidget *parent, const QString &title)>;
 
-QColor choose_color(const QColor &initial, QWidget *parent = nullptr,
-                    const QString &title = QString());
+QColor choose_color(const QColor &initial, QWidget *parent = nullptr, const QString &title = QString());
 
 ColorHandler set_color_handler(ColorHandler handler);
 

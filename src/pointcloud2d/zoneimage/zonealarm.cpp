@@ -46,12 +46,8 @@ bool crc_frame_ok(const uint8_t *frame, size_t len, size_t *payload_len)
 } // namespace
 
 ZoneAlarm::ZoneAlarm(QObject *parent)
-    : QObject(parent),
-      image_(IMAGE_SIZE, 0),
-      polar_(size_t(ZONE_IDS) * ZONE_POLAR_USED, 0),
-      recvFlags_(PIECES, 0),
-      recvData_(IMAGE_SIZE, 0),
-      sendData_(IMAGE_SIZE, 0)
+    : QObject(parent), image_(IMAGE_SIZE, 0), polar_(size_t(ZONE_IDS) * ZONE_POLAR_USED, 0), recvFlags_(PIECES, 0),
+      recvData_(IMAGE_SIZE, 0), sendData_(IMAGE_SIZE, 0)
 {
 }
 
@@ -249,8 +245,7 @@ void ZoneAlarm::getZone(int sn)
 
 int ZoneAlarm::getZoneRev(const uint8_t *frame, size_t len, int sn)
 {
-    if (frame == nullptr || len < 4 || frame[0] != 'L' || frame[1] != 'H' ||
-        rd_u16(frame + 2) != REPLY_READ)
+    if (frame == nullptr || len < 4 || frame[0] != 'L' || frame[1] != 'H' || rd_u16(frame + 2) != REPLY_READ)
         return -1;
 
     // A frame that fails its checks, or whose payload is too short for the fields it must
@@ -342,8 +337,8 @@ bool ZoneAlarm::PackAll()
     }
     std::memcpy(image_.data(), recvData_.data(), size);
     const uint8_t *img = image_.data();
-    if (size != IMAGE_SIZE || rd_u32(img) != IMAGE_MAGIC || rd_u32(img + 8) != IMAGE_SIZE ||
-        rd_u32(img + 4) != IMAGE_VERSION) {
+    if (size != IMAGE_SIZE || rd_u32(img) != IMAGE_MAGIC || rd_u32(img + 8) != IMAGE_SIZE
+        || rd_u32(img + 4) != IMAGE_VERSION) {
         reportRead(-6, tr("bad zone header"));
         return false;
     }
@@ -378,8 +373,7 @@ void ZoneAlarm::setZone(const zones &table, int sn)
 
 int ZoneAlarm::setZoneRev(const uint8_t *frame, size_t len)
 {
-    if (frame == nullptr || len < 4 || frame[0] != 'L' || frame[1] != 'H' ||
-        rd_u16(frame + 2) != REPLY_WRITE) {
+    if (frame == nullptr || len < 4 || frame[0] != 'L' || frame[1] != 'H' || rd_u16(frame + 2) != REPLY_WRITE) {
         reportWrite(25, tr("package head is error"));
         return -1;
     }

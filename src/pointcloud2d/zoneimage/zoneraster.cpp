@@ -140,7 +140,7 @@ struct Edge {
 
 struct Polygon {
     std::vector<Edge> edges;
-    double xmin = 0, xmax = 0; // of the vertices' x in single precision
+    double xmin = 0, xmax = 0;  // of the vertices' x in single precision
     double ylow = 0, yhigh = 0; // bounds of every crossing height the test can compute
 };
 
@@ -303,8 +303,7 @@ bool step_range(float c, double lo, double hi, int &s0, int &s1)
 // First s in [s0, s1] for which the monotone (false, then true) `pred` holds, s1 + 1 when
 // none. `guess` is where the exact product puts it; the probe's rounding moves it by a step at
 // most, except on rays almost along an axis, where a bisection finds it.
-template <class Pred>
-int first_true(Pred pred, int s0, int s1, double guess)
+template <class Pred> int first_true(Pred pred, int s0, int s1, double guess)
 {
     const int g = int(std::clamp(guess, double(s0), double(s1 + 1)));
     for (int s : {g, g + 1, g - 1}) {

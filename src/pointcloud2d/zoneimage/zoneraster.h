@@ -27,8 +27,8 @@ struct ZoneNode {
 };
 
 constexpr int ZONE_BEARINGS = 1000;
-constexpr int ZONE_STEPS = 8190;           // step s stands for 8 x s millimetres
-constexpr int ZONE_POLAR_ENTRY = 12;       // three ranges of two u16
+constexpr int ZONE_STEPS = 8190;                                  // step s stands for 8 x s millimetres
+constexpr int ZONE_POLAR_ENTRY = 12;                              // three ranges of two u16
 constexpr int ZONE_POLAR_USED = ZONE_BEARINGS * ZONE_POLAR_ENTRY; // 12000 of 0x3000 bytes
 
 // Round to the nearest integer, halves away from zero, saturated to 32 bits (NaN gives 0).

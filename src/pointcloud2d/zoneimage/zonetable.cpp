@@ -125,7 +125,8 @@ QString check_zone_budget(const ZoneShape *shapes, int count)
         // The device keeps the definitions of one zone id in a 960-byte block; a table whose
         // entries do not fit would come back from the device without its last shapes.
         if (used > ZONE_DEF_BLOCK)
-            return tr_editor(QT_TRANSLATE_NOOP("Page_DrawZone", "Zone ID:%1:The number of alarm zones more than the maximum limit!"))
+            return tr_editor(QT_TRANSLATE_NOOP("Page_DrawZone",
+                                               "Zone ID:%1:The number of alarm zones more than the maximum limit!"))
                 .arg(QString::number(id, 16).toUpper());
     }
     return QString();

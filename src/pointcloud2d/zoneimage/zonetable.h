@@ -33,11 +33,11 @@ enum ZoneCommand : int {
     ZONE_CMD_READ = 11,  // read the device's table back
 };
 
-constexpr int ZONE_PARAMS = 40;      // doubles per record
+constexpr int ZONE_PARAMS = 40; // doubles per record
 constexpr int ZONE_MAX_VERTICES = 20;
-constexpr int ZONE_MAX_SHAPES = 64;  // records per table
-constexpr int ZONE_IDS = 16;         // zone ids 0..15
-constexpr int ZONE_DEF_BLOCK = 960;  // bytes of one zone id's definition block in the image
+constexpr int ZONE_MAX_SHAPES = 64; // records per table
+constexpr int ZONE_IDS = 16;        // zone ids 0..15
+constexpr int ZONE_DEF_BLOCK = 960; // bytes of one zone id's definition block in the image
 
 // One shape. Parameters by kind:
 //   ellipse:   centre x, centre y, width (full extent along x), height (full extent along y)
@@ -46,9 +46,9 @@ constexpr int ZONE_DEF_BLOCK = 960;  // bytes of one zone id's definition block 
 //   polygons:  x0, y0, x1, y1, ... up to 20 vertices, in drawing order
 // Parameters a kind does not use are 0.
 struct ZoneShape {
-    int32_t kind = 0;       // ZoneKind; any other value makes the record invalid everywhere
-    uint8_t zone_id = 0;    // 0..15
-    uint8_t area = 0;       // ZoneArea
+    int32_t kind = 0;    // ZoneKind; any other value makes the record invalid everywhere
+    uint8_t zone_id = 0; // 0..15
+    uint8_t area = 0;    // ZoneArea
     double param[ZONE_PARAMS] = {};
     int32_t point_count = 0; // 2 for rectangle, ellipse and sector; vertex count for polygons
     int32_t flag = 0;        // 1: the editor's form shows this record at its next report

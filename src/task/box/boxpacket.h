@@ -59,4 +59,3 @@ UserPointData box_object_record(const BoxPacketHeader &h);
 
 // Object id of such a record (its byte 13).
 uint8_t box_object_id(const UserPointData &record);
-

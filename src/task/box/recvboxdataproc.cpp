@@ -56,17 +56,14 @@ void RecvBoxDataProc::init(int localPort, QString ip, int port)
     QV_TRACE() << localPort << ip << port;
     if (timer_ == nullptr) {
         timer_ = new QTimer(this);
-        connect(timer_, &QTimer::timeout, this, &RecvBoxDataProc::cmdReissued,
-                Qt::UniqueConnection);
+        connect(timer_, &QTimer::timeout, this, &RecvBoxDataProc::cmdReissued, Qt::UniqueConnection);
         timer_->start(kResendTickMs);
         register_zone_meta_types();
         zone_ = new ZONEALARM::ZoneAlarm;
         // The engine asks from the loop thread; its frames reach send_cmd_net queued, on the
         // GUI thread that owns the re-send queue's timer.
-        connect(zone_, &ZONEALARM::ZoneAlarm::sig_ZoneCMD, this, &RecvBoxDataProc::send_cmd_net,
-                Qt::UniqueConnection);
-        connect(zone_, &ZONEALARM::ZoneAlarm::sig_progress, this, &RecvBoxDataProc::sig_progress,
-                Qt::UniqueConnection);
+        connect(zone_, &ZONEALARM::ZoneAlarm::sig_ZoneCMD, this, &RecvBoxDataProc::send_cmd_net, Qt::UniqueConnection);
+        connect(zone_, &ZONEALARM::ZoneAlarm::sig_progress, this, &RecvBoxDataProc::sig_progress, Qt::UniqueConnection);
     }
 }
 
@@ -95,8 +92,7 @@ void RecvBoxDataProc::SetShowObjects(bool on)
 
 bool RecvBoxDataProc::sendFrame(int mode, int sn, const uint8_t *payload, int len)
 {
-    const std::vector<uint8_t> frame =
-        lh_make_crc_frame(uint16_t(mode), uint16_t(sn), payload, size_t(len));
+    const std::vector<uint8_t> frame = lh_make_crc_frame(uint16_t(mode), uint16_t(sn), payload, size_t(len));
     if (frame.empty())
         return false;
     int sent = -1;
@@ -154,8 +150,7 @@ void RecvBoxDataProc::cmdReissued()
         sendFrame(it->cmd, it->sn, it->payload, it->length);
         ++it->count;
         it->sendTime = int32_t(now32);
-        QV_TRACE() << "resend" << Qt::hex << it->cmd << Qt::dec << "sn" << it->sn << "count"
-                   << it->count;
+        QV_TRACE() << "resend" << Qt::hex << it->cmd << Qt::dec << "sn" << it->sn << "count" << it->count;
         if (it->count >= kMaxSends) {
             QV_TRACE() << "drop" << Qt::hex << it->cmd << Qt::dec << "sn" << it->sn;
             if (is_zone_command(it->cmd))
@@ -176,8 +171,7 @@ void RecvBoxDataProc::CmdRecv(int sign, int sn)
     for (auto it = queue_.end(); it != queue_.begin();) {
         --it;
         if (it->magic == sign && it->sn == sn) {
-            QV_TRACE() << "delete" << Qt::hex << it->magic << it->cmd << Qt::dec << queue_.size()
-                       << payload_hex(*it);
+            QV_TRACE() << "delete" << Qt::hex << it->magic << it->cmd << Qt::dec << queue_.size() << payload_hex(*it);
             queue_.erase(it);
             return;
         }
@@ -282,8 +276,7 @@ int RecvBoxDataProc::feedZoneEngine(uint16_t cmd, const uint8_t *data, size_t le
     if (zone_ == nullptr)
         return 0;
     if (cmd == kZoneReadReply) {
-        const int result =
-            zone_->getZoneRev(data, length, int(QRandomGenerator::global()->bounded(65535)));
+        const int result = zone_->getZoneRev(data, length, int(QRandomGenerator::global()->bounded(65535)));
         if (result == 1)
             emit sig_zoneData(zone_->getZones());
         return result;

@@ -28,5 +28,4 @@ private:
 // Fenk-U packets, each decoded once from its start as an "LP" sub-package or "LH" reply. A
 // frame is emitted when a plane completes whose type equals the highest type completed so far
 // in the run; that type, when `highest_type` is given, is left there at the end.
-int parse_fenk_u_packets(const PacketView *packets, size_t n, PlaybackSink &sink,
-                         uint8_t *highest_type = nullptr);
+int parse_fenk_u_packets(const PacketView *packets, size_t n, PlaybackSink &sink, uint8_t *highest_type = nullptr);

@@ -17,11 +17,26 @@ void LpPlaneBuffer::reset()
     set_data_type(-1);
 }
 
-int LpPlaneBuffer::data_type() const { return int16_t(rd_u16(header + 2)); }
-void LpPlaneBuffer::set_data_type(int type) { wr_u16(header + 2, uint16_t(int16_t(type))); }
-uint16_t LpPlaneBuffer::width() const { return rd_u16(header + 16); }
-uint16_t LpPlaneBuffer::height() const { return rd_u16(header + 18); }
-uint32_t LpPlaneBuffer::frame_index() const { return rd_u32(header + 12); }
+int LpPlaneBuffer::data_type() const
+{
+    return int16_t(rd_u16(header + 2));
+}
+void LpPlaneBuffer::set_data_type(int type)
+{
+    wr_u16(header + 2, uint16_t(int16_t(type)));
+}
+uint16_t LpPlaneBuffer::width() const
+{
+    return rd_u16(header + 16);
+}
+uint16_t LpPlaneBuffer::height() const
+{
+    return rd_u16(header + 18);
+}
+uint32_t LpPlaneBuffer::frame_index() const
+{
+    return rd_u32(header + 12);
+}
 
 namespace {
 
@@ -38,8 +53,7 @@ int32_t add_count(int32_t count, uint64_t more)
 }
 
 // Stores one sub-package's data; true when the plane is complete.
-bool store_data(LpPlaneBuffer *plane, const uint8_t *d, uint32_t length, uint32_t total,
-                uint64_t end)
+bool store_data(LpPlaneBuffer *plane, const uint8_t *d, uint32_t length, uint32_t total, uint64_t end)
 {
     const int type = plane->data_type();
     const int first = plane->value_count;
@@ -113,8 +127,7 @@ int decode_lp_packet(int n, const char *data, LpPlaneBuffer *plane, int *consume
     if (offset != plane->last_end) {
         if (message != nullptr)
             std::snprintf(message, LP_MESSAGE_SIZE, "last end offset:%llu now start offset:%u  idx:%u",
-                          static_cast<unsigned long long>(plane->last_end), offset,
-                          plane->frame_index());
+                          static_cast<unsigned long long>(plane->last_end), offset, plane->frame_index());
         // The plane has a hole now: refuse the rest of it until the next header, instead of
         // taking later sub-packages that merely line up with this one.
         plane->set_data_type(-1);
@@ -131,6 +144,6 @@ int decode_lp_packet(int n, const char *data, LpPlaneBuffer *plane, int *consume
 
 UserPointData lp_make_point(const LpPlaneBuffer &plane, int j)
 {
-    return lp_make_point(plane.xyz[j][0], plane.xyz[j][1], plane.xyz[j][2], plane.planes[0][j],
-                         plane.planes[1][j], plane.planes[2][j], plane.planes[3][j]);
+    return lp_make_point(plane.xyz[j][0], plane.xyz[j][1], plane.xyz[j][2], plane.planes[0][j], plane.planes[1][j],
+                         plane.planes[2][j], plane.planes[3][j]);
 }

@@ -12,17 +12,17 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int LP_MAX_VALUES = 1500;      // values kept per plane
+constexpr int LP_MAX_VALUES = 1500;                        // values kept per plane
 constexpr int LP_HEADER_BYTES = int(LP_FRAME_HEADER_SIZE); // frame-header bytes kept
-constexpr int LP_MESSAGE_SIZE = 128;     // capacity a caller's message buffer must have
+constexpr int LP_MESSAGE_SIZE = 128;                       // capacity a caller's message buffer must have
 
 // Results of decode_lp_packet; a completed plane returns its data type (1..5) instead.
 enum LpResult : int {
-    LP_NEED_MORE = 0,   // the "LH" or "LP" found does not fit in the bytes given
-    LP_SUM_FRAME = 6,   // a whole LhSumFrame
-    LP_ACCEPTED = 10,   // sub-package stored, plane not complete yet
-    LP_REFUSED = -1,    // sub-package without a header, or not continuing its plane
-    LP_NO_MORE = 100,   // no further "L" in the bytes given
+    LP_NEED_MORE = 0, // the "LH" or "LP" found does not fit in the bytes given
+    LP_SUM_FRAME = 6, // a whole LhSumFrame
+    LP_ACCEPTED = 10, // sub-package stored, plane not complete yet
+    LP_REFUSED = -1,  // sub-package without a header, or not continuing its plane
+    LP_NO_MORE = 100, // no further "L" in the bytes given
 };
 
 // State of one plane being assembled. A fresh buffer is all zero with data type -1.

@@ -30,8 +30,8 @@ size_t LpStreamScanner::scan(const uint8_t *data, size_t size, uint64_t at, bool
     size_t q = size_t(std::min<uint64_t>(from, s));
     for (;;) {
         int consumed = 0;
-        const int r = decode_lp_packet(int(s - q), reinterpret_cast<const char *>(data + q), plane_.get(),
-                                       &consumed, nullptr);
+        const int r = decode_lp_packet(int(s - q), reinterpret_cast<const char *>(data + q), plane_.get(), &consumed,
+                                       nullptr);
         if (r == LP_NO_MORE) {
             // No tag with its 12 bytes in what is in hand. The next sub-package or reply is handed
             // on with every byte since the last one (the whole file's split does so): all of it

@@ -18,7 +18,8 @@ class LpStreamScanner : public PacketScanner {
 public:
     explicit LpStreamScanner(uint64_t file_size);
     ~LpStreamScanner() override;
-    size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out, PlaybackSink &sink) override;
+    size_t scan(const uint8_t *data, size_t size, uint64_t at, bool last, PacketViews &out,
+                PlaybackSink &sink) override;
 
 private:
     uint64_t size_;

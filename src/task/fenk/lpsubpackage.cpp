@@ -69,8 +69,8 @@ bool lp_parse_frame_header(const uint8_t *data, size_t len, LpFrameHeader *out)
     return kept >= LP_FRAME_HEADER_FIELDS;
 }
 
-UserPointData lp_make_point(float x_mm, float y_mm, float z_mm, uint16_t distance,
-                            uint16_t confidence, uint16_t depth, uint16_t deep_field)
+UserPointData lp_make_point(float x_mm, float y_mm, float z_mm, uint16_t distance, uint16_t confidence, uint16_t depth,
+                            uint16_t deep_field)
 {
     UserPointData p;
     p.x = x_mm / 1000.0f;

@@ -22,9 +22,9 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr size_t LP_PREFIX_SIZE = 16;     // bytes before the payload
-constexpr size_t LP_OVERHEAD = 20;        // prefix and CRC trailer
-constexpr size_t LP_SCAN_MIN = 12;        // bytes a tag needs behind it to be taken
+constexpr size_t LP_PREFIX_SIZE = 16; // bytes before the payload
+constexpr size_t LP_OVERHEAD = 20;    // prefix and CRC trailer
+constexpr size_t LP_SCAN_MIN = 12;    // bytes a tag needs behind it to be taken
 constexpr size_t LP_FRAME_HEADER_SIZE = 44;
 constexpr size_t LP_FRAME_HEADER_FIELDS = 28; // the header bytes holding every field read
 
@@ -77,5 +77,5 @@ bool lp_parse_frame_header(const uint8_t *data, size_t len, LpFrameHeader *out);
 // One point of a completed measurement from its values: x, y, z in millimetres (data type 1)
 // become metres; the distance plane (2) is taken as it is, the confidence plane (3) as the
 // integer part of its square root (in the intensity), depth (4) and deep field (5) as they are.
-UserPointData lp_make_point(float x_mm, float y_mm, float z_mm, uint16_t distance,
-                            uint16_t confidence, uint16_t depth, uint16_t deep_field);
+UserPointData lp_make_point(float x_mm, float y_mm, float z_mm, uint16_t distance, uint16_t confidence, uint16_t depth,
+                            uint16_t deep_field);

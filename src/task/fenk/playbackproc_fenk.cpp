@@ -19,8 +19,7 @@ QList<QByteArray> PlaybackProc::split_lp_stream(const char *data, int size)
     return cutPackets(data, size, ::split_lp_stream);
 }
 
-int PlaybackProc::decode_lp_packet(int n, const char *data, LpPlaneBuffer *plane, int *consumed,
-                                   char *message)
+int PlaybackProc::decode_lp_packet(int n, const char *data, LpPlaneBuffer *plane, int *consumed, char *message)
 {
     return ::decode_lp_packet(n, data, plane, consumed, message);
 }

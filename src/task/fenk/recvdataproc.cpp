@@ -27,13 +27,12 @@ std::atomic<uint16_t> g_frameSequence{0};
 } // namespace
 
 RecvDataProc::RecvDataProc(QObject *parent)
-    : DatagramReceiver(parent),
-      transfer_(
-          FileTransferConfig::fenku(),
-          [this](int type, const void *payload, unsigned length) {
-              return SendFrame(uploadSock_, type, payload, length);
-          },
-          [this] { return uploadSock_; })
+    : DatagramReceiver(parent), transfer_(
+                                    FileTransferConfig::fenku(),
+                                    [this](int type, const void *payload, unsigned length) {
+                                        return SendFrame(uploadSock_, type, payload, length);
+                                    },
+                                    [this] { return uploadSock_; })
 {
 }
 
@@ -148,8 +147,8 @@ int RecvDataProc::parseSubPackage(const uint8_t *p, size_t n)
         return PARSE_REFUSED;
     }
     if (uint64_t(sp.offset) != s.expected) {
-        note("last end offset:%llu now start offset:%u  idx:%u", (unsigned long long)s.expected,
-             sp.offset, s.header.frame_index);
+        note("last end offset:%llu now start offset:%u  idx:%u", (unsigned long long)s.expected, sp.offset,
+             s.header.frame_index);
         s.expected = end;
         return PARSE_REFUSED;
     }
@@ -201,9 +200,9 @@ std::vector<UserPointData> RecvDataProc::buildPoints(uint32_t count) const
     std::vector<UserPointData> out(n);
     for (size_t i = 0; i < n; ++i) {
         const uint8_t *pt = s.points.data() + i * FenkFrameStore::kPointSize;
-        out[i] = lp_make_point(rd_f32(pt), rd_f32(pt + 4), rd_f32(pt + 8),
-                               rd_u16(s.planes[0].data() + i * 2), rd_u16(s.planes[1].data() + i * 2),
-                               rd_u16(s.planes[2].data() + i * 2), rd_u16(s.planes[3].data() + i * 2));
+        out[i] = lp_make_point(rd_f32(pt), rd_f32(pt + 4), rd_f32(pt + 8), rd_u16(s.planes[0].data() + i * 2),
+                               rd_u16(s.planes[1].data() + i * 2), rd_u16(s.planes[2].data() + i * 2),
+                               rd_u16(s.planes[3].data() + i * 2));
     }
     // The camera's coordinates are floats as sent: drop those no view can place.
     out.resize(keep_points_in_view(out.data(), n));
@@ -231,8 +230,7 @@ void RecvDataProc::processDatagram(const uint8_t *buf, size_t len)
 // ---------------------------------------------------------------------------------------------
 // Time sync and file transfer
 
-std::array<uint8_t, RecvDataProc::kTimeSyncPayload> RecvDataProc::timeSyncPayload(uint32_t sec,
-                                                                                  uint32_t usec)
+std::array<uint8_t, RecvDataProc::kTimeSyncPayload> RecvDataProc::timeSyncPayload(uint32_t sec, uint32_t usec)
 {
     std::array<uint8_t, kTimeSyncPayload> p{};
     wr_u32(p.data(), sec);
@@ -252,11 +250,8 @@ void RecvDataProc::sendTimeSync()
 int RecvDataProc::SendFrame(int sock, int type, const void *payload, unsigned length)
 {
     const uint16_t seq = g_frameSequence.fetch_add(1);
-    const std::vector<uint8_t> frame =
-        lh_make_sum_frame(0, seq, uint16_t(type & 0x7FFF), payload, length);
-    const int sent = frame.empty()
-        ? -1
-        : udp_send_to(sock, ipText_.constData(), port_, frame.data(), frame.size());
+    const std::vector<uint8_t> frame = lh_make_sum_frame(0, seq, uint16_t(type & 0x7FFF), payload, length);
+    const int sent = frame.empty() ? -1 : udp_send_to(sock, ipText_.constData(), port_, frame.data(), frame.size());
     if (sent == -1)
         std::perror("Send Error");
     return sent;
@@ -305,8 +300,7 @@ bool RecvDataProc::updateFile(QString path, QString &text)
     else
         ok = transfer_.upload(path.toLocal8Bit().toStdString());
 
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     text = bindFailure.isEmpty() ? tr("trans time:%1").arg(seconds) : bindFailure;
     udp_close(uploadSock_);
     uploadSock_ = INVALID_SOCK;

@@ -30,11 +30,11 @@ struct FenkFrameStore {
     static constexpr size_t kPointSize = 12; // float x, y, z in millimetres
     static constexpr size_t kPlaneCount = 4; // data types 2 to 5
 
-    LpFrameHeader header;                    // data_type -1: no frame under way
+    LpFrameHeader header;                                  // data_type -1: no frame under way
     std::array<uint8_t, kMaxValues * kPointSize> points{}; // as sent, little-endian
     std::array<std::array<uint8_t, kMaxValues * 2>, kPlaneCount> planes{};
-    uint32_t count = 0;     // values of the frame under way
-    uint64_t expected = 0;  // offset at which the next sub-package must start
+    uint32_t count = 0;    // values of the frame under way
+    uint64_t expected = 0; // offset at which the next sub-package must start
 };
 
 class RecvDataProc : public DatagramReceiver {
@@ -51,11 +51,11 @@ public:
 
     // What ParsePacket found.
     enum ParseResult {
-        PARSE_NEED_MORE = 0,   // an "LH" or "LP" that the datagram does not hold whole
-        PARSE_REPLY = 6,       // a complete "LH" frame
-        PARSE_ACCEPTED = 10,   // a sub-package taken, its frame not complete yet
-        PARSE_REFUSED = -1,    // out of order, no header, bad CRC or too big a frame
-        PARSE_NOTHING = 100,   // no "LH" or "LP" in the datagram
+        PARSE_NEED_MORE = 0, // an "LH" or "LP" that the datagram does not hold whole
+        PARSE_REPLY = 6,     // a complete "LH" frame
+        PARSE_ACCEPTED = 10, // a sub-package taken, its frame not complete yet
+        PARSE_REFUSED = -1,  // out of order, no header, bad CRC or too big a frame
+        PARSE_NOTHING = 100, // no "LH" or "LP" in the datagram
         // 1 to 5: a frame of that data type has completed and checked out.
     };
 
@@ -123,7 +123,7 @@ private:
     int port_ = 0;
     int localPort_ = 0;
 
-    int uploadSock_ = -1; // loop thread only
+    int uploadSock_ = -1;  // loop thread only
     int64_t nextSync_ = 0; // loop thread only: the second after which the next time sync is due
 
     // Guarded by mutex_: handed over by the GUI thread, copied by the loop each turn.

@@ -33,19 +33,16 @@ public:
     enum class OpenStep {
         Socket, // the socket itself, or (for a group socket) its address reuse
         Bind,
-        Group,  // the multicast membership
+        Group, // the multicast membership
     };
 
     // One socket of the session.
     struct Listen {
         Listen() = default;
-        Listen(int port_, QString refusal_, size_t bytes_)
-            : port(port_), refusal(std::move(refusal_)), bytes(bytes_)
-        {
-        }
+        Listen(int port_, QString refusal_, size_t bytes_) : port(port_), refusal(std::move(refusal_)), bytes(bytes_) {}
 
-        int port = 0;   // the local port
-        QString refusal; // the words a failed bind is said with (bind_failed_notice)
+        int port = 0;     // the local port
+        QString refusal;  // the words a failed bind is said with (bind_failed_notice)
         size_t bytes = 0; // the longest datagram read; a longer one is cut to this
         // A multicast group (dotted text) the socket joins on every interface; it then shares
         // its port with other listeners (SO_REUSEADDR). Empty: a plain socket of its own.

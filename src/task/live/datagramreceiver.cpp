@@ -9,10 +9,7 @@
 class DatagramReceiver::Hooks final : public DatagramLoop::Handler {
 public:
     explicit Hooks(DatagramReceiver &r) : r_(r) {}
-    void datagram(int socket, const uint8_t *data, size_t size, uint32_t) override
-    {
-        r_.datagram(socket, data, size);
-    }
+    void datagram(int socket, const uint8_t *data, size_t size, uint32_t) override { r_.datagram(socket, data, size); }
     void between() override
     {
         r_.notices_.flush();
@@ -85,8 +82,8 @@ void DatagramReceiver::run()
     starting();
     if (postsRunState())
         post(MSG_RECV_STARTED, QByteArray(""));
-    const QString notice =
-        recv_buffer_notice(udp_recv_buffer_granted(loop_.socket(0)), UDP_RECV_BUFFER, largestRecvBuffer());
+    const QString notice = recv_buffer_notice(udp_recv_buffer_granted(loop_.socket(0)), UDP_RECV_BUFFER,
+                                              largestRecvBuffer());
     if (!notice.isEmpty())
         postText(MSG_WARM, notice);
 

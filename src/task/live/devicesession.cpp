@@ -30,8 +30,7 @@ bool DeviceSession::start(uint8_t model, const SessionTarget &target)
     receiver_ = r;
     model_ = model;
     connect(r, &QThread::finished, r, &SensorReceiver::retire);
-    connect(r, &SensorReceiver::sig_data, this,
-            [this, r](int type, QByteArray data) { onMessage(r, type, data); });
+    connect(r, &SensorReceiver::sig_data, this, [this, r](int type, QByteArray data) { onMessage(r, type, data); });
     forward(r, &SensorReceiver::sig_framedata, &DeviceSession::frame);
     forward(r, &SensorReceiver::sig_bindFailed, &DeviceSession::cannotBind);
     if (m.zones)
@@ -107,8 +106,8 @@ void DeviceSession::queryLidarParam(int type)
 
 bool DeviceSession::send(const QByteArray &frame, const QString &note, int lidartype)
 {
-    const bool sent = receiver_ != nullptr && same_receiver(lidartype, model_) &&
-                      receiver_->SendCmd(frame.constData(), frame.size());
+    const bool sent = receiver_ != nullptr && same_receiver(lidartype, model_)
+                      && receiver_->SendCmd(frame.constData(), frame.size());
     // Notes pair with replies oldest first: a note for a command no device will answer would
     // be taken by the reply of the next one.
     if (!sent) {

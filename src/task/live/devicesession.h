@@ -30,7 +30,6 @@
 
 class RefreshPace;
 
-
 // A command's note, under which its reply is logged; the key that says what an accepted
 // setting starts: the set code for a set command, -1 for any other; and the kind of answer
 // that confirms it (DeviceAnswer).
@@ -81,12 +80,12 @@ public:
 
     // Settings of a family's own, for the running session's receiver (its row's OwnReceiver);
     // nothing for another.
-    void setShowObjects(bool on);                               // algorithm box
-    void ignoreErrors(int seconds);                             // Vimo-E
-    void setShowMode(int mode);                                 // Raxo
-    void setMountingHeight(float height);                       // Raxo
-    void resetCompensation();                                   // Raxo
-    bool setVoxelFilter(bool on, float unitSize, int minNum);   // Raxo; false for another
+    void setShowObjects(bool on);                             // algorithm box
+    void ignoreErrors(int seconds);                           // Vimo-E
+    void setShowMode(int mode);                               // Raxo
+    void setMountingHeight(float height);                     // Raxo
+    void resetCompensation();                                 // Raxo
+    bool setVoxelFilter(bool on, float unitSize, int minNum); // Raxo; false for another
     bool hasVoxelFilter() const;
 
     // The motor temperature a "CPUTmp" reply is logged with (the connection dialog's, from the

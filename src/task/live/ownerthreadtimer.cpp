@@ -6,6 +6,5 @@
 void start_timer_on_owner_thread(QObject *owner, int ms, std::function<void()> functor)
 {
     QMetaObject::invokeMethod(
-        owner, [owner, ms, functor] { QTimer::singleShot(ms, owner, functor); },
-        Qt::QueuedConnection);
+        owner, [owner, ms, functor] { QTimer::singleShot(ms, owner, functor); }, Qt::QueuedConnection);
 }

@@ -15,8 +15,7 @@ QString recv_buffer_notice(int granted, int asked, int wanted)
 
 QString frame_overflow_notice(size_t limit)
 {
-    return QObject::tr("frame dropped: more than %1 points without a frame end")
-        .arg(qulonglong(limit));
+    return QObject::tr("frame dropped: more than %1 points without a frame end").arg(qulonglong(limit));
 }
 
 QString data_reception_notice()

@@ -28,7 +28,6 @@ QString disconnect_notice();
 // The line a receiver posts when its socket cannot be opened.
 QString open_socket_failed_notice();
 
-
 // The line a receiver posts when the device's replies come faster than the window takes them
 // and some are left out.
 QString replies_left_out_notice();

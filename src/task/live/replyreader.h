@@ -20,7 +20,7 @@ class SensorReceiver;
 // (0x8000 to 0xFFFF); the text families' kinds follow. The readers say which kind each frame
 // waits for; the model rows (devicemodels.h) only name the reader's function.
 enum DeviceAnswer : int {
-    ANSWER_NONE = -1,             // a frame too short to say what it asks: nothing confirms it
+    ANSWER_NONE = -1,              // a frame too short to say what it asks: nothing confirms it
     ANSWER_PARAM_RECORD = 0x10000, // the Vimo-E's parameter record, to its parameter query
     ANSWER_TEXT = 0x10001,         // a text, to every other text command (Vimo-E and box)
 };

@@ -51,7 +51,8 @@ void SensorReceiver::scheduleDelivery()
     if (QThread::currentThread() == thread())
         deliverPosts();
     else
-        QMetaObject::invokeMethod(this, [this] { deliverPosts(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { deliverPosts(); }, Qt::QueuedConnection);
 }
 
 void SensorReceiver::retire()
@@ -76,7 +77,8 @@ void SensorReceiver::deliverPosts()
         deliver(p);
     --delivering_;
     if (posts_.more()) {
-        QMetaObject::invokeMethod(this, [this] { deliverPosts(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { deliverPosts(); }, Qt::QueuedConnection);
         return;
     }
     // Only the outermost delivery may let the receiver go: an inner one returns into a loop

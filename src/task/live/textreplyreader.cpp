@@ -18,7 +18,7 @@ void TextReplyReader::read(const QByteArray &reply)
     // Before any connection dialog there is no heartbeat to read the motor from.
     const float motor = session().motorTemperature();
     session().log(info, tr("mcu temperature:%1 motor temperature:%2")
-                                .arg(QString::number(mcu, 'g', 6), QString::number(motor, 'g', 6)));
+                            .arg(QString::number(mcu, 'g', 6), QString::number(motor, 'g', 6)));
 }
 
 void TextReplyReader::readRecord(const QByteArray &record)

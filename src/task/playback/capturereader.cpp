@@ -16,7 +16,10 @@ namespace {
 constexpr size_t kUdpHeader = 8;
 constexpr size_t kIpv4MinHeader = 20;
 
-inline unsigned be16(const uint8_t *p) { return unsigned(p[0]) << 8 | p[1]; }
+inline unsigned be16(const uint8_t *p)
+{
+    return unsigned(p[0]) << 8 | p[1];
+}
 
 // What ipv4_start gives for a link type whose headers it does not read: none of its packets is
 // taken, whatever they carry.
@@ -268,8 +271,7 @@ bool CaptureReader::read_stream(void *file, size_t size_hint, const PayloadHandl
         // Or a pcapng interface that libpcap will not mix with the first one: its own words
         // are the only sign of it (libpcap 1.10, pcap-ng.c). The file itself is sound.
         unsigned other = 0;
-        if (std::sscanf(error_.c_str(), "an interface has a type %u different from the type of the first",
-                        &other)
+        if (std::sscanf(error_.c_str(), "an interface has a type %u different from the type of the first", &other)
             == 1) {
             mix_ = Mix::LinkType;
             mix_first_ = unsigned(link_type_);

@@ -67,10 +67,10 @@ private:
     // A part read ahead, with room in front for what the reader kept of the part before.
     struct Slot {
         uint8_t *memory = nullptr; // the room in front, then the part
-        size_t length = 0; // bytes read, after the room in front
-        bool full = false; // read, waiting for the reader
-        bool end = false;  // the file ends with it
-        int error = 0;     // the read failed (errno)
+        size_t length = 0;         // bytes read, after the room in front
+        bool full = false;         // read, waiting for the reader
+        bool end = false;          // the file ends with it
+        int error = 0;             // the read failed (errno)
     };
     static constexpr size_t kFront = size_t(256) << 10;
     static constexpr int kSlots = 3;

@@ -136,7 +136,7 @@ private:
     size_t cur_index_ = 0;  // its index in the cache's blocks (for this generation)
     size_t cur_offset_ = 0; // where the frame under way starts in it
     size_t pending_ = 0;
-    size_t asked_ = 0; // how far the current block's pages are asked for
-    bool ahead_ = true; // pages are filled ahead of the writer (not for a single copy)
+    size_t asked_ = 0;               // how far the current block's pages are asked for
+    bool ahead_ = true;              // pages are filled ahead of the writer (not for a single copy)
     std::unique_ptr<Filler> filler_; // made when first asked for pages
 };

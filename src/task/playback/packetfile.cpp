@@ -20,9 +20,12 @@ PacketFile::~PacketFile() = default;
 int PacketFile::model() const
 {
     switch (kind_) {
-    case Kind::Dump: return dumpType();
-    case Kind::Udpp: return device_model(lidartype_).udppScanner != nullptr ? lidartype_ : int(LIDAR_UNKNOWN);
-    default: return lidartype_;
+    case Kind::Dump:
+        return dumpType();
+    case Kind::Udpp:
+        return device_model(lidartype_).udppScanner != nullptr ? lidartype_ : int(LIDAR_UNKNOWN);
+    default:
+        return lidartype_;
     }
 }
 

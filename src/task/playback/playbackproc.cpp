@@ -334,12 +334,12 @@ void PlaybackProc::setFrameCache(FrameCache *cache)
     cache_.store(cache);
 }
 
-
 void PlaybackProc::leave()
 {
     leaveMarks_.fetch_add(1, std::memory_order_acq_rel);
     // The mark passes in the worker's own thread, behind every request queued before it.
-    QMetaObject::invokeMethod(this, [this] { passLeaveMark(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { passLeaveMark(); }, Qt::QueuedConnection);
 }
 
 void PlaybackProc::passLeaveMark()
@@ -382,7 +382,8 @@ int PlaybackProc::DetectLogType(QString path)
     // A compressed LAS file is refused in the LAS reader's words before anything is asked: read
     // as raw packets it would play as nothing, whichever model were chosen.
     if (suffixIs(path, "laz")) {
-        post(MSG_ERROR, tr("can not open las file: %1").arg(point_file_reason(LasReader::error_text(LasError::Compressed))));
+        post(MSG_ERROR,
+             tr("can not open las file: %1").arg(point_file_reason(LasReader::error_text(LasError::Compressed))));
         return LOG_NONE;
     }
     for (const SuffixType &s : kSuffixTypes)
@@ -461,11 +462,21 @@ void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
             result = readPoints(path.constData(), points->read);
     } else {
         switch (logtype) {
-        case LOG_PCAP: result = WiressharkReader(path.constData(), false, lidartype); break;
-        case LOG_PCAPNG: result = WiressharkReader(path.constData(), true, lidartype); break;
-        case LOG_DUMP: result = LogReader(path.constData()); break;
-        case LOG_UDPP: result = MarivexReader(path.constData(), lidartype); break;
-        default: result = RawReader(path.constData(), lidartype); break;
+        case LOG_PCAP:
+            result = WiressharkReader(path.constData(), false, lidartype);
+            break;
+        case LOG_PCAPNG:
+            result = WiressharkReader(path.constData(), true, lidartype);
+            break;
+        case LOG_DUMP:
+            result = LogReader(path.constData());
+            break;
+        case LOG_UDPP:
+            result = MarivexReader(path.constData(), lidartype);
+            break;
+        default:
+            result = RawReader(path.constData(), lidartype);
+            break;
         }
     }
     QV_TRACE() << "reader result:" << result;
@@ -481,9 +492,8 @@ void PlaybackProc::end_report(int lidartype, const Played &played, uint64_t byte
     if (left())
         return;
     emit sig_data(MSG_LIDAR_TYPE, QByteArray::number(lidartype));
-    post(MSG_LOG, tr("playback cache end, package num:%1 framenum:%2 ")
-                      .arg(qulonglong(packets))
-                      .arg(std::max(frames, 0)));
+    post(MSG_LOG,
+         tr("playback cache end, package num:%1 framenum:%2 ").arg(qulonglong(packets)).arg(std::max(frames, 0)));
     if (frames >= 0 && !played.shown && packets > 0)
         post(MSG_WARM, tr("Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points")
                            .arg(qulonglong(packets))
@@ -499,8 +509,8 @@ void PlaybackProc::dumpEnd(uint64_t file_size, size_t records, uint64_t cut, uin
     if (loose > 0) {
         QV_TRACE() << "the last" << loose << "bytes hold no whole record; a record cut off after" << cut << "bytes";
         if (records == 0)
-            note_damage(tr("The dump file holds no whole record: none of its %1 bytes is played")
-                            .arg(qulonglong(file_size)));
+            note_damage(
+                tr("The dump file holds no whole record: none of its %1 bytes is played").arg(qulonglong(file_size)));
         else if (cut > 0)
             note_damage(tr("The dump file ends inside a record: %1 whole records read, the last "
                            "record is cut off (the last %2 bytes hold no whole record)")
@@ -640,12 +650,11 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
     const CaptureReader &capture = file.capture();
     if (!played.read) {
         QV_TRACE() << "can not open capture file:" << path << (pcapng ? "pcapng" : "pcap")
-                     << QString::fromStdString(capture.error());
+                   << QString::fromStdString(capture.error());
         // Not a capture that happens to hold nothing: no frame and no end report, so that the
         // window does not take it for a finished file.
         if (!left())
-            post(MSG_ERROR, tr("The capture file could not be read: %1")
-                                .arg(QString::fromStdString(capture.error())));
+            post(MSG_ERROR, tr("The capture file could not be read: %1").arg(QString::fromStdString(capture.error())));
         return false;
     }
     QV_TRACE() << "lidar type:" << lidartype << "packets:" << capture.packets_read() << "ipv4:" << played.packets;
@@ -668,8 +677,7 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
                                .arg(read));
     }
     if (capture.broken_at() > 0) {
-        QV_TRACE() << "capture broken at packet" << capture.broken_at()
-                     << QString::fromStdString(capture.error());
+        QV_TRACE() << "capture broken at packet" << capture.broken_at() << QString::fromStdString(capture.error());
         note_damage(tr("The capture file breaks at packet %1 (%2): the packets before it are "
                        "played")
                         .arg(qulonglong(capture.broken_at()))
@@ -709,12 +717,12 @@ bool PlaybackProc::MarivexReader(const char *path, int lidartype)
     return true;
 }
 
-
 bool PlaybackProc::readPoints(const char *path, PointFileReader read)
 {
     const std::unique_ptr<Sink> sink = makeSink();
     PointShift shift;
-    if (!read(path, chunks_, *sink, [this](int type, const QString &text) { post(type, text); }, shift))
+    if (!read(
+            path, chunks_, *sink, [this](int type, const QString &text) { post(type, text); }, shift))
         return false;
     if (!left())
         emit sig_pointShift(shift);
@@ -732,8 +740,7 @@ bool PlaybackProc::PCDReader(const char *path)
     return readPoints(path, read_pcd_points);
 }
 
-bool PlaybackProc::LASWriter(const char *path, const std::vector<UserPointData> &frame,
-                             const PointShift &shift)
+bool PlaybackProc::LASWriter(const char *path, const std::vector<UserPointData> &frame, const PointShift &shift)
 {
     LasWriter writer;
     if (!writer.write(path, frame, shift)) {
@@ -755,8 +762,7 @@ bool PlaybackProc::LASWriter(const char *path, const std::vector<UserPointData> 
     return true;
 }
 
-bool PlaybackProc::PCDWriter(const char *path, const std::vector<UserPointData> &frame,
-                             const PointShift &shift)
+bool PlaybackProc::PCDWriter(const char *path, const std::vector<UserPointData> &frame, const PointShift &shift)
 {
     PcdWriter writer;
     if (!writer.write(path, frame, shift)) {

@@ -114,10 +114,8 @@ public:
     // caller's frame where it lies: a snapshot can hold millions of points.
     // The points lie relative to `shift` (their file's, pointshift.h): it is added back in the
     // file written, to the file's resolution.
-    bool LASWriter(const char *path, const std::vector<UserPointData> &frame,
-                   const PointShift &shift = PointShift());
-    bool PCDWriter(const char *path, const std::vector<UserPointData> &frame,
-                   const PointShift &shift = PointShift());
+    bool LASWriter(const char *path, const std::vector<UserPointData> &frame, const PointShift &shift = PointShift());
+    bool PCDWriter(const char *path, const std::vector<UserPointData> &frame, const PointShift &shift = PointShift());
 
     // Parsers: each emits its frames and one final frame at 100 and returns the frame count
     // before that final one. Each family's entries are defined in its own folder (playbackproc_*.cpp).
@@ -129,8 +127,7 @@ public:
     // Packet lists cut from raw bytes (copies, independent of `data`).
     QList<QByteArray> parse_data_vimo_e_marivex(const char *data, int size);
     QList<QByteArray> split_lp_stream(const char *data, int size);
-    static int decode_lp_packet(int n, const char *data, LpPlaneBuffer *plane, int *consumed,
-                                char *message);
+    static int decode_lp_packet(int n, const char *data, LpPlaneBuffer *plane, int *consumed, char *message);
 
 public slots:
     void recv_playback(QString filename, int logtype, int lidartype);

@@ -162,8 +162,8 @@ uint64_t DumpScanner::zeroed_tail() const
     return tail;
 }
 
-int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t *cut_tail,
-                      size_t *loose_tail, size_t *zeroed_tail)
+int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t *cut_tail, size_t *loose_tail,
+                      size_t *zeroed_tail)
 {
     reserve_packet_views(out, size);
     DumpScanner scanner(size, trailing_zeros_start(data, size));

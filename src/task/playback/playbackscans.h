@@ -90,8 +90,8 @@ protected:
 // they are taken for the zeros a power cut leaves (they begin inside it, run to the end of the
 // file, reach over a 512-byte boundary of the file before the record's end, and no earlier
 // record of its length ends in as many zeros), else 0: that record may be incomplete.
-int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out,
-                      size_t *cut_tail = nullptr, size_t *loose_tail = nullptr, size_t *zeroed_tail = nullptr);
+int scan_dump_records(const uint8_t *data, size_t size, PacketViews &out, size_t *cut_tail = nullptr,
+                      size_t *loose_tail = nullptr, size_t *zeroed_tail = nullptr);
 
 // Where the run of zero bytes that ends `data` begins (`size` when its last byte is not 0).
 size_t trailing_zeros_start(const uint8_t *data, size_t size);

@@ -59,8 +59,7 @@ bool raxo_parse_imu(const uint8_t *buf, size_t len, ImuRecord *rec)
     return true;
 }
 
-bool raxo_zone_monitor_record(const uint8_t *buf, size_t len, const uint8_t **record,
-                              size_t *record_len)
+bool raxo_zone_monitor_record(const uint8_t *buf, size_t len, const uint8_t **record, size_t *record_len)
 {
     if (buf == nullptr || len < 14)
         return false;

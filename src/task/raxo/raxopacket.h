@@ -41,14 +41,14 @@ inline bool raxo_has_sync(const uint8_t *buf, size_t len)
 
 struct RaxoPointHeader {
     uint8_t type = 0;
-    uint16_t index = 0;      // packet number (u16 at 7)
-    uint16_t column = 0;     // first grid column of the packet
-    uint16_t row = 0;        // row field as sent (doubled for type 14)
-    uint16_t count_a = 0;    // A, the u16 at 16
-    uint8_t count_b = 0;     // B, byte 19
-    uint8_t frame_flag = 0;  // RAXO_FRAME_END on the last packet of a scan
-    uint64_t stamp = 0;      // u64 at 37
-    uint32_t points = 0;     // the live count: A x B modulo 65536, limited to what the datagram holds
+    uint16_t index = 0;     // packet number (u16 at 7)
+    uint16_t column = 0;    // first grid column of the packet
+    uint16_t row = 0;       // row field as sent (doubled for type 14)
+    uint16_t count_a = 0;   // A, the u16 at 16
+    uint8_t count_b = 0;    // B, byte 19
+    uint8_t frame_flag = 0; // RAXO_FRAME_END on the last packet of a scan
+    uint64_t stamp = 0;     // u64 at 37
+    uint32_t points = 0;    // the live count: A x B modulo 65536, limited to what the datagram holds
 };
 // Points that are really there: `claimed`, but never more than the bytes after the header of a
 // datagram of `len` bytes hold.
@@ -114,9 +114,9 @@ inline UserPointData raxo_decode_point(const uint8_t *point)
 // The attitude record posted as sig_data 26, 45 bytes.
 #pragma pack(push, 1)
 struct ImuRecord {
-    int64_t time = 0;  // whole seconds: the packet's microsecond stamp / 1000000
-    uint8_t kind = 0;  // kind of the last IMU packet
-    float m[9] = {};   // m3, m4 rates about x and y (rad/s); m6, m7, m8 acceleration x, y, z
+    int64_t time = 0; // whole seconds: the packet's microsecond stamp / 1000000
+    uint8_t kind = 0; // kind of the last IMU packet
+    float m[9] = {};  // m3, m4 rates about x and y (rad/s); m6, m7, m8 acceleration x, y, z
 };
 #pragma pack(pop)
 static_assert(sizeof(ImuRecord) == 45, "ImuRecord is a packed 45-byte record");
@@ -143,5 +143,4 @@ inline ImuSample raxo_imu_sample(const ImuRecord &r)
 constexpr size_t RAXO_OBJECT_LIST_SIZE = 514;
 constexpr size_t RAXO_ZONE_ALARM_SIZE = 308;
 constexpr size_t RAXO_ZONE_MONITOR_OFFSET = 20;
-bool raxo_zone_monitor_record(const uint8_t *buf, size_t len, const uint8_t **record,
-                              size_t *record_len);
+bool raxo_zone_monitor_record(const uint8_t *buf, size_t len, const uint8_t **record, size_t *record_len);

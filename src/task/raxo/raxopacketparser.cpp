@@ -17,10 +17,10 @@ void RaxoPacketParser::packet(const uint8_t *p, size_t size, float progress)
     if (!first_ && index - last_ != 1 && index != 1) {
         sink_.report(MSG_ERROR, tr("drop package last index: %1 now index:%2").arg(last_).arg(index));
         QV_TRACE() << QStringLiteral("drop package last index: %1 now index:%2 timestamp:%3 %4")
-                            .arg(last_)
-                            .arg(index)
-                            .arg(h.stamp)
-                            .arg(last_stamp_);
+                          .arg(last_)
+                          .arg(index)
+                          .arg(h.stamp)
+                          .arg(last_stamp_);
     }
     first_ = false;
     const size_t count = raxo_points_present(size, h.count_a);

@@ -62,9 +62,9 @@ void RaxoReplyReader::read(const QByteArray &reply)
             return;
         if (session().takeNote(RAXO_REPLY_NET_ERROR, &note))
             session().log(info, tr("%1 GET OK,timestamp:%2 count:%3")
-                                        .arg(note)
-                                        .arg(rd_u32(r.frame + RAXO_REPLY_RESULT_AT))
-                                        .arg(rd_u32(r.frame + RAXO_REPLY_COUNTER_AT)));
+                                    .arg(note)
+                                    .arg(rd_u32(r.frame + RAXO_REPLY_RESULT_AT))
+                                    .arg(rd_u32(r.frame + RAXO_REPLY_COUNTER_AT)));
         break;
     default:
         break;
@@ -90,7 +90,7 @@ void RaxoReplyReader::readAlgorithm(const QByteArray &body)
 void RaxoReplyReader::sent(const QByteArray &frame)
 {
     const auto *p = reinterpret_cast<const uint8_t *>(frame.constData());
-    if (frame.size() >= int(LH_SUM_OVERHEAD) && rd_u16(p) == LH_MAGIC &&
-        rd_u16(p + LH_SUM_TYPE_AT) == RAXO_GET_ALG_PARAM)
+    if (frame.size() >= int(LH_SUM_OVERHEAD) && rd_u16(p) == LH_MAGIC
+        && rd_u16(p + LH_SUM_TYPE_AT) == RAXO_GET_ALG_PARAM)
         ++algQueriesAsked_;
 }

@@ -41,8 +41,7 @@ constexpr unsigned kFiltered = 4;       // frames[0] is the voxel-filtered 3D fr
 
 // Makes room for `extra` more elements, growing as a vector would (doubling) but never past
 // `limit`: the frames and the ground points hold at most RecvDataProc2::kMaxFramePoints points.
-template <class Vector>
-void reserve_bounded(Vector &v, size_t extra, size_t limit)
+template <class Vector> void reserve_bounded(Vector &v, size_t extra, size_t limit)
 {
     const size_t need = v.size() + extra;
     if (need > v.capacity())
@@ -67,9 +66,7 @@ RecvDataProc2::RecvDataProc2(QObject *parent)
     : DatagramReceiver(parent),
       transfer_(
           FileTransferConfig::raxo(),
-          [this](int type, const void *payload, unsigned length) {
-              return SendFrame(type, payload, length);
-          },
+          [this](int type, const void *payload, unsigned length) { return SendFrame(type, payload, length); },
           [this] {
               std::lock_guard<std::mutex> lock(transferMutex_);
               return transferSock_;
@@ -77,8 +74,8 @@ RecvDataProc2::RecvDataProc2(QObject *parent)
       // Room for two scans in the 3D frame: a frame whose end packet was lost runs on into the
       // next scan, and its growth would fault memory in on the loop's thread, lose packets
       // meanwhile, and with them more frame ends.
-      handoff_([this](FrameHandoff::Batch &b) { postFrames(b); }, 2 * size_t(RAXO_GRID_CELLS),
-               RAXO_GRID_CELLS, RAXO_DEBUG_IMAGE_SIZE)
+      handoff_([this](FrameHandoff::Batch &b) { postFrames(b); }, 2 * size_t(RAXO_GRID_CELLS), RAXO_GRID_CELLS,
+               RAXO_DEBUG_IMAGE_SIZE)
 {
     frame_.bytes.assign(RAXO_DEBUG_IMAGE_SIZE, 0);
 }
@@ -247,8 +244,7 @@ void RecvDataProc2::handleImuPacket(const uint8_t *buf, size_t len)
 {
     if (!raxo_parse_imu(buf, len, &imu_))
         return;
-    const TiltStepResult step =
-        tilt_filter_step(pitch_, roll_, raxo_imu_sample(imu_), TiltRateStep::TimesReciprocal);
+    const TiltStepResult step = tilt_filter_step(pitch_, roll_, raxo_imu_sample(imu_), TiltRateStep::TimesReciprocal);
     // One corrupt packet must not poison the attitude for the rest of the connection.
     if (step == TiltStepResult::Ignored)
         return;
@@ -403,8 +399,7 @@ std::vector<UserPointData> RecvDataProc2::voxelFiltered() const
     struct KeyHash {
         size_t operator()(const Key &k) const
         {
-            const uint64_t h = uint64_t(k.x) * 73856093u ^ uint64_t(k.y) * 19349663u
-                ^ uint64_t(k.z) * 83492791u;
+            const uint64_t h = uint64_t(k.x) * 73856093u ^ uint64_t(k.y) * 19349663u ^ uint64_t(k.z) * 83492791u;
             return size_t(h);
         }
     };
@@ -463,8 +458,7 @@ void RecvDataProc2::postFrames(FrameHandoff::Batch &b)
     if ((b.flags & kFiltered) == 0) {
         emit sig_framedata_2D(b.frames[1], lidartype);
         if (b.flags & kPostDebugImage)
-            emit sig_debug_show(
-                QByteArray(reinterpret_cast<const char *>(b.bytes.data()), int(b.bytes.size())));
+            emit sig_debug_show(QByteArray(reinterpret_cast<const char *>(b.bytes.data()), int(b.bytes.size())));
     }
     if (b.flags & kFirstFrame)
         postText(MSG_RUN_STATE, data_reception_notice());
@@ -489,8 +483,7 @@ void RecvDataProc2::dropOverflowingFrame()
 
 size_t RecvDataProc2::frameCapacity() const
 {
-    return std::max({frame_.frames[0].capacity(), frame_.frames[1].capacity(),
-                     groundPoints_.capacity()});
+    return std::max({frame_.frames[0].capacity(), frame_.frames[1].capacity(), groundPoints_.capacity()});
 }
 
 void RecvDataProc2::processCmdDatagram(const uint8_t *buf, size_t len)
@@ -634,8 +627,7 @@ int RecvDataProc2::SendFileInfo(QString path)
 
 int RecvDataProc2::RecvFile(QString localPath, QString fileName)
 {
-    return transfer_.RecvFile(localPath.toLocal8Bit().toStdString(),
-                              fileName.toLocal8Bit().toStdString());
+    return transfer_.RecvFile(localPath.toLocal8Bit().toStdString(), fileName.toLocal8Bit().toStdString());
 }
 
 int RecvDataProc2::connectFallback()

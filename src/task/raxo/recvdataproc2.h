@@ -47,8 +47,8 @@ public:
     static constexpr int kTransferFrameType = RAXO_TRANSFER;
     static constexpr int kDataBufferSize = 8192;
     static constexpr int kCmdBufferSize = 1024;
-    static constexpr int kScanPackets = 450;            // point packets of a ground scan
-    static constexpr int kReceptionResetMs = 4000;      // after a firmware upload
+    static constexpr int kScanPackets = 450;       // point packets of a ground scan
+    static constexpr int kReceptionResetMs = 4000; // after a firmware upload
     // Points a frame under construction may hold. A scan fills each cell of the 360 x 150 grid
     // once (RAXO_GRID_CELLS points; type 14 half of that), whatever the points per packet, so
     // four scans' worth lies far above any frame the sensor sends. Point packets that never
@@ -210,7 +210,7 @@ private:
     ImuRecord imu_;
     // The frame under construction: frames[0] 3D, frames[1] 2D, bytes the debug image.
     FrameHandoff::Batch frame_;
-    size_t scanPoints_ = 0;    // points of the packets since the last frame end
+    size_t scanPoints_ = 0; // points of the packets since the last frame end
     std::atomic<size_t> highWater_{0};
     bool overflowing_ = false; // frames are being dropped for size; said once per run of them
 

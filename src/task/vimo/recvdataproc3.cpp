@@ -19,8 +19,7 @@ constexpr unsigned kFirstFrame = 1; // the session's first frame: reception is o
 } // namespace
 
 RecvDataProc3::RecvDataProc3(QObject *parent)
-    : DatagramReceiver(parent),
-      handoff_([this](FrameHandoff::Batch &b) { postFrame(b); }, kFrameCapacity, 0, 0)
+    : DatagramReceiver(parent), handoff_([this](FrameHandoff::Batch &b) { postFrame(b); }, kFrameCapacity, 0, 0)
 {
 }
 
@@ -85,8 +84,7 @@ void RecvDataProc3::handlePointPacket(const uint8_t *data, size_t length)
             return tr("pointcloud packet length error:%1 %2").arg(qulonglong(length)).arg(qulonglong(expected));
         });
 
-    if (h.type == 1 && !motor_fault_reported_
-        && time_now_sec_ms(nullptr, true) > ignore_until_ms_.load()) {
+    if (h.type == 1 && !motor_fault_reported_ && time_now_sec_ms(nullptr, true) > ignore_until_ms_.load()) {
         if (h.status & VIMO_STATUS_MIRROR) {
             const uint16_t mirror = h.mirror;
             notices().offer(kMirror, MSG_ERROR, [mirror] { return tr(" mirror :%1").arg(mirror); });
@@ -199,8 +197,7 @@ void RecvDataProc3::between()
 void RecvDataProc3::finish()
 {
     handoff_.stop();
-    QV_TRACE() << "point packets" << point_packets_.load() << "0xFA88 packets"
-               << fa88_packets_.load();
+    QV_TRACE() << "point packets" << point_packets_.load() << "0xFA88 packets" << fa88_packets_.load();
     QV_TRACE() << "thread end";
 }
 
@@ -213,23 +210,38 @@ bool RecvDataProc3::UpdateFirmware(QString ip, int port, QString path)
 {
     auto report = [this](const IapEvent &e) {
         switch (e.step) {
-        case IapStep::Start: postText(MSG_FW_MOTOR, tr("firmware update start")); break;
+        case IapStep::Start:
+            postText(MSG_FW_MOTOR, tr("firmware update start"));
+            break;
         case IapStep::OpenFailed:
             postText(MSG_FW_MOTOR, tr("open listen port failed:%1 ").arg(e.port));
             break;
         case IapStep::LoadFailed:
             postText(MSG_FW_MOTOR, tr("Failed to load firmware upgrade file"));
             break;
-        case IapStep::ImageGood: postText(MSG_FW_MOTOR, tr("load firmware file ok")); break;
-        case IapStep::SentErase: postText(MSG_FW_MOTOR, tr("send flash erase")); break;
+        case IapStep::ImageGood:
+            postText(MSG_FW_MOTOR, tr("load firmware file ok"));
+            break;
+        case IapStep::SentErase:
+            postText(MSG_FW_MOTOR, tr("send flash erase"));
+            break;
         case IapStep::NoAnswer:
             postText(MSG_FW_MOTOR, tr("send cmd more than three times without answering"));
             break;
-        case IapStep::Refused: break;
-        case IapStep::ReceivedWrite: postText(MSG_FW_MOTOR, tr("receive OP_WRITE_IAP")); break;
-        case IapStep::Success: postText(MSG_FW_MOTOR, tr("firmware file update success")); break;
-        case IapStep::ReceivedErase: postText(MSG_FW_MOTOR, tr("receive OP_FLASH_ERASE")); break;
-        case IapStep::SentWrite: postText(MSG_FW_MOTOR, tr("send OP_WRITE_IAP")); break;
+        case IapStep::Refused:
+            break;
+        case IapStep::ReceivedWrite:
+            postText(MSG_FW_MOTOR, tr("receive OP_WRITE_IAP"));
+            break;
+        case IapStep::Success:
+            postText(MSG_FW_MOTOR, tr("firmware file update success"));
+            break;
+        case IapStep::ReceivedErase:
+            postText(MSG_FW_MOTOR, tr("receive OP_FLASH_ERASE"));
+            break;
+        case IapStep::SentWrite:
+            postText(MSG_FW_MOTOR, tr("send OP_WRITE_IAP"));
+            break;
         }
     };
     IapOptions options = iap_options_;

@@ -58,8 +58,7 @@ public:
     // finished, or from the thread that feeds ParseDatagram.
     size_t frameCapacity() const { return frame_.frames[0].capacity(); }
     static constexpr size_t kRecvBuffer = 4096;
-    static constexpr size_t kFrameCapacity =
-        VIMO_FRAME_POINTS + (kRecvBuffer - VIMO_HEADER_SIZE) / VIMO_POINT_SIZE;
+    static constexpr size_t kFrameCapacity = VIMO_FRAME_POINTS + (kRecvBuffer - VIMO_HEADER_SIZE) / VIMO_POINT_SIZE;
 
 protected:
     // The bind address (setBindAddress) is also the firmware exchange's: tests bind 127.0.0.1

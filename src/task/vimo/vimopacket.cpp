@@ -17,8 +17,14 @@ struct CosSin {
     double s;
 };
 
-double elevation_rad(uint32_t e) { return (90000.0 - double(e)) * kPi / 180000.0; }
-double azimuth_rad(uint32_t a) { return double(a) * kPi / 180000.0; }
+double elevation_rad(uint32_t e)
+{
+    return (90000.0 - double(e)) * kPi / 180000.0;
+}
+double azimuth_rad(uint32_t a)
+{
+    return double(a) * kPi / 180000.0;
+}
 
 // Two trigonometric calls per angle and point would cost more than the receive itself at the
 // packet rates the sensor can reach. The tables hold exactly what the direct computation gives
@@ -78,12 +84,9 @@ UserPointData vimo_decode_point(const uint8_t *point)
     const uint32_t a = uint32_t((v >> 44) & 0xFFFFFu);
 
     const TrigTables &t = tables();
-    const CosSin el = e < kElevationCodes
-                          ? t.elevation[e]
-                          : CosSin{std::cos(elevation_rad(e)), std::sin(elevation_rad(e))};
-    const CosSin az = a < kAzimuthCodes
-                          ? t.azimuth[a]
-                          : CosSin{std::cos(azimuth_rad(a)), std::sin(azimuth_rad(a))};
+    const CosSin el = e < kElevationCodes ? t.elevation[e]
+                                          : CosSin{std::cos(elevation_rad(e)), std::sin(elevation_rad(e))};
+    const CosSin az = a < kAzimuthCodes ? t.azimuth[a] : CosSin{std::cos(azimuth_rad(a)), std::sin(azimuth_rad(a))};
 
     const double r = double(range) / 1000.0;
     UserPointData p;

@@ -15,9 +15,9 @@ void VimoPacketParser::packet(const uint8_t *p, size_t size, float progress)
         return;
     const uint64_t expected = vimo_packet_length(h.count);
     if (size != expected) {
-        sink_.report(MSG_ERROR, tr("pointcloud packet length error:  %1 %2")
-                                    .arg(qulonglong(size))
-                                    .arg(qulonglong(size_t(expected))));
+        sink_.report(
+            MSG_ERROR,
+            tr("pointcloud packet length error:  %1 %2").arg(qulonglong(size)).arg(qulonglong(size_t(expected))));
         return;
     }
     if (h.type == 1) {

@@ -120,5 +120,6 @@ TEST(ZoneFile, LinksPlantedInTheSharedFolderAreNeitherFollowedNorRead)
 TEST(ZoneFile, UnwritablePlaceIsReported)
 {
     ZoneAlarm w;
-    EXPECT_FALSE(w.writeZoneFile(sample_table(), QString::fromStdString(testsupport::temp_dir() + "/no/such/dir/zone_cfg.bin")));
+    EXPECT_FALSE(
+        w.writeZoneFile(sample_table(), QString::fromStdString(testsupport::temp_dir() + "/no/such/dir/zone_cfg.bin")));
 }

@@ -178,8 +178,8 @@ TEST(ZoneImage, DefaultSectorEntryAndRanges)
     EXPECT_TRUE(ranges(z, 0, 0).empty());
     EXPECT_TRUE(ranges(z, 0, 500).empty());
     // 30.0 and 120.0 degrees themselves are outside (both bounds exclusive).
-    EXPECT_TRUE(ranges(z, 0, 83).empty());  // 29.8
-    EXPECT_FALSE(ranges(z, 0, 84).empty()); // 30.2
+    EXPECT_TRUE(ranges(z, 0, 83).empty());   // 29.8
+    EXPECT_FALSE(ranges(z, 0, 84).empty());  // 30.2
     EXPECT_FALSE(ranges(z, 0, 333).empty()); // 119.8
     EXPECT_TRUE(ranges(z, 0, 334).empty());  // 120.2
     for (int id = 1; id < 16; ++id)
@@ -309,8 +309,7 @@ TEST(ZoneImage, SubtractionKeepsRangesThatEndBeforeIt)
         polygon({{-600, 4000}, {600, 4000}, {600, 9000}, {-600, 9000}}, 0, 1, ZONE_SUBTRACT),
     });
     z.buildZoneImage(t);
-    EXPECT_EQ(ranges(z, 0, 0), (std::vector<R>{{313 | 0x8000, 500}, {125 | 0x4000, 249}}))
-        << dump(ranges(z, 0, 0));
+    EXPECT_EQ(ranges(z, 0, 0), (std::vector<R>{{313 | 0x8000, 500}, {125 | 0x4000, 249}})) << dump(ranges(z, 0, 0));
     expect_matches_reference(z, t);
 }
 
@@ -491,16 +490,32 @@ TEST(ZoneImage, ParseZoneDefStopsAtMalformedEntries)
         int expected;
     };
     const Case cases[] = {
-        {"good polygon", [&](auto &b) { entry(b, 1, 0, 1, {1, 2, 3, 4, 5, 6}); }, 3},
+        {"good polygon",
+         [&](auto &b) {
+             entry(b, 1, 0, 1, {1, 2, 3, 4, 5, 6});
+         },
+         3},
         {"kind 0", [&](auto &b) { entry(b, 0, 0, 1, four); }, 1},
         {"kind 6", [&](auto &b) { entry(b, 6, 0, 1, four); }, 1},
         {"area 3", [&](auto &b) { entry(b, 2, 0, 3, four); }, 1},
         {"n 0", [&](auto &b) { entry(b, 1, 0, 1, {}); }, 1},
-        {"n odd", [&](auto &b) { entry(b, 1, 0, 1, {1, 2, 3}); }, 1},
+        {"n odd",
+         [&](auto &b) {
+             entry(b, 1, 0, 1, {1, 2, 3});
+         },
+         1},
         {"n 42", [&](auto &b) { entry(b, 1, 0, 1, std::vector<int32_t>(42, 7)); }, 1},
         {"zone id 16", [&](auto &b) { entry(b, 2, 16, 1, four); }, 1},
-        {"rectangle with n 2", [&](auto &b) { entry(b, 2, 0, 1, {1, 2}); }, 1},
-        {"sector with n 6", [&](auto &b) { entry(b, 4, 0, 1, {1, 2, 3, 4, 5, 6}); }, 1},
+        {"rectangle with n 2",
+         [&](auto &b) {
+             entry(b, 2, 0, 1, {1, 2});
+         },
+         1},
+        {"sector with n 6",
+         [&](auto &b) {
+             entry(b, 4, 0, 1, {1, 2, 3, 4, 5, 6});
+         },
+         1},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> b;
@@ -527,7 +542,7 @@ TEST(ZoneImage, ParseZoneDefStopsAtMalformedEntries)
     {
         std::vector<uint8_t> b;
         for (int i = 0; i < 47; ++i)
-            entry(b, 2, 0, 2, four); // 940 bytes
+            entry(b, 2, 0, 2, four);     // 940 bytes
         entry(b, 1, 0, 2, {1, 2, 3, 4}); // 20 bytes: fits exactly
         entry(b, 2, 0, 2, four);         // beyond 960
         ZoneAlarm z;

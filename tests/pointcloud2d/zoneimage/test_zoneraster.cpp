@@ -154,8 +154,8 @@ std::string describe(const zones &t)
     std::ostringstream o;
     for (int i = 0; i < t.count; ++i) {
         const ZoneShape &s = t.shapes[i];
-        o << "  kind " << s.kind << " zone " << int(s.zone_id) << " area " << int(s.area) << " n "
-          << s.point_count << ":";
+        o << "  kind " << s.kind << " zone " << int(s.zone_id) << " area " << int(s.area) << " n " << s.point_count
+          << ":";
         const int np = (s.kind == 1 || s.kind == 5) ? 2 * s.point_count : 4;
         for (int j = 0; j < np && j < 40; ++j)
             o << " " << s.param[j];
@@ -192,8 +192,9 @@ std::string entry_text(const uint8_t *e)
         for (int k : ks) {
             if (memcmp(fast + 12 * k, ref.data() + 12 * k, 12) != 0)
                 return ::testing::AssertionFailure()
-                       << "zone " << id << " bearing " << k << ": fast " << entry_text(fast + 12 * k)
-                       << " reference " << entry_text(ref.data() + 12 * k) << "\n" << describe(t);
+                       << "zone " << id << " bearing " << k << ": fast " << entry_text(fast + 12 * k) << " reference "
+                       << entry_text(ref.data() + 12 * k) << "\n"
+                       << describe(t);
         }
     }
     return ::testing::AssertionSuccess();

@@ -227,8 +227,7 @@ TEST(ZoneTable, TableChecksRunInOrder)
     t.shapes[6] = shape(ZONE_RECTANGLE, {5, 1, 6, 2});
     EXPECT_EQ(validate_zone_table(t).toStdString(), NO_SECTOR);
     t.shapes[7] = shape(ZONE_SECTOR, {1, 2, 300, 40});
-    EXPECT_EQ(validate_zone_table(t).toStdString(),
-              "Zone ID:1:The number of alarm zones more than the maximum limit!");
+    EXPECT_EQ(validate_zone_table(t).toStdString(), "Zone ID:1:The number of alarm zones more than the maximum limit!");
     t.count = 5 + 2;
     t.shapes[5] = shape(ZONE_RECTANGLE, {5, 1, 6, 2});
     t.shapes[6] = shape(ZONE_SECTOR, {1, 2, 300, 40});
@@ -246,7 +245,11 @@ signals:
 class ZoneReceiver : public QObject {
     Q_OBJECT
 public slots:
-    void on_plain(zones data) { plain = data; ++calls; }
+    void on_plain(zones data)
+    {
+        plain = data;
+        ++calls;
+    }
     void on_qualified(int flag, ZONEALARM::zones data)
     {
         qualified = data;
@@ -271,8 +274,8 @@ TEST(ZoneTable, MetaTypeUnderBothNames)
     ZoneSender tx;
     ZoneReceiver rx;
     ASSERT_TRUE(QObject::connect(&tx, SIGNAL(sig_plain(zones)), &rx, SLOT(on_plain(zones)), Qt::QueuedConnection));
-    ASSERT_TRUE(QObject::connect(&tx, &ZoneSender::sig_qualified, &rx, &ZoneReceiver::on_qualified,
-                                 Qt::QueuedConnection));
+    ASSERT_TRUE(
+        QObject::connect(&tx, &ZoneSender::sig_qualified, &rx, &ZoneReceiver::on_qualified, Qt::QueuedConnection));
     zones t;
     t.count = 2;
     t.shapes[0] = make_default_shape(ZONE_SECTOR, 4, 1);

@@ -252,22 +252,29 @@ TEST_F(ZoneTransfer, ReadFailures)
     struct Case {
         const char *what;
         std::function<void(FakeBox::Faults &, std::vector<uint8_t> &)> fault;
-        int result;       // what the exchange ends with
-        Report expected;  // a report that must appear
+        int result;      // what the exchange ends with
+        Report expected; // a report that must appear
     };
     const std::string long_text = "The alarm zone is not initialized or there is an error writing. "
-                                   "Please clear the alarm zone and read again";
+                                  "Please clear the alarm zone and read again";
     const Case cases[] = {
         {"wrong version", [](auto &f, auto &) { f.version = 0x100; }, GAVE_UP, {-1, "", long_text}},
         {"short piece", [](auto &f, auto &) { f.short_piece = 7; }, -3, {-4, "", "sub packet len 256 !=512"}},
-        {"piece out of range", [](auto &f, auto &) { f.out_of_range_piece = 5; }, GAVE_UP,
+        {"piece out of range",
+         [](auto &f, auto &) { f.out_of_range_piece = 5; },
+         GAVE_UP,
          {-3, "", "error:212992 + 512 > 212992"}},
         {"bad transfer check", [](auto &f, auto &) { f.bad_transfer_check = true; }, -4, {-5, "", ""}},
         {"bad header", [](auto &, auto &img) { img[0] = 'Q'; }, -4, {-6, "", "bad zone header"}},
         {"bad image check", [](auto &, auto &img) { img[0x0C] ^= 0x55; }, -4, {-7, "", "crc error"}},
         // Frame errors are reported and the request is repeated; the read then completes.
-        {"bad frame check once", [](auto &f, auto &) { f.bad_crc_piece = 10; }, 1, {5, "", "ALL CRC verification failed"}},
-        {"piece shorter than its frame once", [](auto &f, auto &) { f.truncated_piece = 3; }, 1,
+        {"bad frame check once",
+         [](auto &f, auto &) { f.bad_crc_piece = 10; },
+         1,
+         {5, "", "ALL CRC verification failed"}},
+        {"piece shorter than its frame once",
+         [](auto &f, auto &) { f.truncated_piece = 3; },
+         1,
          {5, "", "ALL CRC verification failed"}},
     };
     const std::vector<uint8_t> good = image_of(sample_table());
@@ -343,7 +350,10 @@ TEST_F(ZoneTransfer, WriteFailures)
         Report last;
     };
     const Case cases[] = {
-        {"bad reply frame", [](auto &f) { f.bad_crc_write_reply = true; }, -3, {ZoneAlarm::RATE_WRITE_BAD_FRAME, "", "crc error"}},
+        {"bad reply frame",
+         [](auto &f) { f.bad_crc_write_reply = true; },
+         -3,
+         {ZoneAlarm::RATE_WRITE_BAD_FRAME, "", "crc error"}},
         {"device refuses", [](auto &f) { f.write_status = 3; }, GAVE_UP, {ZoneAlarm::RATE_TIMEOUT, "", "timeout"}},
         {"device silent", [](auto &f) { f.silent = true; }, GAVE_UP, {ZoneAlarm::RATE_TIMEOUT, "", "timeout"}},
     };
@@ -433,10 +443,12 @@ std::vector<uint8_t> size_answer(uint32_t size)
 struct Recorder {
     explicit Recorder(ZoneAlarm &z)
     {
-        QObject::connect(&z, &ZoneAlarm::sig_progress,
-                         [this](int rate, QString, QString info) { reports.push_back({rate, "", info.toStdString()}); });
-        QObject::connect(&z, &ZoneAlarm::sig_ZoneCMD,
-                         [this](int mode, int, int, QByteArray cmd, bool) { sent.push_back({mode, cmd}); });
+        QObject::connect(&z, &ZoneAlarm::sig_progress, [this](int rate, QString, QString info) {
+            reports.push_back({rate, "", info.toStdString()});
+        });
+        QObject::connect(&z, &ZoneAlarm::sig_ZoneCMD, [this](int mode, int, int, QByteArray cmd, bool) {
+            sent.push_back({mode, cmd});
+        });
     }
     std::vector<Report> reports;
     std::vector<std::pair<int, QByteArray>> sent;

@@ -39,9 +39,9 @@ FloatPoly float_poly(const std::vector<Pt> &v)
 struct Shape {
     int kind;
     int area;
-    std::vector<Pt> poly;             // polygon vertices (y, x)
+    std::vector<Pt> poly; // polygon vertices (y, x)
     FloatPoly fpoly;
-    std::vector<long long> nr, fr;    // sector: near and far per tenth of a degree
+    std::vector<long long> nr, fr; // sector: near and far per tenth of a degree
 };
 
 long long rnd(double v)

@@ -12,7 +12,6 @@ namespace zoneref {
 
 // Polar table of `zone_id` (1000 entries of 12 bytes) for `table`. Only the bearings listed
 // are computed (all 1000 when the list is empty); the others stay zero.
-std::vector<uint8_t> polar_table(const ZONEALARM::zones &table, int zone_id,
-                                 const std::vector<int> &bearings = {});
+std::vector<uint8_t> polar_table(const ZONEALARM::zones &table, int zone_id, const std::vector<int> &bearings = {});
 
 } // namespace zoneref

@@ -27,8 +27,7 @@ void watch_box_signals(ReceiverProbe &probe, RecvBoxDataProc *rx)
 {
     QObject::connect(rx, &RecvBoxDataProc::sig_uploadtype, &probe,
                      [&probe](int t) { probe.upload_types.push_back(t); });
-    QObject::connect(rx, &RecvBoxDataProc::sig_cacheclean, &probe,
-                     [&probe] { ++probe.cache_cleans; });
+    QObject::connect(rx, &RecvBoxDataProc::sig_cacheclean, &probe, [&probe] { ++probe.cache_cleans; });
 }
 
 void watch_box(ReceiverProbe &probe, RecvBoxDataProc *rx)
@@ -46,8 +45,7 @@ LhabSpec points_spec(std::vector<BoxPoint> pts, uint8_t frame_flag, uint8_t uplo
     return s;
 }
 
-LhabSpec object_spec(uint8_t id, float cx, float cy, float cz, uint8_t b6, uint8_t b7,
-                     uint8_t frame_flag)
+LhabSpec object_spec(uint8_t id, float cx, float cy, float cz, uint8_t b6, uint8_t b7, uint8_t frame_flag)
 {
     LhabSpec s;
     s.upload_type = BOX_UPLOAD_OBJECTS;
@@ -170,8 +168,7 @@ TEST_F(BoxSession, DatagramsThatNeverEndAFrameStayBoundedAndTheNextFrameArrivesW
     const size_t perBound = RecvBoxDataProc::kMaxFramePoints / many.size();
     ASSERT_TRUE(send_in_bursts(kBoxPort, 2 * perBound + 10, 200, [&](size_t) { fake.send(stray); }));
 
-    const std::string notice =
-        frame_overflow_notice(RecvBoxDataProc::kMaxFramePoints).toLocal8Bit().toStdString();
+    const std::string notice = frame_overflow_notice(RecvBoxDataProc::kMaxFramePoints).toLocal8Bit().toStdString();
     ASSERT_TRUE(wait_until([&] { return probe.count(MSG_ERROR, notice) == 1; }));
     EXPECT_TRUE(probe.frames.empty());
 
@@ -272,8 +269,7 @@ TEST_F(BoxSession, MalformedDatagramsThroughTheSocket)
     auto cut = make_lhab(points_spec({}, 2));
     cut.resize(53);
     const std::vector<std::vector<uint8_t>> bad = {
-        {}, {'L'}, {'L', 'H', 0xBC}, cut, make_lhab(lying),
-        std::vector<uint8_t>(9000, 'L'), // more than the loop reads
+        {}, {'L'}, {'L', 'H', 0xBC}, cut, make_lhab(lying), std::vector<uint8_t>(9000, 'L'), // more than the loop reads
     };
     for (const auto &d : bad)
         fake.send(d);
@@ -296,9 +292,8 @@ TEST_F(BoxSession, UnansweredCommandIsSentFourTimesAbout1500msApart)
         size_t sends;  // datagrams at the box afterwards
         size_t queued; // entries left
     } steps[] = {
-        {200, 1, 1},  {1500, 1, 1}, // not yet more than 1500 ms
-        {1501, 2, 1}, {2800, 2, 1}, {3002, 3, 1},
-        {4503, 4, 0}, // the fourth send drops it
+        {200, 1, 1},  {1500, 1, 1},                             // not yet more than 1500 ms
+        {1501, 2, 1}, {2800, 2, 1}, {3002, 3, 1}, {4503, 4, 0}, // the fourth send drops it
         {6004, 4, 0}, {9000, 4, 0},
     };
     std::vector<Datagram> got = received_in_order();
@@ -416,7 +411,7 @@ TEST(BoxReceiverStart, PortInUseIsReported)
     drain_events();
     // The local port is named, with what holds it; the warning says the same.
     const std::string line = "open socket failed: local port " + std::to_string(holder.port())
-                           + " is already in use; another program (or another copy of this one) may hold it";
+                             + " is already in use; another program (or another copy of this one) may hold it";
     ASSERT_EQ(probe.data.size(), 1u);
     EXPECT_EQ(probe.data[0].type, MSG_ERROR);
     EXPECT_EQ(probe.data[0].text(), line);
@@ -455,7 +450,7 @@ TEST(BoxDecoding, ObjectRecordsAreKeyedById)
     d.rx.SetShowObjects(true);
     d.feed(make_lhab(object_spec(5, 1, 2, 3, 0xA6, 0xA7, 0)));
     d.feed(make_lhab(object_spec(5, 4, 5, 6, 0xB6, 0xB7, 0))); // same id: replaces
-    d.feed(make_lhab(object_spec(9, 7, 8, 9, 0xC6, 0xC7, 2)));  // new id, frame end
+    d.feed(make_lhab(object_spec(9, 7, 8, 9, 0xC6, 0xC7, 2))); // new id, frame end
     ASSERT_EQ(d.probe.frames.size(), 1u);
     const auto &objs = d.probe.frames[0];
     ASSERT_EQ(objs.size(), 2u);

@@ -20,8 +20,7 @@ struct FenkPosted : PostedLog {
 inline void collect(RecvDataProc *rx, QObject *context, FenkPosted *p)
 {
     register_point_meta_types();
-    QObject::connect(rx, &RecvDataProc::sig_data, context,
-                     [p](int t, QByteArray b) { p->data.emplace_back(t, b); });
+    QObject::connect(rx, &RecvDataProc::sig_data, context, [p](int t, QByteArray b) { p->data.emplace_back(t, b); });
     QObject::connect(rx, &RecvDataProc::sig_framedata, context, [p](std::vector<UserPointData> f, int t) {
         p->frames.push_back(f);
         p->frameTypes.push_back(t);

@@ -278,8 +278,7 @@ TEST(FenkFrames, OutOfOrderAndMissingHeaderLoseOnlyTheirFrame)
     const Datagrams frame = fenku_frame(1, 30, 1, lp_xyz_content(some_points(30)), 120);
     ASSERT_EQ(frame.size(), 4u);
 
-    EXPECT_EQ(d.rx.ParsePacket(frame[1].data(), frame[1].size()), RecvDataProc::PARSE_REFUSED)
-        << "no header yet";
+    EXPECT_EQ(d.rx.ParsePacket(frame[1].data(), frame[1].size()), RecvDataProc::PARSE_REFUSED) << "no header yet";
     EXPECT_STREQ(d.rx.parseMessage(), "dat.data_type == -1");
 
     // The second data sub-package lost: the third does not continue the frame, nor does

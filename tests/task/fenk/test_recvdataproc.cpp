@@ -85,11 +85,7 @@ protected:
         ASSERT_TRUE(wait([&] { return posted.count(MSG_RECV_STARTED) == 1; }));
     }
 
-    template <typename F>
-    bool wait(F done, int ms = kWaitMs)
-    {
-        return QTest::qWaitFor(done, ms);
-    }
+    template <typename F> bool wait(F done, int ms = kWaitMs) { return QTest::qWaitFor(done, ms); }
 
     void TearDown() override
     {
@@ -191,8 +187,7 @@ TEST_F(FenkSession, CommandsGoOutAndWholeRepliesComeBack)
     EXPECT_EQ(fake.commands()[0], query);
     // The reception message follows the reply: wait for both.
     ASSERT_TRUE(wait([&] {
-        return posted.count(MSG_CMD_INFO) == 1
-            && posted.count(MSG_RUN_STATE, "lidar cmd reception is ok") == 1;
+        return posted.count(MSG_CMD_INFO) == 1 && posted.count(MSG_RUN_STATE, "lidar cmd reception is ok") == 1;
     }));
     const std::vector<uint8_t> reply = make_command_reply(7, {0, 0, 0, 0});
     EXPECT_EQ(last_reply(), QByteArray(reinterpret_cast<const char *>(reply.data()), int(reply.size())));
@@ -288,7 +283,7 @@ TEST_F(FenkSession, FirmwareUploadFromHostPortPlusHundred)
     fake.send_data(make_command_reply(8, {0, 0, 0, 0}));
     ASSERT_TRUE(wait([&] {
         return posted.count(MSG_RUN_STATE, "lidar data reception is ok") == 2
-            && posted.count(MSG_RUN_STATE, "lidar cmd reception is ok") == 2;
+               && posted.count(MSG_RUN_STATE, "lidar cmd reception is ok") == 2;
     }));
 }
 
@@ -299,8 +294,7 @@ TEST_F(FenkSession, FailedUploadsReportTheTransferTime)
     fake.set_end_status(0x33);
     rx->FileUpdate(QString::fromStdString(write_temp_file("a.bin", pattern(600, 2))), MSG_FW_MOTOR);
     ASSERT_TRUE(wait([&] { return posted.count(MSG_FW_MOTOR) == 1; }));
-    EXPECT_TRUE(posted.data.back().second.startsWith("update NG:trans time:"))
-        << posted.data.back().second.constData();
+    EXPECT_TRUE(posted.data.back().second.startsWith("update NG:trans time:")) << posted.data.back().second.constData();
     EXPECT_TRUE(fake.upload().ended);
     EXPECT_EQ(fake.upload().data, pattern(600, 2));
 
@@ -333,8 +327,7 @@ TEST_F(FenkSession, UploadPortAboveTheRangeIsRefusedNotWrapped)
 
     rx->FileUpdate(QString::fromStdString(write_temp_file("c.bin", pattern(300, 4))), MSG_FW_MCU);
     ASSERT_TRUE(wait([&] { return posted.count(MSG_FW_MCU) == 1; }));
-    EXPECT_TRUE(posted.data.back().second.startsWith("update NG:trans time:"))
-        << posted.data.back().second.constData();
+    EXPECT_TRUE(posted.data.back().second.startsWith("update NG:trans time:")) << posted.data.back().second.constData();
     EXPECT_EQ(fake.transfer_messages(), 0) << "nothing sent from any port";
     expect_frame_through(1);
 }
@@ -375,7 +368,7 @@ TEST_F(FenkSession, SocketTakenReportsAndEnds)
     QCoreApplication::processEvents();
     udp_close(holder);
     const std::string line = "open socket failed: local port " + std::to_string(port)
-                           + " is already in use; another program (or another copy of this one) may hold it";
+                             + " is already in use; another program (or another copy of this one) may hold it";
     EXPECT_EQ(posted.count(MSG_ERROR, line.c_str()), 1);
     EXPECT_EQ(posted.data.size(), 1u);
     ASSERT_EQ(posted.bindFailures.size(), 1u);
@@ -395,7 +388,7 @@ TEST_F(FenkSession, UploadPortTakenIsNamedInTheResult)
     ASSERT_TRUE(wait([&] { return posted.count(MSG_FW_MCU) == 1; }));
     udp_close(holder);
     const std::string line = "upload bind failed: local port " + std::to_string(hostPort_ + 100)
-                           + " is already in use; another program (or another copy of this one) may hold it";
+                             + " is already in use; another program (or another copy of this one) may hold it";
     EXPECT_EQ(posted.last(MSG_FW_MCU).toStdString(), "update NG:" + line);
     ASSERT_EQ(posted.bindFailures.size(), 1u);
     EXPECT_EQ(posted.bindFailures[0].toStdString(), line);

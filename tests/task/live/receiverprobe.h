@@ -81,18 +81,15 @@ public:
     // The warnings of ports that could not be bound (sig_bindFailed).
     std::vector<QString> bind_failures;
 
-    template <class Receiver>
-    void watch(Receiver *r)
+    template <class Receiver> void watch(Receiver *r)
     {
         register_point_meta_types();
-        connect(r, &Receiver::sig_data, this,
-                [this](int type, QByteArray d) { data.push_back({type, d}); });
+        connect(r, &Receiver::sig_data, this, [this](int type, QByteArray d) { data.push_back({type, d}); });
         connect(r, &Receiver::sig_bindFailed, this, [this](QString text) { bind_failures.push_back(text); });
-        connect(r, &Receiver::sig_framedata, this,
-                [this](std::vector<UserPointData> f, int type) {
-                    frames.push_back(std::move(f));
-                    frame_types.push_back(type);
-                });
+        connect(r, &Receiver::sig_framedata, this, [this](std::vector<UserPointData> f, int type) {
+            frames.push_back(std::move(f));
+            frame_types.push_back(type);
+        });
     }
 
     std::vector<Posted> of_type(int type) const
@@ -128,8 +125,7 @@ using testsupport::free_udp_port;
 // The base of a fixture that runs one receiver against a fake device: the receiver binds
 // 127.0.0.1 (the fakes send from 127.0.0.2), what it posts is collected in `probe`, and it is
 // stopped at the end of every test, its thread joined and its last posts delivered.
-template <class Receiver>
-class ReceiverFixture : public ::testing::Test {
+template <class Receiver> class ReceiverFixture : public ::testing::Test {
 protected:
     void TearDown() override
     {
@@ -139,8 +135,7 @@ protected:
     }
 
     // A receiver made with `args`, bound to 127.0.0.1, its posts watched; not started yet.
-    template <class... Args>
-    Receiver &makeReceiver(Args &&...args)
+    template <class... Args> Receiver &makeReceiver(Args &&...args)
     {
         rx = std::make_unique<Receiver>(std::forward<Args>(args)...);
         rx->setBindAddress("127.0.0.1");
@@ -170,8 +165,7 @@ protected:
 // A receiver without sockets, handed datagrams by the test on the test's own thread (its
 // ParseDatagram, as the loop would): the connections to the probe are direct, so what it posts
 // is there when feed() returns.
-template <class Receiver>
-struct DirectReceiver {
+template <class Receiver> struct DirectReceiver {
     Receiver rx;
     ReceiverProbe probe;
     DirectReceiver() { probe.watch(&rx); }
@@ -202,8 +196,7 @@ inline long udp_receive_queue(int port)
 // Calls send(i) for i = 0 .. count - 1 in bursts of `burst`, and after each burst waits until
 // the socket on `port` has been read empty: a long stream reaches a receiver without loss,
 // however fast the test sends. False when a burst was not read within the time-out.
-template <class Send>
-bool send_in_bursts(int port, size_t count, size_t burst, Send send, int timeout_ms = 5000)
+template <class Send> bool send_in_bursts(int port, size_t count, size_t burst, Send send, int timeout_ms = 5000)
 {
     for (size_t i = 0; i < count;) {
         for (size_t end = std::min(count, i + burst); i < end; ++i)
@@ -241,8 +234,7 @@ inline std::vector<std::vector<uint8_t>> dump_payloads(const std::string &dir, i
             EXPECT_EQ(type, expect_type);
             if (pos + DUMP_HEADER_SIZE + len > b.size())
                 break;
-            out.emplace_back(b.begin() + long(pos + DUMP_HEADER_SIZE),
-                             b.begin() + long(pos + DUMP_HEADER_SIZE + len));
+            out.emplace_back(b.begin() + long(pos + DUMP_HEADER_SIZE), b.begin() + long(pos + DUMP_HEADER_SIZE + len));
             pos += DUMP_HEADER_SIZE + len;
         }
     }

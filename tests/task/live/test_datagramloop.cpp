@@ -35,7 +35,7 @@ public:
     struct Got {
         int socket;
         std::string text;
-        int turn; // the turns ended before it
+        int turn;         // the turns ended before it
         std::string from; // the address it came from
     };
 
@@ -230,8 +230,7 @@ TEST_F(LoopTest, APortTakenIsNamedAndNoSocketIsKept)
 
         DatagramLoop refused;
         refused.setDevice("127.0.0.2", device.port());
-        EXPECT_EQ(refused.open("127.0.0.1", {listen(ports[0], refusals[0]), listen(ports[1], refusals[1])}),
-                  expected);
+        EXPECT_EQ(refused.open("127.0.0.1", {listen(ports[0], refusals[0]), listen(ports[1], refusals[1])}), expected);
         EXPECT_EQ(refused.socket(0), INVALID_SOCK);
         EXPECT_EQ(refused.socket(1), INVALID_SOCK);
         EXPECT_FALSE(refused.sendTo(0, "LH", 2)) << "nothing open to send on";

@@ -47,17 +47,14 @@ std::vector<uint8_t> bytes(const std::string &s)
 class FakeFamily final : public DatagramReceiver {
 public:
     struct Shape {
-        std::vector<int> ports;       // the local ports, in order
-        bool postsRunState = true;    // false, as the box's session
-        bool rearmsOnRun = true;      // false, as the box's session
+        std::vector<int> ports;    // the local ports, in order
+        bool postsRunState = true; // false, as the box's session
+        bool rearmsOnRun = true;   // false, as the box's session
         int largestRecvBuffer = UDP_RECV_BUFFER;
         int shrinkBufferTo = 0; // the receive buffer socket 0 is given before the session starts
     };
 
-    FakeFamily(Shape shape, int device_port) : shape_(std::move(shape))
-    {
-        loop().setDevice("127.0.0.2", device_port);
-    }
+    FakeFamily(Shape shape, int device_port) : shape_(std::move(shape)) { loop().setDevice("127.0.0.2", device_port); }
 
     // As every family's: the loop's hooks never run on a half-destroyed family.
     ~FakeFamily() override { endRun(); }
@@ -225,13 +222,13 @@ TEST_F(DatagramReceiverTest, TheSessionStartsAfterItsFamilyIsReadyAndEndsAfterIt
     ASSERT_TRUE(wait_until([&] { return probe.count(MSG_LOG, "datagram 1: two") == 1; }, kWaitMs));
 
     ASSERT_TRUE(stopReceiver());
-    EXPECT_EQ(rx->calls(), (std::vector<std::string>{"starting", "datagram 0 one", "datagram 1 two",
-                                                     "finish, sockets open"}));
+    EXPECT_EQ(rx->calls(),
+              (std::vector<std::string>{"starting", "datagram 0 one", "datagram 1 two", "finish, sockets open"}));
     EXPECT_GE(rx->turns(), 2);
     // The frame the finish sent and its line arrive before the disconnection line, which comes
     // last.
     EXPECT_EQ(lines(), (std::vector<std::string>{"22 starting", "6 ", "22 datagram 0: one", "22 datagram 1: two",
-                                                  "22 finish", "4 lidar disconnect ok"}));
+                                                 "22 finish", "4 lidar disconnect ok"}));
     ASSERT_GE(arrived.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(arrived.end() - 3, arrived.end()),
               (std::vector<std::string>{"frame 77", "22 finish", "4 lidar disconnect ok"}));
@@ -386,12 +383,18 @@ TEST_F(DatagramReceiverTest, TheTwoFlagsOfTheBoxsSession)
         bool rearmsOnRun;
         std::vector<std::string> said;
     } cases[] = {
-        {"a sensor's session", true, true,
+        {"a sensor's session",
+         true,
+         true,
          {"22 starting", "6 ", "22 finish", "4 lidar disconnect ok", "22 starting", "6 ", "22 datagram 0: again",
           "22 finish", "4 lidar disconnect ok"}},
-        {"without the run state", false, true,
+        {"without the run state",
+         false,
+         true,
          {"22 starting", "22 finish", "22 starting", "22 datagram 0: again", "22 finish"}},
-        {"without the rearm", true, false,
+        {"without the rearm",
+         true,
+         false,
          {"22 starting", "6 ", "22 finish", "4 lidar disconnect ok", "22 starting", "6 ", "22 finish",
           "4 lidar disconnect ok"}},
         {"the box's session", false, false, {"22 starting", "22 finish", "22 starting", "22 finish"}},
@@ -443,9 +446,9 @@ struct RealSession {
 struct SendRule {
     const char *name;
     std::function<RealSession(int devicePort)> make;
-    int socket;         // the socket the commands leave from (its place among the ports)
-    int shortest;       // bytes of the shortest command that goes out
-    bool countsClosed;  // a command while the session is closed counts as sent
+    int socket;        // the socket the commands leave from (its place among the ports)
+    int shortest;      // bytes of the shortest command that goes out
+    bool countsClosed; // a command while the session is closed counts as sent
 };
 
 const SendRule kSendRules[] = {

@@ -81,12 +81,12 @@ struct Said {
     {
         QObject::connect(&s, &DeviceSession::logLine, &context,
                          [this](QString title, QString text) { lines << title + "|" + text; });
-        QObject::connect(&s, &DeviceSession::message, &context,
-                         [this](int type, QByteArray data) { messages.push_back({type, data}); });
+        QObject::connect(&s, &DeviceSession::message, &context, [this](int type, QByteArray data) {
+            messages.push_back({type, data});
+        });
         QObject::connect(&s, &DeviceSession::mustEnd, &context, [this] { ++ends; });
         QObject::connect(&s, &DeviceSession::started, &context, [this] { ++starts; });
-        QObject::connect(&s, &DeviceSession::warning, &context,
-                         [this](QString, QString text) { warnings << text; });
+        QObject::connect(&s, &DeviceSession::warning, &context, [this](QString, QString text) { warnings << text; });
         QObject::connect(&s, &DeviceSession::modelFileRead, &context, [this](QString) { ++models; });
     }
     QObject context;
@@ -106,10 +106,10 @@ struct Family {
     // Makes the fake and the session's target; returns the commands the fake has taken.
     std::function<std::function<std::vector<std::vector<uint8_t>>()>(SessionTarget *)> fake;
     std::function<std::vector<uint16_t>(const std::vector<std::vector<uint8_t>> &)> kinds; // of the commands
-    std::vector<uint16_t> queries;  // the start queries' kinds
-    QByteArray setting;             // a setting; the device accepts it
-    QString settingLine;            // the log line of its confirmation
-    QByteArray addressSetting;      // empty for a family whose settings never end the session
+    std::vector<uint16_t> queries;                                                         // the start queries' kinds
+    QByteArray setting;        // a setting; the device accepts it
+    QString settingLine;       // the log line of its confirmation
+    QByteArray addressSetting; // empty for a family whose settings never end the session
 };
 
 std::vector<uint16_t> sumKinds(const std::vector<std::vector<uint8_t>> &frames)
@@ -143,25 +143,34 @@ std::vector<Family> families()
     static std::unique_ptr<FakeBox> box;
     const QString cmdInfo = msg_type_text(MSG_CMD_INFO);
     return {
-        {"Fenk-U", LIDAR_FENK_U,
+        {"Fenk-U",
+         LIDAR_FENK_U,
          [](SessionTarget *t) {
              fenk = std::make_unique<FakeFenkU>();
              fakeSync = [] { return fenk->sync(); };
              *t = {QString::fromStdString(fenk->ip()), fenk->port(), free_udp_port(), "127.0.0.1"};
              return std::function<std::vector<std::vector<uint8_t>>()>([] { return fenk->commands(); });
          },
-         sumKinds, {FENK_GET_PARAM}, setFrame(FENK_SET, FENK_SET_PWM), cmdInfo + "|pwm SET OK",
+         sumKinds,
+         {FENK_GET_PARAM},
+         setFrame(FENK_SET, FENK_SET_PWM),
+         cmdInfo + "|pwm SET OK",
          setFrame(FENK_SET, FENK_SET_ADDRESS)},
-        {"Raxo-E", LIDAR_RAXO_E,
+        {"Raxo-E",
+         LIDAR_RAXO_E,
          [](SessionTarget *t) {
              raxo = std::make_unique<FakeRaxo>();
              fakeSync = [] { return raxo->sync(); };
              *t = {QString::fromStdString(raxo->ip()), raxo->listen_port(), free_udp_port(), "127.0.0.1"};
              return std::function<std::vector<std::vector<uint8_t>>()>([] { return raxo->commands(); });
          },
-         sumKinds, {RAXO_GET_PARAM}, setFrame(RAXO_SET, RAXO_SET_OUTPUT), "Info|pwm SET OK",
+         sumKinds,
+         {RAXO_GET_PARAM},
+         setFrame(RAXO_SET, RAXO_SET_OUTPUT),
+         "Info|pwm SET OK",
          setFrame(RAXO_SET, RAXO_SET_ADDRESS)},
-        {"Raxo-S", LIDAR_RAXO_S,
+        {"Raxo-S",
+         LIDAR_RAXO_S,
          [](SessionTarget *t) {
              raxo = std::make_unique<FakeRaxo>();
              fakeSync = [] { return raxo->sync(); };
@@ -170,9 +179,13 @@ std::vector<Family> families()
              *t = {QString::fromStdString(raxo->ip()), raxo->listen_port(), free_udp_port(), "127.0.0.1"};
              return std::function<std::vector<std::vector<uint8_t>>()>([] { return raxo->commands(); });
          },
-         sumKinds, {RAXO_GET_PARAM, RAXO_GET_ALG_PARAM}, setFrame(RAXO_SET, RAXO_SET_OUTPUT), "Info|pwm SET OK",
+         sumKinds,
+         {RAXO_GET_PARAM, RAXO_GET_ALG_PARAM},
+         setFrame(RAXO_SET, RAXO_SET_OUTPUT),
+         "Info|pwm SET OK",
          setFrame(RAXO_SET, RAXO_SET_ADDRESS)},
-        {"Vimo-E", LIDAR_VIMO_E,
+        {"Vimo-E",
+         LIDAR_VIMO_E,
          [](SessionTarget *t) {
              vimo = std::make_unique<FakeVimo>();
              fakeSync = [] { return vimo->peer().sync(); };
@@ -186,8 +199,13 @@ std::vector<Family> families()
                  return out;
              });
          },
-         crcKinds, {QUERY_PACK}, textFrame("LSTARH"), "Info|pwm SET OK", QByteArray()},
-        {"algorithm box", LIDAR_ALG_BOX,
+         crcKinds,
+         {QUERY_PACK},
+         textFrame("LSTARH"),
+         "Info|pwm SET OK",
+         QByteArray()},
+        {"algorithm box",
+         LIDAR_ALG_BOX,
          [](SessionTarget *t) {
              box = std::make_unique<FakeBox>(); // 127.0.0.2:6002
              fakeSync = [] { return box->peer().sync(); };
@@ -201,7 +219,11 @@ std::vector<Family> families()
                  return out;
              });
          },
-         crcKinds, {}, textFrame("LSCIR:4H"), "Info|pwm SET OK", QByteArray()},
+         crcKinds,
+         {},
+         textFrame("LSCIR:4H"),
+         "Info|pwm SET OK",
+         QByteArray()},
     };
 }
 
@@ -240,7 +262,8 @@ TEST_P(DeviceSessionFamilies, QueriesASettingAndItsConfirmationTheEndAndTheStop)
 
     const size_t before = f.kinds(commands()).size();
     ASSERT_TRUE(session.send(f.setting, "pwm", f.model));
-    ASSERT_TRUE(wait_until([&] { return said.lines.contains(f.settingLine); }, kWaitMs)) << said.lines.join("\n").toStdString();
+    ASSERT_TRUE(wait_until([&] { return said.lines.contains(f.settingLine); }, kWaitMs))
+        << said.lines.join("\n").toStdString();
     // Whatever else the session sent meanwhile has reached the fake too.
     ASSERT_TRUE(fakeSync());
     EXPECT_EQ(f.kinds(commands()).size(), before + 1);
@@ -286,13 +309,13 @@ TEST(DeviceSession, AStoppedReceiversLatePostsAreDroppedButItsLogLines)
     QObject::connect(&session, &DeviceSession::frame, &said.context,
                      [&](const std::vector<UserPointData> &, int) { ++frames; });
 
-    ASSERT_TRUE(session.start(LIDAR_RAXO_E, {QString::fromStdString(raxo.ip()), raxo.listen_port(),
-                                             free_udp_port(), "127.0.0.1"}));
+    ASSERT_TRUE(session.start(LIDAR_RAXO_E,
+                              {QString::fromStdString(raxo.ip()), raxo.listen_port(), free_udp_port(), "127.0.0.1"}));
     QPointer<SensorReceiver> old(session.receiver());
     QObject::disconnect(old.data(), &QThread::finished, old.data(), &SensorReceiver::retire);
     session.stop();
-    ASSERT_TRUE(session.start(LIDAR_FENK_U, {QString::fromStdString(fenk.ip()), fenk.port(), free_udp_port(),
-                                             "127.0.0.1"}));
+    ASSERT_TRUE(
+        session.start(LIDAR_FENK_U, {QString::fromStdString(fenk.ip()), fenk.port(), free_udp_port(), "127.0.0.1"}));
     ASSERT_TRUE(wait_until([&] { return fenk.commands().size() == 1; }, kWaitMs));
     access.notes() = {{"a note no stale reply may take", FENK_REPLY_SET}};
     said.messages.clear();
@@ -373,7 +396,8 @@ TEST(DeviceSession, AStartQueryAnsweredLateConfirmsNoSetting)
         else
             vimo.peer().send_to("127.0.0.1", local, FakeVimo::reply(LH_TEXT_REPLY, 9, {'N', 'G'}));
         const QString refused = isRaxo ? "Info|pwm SET NG  code:3" : "Info|pwm SET NG";
-        ASSERT_TRUE(wait_until([&] { return said.lines.contains(refused); }, kWaitMs)) << said.lines.join("\n").toStdString();
+        ASSERT_TRUE(wait_until([&] { return said.lines.contains(refused); }, kWaitMs))
+            << said.lines.join("\n").toStdString();
         EXPECT_EQ(session.notesWaiting(), 0);
         EXPECT_TRUE(said.warnings.isEmpty());
         session.stop();
@@ -400,11 +424,20 @@ TEST(DeviceSession, ALateStartAnswerConfirmsOnlyAQueryOfItsKind)
         QString refreshed;                                   // the refresh's confirmation, logged
     };
     const Case cases[] = {
-        {"Raxo-S", LIDAR_RAXO_S, setFrame(RAXO_SET, RAXO_SET_SN), "sn",
-         {{raxoParamQuery, QString()}, {raxoAlgQuery, "get algorithm parameters"}}, "Info|sn SET NG  code:3",
+        {"Raxo-S",
+         LIDAR_RAXO_S,
+         setFrame(RAXO_SET, RAXO_SET_SN),
+         "sn",
+         {{raxoParamQuery, QString()}, {raxoAlgQuery, "get algorithm parameters"}},
+         "Info|sn SET NG  code:3",
          "Info|get algorithm parameters SET OK"},
-        {"Vimo-E", LIDAR_VIMO_E, vimoStart, "set lidar start", {{vimoParamQuery, "dev param"}},
-         "Info|set lidar start SET NG", "Info|dev param SET OK"},
+        {"Vimo-E",
+         LIDAR_VIMO_E,
+         vimoStart,
+         "set lidar start",
+         {{vimoParamQuery, "dev param"}},
+         "Info|set lidar start SET NG",
+         "Info|dev param SET OK"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -496,8 +529,9 @@ TEST(DeviceSession, EachAnswerTakesTheOldestNoteOfItsKind)
         session.readReply(bytes(make_command_reply(type, body)), LIDAR_RAXO_E);
     };
     const std::vector<uint8_t> zero(4, 0);
-    access.notes() = {{"alg", 0x8006}, {"run", 0x8005}, {"first setting", 0x8002}, {"imu", 0x8000},
-                      {"second setting", 0x8002}, {"counters", 0x8008}};
+    access.notes() = {
+        {"alg", 0x8006},     {"run", 0x8005}, {"first setting", 0x8002}, {"imu", 0x8000}, {"second setting", 0x8002},
+        {"counters", 0x8008}};
     reply(RAXO_SET, {5, 0, 0, 0});
     reply(RAXO_NET_ERROR, {7, 0, 0, 0, 9, 0, 0, 0});
     reply(RAXO_SET, zero);
@@ -537,7 +571,8 @@ TEST(DeviceSession, RepliesReadByTheModelShown)
     session.readReply(fenkParams, LIDAR_UNKNOWN); // no model: no reply format
     EXPECT_EQ(fenkBodies.size(), 1u);
     EXPECT_EQ(raxoBodies.size(), 1u);
-    EXPECT_EQ(carried, (std::vector<std::pair<int, int>>{{LIDAR_FENK_U, FENK_REPLY_PARAM}, {LIDAR_RAXO_S, RAXO_REPLY_PARAM}}))
+    EXPECT_EQ(carried,
+              (std::vector<std::pair<int, int>>{{LIDAR_FENK_U, FENK_REPLY_PARAM}, {LIDAR_RAXO_S, RAXO_REPLY_PARAM}}))
         << "each page is told the model shown";
     EXPECT_EQ(said.lines, QStringList({msg_type_text(MSG_CMD_INFO) + "|get lidar parameters  OK",
                                        "Info|get lidar parameters  OK"}));
@@ -610,8 +645,8 @@ TEST(DeviceSession, EndedWhileAWarningOfItsDeliveryIsOpen)
     FakeRaxo raxo;
     DeviceSession session;
     Said said(session);
-    ASSERT_TRUE(session.start(LIDAR_RAXO_E, {QString::fromStdString(raxo.ip()), raxo.listen_port(),
-                                             free_udp_port(), "127.0.0.1"}));
+    ASSERT_TRUE(session.start(LIDAR_RAXO_E,
+                              {QString::fromStdString(raxo.ip()), raxo.listen_port(), free_udp_port(), "127.0.0.1"}));
     QPointer<SensorReceiver> r(session.receiver());
     widenTheThreadsEnd(r);
     ASSERT_TRUE(wait_until([&] { return said.starts == 1 && !raxo.commands().empty(); }, kWaitMs));
@@ -665,12 +700,14 @@ TEST(DeviceSession, RepliesSayTheirLinesInTheUsersLanguage)
     const Case cases[] = {
         {"Fenk-U parameters", LIDAR_FENK_U, sum(FENK_GET_PARAM, std::vector<uint8_t>(fenk_param::kSize, 0)), false,
          ANSWER_NONE, cmd + QString::fromUtf8("|获取雷达参数  成功")},
-        {"Fenk-U setting", LIDAR_FENK_U, sum(FENK_SET, zero), false, FENK_REPLY_SET, cmd + QString::fromUtf8("|note 设置成功")},
+        {"Fenk-U setting", LIDAR_FENK_U, sum(FENK_SET, zero), false, FENK_REPLY_SET,
+         cmd + QString::fromUtf8("|note 设置成功")},
         {"Raxo parameters", LIDAR_RAXO_E, sum(RAXO_GET_PARAM, std::vector<uint8_t>(raxo_param::kSize, 0)), false,
          ANSWER_NONE, info + QString::fromUtf8("|获取雷达参数  成功")},
         {"Raxo calibration", LIDAR_RAXO_E, sum(RAXO_CALIBRATE, zero), false, RAXO_REPLY_CALIBRATED,
          info + QString::fromUtf8("|IMU校准  成功")},
-        {"Raxo run state", LIDAR_RAXO_S, sum(RAXO_RUN, {1}), false, RAXO_REPLY_RUN, info + QString::fromUtf8("|note 设置成功")},
+        {"Raxo run state", LIDAR_RAXO_S, sum(RAXO_RUN, {1}), false, RAXO_REPLY_RUN,
+         info + QString::fromUtf8("|note 设置成功")},
         {"Raxo counters", LIDAR_RAXO_S, sum(RAXO_NET_ERROR, {7, 0, 0, 0, 9, 0, 0, 0}), false, RAXO_REPLY_NET_ERROR,
          info + QString::fromUtf8("|note 获取成功,时间戳:7 计数:9")},
         {"Raxo refusal", LIDAR_RAXO_E, sum(RAXO_SET, {3, 0, 0, 0}), false, RAXO_REPLY_SET,

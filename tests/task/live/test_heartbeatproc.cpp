@@ -52,8 +52,9 @@ protected:
     {
         proc = std::make_unique<HeartBeatProc>(HEARTBEAT_PORT);
         // Queued into this thread: the list is only touched here.
-        QObject::connect(proc.get(), &HeartBeatProc::sig_data, &context,
-                         [this](int type, QByteArray info) { got.push_back({type, info}); });
+        QObject::connect(proc.get(), &HeartBeatProc::sig_data, &context, [this](int type, QByteArray info) {
+            got.push_back({type, info});
+        });
         proc->start();
     }
 
@@ -168,8 +169,9 @@ TEST(HeartbeatListenerSetup, BindFailureIsReportedOnce)
     QObject context;
     std::vector<Emitted> got;
     HeartBeatProc proc(HEARTBEAT_PORT);
-    QObject::connect(&proc, &HeartBeatProc::sig_data, &context,
-                     [&got](int type, QByteArray info) { got.push_back({type, info}); });
+    QObject::connect(&proc, &HeartBeatProc::sig_data, &context, [&got](int type, QByteArray info) {
+        got.push_back({type, info});
+    });
     proc.start();
     ASSERT_TRUE(proc.wait(5000)) << "the thread ends after the report";
     QCoreApplication::processEvents();

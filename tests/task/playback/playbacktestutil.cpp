@@ -85,8 +85,8 @@ void PlaybackRecorder::clear()
     finished = 0;
 }
 
-bool run_on_playback_thread(PlaybackRecorder &rec, const std::string &path, int log_type,
-                            int lidar_type, int wait_ms, FrameCache *cache)
+bool run_on_playback_thread(PlaybackRecorder &rec, const std::string &path, int log_type, int lidar_type, int wait_ms,
+                            FrameCache *cache)
 {
     QThread thread;
     auto *proc = new PlaybackProc;
@@ -97,9 +97,8 @@ bool run_on_playback_thread(PlaybackRecorder &rec, const std::string &path, int 
     rec.attach(*proc, &receiver);
     QSignalSpy done(proc, &PlaybackProc::finished);
     thread.start();
-    QMetaObject::invokeMethod(proc, "recv_playback", Qt::QueuedConnection,
-                              Q_ARG(QString, QString::fromStdString(path)), Q_ARG(int, log_type),
-                              Q_ARG(int, lidar_type));
+    QMetaObject::invokeMethod(proc, "recv_playback", Qt::QueuedConnection, Q_ARG(QString, QString::fromStdString(path)),
+                              Q_ARG(int, log_type), Q_ARG(int, lidar_type));
     // finished may come before the wait starts: the spy has it then.
     const bool ended = done.count() > 0 || done.wait(wait_ms);
     // The recorder's slots are queued behind the finished signal: let them run.
@@ -110,8 +109,7 @@ bool run_on_playback_thread(PlaybackRecorder &rec, const std::string &path, int 
     return ended;
 }
 
-void expect_same_through_the_cache(const std::string &path, int log_type, int lidar_type,
-                                   const PlaybackRecorder &plain)
+void expect_same_through_the_cache(const std::string &path, int log_type, int lidar_type, const PlaybackRecorder &plain)
 {
     SCOPED_TRACE("through the frame cache");
     FrameCache cache;
@@ -173,8 +171,7 @@ Bytes pad_to(Bytes bytes, size_t size, uint8_t filler)
 
 std::string end_text(size_t packets, int frames)
 {
-    return "playback cache end, package num:" + std::to_string(packets)
-           + " framenum:" + std::to_string(frames) + " ";
+    return "playback cache end, package num:" + std::to_string(packets) + " framenum:" + std::to_string(frames) + " ";
 }
 
 QList<QByteArray> to_list(const std::vector<Bytes> &packets)
@@ -191,11 +188,10 @@ std::vector<Bytes> raxo_packets(int count, int per_frame, int points, uint16_t f
     for (int k = 0; k < count; ++k) {
         std::vector<RaxoPoint> pts;
         for (int j = 0; j < points; ++j)
-            pts.push_back(raxo_point(uint16_t(100 * k + j), int16_t(k * 10 + j), int16_t(-j),
-                                     int16_t(k - j), uint8_t(k + j)));
+            pts.push_back(
+                raxo_point(uint16_t(100 * k + j), int16_t(k * 10 + j), int16_t(-j), int16_t(k - j), uint8_t(k + j)));
         const bool last = (k + 1) % per_frame == 0;
-        out.push_back(make_raxo_packet(1, uint16_t(first_index + k), pts, last ? 2 : 0,
-                                       1000 + uint64_t(k)));
+        out.push_back(make_raxo_packet(1, uint16_t(first_index + k), pts, last ? 2 : 0, 1000 + uint64_t(k)));
     }
     return out;
 }

@@ -54,8 +54,8 @@ private:
 // playback thread of its own, what the worker emits recorded into `rec` on this thread, its
 // frames decoded into `cache` when one is given (the signals then carry empty frames). True
 // when finished came within `wait_ms`; the worker and its thread are gone on return.
-bool run_on_playback_thread(PlaybackRecorder &rec, const std::string &path, int log_type,
-                            int lidar_type, int wait_ms, FrameCache *cache = nullptr);
+bool run_on_playback_thread(PlaybackRecorder &rec, const std::string &path, int log_type, int lidar_type, int wait_ms,
+                            FrameCache *cache = nullptr);
 
 // Plays `path` through a frame cache as the playback session does and checks it against `plain`,
 // the same file played without one: the same signals at the same progress, the same messages,
@@ -128,5 +128,4 @@ Bytes small_las(const std::vector<SmallLasPoint> &points, int vlrs = 0, size_t v
 
 // `n` points around `centre` (x, y), `spread` metres each way, `up` from and to in z, quantized
 // to `scale` against `offset`.
-SurveyLas survey_las(Point3 centre, double spread, std::array<double, 2> up, double scale, Point3 offset,
-                     int n = 3000);
+SurveyLas survey_las(Point3 centre, double spread, std::array<double, 2> up, double scale, Point3 offset, int n = 3000);

@@ -51,8 +51,7 @@ std::vector<PlayedFile> played_files()
 {
     std::vector<PlayedFile> out;
     // Raxo: frames of 60 packets of 300 points (414 KB each).
-    out.push_back({"raxo", PlaybackProc::LOG_PCAP, LIDAR_RAXO_E,
-                   capture_of("raxo.pcap", raxo_packets(600, 60, 300))});
+    out.push_back({"raxo", PlaybackProc::LOG_PCAP, LIDAR_RAXO_E, capture_of("raxo.pcap", raxo_packets(600, 60, 300))});
     // Vimo-E: 128-point packets, a frame above 23040 points.
     std::vector<Bytes> vimo;
     for (int k = 0; k < 500; ++k) {
@@ -227,7 +226,8 @@ TEST(FrameCache, AFrameHeldOutlivesTheClearAndTheNextFile)
             EXPECT_EQ(first, part);
             EXPECT_EQ(last, part);
         }
-        EXPECT_EQ(cache.reserved_bytes(), (250000 * sizeof(UserPointData) + kSmallBlock - 1) / kSmallBlock * kSmallBlock)
+        EXPECT_EQ(cache.reserved_bytes(),
+                  (250000 * sizeof(UserPointData) + kSmallBlock - 1) / kSmallBlock * kSmallBlock)
             << "one block, of the frame's size";
         EXPECT_EQ(cache.frame(1).size(), 0u);
         EXPECT_EQ(cache.frame(1).data(), nullptr);

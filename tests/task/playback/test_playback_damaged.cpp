@@ -99,8 +99,7 @@ Bytes pcd_of(size_t lines, size_t header_count)
 
 // A PCD file as PCL writes a cloud that is not dense: every `nan_every`-th of `lines` rows has
 // no position, written as `nan_row`.
-Bytes pcd_with_nan(size_t lines, size_t header_count, size_t nan_every,
-                   const std::string &nan_row = "nan nan nan 0")
+Bytes pcd_with_nan(size_t lines, size_t header_count, size_t nan_every, const std::string &nan_row = "nan nan nan 0")
 {
     std::string s = "VERSION 0.7\nFIELDS x y z intensity\nSIZE 4 4 4 4\nTYPE F F F F\nCOUNT 1 1 1 1\n"
                     "WIDTH "
@@ -133,8 +132,8 @@ Bytes pcd_without_nan(size_t lines, size_t nan_every)
              + std::to_string(p.intensity) + "\n";
         ++kept;
     }
-    s = "VERSION 0.7\nFIELDS x y z intensity\nSIZE 4 4 4 4\nTYPE F F F F\nCOUNT 1 1 1 1\nWIDTH "
-        + std::to_string(kept) + "\nHEIGHT 1\nPOINTS " + std::to_string(kept) + "\nDATA ascii\n" + s;
+    s = "VERSION 0.7\nFIELDS x y z intensity\nSIZE 4 4 4 4\nTYPE F F F F\nCOUNT 1 1 1 1\nWIDTH " + std::to_string(kept)
+        + "\nHEIGHT 1\nPOINTS " + std::to_string(kept) + "\nDATA ascii\n" + s;
     return Bytes(s.begin(), s.end());
 }
 
@@ -154,16 +153,15 @@ Bytes join(Bytes a, const Bytes &b)
 // one at 100 included, and nothing more; the same messages (the end report of a packet file
 // among them), and, where `said` is given, one line more of `said_type` matching it, just before
 // the end report where there is one.
-void expect_plays_as(const char *file_name, int log_type, int lidar_type, const Bytes &file,
-                     const Bytes &whole, int said_type, const char *said)
+void expect_plays_as(const char *file_name, int log_type, int lidar_type, const Bytes &file, const Bytes &whole,
+                     int said_type, const char *said)
 {
     register_point_meta_types();
     ASSERT_GT(file.size(), size_t(PlaybackProc::kMinBytes));
     ASSERT_GT(whole.size(), size_t(PlaybackProc::kMinBytes));
 
     PlaybackRecorder expected;
-    ASSERT_TRUE(run_on_playback_thread(expected, temp_file(file_name, whole), log_type,
-                                       lidar_type, 20000));
+    ASSERT_TRUE(run_on_playback_thread(expected, temp_file(file_name, whole), log_type, lidar_type, 20000));
     PlaybackRecorder got;
     const std::string damaged = temp_file(file_name, file);
     ASSERT_TRUE(run_on_playback_thread(got, damaged, log_type, lidar_type, 20000));
@@ -193,8 +191,8 @@ void expect_plays_as(const char *file_name, int log_type, int lidar_type, const 
         QRegularExpression::anchoredPattern(QString::fromUtf8(said != nullptr ? said : "")));
     for (size_t i = 0; i < got.messages.size(); ++i) {
         const Posted &m = got.messages[i];
-        if (said != nullptr && m.type == said_type
-            && pattern.match(QString::fromLocal8Bit(m.text)).hasMatch() && said_at == got.messages.size()) {
+        if (said != nullptr && m.type == said_type && pattern.match(QString::fromLocal8Bit(m.text)).hasMatch()
+            && said_at == got.messages.size()) {
             said_at = i;
             continue;
         }
@@ -255,7 +253,10 @@ const size_t kFrame = 42 + 45 + 20 * 10; // Ethernet, IPv4 and UDP, then a 20-po
 
 const DamagedFile kDamaged[] = {
     {"pcap cut inside a packet", "cut.pcap", PlaybackProc::LOG_PCAP, LIDAR_RAXO_E,
-     [] { return cut(write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, scan())), pcap_record(20, kFrame) + 16 + 100); },
+     [] {
+         return cut(write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, scan())),
+                    pcap_record(20, kFrame) + 16 + 100);
+     },
      [] { return write_pcap(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, first(scan(), 20))); },
      R"(The capture file breaks at packet 21 \(truncated dump file; tried to read 287 captured bytes, )"
      R"(only got 100\): the packets before it are played)"},
@@ -265,7 +266,10 @@ const DamagedFile kDamaged[] = {
      R"(The capture file breaks at packet 26 \(truncated dump file; tried to read 16 header bytes, )"
      R"(only got 5\): the packets before it are played)"},
     {"pcapng cut inside a packet block", "cut.pcapng", PlaybackProc::LOG_PCAPNG, LIDAR_RAXO_E,
-     [] { return cut(write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, scan())), pcapng_block(20, kFrame) + 100); },
+     [] {
+         return cut(write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, scan())),
+                    pcapng_block(20, kFrame) + 100);
+     },
      [] { return write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, first(scan(), 20))); },
      R"(The capture file breaks at packet 21 \(truncated pcapng dump file; .+\): the packets before )"
      R"(it are played)"},
@@ -303,8 +307,7 @@ const DamagedFile kDamaged[] = {
      R"(\(the last 12 bytes hold no whole record\))"},
     // What a power cut can leave: the file system kept the file's length, not its last blocks.
     {"dump ending in zeros", "zeros.dump", PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN,
-     [] { return join(concat(dump_records(scan())), zeros(256 * 1024)); },
-     [] { return concat(dump_records(scan())); },
+     [] { return join(concat(dump_records(scan())), zeros(256 * 1024)); }, [] { return concat(dump_records(scan())); },
      R"(The dump file ends in bytes that hold no record: 30 whole records read )"
      R"(\(the last 262144 bytes hold no whole record\))"},
     // The zeros begin inside a header: its type and length read as 0, which must not make it an
@@ -345,8 +348,7 @@ class DamagedFiles : public testing::TestWithParam<DamagedFile> {};
 TEST_P(DamagedFiles, PlayTheirWholePartAndSayWhatIsWrong)
 {
     const DamagedFile &c = GetParam();
-    expect_plays_as(c.file_name, c.log_type, c.lidar_type, c.damaged(), c.whole_part(), MSG_WARM,
-                    c.said);
+    expect_plays_as(c.file_name, c.log_type, c.lidar_type, c.damaged(), c.whole_part(), MSG_WARM, c.said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedFiles, testing::ValuesIn(kDamaged));
@@ -409,8 +411,7 @@ TEST_P(UnreadableCaptures, AreSaidToBeUnreadableAndNotPlayed)
     EXPECT_TRUE(rec.frames.empty());
     ASSERT_EQ(rec.messages.size(), 1u) << "no end report";
     EXPECT_EQ(rec.messages[0].type, MSG_ERROR);
-    EXPECT_EQ(rec.messages[0].text.toStdString(),
-              std::string("The capture file could not be read: ") + c.reason);
+    EXPECT_EQ(rec.messages[0].text.toStdString(), std::string("The capture file could not be read: ") + c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UnreadableCaptures, testing::ValuesIn(kUnreadable));
@@ -441,9 +442,9 @@ struct DumpTail {
     std::function<Bytes()> make;
     size_t records;
     size_t cut;
-    size_t loose;                 // bytes after the last whole record
-    int type = LIDAR_RAXO_E;      // the type that chooses the parser
-    size_t zeroed = 0;            // zeros ending the last whole record that a power cut may have left
+    size_t loose;            // bytes after the last whole record
+    int type = LIDAR_RAXO_E; // the type that chooses the parser
+    size_t zeroed = 0;       // zeros ending the last whole record that a power cut may have left
 };
 
 Bytes two_records()
@@ -488,33 +489,63 @@ Bytes three_ending_in_zeros(size_t own, size_t last)
 const DumpTail kDumpTails[] = {
     {"whole", two_records, 2, 0, 0},
     {"stray bytes after the last record", [] { return plus(two_records(), Bytes(15, 'L')); }, 2, 0, 15},
-    {"a marker fragment", [] { return plus(two_records(), Bytes{'L', 'H', 'L', 'O'}); }, 2, 0, 4},
+    {"a marker fragment",
+     [] {
+         return plus(two_records(), Bytes{'L', 'H', 'L', 'O'});
+     },
+     2, 0, 4},
     {"the marker alone", [] { return plus(two_records(), head_of(make_dump_record(1, Bytes(9, 3)), 7)); }, 2, 7, 7},
     {"a header cut", [] { return plus(two_records(), head_of(make_dump_record(1, Bytes(9, 3)), 19)); }, 2, 19, 19},
-    {"a whole header, its payload cut", [] { return plus(two_records(), head_of(make_dump_record(1, Bytes(9, 3)), 20)); }, 2, 20, 20},
-    {"a payload cut", [] { return plus(two_records(), head_of(make_dump_record(1, Bytes(900, 3)), 500)); }, 2, 500, 500},
+    {"a whole header, its payload cut",
+     [] { return plus(two_records(), head_of(make_dump_record(1, Bytes(9, 3)), 20)); }, 2, 20, 20},
+    {"a payload cut", [] { return plus(two_records(), head_of(make_dump_record(1, Bytes(900, 3)), 500)); }, 2, 500,
+     500},
     {"an empty record at the end", [] { return plus(two_records(), make_dump_record(1, Bytes())); }, 2, 0, 0},
-    {"a marker with a header length too short", [] { return plus(two_records(), with_u16(head_of(make_dump_record(1, Bytes(9, 3)), 19), 6, 0x1000)); }, 2, 0, 19},
+    {"a marker with a header length too short",
+     [] { return plus(two_records(), with_u16(head_of(make_dump_record(1, Bytes(9, 3)), 19), 6, 0x1000)); }, 2, 0, 19},
     // Zeros where the file system never wrote the last blocks.
     {"zeros after the last record", [] { return plus(two_records(), Bytes(4096, 0)); }, 2, 0, 4096},
-    {"zeros from inside a header", [] { return plus(two_records(), plus(head_of(make_dump_record(0, Bytes(9, 3)), 13), Bytes(4000, 0))); }, 2, 0, 4013},
-    {"zeros from inside a header's length", [] { return plus(two_records(), plus(head_of(make_dump_record(0, Bytes(300, 3)), 18), Bytes(4000, 0))); }, 2, 0, 4018},
-    {"zeros from inside a payload", [] { return plus(two_records(), plus(head_of(make_dump_record(4, Bytes(900, 3)), 500), Bytes(4000, 0))); }, 3, 0, 3580, LIDAR_ALG_BOX, 420},
+    {"zeros from inside a header",
+     [] { return plus(two_records(), plus(head_of(make_dump_record(0, Bytes(9, 3)), 13), Bytes(4000, 0))); }, 2, 0,
+     4013},
+    {"zeros from inside a header's length",
+     [] { return plus(two_records(), plus(head_of(make_dump_record(0, Bytes(300, 3)), 18), Bytes(4000, 0))); }, 2, 0,
+     4018},
+    {"zeros from inside a payload",
+     [] { return plus(two_records(), plus(head_of(make_dump_record(4, Bytes(900, 3)), 500), Bytes(4000, 0))); }, 3, 0,
+     3580, LIDAR_ALG_BOX, 420},
     // The last record's payload (130..629) zeros from a block boundary on, to the end of the
     // file or on after it: what a power cut leaves.
-    {"zeros from a block boundary to the last record's end", [] { return zeros_from(plus(two_records(), make_dump_record(4, Bytes(500, 3))), 512); }, 3, 0, 0, LIDAR_ALG_BOX, 118},
-    {"zeros from a block boundary on past the last record", [] { return plus(zeros_from(plus(two_records(), make_dump_record(4, Bytes(500, 3))), 512), Bytes(1000, 0)); }, 3, 0, 1000, LIDAR_ALG_BOX, 118},
+    {"zeros from a block boundary to the last record's end",
+     [] { return zeros_from(plus(two_records(), make_dump_record(4, Bytes(500, 3))), 512); }, 3, 0, 0, LIDAR_ALG_BOX,
+     118},
+    {"zeros from a block boundary on past the last record",
+     [] { return plus(zeros_from(plus(two_records(), make_dump_record(4, Bytes(500, 3))), 512), Bytes(1000, 0)); }, 3,
+     0, 1000, LIDAR_ALG_BOX, 118},
     // A record's own zeros: short of a block boundary, ...
-    {"the last record's own zeros, short of a block boundary", [] { return zeros_from(plus(two_records(), make_dump_record(4, Bytes(500, 3))), 530); }, 3, 0, 0, LIDAR_ALG_BOX, 0},
+    {"the last record's own zeros, short of a block boundary",
+     [] { return zeros_from(plus(two_records(), make_dump_record(4, Bytes(500, 3))), 530); }, 3, 0, 0, LIDAR_ALG_BOX,
+     0},
     // ... or as many as the file's other records of that length end in.
-    {"zeros over a block boundary that each record of its length ends in", [] { return three_ending_in_zeros(150, 150); }, 3, 0, 0, LIDAR_ALG_BOX, 0},
-    {"zeros over a block boundary, more than its kind ends in", [] { return three_ending_in_zeros(100, 150); }, 3, 0, 0, LIDAR_ALG_BOX, 150},
+    {"zeros over a block boundary that each record of its length ends in",
+     [] { return three_ending_in_zeros(150, 150); }, 3, 0, 0, LIDAR_ALG_BOX, 0},
+    {"zeros over a block boundary, more than its kind ends in", [] { return three_ending_in_zeros(100, 150); }, 3, 0, 0,
+     LIDAR_ALG_BOX, 150},
     // A record that ends where the lost blocks begin is whole, its own zeros and all.
-    {"zeros from a block boundary at the last record's end", [] { return plus(make_dump_record(4, payload_ending_in_zeros(492, 10)), Bytes(1000, 0)); }, 1, 0, 1000, LIDAR_ALG_BOX, 0},
-    {"zeros, then a record cut", [] { return plus(two_records(), plus(Bytes(100, 0), head_of(make_dump_record(4, Bytes(900, 3)), 500))); }, 2, 500, 600, LIDAR_ALG_BOX},
-    {"an empty record followed by zeros", [] { return plus(two_records(), plus(make_dump_record(4, Bytes()), Bytes(50, 0))); }, 2, 0, 70},
+    {"zeros from a block boundary at the last record's end",
+     [] { return plus(make_dump_record(4, payload_ending_in_zeros(492, 10)), Bytes(1000, 0)); }, 1, 0, 1000,
+     LIDAR_ALG_BOX, 0},
+    {"zeros, then a record cut",
+     [] { return plus(two_records(), plus(Bytes(100, 0), head_of(make_dump_record(4, Bytes(900, 3)), 500))); }, 2, 500,
+     600, LIDAR_ALG_BOX},
+    {"an empty record followed by zeros",
+     [] { return plus(two_records(), plus(make_dump_record(4, Bytes()), Bytes(50, 0))); }, 2, 0, 70},
     {"nothing but zeros", [] { return Bytes(5000, 0); }, 0, 0, 5000, DUMP_NO_RECORD},
-    {"no record at all", [] { return plus(Bytes{'L', 'H', 'L', 'O', 'G', 'H'}, Bytes(5000, 0x11)); }, 0, 0, 5006, DUMP_NO_RECORD},
+    {"no record at all",
+     [] {
+         return plus(Bytes{'L', 'H', 'L', 'O', 'G', 'H'}, Bytes(5000, 0x11));
+     },
+     0, 0, 5006, DUMP_NO_RECORD},
 };
 
 void PrintTo(const DumpTail &c, std::ostream *os)
@@ -577,8 +608,8 @@ const SoundFile kSoundFiles[] = {
      [] { return pcd_with_nan(1200, 1200, 4, "-nan -nan -nan -nan"); }, [] { return pcd_without_nan(1200, 4); },
      MSG_LOG, R"(The PCD file holds 300 points without a position \(nan\): they are not shown)"},
     {"pcd with NaN in one coordinate", "onenan.pcd", PlaybackProc::LOG_PCD, LIDAR_UNKNOWN,
-     [] { return pcd_with_nan(1200, 1200, 7, "1.5 NaN 2 7"); }, [] { return pcd_without_nan(1200, 7); },
-     MSG_LOG, R"(The PCD file holds 171 points without a position \(nan\): they are not shown)"},
+     [] { return pcd_with_nan(1200, 1200, 7, "1.5 NaN 2 7"); }, [] { return pcd_without_nan(1200, 7); }, MSG_LOG,
+     R"(The PCD file holds 171 points without a position \(nan\): they are not shown)"},
     {"pcd with nan in a column it does not keep", "normals.pcd", PlaybackProc::LOG_PCD, LIDAR_UNKNOWN,
      [] {
          std::string s = "FIELDS x y z intensity normal_x\nPOINTS 600\nDATA ascii\n";
@@ -597,26 +628,25 @@ const SoundFile kSoundFiles[] = {
     // interface's description and stops there. The file is sound.
     {"pcapng on Ethernet, then Linux cooked", "sll.pcapng", PlaybackProc::LOG_PCAPNG, LIDAR_RAXO_E,
      [] { return two_interface_capture({LINK_LINUX_SLL}, 20, false); },
-     [] { return write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, first(scan(), 20))); },
-     MSG_WARM,
+     [] { return write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, first(scan(), 20))); }, MSG_WARM,
      R"(The capture mixes interface types \(Ethernet, then Linux cooked v1\), which the capture )"
      R"(library cannot read: the 20 packets before the second are played)"},
     {"pcapng on Ethernet, then BSD loopback", "null.pcapng", PlaybackProc::LOG_PCAPNG, LIDAR_RAXO_E,
      [] { return two_interface_capture({LINK_NULL}, 25, false); },
-     [] { return write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, first(scan(), 25))); },
-     MSG_WARM,
+     [] { return write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, first(scan(), 25))); }, MSG_WARM,
      R"(The capture mixes interface types \(Ethernet, then BSD loopback\), which the capture )"
      R"(library cannot read: the 25 packets before the second are played)"},
     {"pcapng on two interfaces of other snapshot lengths", "snap.pcapng", PlaybackProc::LOG_PCAPNG, LIDAR_RAXO_E,
-     [] { return two_interface_capture({LINK_ETHERNET, 65535}, 20, false); },
-     [] { return write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, first(scan(), 20))); },
-     MSG_WARM,
+     [] {
+         return two_interface_capture({LINK_ETHERNET, 65535}, 20, false);
+     },
+     [] { return write_pcapng(LINK_ETHERNET, make_udp_frames(LINK_ETHERNET, first(scan(), 20))); }, MSG_WARM,
      R"(The capture mixes interface snapshot lengths \(262144, then 65535 bytes\), which the )"
      R"(capture library cannot read: the 20 packets before the second are played)"},
     // Packets of a device that all end in zeros of their own: the last one's zeros over a block
     // boundary are no sign of a power cut.
-    {"dump whose packets all end in zeros, the last over a block boundary", "ownzeros.dump",
-     PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN, [] { return dump_with_zero_tails(lead_for(150, true), 150, true); },
+    {"dump whose packets all end in zeros, the last over a block boundary", "ownzeros.dump", PlaybackProc::LOG_DUMP,
+     LIDAR_UNKNOWN, [] { return dump_with_zero_tails(lead_for(150, true), 150, true); },
      [] { return dump_with_zero_tails(lead_for(150, false), 150, true); }, MSG_WARM, nullptr},
     // Control: two interfaces alike are read whole, every packet of both in file order.
     {"pcapng on two Ethernet interfaces", "two.pcapng", PlaybackProc::LOG_PCAPNG, LIDAR_RAXO_E,
@@ -660,15 +690,50 @@ struct InterfaceMix {
 };
 
 const InterfaceMix kInterfaceMixes[] = {
-    {"described up front, as dumpcap writes", {LINK_LINUX_SLL}, 20, true, 0, CaptureReader::Mix::LinkType, 1, 113,
+    {"described up front, as dumpcap writes",
+     {LINK_LINUX_SLL},
+     20,
+     true,
+     0,
+     CaptureReader::Mix::LinkType,
+     1,
+     113,
      "an interface has a type 113 different from the type of the first interface"},
-    {"described before its first packet", {LINK_LINUX_SLL}, 20, false, 20, CaptureReader::Mix::LinkType, 1, 113,
+    {"described before its first packet",
+     {LINK_LINUX_SLL},
+     20,
+     false,
+     20,
+     CaptureReader::Mix::LinkType,
+     1,
+     113,
      "an interface has a type 113 different from the type of the first interface"},
-    {"BSD loopback", {LINK_NULL}, 7, false, 7, CaptureReader::Mix::LinkType, 1, 0,
+    {"BSD loopback",
+     {LINK_NULL},
+     7,
+     false,
+     7,
+     CaptureReader::Mix::LinkType,
+     1,
+     0,
      "an interface has a type 0 different from the type of the first interface"},
-    {"raw IP, named as libpcap names it", {LINK_RAW}, 7, false, 7, CaptureReader::Mix::LinkType, 1, 12,
+    {"raw IP, named as libpcap names it",
+     {LINK_RAW},
+     7,
+     false,
+     7,
+     CaptureReader::Mix::LinkType,
+     1,
+     12,
      "an interface has a type 101 different from the type of the first interface"},
-    {"snapshot lengths", {LINK_ETHERNET, 65535}, 3, false, 3, CaptureReader::Mix::SnapshotLength, 262144, 65535,
+    {"snapshot lengths",
+     {LINK_ETHERNET, 65535},
+     3,
+     false,
+     3,
+     CaptureReader::Mix::SnapshotLength,
+     262144,
+     65535,
      "an interface has a snapshot length 65535 different from the snapshot length of the first interface"},
     {"alike", {LINK_ETHERNET}, 3, true, 57, CaptureReader::Mix::None, 0, 0, ""},
 };

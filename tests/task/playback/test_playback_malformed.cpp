@@ -156,8 +156,10 @@ const BadFile kBadFiles[] = {
          return f;
      },
      true},
-    {"pcap of one-byte payloads", "h.pcap", PlaybackProc::LOG_PCAP, LIDAR_RAXO_E, [] { return one_byte_frames_pcap(false); }, true},
-    {"pcap of one-byte frames", "i.pcap", PlaybackProc::LOG_PCAP, LIDAR_VIMO_E, [] { return one_byte_frames_pcap(true); }, true},
+    {"pcap of one-byte payloads", "h.pcap", PlaybackProc::LOG_PCAP, LIDAR_RAXO_E,
+     [] { return one_byte_frames_pcap(false); }, true},
+    {"pcap of one-byte frames", "i.pcap", PlaybackProc::LOG_PCAP, LIDAR_VIMO_E,
+     [] { return one_byte_frames_pcap(true); }, true},
     {"pcap record longer than the file", "j.pcap", PlaybackProc::LOG_PCAP, LIDAR_ALG_BOX, truncated_pcap, true},
     {"pcapng cut off", "k.pcapng", PlaybackProc::LOG_PCAPNG, LIDAR_FENK_U, truncated_pcapng, true},
     {"pcap header only", "l.pcap", PlaybackProc::LOG_PCAP, LIDAR_RAXO_E,
@@ -173,7 +175,8 @@ const BadFile kBadFiles[] = {
     {"pcd binary garbage", "o.pcd", PlaybackProc::LOG_PCD, 0, [] { return Bytes(kSize, 0); }, false},
     {"las with a lying point count", "p.las", PlaybackProc::LOG_LAS, 0, las_lying, false},
     {"las header past the end", "q.las", PlaybackProc::LOG_LAS, 0, las_header_past_end, false},
-    {"fenk-u huge sub-package lengths", "r.raw", PlaybackProc::LOG_RAW, LIDAR_FENK_U, lp_stream_with_huge_lengths, true},
+    {"fenk-u huge sub-package lengths", "r.raw", PlaybackProc::LOG_RAW, LIDAR_FENK_U, lp_stream_with_huge_lengths,
+     true},
     {"raxo packet header at the end", "s.raw", PlaybackProc::LOG_RAW, LIDAR_RAXO_S, raw_raxo_tail, true},
     {"vimo LH frames everywhere", "t.raw", PlaybackProc::LOG_RAW, LIDAR_VIMO_E, raw_lh_everywhere, true},
     {"box LH frames everywhere", "u.raw", PlaybackProc::LOG_RAW, LIDAR_ALG_BOX, raw_lh_everywhere, true},
@@ -183,7 +186,8 @@ const BadFile kBadFiles[] = {
      [] {
          std::vector<Bytes> records;
          for (int k = 0; k < 100; ++k)
-             records.push_back(make_dump_record(LIDAR_FENK_U, Bytes{'L', 'P', 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 0xFF, 0xFF}));
+             records.push_back(
+                 make_dump_record(LIDAR_FENK_U, Bytes{'L', 'P', 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 0xFF, 0xFF}));
          return pad_to(concat(records), kSize, 'L');
      },
      true},

@@ -91,16 +91,14 @@ TEST_P(RaxoIndexGaps, AreReported)
     EXPECT_EQ(drops, GetParam().drops);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RaxoIndexGaps,
-    testing::Values(GapCase{{1, 2, 3, 5}, {"drop package last index: 3 now index:5"}},
-                    // A recording that begins mid-stream: its first packet sets the count.
-                    GapCase{{7, 8, 1, 2}, {}},
-                    GapCase{{291, 292, 293, 294}, {}},
-                    GapCase{{291, 292, 294, 295}, {"drop package last index: 292 now index:294"}},
-                    GapCase{{0, 1, 2}, {}},
-                    GapCase{{65534, 65535, 0, 1}, {"drop package last index: 65535 now index:0"}},
-                    GapCase{{1, 1, 1}, {}}));
+INSTANTIATE_TEST_SUITE_P(Cases, RaxoIndexGaps,
+                         testing::Values(GapCase{{1, 2, 3, 5}, {"drop package last index: 3 now index:5"}},
+                                         // A recording that begins mid-stream: its first packet sets the count.
+                                         GapCase{{7, 8, 1, 2}, {}}, GapCase{{291, 292, 293, 294}, {}},
+                                         GapCase{{291, 292, 294, 295}, {"drop package last index: 292 now index:294"}},
+                                         GapCase{{0, 1, 2}, {}},
+                                         GapCase{{65534, 65535, 0, 1}, {"drop package last index: 65535 now index:0"}},
+                                         GapCase{{1, 1, 1}, {}}));
 
 // ---- Vimo-E ----
 
@@ -116,8 +114,8 @@ VimoPoint vimo(uint32_t range, uint32_t elevation, uint32_t azimuth, uint8_t int
 
 TEST(VimoParser, PackedPolarPointsBecomeCartesian)
 {
-    const auto packet = make_vimo_e_packet(
-        0, {vimo(1000, 0, 123456, 5), vimo(1000, 90000, 0, 6), vimo(2500, 45000, 45000, 7)});
+    const auto packet = make_vimo_e_packet(0, {vimo(1000, 0, 123456, 5), vimo(1000, 90000, 0, 6),
+                                               vimo(2500, 45000, 45000, 7)});
     PlaybackProc proc;
     PlaybackRecorder rec(proc);
     EXPECT_EQ(proc.parse_data_vimo_e(to_list({packet})), 0);
@@ -424,8 +422,7 @@ TEST(FenkUParser, LargePlaneStoresOnly1500Values)
     const auto subs = make_lp_plane(2, 7, 40, 50, lp_u16_content(ramp(2000, 1)), 1000);
     int last = 0;
     for (const Bytes &s : subs)
-        last = decode_lp_packet(int(s.size()), reinterpret_cast<const char *>(s.data()), &plane,
-                                &consumed, nullptr);
+        last = decode_lp_packet(int(s.size()), reinterpret_cast<const char *>(s.data()), &plane, &consumed, nullptr);
     EXPECT_EQ(last, 2);
     EXPECT_EQ(plane.value_count, 2000);
     EXPECT_EQ(plane.planes[0][1499], 1500);
@@ -441,16 +438,14 @@ TEST(FenkUParser, RepliesArePostedWhole)
     PlaybackRecorder rec(proc);
     proc.parse_data_fenk_u(to_list({reply}));
     ASSERT_EQ(rec.texts(MSG_CMD_INFO).size(), 1u);
-    EXPECT_EQ(rec.texts(MSG_CMD_INFO)[0],
-              QByteArray(reinterpret_cast<const char *>(reply.data()), int(reply.size())));
+    EXPECT_EQ(rec.texts(MSG_CMD_INFO)[0], QByteArray(reinterpret_cast<const char *>(reply.data()), int(reply.size())));
 }
 
 // ---- the LP decoder ----
 
 int decode(const Bytes &b, LpPlaneBuffer &plane, int *consumed, char *msg = nullptr)
 {
-    return decode_lp_packet(int(b.size()), reinterpret_cast<const char *>(b.data()), &plane,
-                            consumed, msg);
+    return decode_lp_packet(int(b.size()), reinterpret_cast<const char *>(b.data()), &plane, consumed, msg);
 }
 
 TEST(LpDecoder, DataWithoutHeaderIsRefused)
@@ -542,8 +537,8 @@ TEST(SplitLpStream, RepliesArePostedOnceAndStayOutOfTheList)
     Bytes stream = concat(parts);
     PlaybackProc proc;
     PlaybackRecorder rec(proc);
-    const QList<QByteArray> list =
-        proc.split_lp_stream(reinterpret_cast<const char *>(stream.data()), int(stream.size()));
+    const QList<QByteArray> list = proc.split_lp_stream(reinterpret_cast<const char *>(stream.data()),
+                                                        int(stream.size()));
     EXPECT_EQ(size_t(list.size()), subs);
     ASSERT_EQ(rec.texts(MSG_CMD_INFO).size(), 1u);
     EXPECT_EQ(rec.texts(MSG_CMD_INFO)[0].size(), int(reply.size()));

@@ -221,8 +221,8 @@ PcdRead pcd_in_parts(const std::string &text, size_t part)
 
 std::string pcd_text(size_t lines, size_t count, const char *eol = "\n")
 {
-    std::string s = std::string("# a comment") + eol + "VERSION 0.7" + eol + "FIELDS x y z intensity" + eol +
-                    "POINTS " + std::to_string(count) + eol + "DATA ascii" + eol;
+    std::string s = std::string("# a comment") + eol + "VERSION 0.7" + eol + "FIELDS x y z intensity" + eol + "POINTS "
+                    + std::to_string(count) + eol + "DATA ascii" + eol;
     for (size_t i = 0; i < lines; ++i) {
         if (i % 17 == 5)
             s += std::string("nan nan nan 3") + eol;
@@ -242,7 +242,8 @@ TEST(PcdReader, InPartsReadsWhatTheWholeFileHolds)
 {
     std::string noFinalNewline = pcd_text(120, 120);
     noFinalNewline.pop_back();
-    std::string longLine = "FIELDS x y z intensity\nPOINTS 2\nDATA ascii\n1 2 3 4\n" + std::string(5000, ' ') + "5 6 7 8\n";
+    std::string longLine = "FIELDS x y z intensity\nPOINTS 2\nDATA ascii\n1 2 3 4\n" + std::string(5000, ' ')
+                           + "5 6 7 8\n";
     const struct {
         const char *name;
         std::string text;

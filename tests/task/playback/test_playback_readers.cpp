@@ -51,9 +51,7 @@ bool same_frames(const std::vector<CachedFrame> &a, const std::vector<CachedFram
         if (a[i].progress != b[i].progress || a[i].points.size() != b[i].points.size())
             return false;
         if (!a[i].points.empty()
-            && std::memcmp(a[i].points.data(), b[i].points.data(),
-                           a[i].points.size() * sizeof(UserPointData))
-                   != 0)
+            && std::memcmp(a[i].points.data(), b[i].points.data(), a[i].points.size() * sizeof(UserPointData)) != 0)
             return false;
     }
     return true;
@@ -78,15 +76,13 @@ TEST(LogReader, RaxoDumpOfThirtyPacketsGivesThreeFramesAndTheEndReport)
     proc.recv_playback(QString::fromStdString(path), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
 
     ASSERT_EQ(rec.frames.size(), 4u);
-    const float progress[4] = {float(9 * 100.0 / 30), float(19 * 100.0 / 30),
-                               float(29 * 100.0 / 30), 100.0f};
+    const float progress[4] = {float(9 * 100.0 / 30), float(19 * 100.0 / 30), float(29 * 100.0 / 30), 100.0f};
     for (int f = 0; f < 3; ++f) {
         EXPECT_EQ(rec.frames[f].progress, progress[f]);
         ASSERT_EQ(rec.frames[f].points.size(), 200u);
         for (int k = 0; k < 10; ++k)
             for (int j = 0; j < 20; ++j)
-                expect_same_point(rec.frames[f].points[size_t(20 * k + j)],
-                                  expected_raxo_point(10 * f + k, j));
+                expect_same_point(rec.frames[f].points[size_t(20 * k + j)], expected_raxo_point(10 * f + k, j));
     }
     EXPECT_EQ(rec.frames[3].progress, 100.0f);
     EXPECT_TRUE(rec.frames[3].points.empty());
@@ -307,7 +303,8 @@ TEST(RawReader, BoxBlocksAreCutAtTheirMarkers)
     }
     file.insert(file.begin(), {'L', 'M'});
     file.insert(file.begin() + 2, 111, 0x00); // an "LM" block of 113 bytes before
-    struct Dropped : PlaybackSink {} sink;
+    struct Dropped : PlaybackSink {
+    } sink;
     PacketViews views;
     RawBoxScanner().scan(file.data(), file.size(), 0, true, views, sink);
     std::vector<Bytes> cut;
@@ -348,8 +345,7 @@ TEST(RawReader, UnopenableFileIsReportedWithItsName)
 
 // ---- pcap and pcapng ----
 
-std::vector<Bytes> frames_of(int link, const std::vector<Bytes> &payloads,
-                             const UdpFrameOptions &o = {})
+std::vector<Bytes> frames_of(int link, const std::vector<Bytes> &payloads, const UdpFrameOptions &o = {})
 {
     std::vector<Bytes> frames;
     for (const Bytes &p : payloads)
@@ -390,8 +386,8 @@ TEST_P(SameTraffic, GivesTheFramesOfTheDump)
     const Bytes file = c.pcapng ? write_pcapng(c.link, frames) : write_pcap(c.link, frames);
     PlaybackProc proc;
     PlaybackRecorder rec(proc);
-    EXPECT_TRUE(proc.WiressharkReader(temp_file(c.pcapng ? "t.pcapng" : "t.pcap", file).c_str(),
-                                      c.pcapng, LIDAR_RAXO_E));
+    EXPECT_TRUE(
+        proc.WiressharkReader(temp_file(c.pcapng ? "t.pcapng" : "t.pcap", file).c_str(), c.pcapng, LIDAR_RAXO_E));
     EXPECT_TRUE(same_frames(expected.frames, rec.frames)) << c.name;
     EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(9, 3));
     EXPECT_EQ(rec.lidar_type_report(), QByteArray("1"));
@@ -411,19 +407,18 @@ UdpFrameOptions with_ip_options(int words)
     return o;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, SameTraffic,
-    testing::Values(CaptureCase{"pcap ethernet", LINK_ETHERNET, false, {}},
-                    CaptureCase{"pcapng ethernet", LINK_ETHERNET, true, {}},
-                    CaptureCase{"pcap linux cooked", LINK_LINUX_SLL, false, {}},
-                    CaptureCase{"pcapng linux cooked", LINK_LINUX_SLL, true, {}},
-                    CaptureCase{"pcap linux cooked v2", LINK_LINUX_SLL2, false, {}},
-                    CaptureCase{"pcap bsd loopback", LINK_NULL, false, {}},
-                    CaptureCase{"pcapng openbsd loopback", LINK_LOOP, true, {}},
-                    CaptureCase{"pcap raw ip", LINK_RAW, false, {}},
-                    CaptureCase{"pcapng raw ipv4", LINK_IPV4, true, {}},
-                    CaptureCase{"pcap vlan", LINK_ETHERNET, false, with_vlan(2)},
-                    CaptureCase{"pcapng ip options", LINK_ETHERNET, true, with_ip_options(3)}));
+INSTANTIATE_TEST_SUITE_P(Links, SameTraffic,
+                         testing::Values(CaptureCase{"pcap ethernet", LINK_ETHERNET, false, {}},
+                                         CaptureCase{"pcapng ethernet", LINK_ETHERNET, true, {}},
+                                         CaptureCase{"pcap linux cooked", LINK_LINUX_SLL, false, {}},
+                                         CaptureCase{"pcapng linux cooked", LINK_LINUX_SLL, true, {}},
+                                         CaptureCase{"pcap linux cooked v2", LINK_LINUX_SLL2, false, {}},
+                                         CaptureCase{"pcap bsd loopback", LINK_NULL, false, {}},
+                                         CaptureCase{"pcapng openbsd loopback", LINK_LOOP, true, {}},
+                                         CaptureCase{"pcap raw ip", LINK_RAW, false, {}},
+                                         CaptureCase{"pcapng raw ipv4", LINK_IPV4, true, {}},
+                                         CaptureCase{"pcap vlan", LINK_ETHERNET, false, with_vlan(2)},
+                                         CaptureCase{"pcapng ip options", LINK_ETHERNET, true, with_ip_options(3)}));
 
 TEST(WiressharkReader, FortyTwoBytePacketGivesAnEmptyEntry)
 {
@@ -431,13 +426,12 @@ TEST(WiressharkReader, FortyTwoBytePacketGivesAnEmptyEntry)
     ASSERT_EQ(frames[0].size(), 42u);
     PlaybackProc proc;
     PlaybackRecorder rec(proc);
-    EXPECT_TRUE(proc.WiressharkReader(temp_file("e.pcap", write_pcap(LINK_ETHERNET, frames)).c_str(),
-                                      false, LIDAR_RAXO_E));
+    EXPECT_TRUE(
+        proc.WiressharkReader(temp_file("e.pcap", write_pcap(LINK_ETHERNET, frames)).c_str(), false, LIDAR_RAXO_E));
     EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(2, 1));
 
     CaptureReader reader;
-    ASSERT_TRUE(reader.read_memory(write_pcap(LINK_ETHERNET, frames).data(),
-                                   write_pcap(LINK_ETHERNET, frames).size()));
+    ASSERT_TRUE(reader.read_memory(write_pcap(LINK_ETHERNET, frames).data(), write_pcap(LINK_ETHERNET, frames).size()));
     ASSERT_EQ(reader.payload_count(), 2u);
     EXPECT_EQ(reader.payloads()[0].size, 0u);
 }
@@ -448,8 +442,8 @@ TEST(WiressharkReader, CaptureWithoutFrameEndsGivesOneFinalFrame)
     PlaybackProc proc;
     PlaybackRecorder rec(proc);
     EXPECT_FALSE(proc.WiressharkReader(
-        temp_file("n.pcapng", write_pcapng(LINK_ETHERNET, frames_of(LINK_ETHERNET, packets))).c_str(),
-        true, LIDAR_RAXO_E));
+        temp_file("n.pcapng", write_pcapng(LINK_ETHERNET, frames_of(LINK_ETHERNET, packets))).c_str(), true,
+        LIDAR_RAXO_E));
     ASSERT_EQ(rec.frames.size(), 1u);
     EXPECT_EQ(rec.frames[0].progress, 100.0f);
     EXPECT_EQ(rec.frames[0].points.size(), 15u);
@@ -461,10 +455,8 @@ TEST(WiressharkReader, UnreadableCaptureIsAnErrorNotAnEmptyReport)
 {
     PlaybackProc proc;
     PlaybackRecorder rec(proc);
-    EXPECT_FALSE(proc.WiressharkReader(temp_file("bad.pcap", Bytes(5000, 0x42)).c_str(), false,
-                                       LIDAR_RAXO_E));
-    EXPECT_EQ(rec.texts(MSG_ERROR),
-              std::vector<QByteArray>{"The capture file could not be read: unknown file format"});
+    EXPECT_FALSE(proc.WiressharkReader(temp_file("bad.pcap", Bytes(5000, 0x42)).c_str(), false, LIDAR_RAXO_E));
+    EXPECT_EQ(rec.texts(MSG_ERROR), std::vector<QByteArray>{"The capture file could not be read: unknown file format"});
     EXPECT_TRUE(rec.cache_end_report().isEmpty());
     EXPECT_TRUE(rec.lidar_type_report().isEmpty());
     EXPECT_TRUE(rec.frames.empty());
@@ -495,21 +487,19 @@ TEST_P(RealCaptures, KeepEveryIpv4PacketAndFindNoFrames)
 
     PlaybackProc proc;
     PlaybackRecorder rec(proc);
-    EXPECT_FALSE(proc.WiressharkReader(path.c_str(), std::strstr(c.file, "pcapng") != nullptr,
-                                       LIDAR_RAXO_E));
+    EXPECT_FALSE(proc.WiressharkReader(path.c_str(), std::strstr(c.file, "pcapng") != nullptr, LIDAR_RAXO_E));
     EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(c.ipv4, 0));
     ASSERT_EQ(rec.frames.size(), 1u);
     EXPECT_TRUE(rec.frames[0].points.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TcpdumpCaptures, RealCaptures,
-    testing::Values(RealCapture{"dhcp-rfc4388.pcap", 1, 54, 42},
-                    RealCapture{"forces2.pcap", 113, 75, 75},
-                    RealCapture{"ikev2four.pcap", 0, 21, 21},
-                    RealCapture{"quic_retry.pcap", 0, 23, 0},
-                    RealCapture{"OSPFv2_Capture_FINAL.pcapng", 1, 30, 30},
-                    RealCapture{"of13_ericsson.pcapng", 1, 174, 174}));
+INSTANTIATE_TEST_SUITE_P(TcpdumpCaptures, RealCaptures,
+                         testing::Values(RealCapture{"dhcp-rfc4388.pcap", 1, 54, 42},
+                                         RealCapture{"forces2.pcap", 113, 75, 75},
+                                         RealCapture{"ikev2four.pcap", 0, 21, 21},
+                                         RealCapture{"quic_retry.pcap", 0, 23, 0},
+                                         RealCapture{"OSPFv2_Capture_FINAL.pcapng", 1, 30, 30},
+                                         RealCapture{"of13_ericsson.pcapng", 1, 174, 174}));
 
 // In an Ethernet capture without IP options the payload is the captured bytes from 42 on.
 TEST(RealCaptures, EthernetPayloadsStartAtByte42)
@@ -592,8 +582,8 @@ TEST(MarivexReader, OtherRecordLengthsAreSteppedOver)
     file.push_back(0);
     append(file, make_udpp_record(vimo_128(5)));
     file.push_back(0);
-    const QList<QByteArray> list = PlaybackProc().parse_data_vimo_e_marivex(
-        reinterpret_cast<const char *>(file.data()), int(file.size()));
+    const QList<QByteArray> list = PlaybackProc().parse_data_vimo_e_marivex(reinterpret_cast<const char *>(file.data()),
+                                                                            int(file.size()));
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].size(), 1316);
 }

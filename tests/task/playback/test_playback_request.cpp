@@ -122,9 +122,9 @@ TEST(PlaybackRequest, PacketsThatGiveNoPointsAreSaidSo)
             shown += f.points.empty() ? 0 : 1;
         EXPECT_EQ(shown, c.frames);
         const std::vector<QByteArray> warnings = rec.texts(MSG_WARM);
-        const QByteArray line = "Nothing to play: " + QByteArray::number(int(c.payloads.size())) + " packets (" +
-                                QByteArray::number(qulonglong(file.size())) +
-                                " bytes) were read, and none of them holds LDS-Raxo-E points";
+        const QByteArray line = "Nothing to play: " + QByteArray::number(int(c.payloads.size())) + " packets ("
+                                + QByteArray::number(qulonglong(file.size()))
+                                + " bytes) were read, and none of them holds LDS-Raxo-E points";
         EXPECT_EQ(warnings, c.said ? std::vector<QByteArray>{line} : std::vector<QByteArray>{});
         EXPECT_FALSE(rec.cache_end_report().isEmpty()) << "the end report as ever";
     }
@@ -161,8 +161,7 @@ TEST(PlaybackRequest, ACaptureWithNoPacketReadSaysWhy)
             // Every model the table has, whatever it numbers.
             for (const DeviceModel &m : device_models()) {
                 const int model = m.type;
-                SCOPED_TRACE(std::string(c.name) + (ng ? " pcapng, model " : " pcap, model ") +
-                             std::to_string(model));
+                SCOPED_TRACE(std::string(c.name) + (ng ? " pcapng, model " : " pcap, model ") + std::to_string(model));
                 PlaybackProc proc;
                 PlaybackRecorder rec(proc);
                 proc.recv_playback(QString::fromStdString(path), ng ? PlaybackProc::LOG_PCAPNG : PlaybackProc::LOG_PCAP,
@@ -271,15 +270,13 @@ TEST_P(RequestSize, BoundsAreCheckedBeforeReading)
 }
 
 constexpr off_t kMax = 100LL * 1024 * 1024;
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, RequestSize,
-    testing::Values(SizeCase{0, false, "The playback file is  too small,minmum 4K"},
-                    SizeCase{4096, false, "The playback file is  too small,minmum 4K"},
-                    SizeCase{4097, true, nullptr},
-                    SizeCase{kMax - 1, true, nullptr},
-                    SizeCase{kMax, false, "The playback file is  too large,maximum 100M"},
-                    // Refused from its size alone: reading it would need 8 GB.
-                    SizeCase{8LL << 30, false, "The playback file is  too large,maximum 100M"}));
+INSTANTIATE_TEST_SUITE_P(Bounds, RequestSize,
+                         testing::Values(SizeCase{0, false, "The playback file is  too small,minmum 4K"},
+                                         SizeCase{4096, false, "The playback file is  too small,minmum 4K"},
+                                         SizeCase{4097, true, nullptr}, SizeCase{kMax - 1, true, nullptr},
+                                         SizeCase{kMax, false, "The playback file is  too large,maximum 100M"},
+                                         // Refused from its size alone: reading it would need 8 GB.
+                                         SizeCase{8LL << 30, false, "The playback file is  too large,maximum 100M"}));
 
 TEST(Request, VanishedFileIsRefusedWithoutFinished)
 {
@@ -358,8 +355,8 @@ struct ThreadedWorker {
     void request(const std::string &path)
     {
         QMetaObject::invokeMethod(proc, "recv_playback", Qt::QueuedConnection,
-                                  Q_ARG(QString, QString::fromStdString(path)),
-                                  Q_ARG(int, PlaybackProc::LOG_DUMP), Q_ARG(int, LIDAR_UNKNOWN));
+                                  Q_ARG(QString, QString::fromStdString(path)), Q_ARG(int, PlaybackProc::LOG_DUMP),
+                                  Q_ARG(int, LIDAR_UNKNOWN));
     }
 };
 
@@ -379,12 +376,13 @@ TEST(Leave, StopsTheRequestUnderWay)
     const std::string path = raxo_dump("long.dump", 2000, 2, 10);
     ThreadedWorker w;
     int seen = 0;
-    QObject::connect(w.proc, &PlaybackProc::sig_CacheData, w.proc,
-                     [&w, &seen](const std::vector<UserPointData> &, float) {
-                         if (++seen == 3)
-                             w.proc->leave();
-                     },
-                     Qt::DirectConnection);
+    QObject::connect(
+        w.proc, &PlaybackProc::sig_CacheData, w.proc,
+        [&w, &seen](const std::vector<UserPointData> &, float) {
+            if (++seen == 3)
+                w.proc->leave();
+        },
+        Qt::DirectConnection);
     QSignalSpy finished(w.proc, &PlaybackProc::finished);
     w.request(path);
     ASSERT_TRUE(testsupport::wait_until([&] { return w.passed == 1; }, 20000));
@@ -404,7 +402,8 @@ TEST(Leave, SkipsQueuedRequestsAndPlaysTheNextOne)
     ThreadedWorker w;
     // The worker thread is held until all three are queued, so the order is certain.
     QSemaphore hold;
-    QMetaObject::invokeMethod(w.proc, [&hold] { hold.acquire(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        w.proc, [&hold] { hold.acquire(); }, Qt::QueuedConnection);
     w.request(first);
     w.request(first);
     w.proc->leave();

@@ -44,9 +44,8 @@ struct Probe {
     {
         QObject::connect(&s, &PlaybackSession::frameShown, &context,
                          [this](uint32_t k) { add("shown " + std::to_string(k)), shown.push_back(int(k)); });
-        QObject::connect(&s, &PlaybackSession::progress, &context, [this](uint32_t i, uint32_t c) {
-            add("at " + std::to_string(i) + "/" + std::to_string(c));
-        });
+        QObject::connect(&s, &PlaybackSession::progress, &context,
+                         [this](uint32_t i, uint32_t c) { add("at " + std::to_string(i) + "/" + std::to_string(c)); });
         QObject::connect(&s, &PlaybackSession::runStateChanged, &context,
                          [this](bool run) { add(run ? "run 1" : "run 0"); });
         QObject::connect(&s, &PlaybackSession::ended, &context, [this] { add("end"), ++ends; });
@@ -150,7 +149,8 @@ bool waitCached(Probe &p, const PlaybackSession &s, int n = 1)
 // Whatever the worker was asked before now is done and what it posted has arrived.
 void syncWithWorker(PlaybackSession &s)
 {
-    QMetaObject::invokeMethod(s.worker(), [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        s.worker(), [] {}, Qt::BlockingQueuedConnection);
     testsupport::drain_events();
 }
 
@@ -449,11 +449,16 @@ TEST(PlaybackSession, StepsShowTheFrameTheyArriveAtAndTheLastEndsTheRun)
     feed(s, 11);
     s.setRunning(false);
     const Step steps[] = {
-        {"next", &PlaybackSession::next, 1, false},         {"next", &PlaybackSession::next, 2, false},
-        {"previous", &PlaybackSession::previous, 1, false}, {"first", &PlaybackSession::first, 0, false},
-        {"previous", &PlaybackSession::previous, 0, false}, {"last", &PlaybackSession::last, 10, true},
-        {"next", &PlaybackSession::next, 10, false},        {"previous", &PlaybackSession::previous, 9, false},
-        {"next", &PlaybackSession::next, 10, true},         {"index 4", [](PlaybackSession &x) { x.setIndex(4); }, 4, false},
+        {"next", &PlaybackSession::next, 1, false},
+        {"next", &PlaybackSession::next, 2, false},
+        {"previous", &PlaybackSession::previous, 1, false},
+        {"first", &PlaybackSession::first, 0, false},
+        {"previous", &PlaybackSession::previous, 0, false},
+        {"last", &PlaybackSession::last, 10, true},
+        {"next", &PlaybackSession::next, 10, false},
+        {"previous", &PlaybackSession::previous, 9, false},
+        {"next", &PlaybackSession::next, 10, true},
+        {"index 4", [](PlaybackSession &x) { x.setIndex(4); }, 4, false},
         {"index 30", [](PlaybackSession &x) { x.setIndex(30); }, 10, true},
         {"seek 50", [](PlaybackSession &x) { x.seek(50); }, 5, false},
         {"seek 100", [](PlaybackSession &x) { x.seek(100); }, 10, false},
@@ -825,7 +830,8 @@ TEST(PlaybackSession, DamagedFilesSayWhatIsWrong)
     p.clear();
     s.open(QString::fromStdString(notACapture), PlaybackProc::LOG_PCAP, LIDAR_RAXO_E);
     syncWithWorker(s);
-    EXPECT_EQ(p.texts(MSG_ERROR), std::vector<std::string>({"The capture file could not be read: unknown file format"}));
+    EXPECT_EQ(p.texts(MSG_ERROR),
+              std::vector<std::string>({"The capture file could not be read: unknown file format"}));
     EXPECT_EQ(p.cached, 0) << "no end: the run does not start";
     EXPECT_FALSE(s.isRunning());
     EXPECT_EQ(s.frameCount(), 0u);
@@ -879,4 +885,3 @@ TEST(PlaybackSession, ALiveSessionUsesTheRunStateAloneAndNamesNoFile)
     s.stop();
     EXPECT_FALSE(s.isLive());
 }
-

@@ -30,14 +30,13 @@ protected:
             for (int i = 0; i < 8; ++i) {
                 RaxoPoint p;
                 p.range_cm = 150;
-                p.x = int16_t(300 + 100 * i + k % 7);  // 0.6 .. 2.0 m
+                p.x = int16_t(300 + 100 * i + k % 7);   // 0.6 .. 2.0 m
                 p.y = int16_t(-50 + (k * 8 + i) % 101); // -0.1 .. 0.1 m
-                p.z = -600;                            // -1.2 m
+                p.z = -600;                             // -1.2 m
                 p.intensity = 9;
                 pts.push_back(p);
             }
-            feed(rx, raxo_point_packet(14, uint16_t((k % 90) * 4), 0, pts,
-                                       k == packets - 1 ? RAXO_FRAME_END : 0));
+            feed(rx, raxo_point_packet(14, uint16_t((k % 90) * 4), 0, pts, k == packets - 1 ? RAXO_FRAME_END : 0));
         }
     }
 
@@ -61,8 +60,7 @@ void expect_point(const UserPointData &p, float x, float y, float z, int intensi
 
 TEST_F(RaxoFrames, DisplayModesBeforeAHeightIsKnown)
 {
-    const std::vector<RaxoPoint> pts = {raxo_point(1234, 1000, -250, 3, 200),
-                                            raxo_point(99, -1, 2, -32768, 1)};
+    const std::vector<RaxoPoint> pts = {raxo_point(1234, 1000, -250, 3, 200), raxo_point(99, -1, 2, -32768, 1)};
     const struct {
         int mode;
         size_t points3d;
@@ -209,8 +207,7 @@ TEST_F(RaxoFrames, DebugGridPostedOnlyWhenComplete)
             for (int i = 0; i < n; ++i)
                 pts.push_back(raxo_point(100, 0, 0, 0, uint8_t(i), uint8_t(k)));
             const uint16_t row = uint16_t((k / 90) * rowsPerBlock * (type == 14 ? 2 : 1));
-            feed(rx, raxo_point_packet(type, uint16_t((k % 90) * 4), row, pts,
-                                       k == packets - 1 ? RAXO_FRAME_END : 0));
+            feed(rx, raxo_point_packet(type, uint16_t((k % 90) * 4), row, pts, k == packets - 1 ? RAXO_FRAME_END : 0));
         }
     };
     send_grid(1, 30, 1);
@@ -296,7 +293,7 @@ TEST_F(RaxoFrames, MalformedDatagramsPostNothing)
         {},
         {0x5A},
         {0x5A, 0xA5, 0x00},
-        cut(full, 44),            // header cut short, frame flag and all
+        cut(full, 44), // header cut short, frame flag and all
         cut(full, 21),
         cut(imu3, 57),
         cut(imu2, 45),

@@ -71,11 +71,7 @@ protected:
         ASSERT_TRUE(wait([&] { return posted.count(MSG_RECV_STARTED) == 1; }));
     }
 
-    template <typename F>
-    bool wait(F done, int ms = kWaitMs)
-    {
-        return QTest::qWaitFor(done, ms);
-    }
+    template <typename F> bool wait(F done, int ms = kWaitMs) { return QTest::qWaitFor(done, ms); }
 
     void TearDown() override
     {
@@ -107,17 +103,20 @@ TEST_F(RaxoSession, FramesFromTheSensorAndNothingFromOtherSenders)
 
     FakePeer stranger("127.0.0.3");
     ASSERT_TRUE(stranger.ok());
-    const std::vector<uint8_t> foreign =
-        raxo_point_packet(1, 0, 0, {raxo_point(1, 1, 1, 1, 1), raxo_point(1, 1, 1, 1, 1)}, RAXO_FRAME_END);
+    const std::vector<uint8_t> foreign = raxo_point_packet(1, 0, 0,
+                                                           {raxo_point(1, 1, 1, 1, 1), raxo_point(1, 1, 1, 1, 1)},
+                                                           RAXO_FRAME_END);
     stranger.send_to("127.0.0.1", dataPort, foreign);
 
-    const std::vector<uint8_t> a = raxo_point_packet(
-        1, 8, 2, {raxo_point(1234, 1000, -250, 3, 200), raxo_point(10, -1, 0, 0, 1), raxo_point(0, 0, 0, 0, 0),
-                  raxo_point(65535, 32767, -32768, 1, 255)},
-        0);
-    const std::vector<uint8_t> b =
-        raxo_point_packet(1, 12, 2, {raxo_point(50, 500, 500, -500, 3), raxo_point(0, 0, 0, 0, 0), raxo_point(7, 7, 7, 7, 7)},
-                          RAXO_FRAME_END);
+    const std::vector<uint8_t> a = raxo_point_packet(1, 8, 2,
+                                                     {raxo_point(1234, 1000, -250, 3, 200), raxo_point(10, -1, 0, 0, 1),
+                                                      raxo_point(0, 0, 0, 0, 0),
+                                                      raxo_point(65535, 32767, -32768, 1, 255)},
+                                                     0);
+    const std::vector<uint8_t> b = raxo_point_packet(1, 12, 2,
+                                                     {raxo_point(50, 500, 500, -500, 3), raxo_point(0, 0, 0, 0, 0),
+                                                      raxo_point(7, 7, 7, 7, 7)},
+                                                     RAXO_FRAME_END);
     fake.send_data(a);
     fake.send_data(b);
     // The 2D frame follows the 3D one: wait for both.
@@ -194,7 +193,7 @@ TEST_F(RaxoSession, FirmwareUploadThroughTheWorkQueue)
     fake.send_to_command_socket(make_command_reply(1, {0}));
     ASSERT_TRUE(wait([&] {
         return posted.count(MSG_RUN_STATE, "lidar data reception is ok") == 1
-            && posted.count(MSG_RUN_STATE, "lidar cmd reception is ok") == 1;
+               && posted.count(MSG_RUN_STATE, "lidar cmd reception is ok") == 1;
     }));
 
     const std::vector<uint8_t> firmware = pattern(3000, 1);
@@ -216,7 +215,7 @@ TEST_F(RaxoSession, FirmwareUploadThroughTheWorkQueue)
     fake.send_to_command_socket(make_command_reply(1, {0}));
     ASSERT_TRUE(wait([&] {
         return posted.count(MSG_RUN_STATE, "lidar data reception is ok") == 2
-            && posted.count(MSG_RUN_STATE, "lidar cmd reception is ok") == 2;
+               && posted.count(MSG_RUN_STATE, "lidar cmd reception is ok") == 2;
     }));
 }
 
@@ -337,11 +336,16 @@ TEST_F(RaxoSession, TransferJobsRefuseAScratchFolderOthersCouldReach)
     const std::vector<Case> cases = {
         {"a link to a folder of the user's", [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), folder.c_str()), 0); },
          "it is a symbolic link"},
-        {"open to others", [&] { ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0); ASSERT_EQ(::chmod(folder.c_str(), 0755), 0); },
+        {"open to others",
+         [&] {
+             ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+             ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+         },
          "other users have access to it (mode 0755)"},
         {"a file in its place", [&] { testsupport::write_file(folder, {1}); },
          "something other than a folder stands there"},
-        {"another user's", [&] {
+        {"another user's",
+         [&] {
              ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
              ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
          },
@@ -366,7 +370,8 @@ TEST_F(RaxoSession, TransferJobsRefuseAScratchFolderOthersCouldReach)
         rx->PushCmd(RecvDataProc2::WORK_MODEL_READ);
         ASSERT_TRUE(wait([&] { return posted.count(MSG_ERROR) == errors + 3; }));
         for (const QString words : {"zone write error", "zone read NG", "detect model load NG"}) {
-            EXPECT_EQ(posted.count(MSG_ERROR, (words + ": " + refusal).toLocal8Bit().constData()), 1) << words.toStdString();
+            EXPECT_EQ(posted.count(MSG_ERROR, (words + ": " + refusal).toLocal8Bit().constData()), 1)
+                << words.toStdString();
         }
         EXPECT_TRUE(posted.models.empty());
         EXPECT_TRUE(posted.zoneTables.empty());
@@ -489,8 +494,7 @@ TEST_F(RaxoSession, AJobHandedToAQuietSessionWakesTheLoop)
             job();
         ASSERT_TRUE(wait([&] { return fake.download_requests() == s.reads && int(posted.models.size()) == s.reads; }))
             << "the model read's first frame and its file";
-        ASSERT_TRUE(wait([&] { return posted.count(MSG_FW_MOTOR, "update OK") == s.uploads; }))
-            << "the upload";
+        ASSERT_TRUE(wait([&] { return posted.count(MSG_FW_MOTOR, "update OK") == s.uploads; })) << "the upload";
     }
     EXPECT_EQ(posted.frames.size(), 0u) << "the sensor stayed quiet";
 }

@@ -79,9 +79,7 @@ protected:
     void send_stream(int packets, int points_per_packet, int first = 0)
     {
         for (int k = first; k < first + packets; ++k)
-            ASSERT_GT(fake.send(make_vimo_e_packet(0, stream_packet(k, points_per_packet), 0, 0, 0,
-                                                   uint16_t(k))),
-                      0);
+            ASSERT_GT(fake.send(make_vimo_e_packet(0, stream_packet(k, points_per_packet), 0, 0, 0, uint16_t(k))), 0);
     }
 
     FakeVimo fake;
@@ -94,10 +92,8 @@ TEST_F(VimoSession, OneHundredEightyPacketsMakeOneFrameOfExactPoints)
 {
     send_stream(180, 128);
     // The reception message follows the frame's signal: wait for both.
-    ASSERT_TRUE(wait_until([&] {
-        return probe.frames.size() == 1
-               && probe.count(MSG_RUN_STATE, "lidar data reception is ok") == 1;
-    }));
+    ASSERT_TRUE(wait_until(
+        [&] { return probe.frames.size() == 1 && probe.count(MSG_RUN_STATE, "lidar data reception is ok") == 1; }));
     const std::vector<UserPointData> &f = probe.frames[0];
     ASSERT_EQ(f.size(), 23040u);
     EXPECT_EQ(probe.frame_types[0], LIDAR_VIMO_E);
@@ -126,8 +122,7 @@ TEST_F(VimoSession, ParameterReplyIsCheckedAndPostedOnce)
     const auto params = probe.of_type(MSG_VIMO_PARAM);
     ASSERT_EQ(params.size(), 1u);
     const auto record = FakeVimo::param_record("VIMO0001", "LDS-Vimo-E");
-    EXPECT_EQ(params[0].data, QByteArray(reinterpret_cast<const char *>(record.data()),
-                                         int(record.size())));
+    EXPECT_EQ(params[0].data, QByteArray(reinterpret_cast<const char *>(record.data()), int(record.size())));
     ASSERT_EQ(fake.peer().received_count(), 1u);
     EXPECT_EQ(fake.peer().received()[0].bytes, query);
 
@@ -256,7 +251,7 @@ TEST(VimoReceiver, PortInUseIsReportedAndEndsTheThread)
     ASSERT_TRUE(rx.wait(5000));
     drain_events();
     const std::string line = "listen port open failed: local port " + std::to_string(holder.port())
-                           + " is already in use; another program (or another copy of this one) may hold it";
+                             + " is already in use; another program (or another copy of this one) may hold it";
     ASSERT_EQ(probe.data.size(), 1u) << "no start, no disconnection";
     EXPECT_EQ(probe.data[0].type, MSG_ERROR);
     EXPECT_EQ(probe.data[0].text(), line);
@@ -279,8 +274,7 @@ std::vector<std::string> texts_of(const ReceiverProbe &probe, int type)
 // A session whose host port is the sensor's command port too (the fake holds the same number
 // on 127.0.0.2), or not, with a fast firmware exchange.
 struct FirmwareSession {
-    explicit FirmwareSession(bool same_port)
-        : fake(same_port ? free_udp_port() : 0)
+    explicit FirmwareSession(bool same_port) : fake(same_port ? free_udp_port() : 0)
     {
         host_port = same_port ? fake.port() : free_udp_port();
         fake.set_host("127.0.0.1", host_port);
@@ -346,15 +340,12 @@ TEST(VimoFirmware, UpgradeThroughTheReceiversOwnPortCompletes)
     s.rx.FileUpdate(QString::fromStdString(write_temp_file("vimo.bin", image)), MSG_FW_MOTOR);
     ASSERT_TRUE(s.wait_result(MSG_FW_MOTOR));
     EXPECT_EQ(texts_of(s.probe, MSG_FW_MOTOR),
-              (std::vector<std::string>{"firmware update start", "load firmware file ok",
-                                        "send flash erase", "receive OP_FLASH_ERASE",
-                                        "send OP_WRITE_IAP", "receive OP_WRITE_IAP",
+              (std::vector<std::string>{"firmware update start", "load firmware file ok", "send flash erase",
+                                        "receive OP_FLASH_ERASE", "send OP_WRITE_IAP", "receive OP_WRITE_IAP",
                                         "firmware file update success", "update OK"}));
     ASSERT_TRUE(s.fake.peer().wait_for(5, 30000));
-    EXPECT_EQ(s.fake.firmware_log(),
-              (std::vector<uint32_t>{OP_FLASH_ERASE, 0, 512, OP_WRITE_IAP, OP_UPGRADE_END}));
-    EXPECT_EQ(s.fake.firmware_image(),
-              std::vector<uint8_t>(image.begin() + FW_HEADER_SIZE, image.end()));
+    EXPECT_EQ(s.fake.firmware_log(), (std::vector<uint32_t>{OP_FLASH_ERASE, 0, 512, OP_WRITE_IAP, OP_UPGRADE_END}));
+    EXPECT_EQ(s.fake.firmware_image(), std::vector<uint8_t>(image.begin() + FW_HEADER_SIZE, image.end()));
 
     // After the sensor restarts, reception is reported again.
     EXPECT_TRUE(s.frame_reported_again(2));
@@ -369,14 +360,11 @@ TEST(VimoFirmware, SilentSensorFailsAfterTheResends)
     s.rx.FileUpdate(QString::fromStdString(path), MSG_FW_MCU);
     ASSERT_TRUE(s.wait_result(MSG_FW_MOTOR));
     EXPECT_EQ(texts_of(s.probe, MSG_FW_MOTOR),
-              (std::vector<std::string>{"firmware update start", "load firmware file ok",
-                                        "send flash erase",
-                                        "send cmd more than three times without answering",
-                                        "update NG:"}));
+              (std::vector<std::string>{"firmware update start", "load firmware file ok", "send flash erase",
+                                        "send cmd more than three times without answering", "update NG:"}));
     EXPECT_TRUE(texts_of(s.probe, MSG_FW_MCU).empty()) << "a failure is posted as 8";
     ASSERT_TRUE(s.fake.peer().wait_for(5, 30000));
-    EXPECT_EQ(s.fake.firmware_log(), std::vector<uint32_t>(5, OP_FLASH_ERASE))
-        << "once and four resends";
+    EXPECT_EQ(s.fake.firmware_log(), std::vector<uint32_t>(5, OP_FLASH_ERASE)) << "once and four resends";
 
     // The loop goes on receiving afterwards.
     s.fake.send(FakeVimo::reply(0xFFAC, 1, {'o', 'k', 0, 0}));
@@ -402,8 +390,7 @@ TEST(VimoFirmware, RefusedChunkAndBadImageFail)
         s.rx.FileUpdate(QString::fromStdString(write_temp_file("vimo.bin", image)), MSG_FW_MOTOR);
         ASSERT_TRUE(s.wait_result(MSG_FW_MOTOR));
         EXPECT_EQ(texts_of(s.probe, MSG_FW_MOTOR),
-                  (std::vector<std::string>{"firmware update start",
-                                            "Failed to load firmware upgrade file",
+                  (std::vector<std::string>{"firmware update start", "Failed to load firmware upgrade file",
                                             "update NG:"}));
         EXPECT_TRUE(s.fake.firmware_log().empty());
     }
@@ -417,8 +404,7 @@ TEST(VimoFirmware, McuUpgradeResultIsPostedUnderItsType)
     ASSERT_TRUE(s.wait_result(MSG_FW_MCU));
     EXPECT_EQ(texts_of(s.probe, MSG_FW_MCU), (std::vector<std::string>{"update OK"}));
     ASSERT_TRUE(s.fake.peer().wait_for(4, 30000));
-    EXPECT_EQ(s.fake.firmware_log(),
-              (std::vector<uint32_t>{OP_FLASH_ERASE, 0, OP_WRITE_IAP, OP_UPGRADE_END}));
+    EXPECT_EQ(s.fake.firmware_log(), (std::vector<uint32_t>{OP_FLASH_ERASE, 0, OP_WRITE_IAP, OP_UPGRADE_END}));
 }
 
 // ---- datagram handling, without sockets ----
@@ -546,8 +532,7 @@ TEST(VimoDecoding, FaultReports)
             EXPECT_EQ(p.type, MSG_ERROR);
             texts.push_back(p.text());
         }
-        EXPECT_EQ(texts, (std::vector<std::string>{" mirror :7", " mirror :7", " mirror :7",
-                                                    " main motor:12.5 "}));
+        EXPECT_EQ(texts, (std::vector<std::string>{" mirror :7", " mirror :7", " mirror :7", " main motor:12.5 "}));
     }
     {
         Direct d; // type 0 and 2 packets carry no status

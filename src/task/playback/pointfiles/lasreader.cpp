@@ -37,15 +37,24 @@ std::string LasReader::error_text() const
 std::string LasReader::error_text(LasError error)
 {
     switch (error) {
-    case LasError::None: return "";
-    case LasError::TooShort: return QT_TRANSLATE_NOOP("PointFileReader", "file too short for a LAS header");
-    case LasError::Signature: return QT_TRANSLATE_NOOP("PointFileReader", "not a LAS file (no LASF signature)");
-    case LasError::Compressed: return QT_TRANSLATE_NOOP("PointFileReader", "compressed LAS (LAZ) files are not read");
-    case LasError::Version: return QT_TRANSLATE_NOOP("PointFileReader", "unsupported LAS version");
-    case LasError::HeaderSize: return QT_TRANSLATE_NOOP("PointFileReader", "invalid LAS header size");
-    case LasError::PointFormat: return QT_TRANSLATE_NOOP("PointFileReader", "unsupported LAS point format");
-    case LasError::RecordLength: return QT_TRANSLATE_NOOP("PointFileReader", "LAS point record too short for its format");
-    case LasError::PointOffset: return QT_TRANSLATE_NOOP("PointFileReader", "invalid LAS point data offset");
+    case LasError::None:
+        return "";
+    case LasError::TooShort:
+        return QT_TRANSLATE_NOOP("PointFileReader", "file too short for a LAS header");
+    case LasError::Signature:
+        return QT_TRANSLATE_NOOP("PointFileReader", "not a LAS file (no LASF signature)");
+    case LasError::Compressed:
+        return QT_TRANSLATE_NOOP("PointFileReader", "compressed LAS (LAZ) files are not read");
+    case LasError::Version:
+        return QT_TRANSLATE_NOOP("PointFileReader", "unsupported LAS version");
+    case LasError::HeaderSize:
+        return QT_TRANSLATE_NOOP("PointFileReader", "invalid LAS header size");
+    case LasError::PointFormat:
+        return QT_TRANSLATE_NOOP("PointFileReader", "unsupported LAS point format");
+    case LasError::RecordLength:
+        return QT_TRANSLATE_NOOP("PointFileReader", "LAS point record too short for its format");
+    case LasError::PointOffset:
+        return QT_TRANSLATE_NOOP("PointFileReader", "invalid LAS point data offset");
     }
     return "";
 }

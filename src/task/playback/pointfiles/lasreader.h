@@ -13,14 +13,14 @@
 
 enum class LasError {
     None,
-    TooShort,      // shorter than its public header
-    Signature,     // not "LASF"
-    Compressed,    // LAZ: point data compressed by LASzip
-    Version,       // not a 1.x file
-    HeaderSize,    // header size below 227 or past the end of the file
-    PointFormat,   // point format outside 0..10
-    RecordLength,  // point record shorter than its format's fields
-    PointOffset,   // point data offset inside the header or past the end of the file
+    TooShort,     // shorter than its public header
+    Signature,    // not "LASF"
+    Compressed,   // LAZ: point data compressed by LASzip
+    Version,      // not a 1.x file
+    HeaderSize,   // header size below 227 or past the end of the file
+    PointFormat,  // point format outside 0..10
+    RecordLength, // point record shorter than its format's fields
+    PointOffset,  // point data offset inside the header or past the end of the file
 };
 
 struct LasHeader {
@@ -102,7 +102,7 @@ private:
     bool has_laszip_vlr() const;
 
     const uint8_t *data_ = nullptr;
-    size_t size_ = 0;      // bytes in memory
+    size_t size_ = 0; // bytes in memory
     uint64_t file_size_ = 0;
     LasHeader header_;
     uint64_t available_ = 0;

@@ -37,7 +37,8 @@ bool units_of(const DecimalValue *exact, double position, int decimals, __int128
         }
         return true;
     }
-    const double x = decimals >= 0 ? position * std::pow(10.0, double(decimals)) : position / std::pow(10.0, double(-decimals));
+    const double x = decimals >= 0 ? position * std::pow(10.0, double(decimals))
+                                   : position / std::pow(10.0, double(-decimals));
     if (!(std::fabs(x) < 1.0e37))
         return false;
     *out = __int128(x + std::copysign(0.5, x));
@@ -259,11 +260,16 @@ void put_record(std::vector<uint8_t> &out, const LasRecord &r)
 const char *LasWriter::error_text() const
 {
     switch (error_) {
-    case LasWriteError::None: return "";
-    case LasWriteError::Empty: return "no points to write";
-    case LasWriteError::OutOfRange: return "a coordinate is not a number, or the points are more than a LAS file counts";
-    case LasWriteError::Open: return "cannot create the file";
-    case LasWriteError::Write: return "cannot write the file";
+    case LasWriteError::None:
+        return "";
+    case LasWriteError::Empty:
+        return "no points to write";
+    case LasWriteError::OutOfRange:
+        return "a coordinate is not a number, or the points are more than a LAS file counts";
+    case LasWriteError::Open:
+        return "cannot create the file";
+    case LasWriteError::Write:
+        return "cannot write the file";
     }
     return "";
 }

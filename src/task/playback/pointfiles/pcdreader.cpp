@@ -204,7 +204,7 @@ inline void hold_numbers(UserPointData &p, const uint64_t v[3])
 {
     using u128 = unsigned __int128;
     const u128 low = u128(v[0]) | u128(v[1]) << kNumberBits | u128(v[2]) << (2 * kNumberBits); // bits 0..127
-    const u128 high = u128(v[2]) >> (128 - 2 * kNumberBits);                                     // bits 128..164
+    const u128 high = u128(v[2]) >> (128 - 2 * kNumberBits);                                   // bits 128..164
     uint8_t *r = reinterpret_cast<uint8_t *>(&p);
     std::memcpy(r, &low, 12);
     const uint64_t word = uint64_t(low >> 96) | uint64_t(high) << 32;
@@ -374,9 +374,12 @@ bool read_coordinate(std::string_view t, Coordinate *c, bool *nan)
 const char *PcdReader::error_text() const
 {
     switch (error_) {
-    case Error::None: return "";
-    case Error::NotAscii: return QT_TRANSLATE_NOOP("PointFileReader", "only ASCII PCD data is supported");
-    case Error::InvalidHeader: return QT_TRANSLATE_NOOP("PointFileReader", "invalid PCD header");
+    case Error::None:
+        return "";
+    case Error::NotAscii:
+        return QT_TRANSLATE_NOOP("PointFileReader", "only ASCII PCD data is supported");
+    case Error::InvalidHeader:
+        return QT_TRANSLATE_NOOP("PointFileReader", "invalid PCD header");
     }
     return "";
 }
@@ -440,7 +443,6 @@ private:
     size_t taken_ = 0;
     size_t filled_ = 0;
 };
-
 
 PcdReader::PcdReader() = default;
 

@@ -93,8 +93,8 @@ private:
     // shift, which puts the point's floats and its file's values in their places (see
     // pcdreader.cpp).
     void finish_points();
-    size_t first_ = 0;     // points the sink's frame held before this file's
-    CloudExtent extent_;   // of the points with a position, in double
+    size_t first_ = 0;   // points the sink's frame held before this file's
+    CloudExtent extent_; // of the points with a position, in double
     size_t left_out_ = 0;
     PointShift shift_;
     int decimals_[3] = {-1, -1, -1};

@@ -22,15 +22,19 @@ std::string PcdWriter::header(size_t points, bool wide)
     const std::string n = std::to_string(points);
     return std::string("# .PCD v0.7 - Point Cloud Data file format\n"
                        "VERSION 0.7\n"
-                       "FIELDS x y z intensity\n") +
-           (wide ? "SIZE 8 8 8 2\n" : "SIZE 4 4 4 2\n") +
-           "TYPE F F F U\n"
-           "COUNT 1 1 1 1\n"
-           "WIDTH " + n + "\n"
-           "HEIGHT 1\n"
-           "VIEWPOINT 0 0 0 1 0 0 0\n"
-           "POINTS " + n + "\n"
-           "DATA ascii\n";
+                       "FIELDS x y z intensity\n")
+           + (wide ? "SIZE 8 8 8 2\n" : "SIZE 4 4 4 2\n")
+           + "TYPE F F F U\n"
+             "COUNT 1 1 1 1\n"
+             "WIDTH "
+           + n
+           + "\n"
+             "HEIGHT 1\n"
+             "VIEWPOINT 0 0 0 1 0 0 0\n"
+             "POINTS "
+           + n
+           + "\n"
+             "DATA ascii\n";
 }
 
 namespace {

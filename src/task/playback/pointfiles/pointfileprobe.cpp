@@ -80,7 +80,8 @@ QString probe_las_file(const char *path)
     if (!read_head(path, kHeader, head, file_size))
         return QString();
     const uint64_t wanted = std::min<uint64_t>(LasReader::head_bytes(head.data(), head.size()), file_size);
-    if (wanted > head.size() && !read_head(path, size_t(std::min<uint64_t>(wanted, POINT_FILE_PROBE_BYTES)), head, file_size))
+    if (wanted > head.size()
+        && !read_head(path, size_t(std::min<uint64_t>(wanted, POINT_FILE_PROBE_BYTES)), head, file_size))
         return QString();
     return probe_las_head(head.data(), head.size(), file_size);
 }

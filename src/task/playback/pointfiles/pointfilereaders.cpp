@@ -29,26 +29,25 @@ void say_damage(const PlaybackSink &sink, const PointFileSay &say, const QString
 // Points left out of a file that was read: how many and why, once a file. A shift brings every
 // point of a cloud into the view; what is left out lies absurdly far from the rest (a record of
 // garbage), or has no finite position at all.
-void say_left_out(const PlaybackSink &sink, const PointFileSay &say, size_t not_finite, size_t beyond,
-                  size_t points)
+void say_left_out(const PlaybackSink &sink, const PointFileSay &say, size_t not_finite, size_t beyond, size_t points)
 {
     if (sink.stopped())
         return;
     if (beyond > 0)
-        say(MSG_LOG, QCoreApplication::translate("PointFileReader",
-                                                 "%1 of the file's %2 points lie more than %3 km from the "
-                                                 "middle of its cloud, farther than the view can place: "
-                                                 "they are not shown")
-                         .arg(qulonglong(beyond))
-                         .arg(qulonglong(points))
-                         .arg(QString::number(double(FILE_COORD_LIMIT_M) / 1000.0, 'f', 0)));
+        say(MSG_LOG,
+            QCoreApplication::translate("PointFileReader", "%1 of the file's %2 points lie more than %3 km from the "
+                                                           "middle of its cloud, farther than the view can place: "
+                                                           "they are not shown")
+                .arg(qulonglong(beyond))
+                .arg(qulonglong(points))
+                .arg(QString::number(double(FILE_COORD_LIMIT_M) / 1000.0, 'f', 0)));
     if (not_finite > 0)
-        say(MSG_LOG, QCoreApplication::translate("PointFileReader",
-                                                 "%1 of the file's %2 points have no finite position "
-                                                 "(the LAS header's scale or offset makes them infinite "
-                                                 "or not a number): they are not shown")
-                         .arg(qulonglong(not_finite))
-                         .arg(qulonglong(points)));
+        say(MSG_LOG,
+            QCoreApplication::translate("PointFileReader", "%1 of the file's %2 points have no finite position "
+                                                           "(the LAS header's scale or offset makes them infinite "
+                                                           "or not a number): they are not shown")
+                .arg(qulonglong(not_finite))
+                .arg(qulonglong(points)));
 }
 
 // Until the file's shift is known, a point's x, y and z hold its record's scaled integers bit
@@ -102,8 +101,7 @@ QString point_file_reason(const std::string &reason)
 }
 
 // The points are read a batch of records at a time, and finished once all of them are in.
-bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say,
-                     PointShift &shift)
+bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say, PointShift &shift)
 {
     if (!in.open(path) || in.size() >= POINT_FILE_MAX_BYTES) {
         QV_TRACE() << "can not open las file: " << path;
@@ -122,8 +120,7 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     LasReader las;
     if (!las.open(head.data(), head.size(), size)) {
         in.close();
-        QV_TRACE() << "can not open las file: " << path << "-"
-                     << QString::fromStdString(las.error_text());
+        QV_TRACE() << "can not open las file: " << path << "-" << QString::fromStdString(las.error_text());
         // Said in the message log as well: a LAZ file or a broken header would otherwise
         // leave the user with a cache that never fills and no reason why.
         say(MSG_ERROR, QCoreApplication::translate("PointFileReader", "can not open las file: %1")
@@ -245,7 +242,8 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     // Records put beside no shift lie where a view places them when the whole cloud does.
     bool beyond = false;
     for (int k = 0; k < 3 && origin_shift && n > 0; ++k)
-        beyond = beyond || !(std::fabs(full.lo[k]) <= FILE_COORD_LIMIT_M && std::fabs(full.hi[k]) <= FILE_COORD_LIMIT_M);
+        beyond = beyond
+                 || !(std::fabs(full.lo[k]) <= FILE_COORD_LIMIT_M && std::fabs(full.hi[k]) <= FILE_COORD_LIMIT_M);
     size_t unfit = beyond ? 1 : 0;
     // Every record of a file whose floats lie near its values keeps them in its point: known
     // from the records' extent, once, rather than point by point.
@@ -296,8 +294,7 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
 }
 
 // Each line parsed as it comes; the points are finished once all of them are in.
-bool read_pcd_points(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say,
-                     PointShift &shift)
+bool read_pcd_points(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say, PointShift &shift)
 {
     if (!in.open(path)) {
         QV_TRACE() << "can not open pcd file:" << path;
@@ -335,10 +332,10 @@ bool read_pcd_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     // Rows without a position ("nan nan nan", as PCL writes the invalid points of a cloud that
     // is not dense) are points of the file all the same: told, but no damage.
     if (pcd.no_position() > 0 && !sink.stopped())
-        say(MSG_LOG, QCoreApplication::translate("PointFileReader",
-                                                 "The PCD file holds %1 points without a position (nan): "
-                                                 "they are not shown")
-                         .arg(qulonglong(pcd.no_position())));
+        say(MSG_LOG,
+            QCoreApplication::translate("PointFileReader", "The PCD file holds %1 points without a position (nan): "
+                                                           "they are not shown")
+                .arg(qulonglong(pcd.no_position())));
     say_left_out(sink, say, 0, pcd.left_out(), pcd.rows() - pcd.no_position());
     if (pcd.rows() < pcd.points_promised())
         say_damage(sink, say,

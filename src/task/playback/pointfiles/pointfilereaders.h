@@ -33,12 +33,10 @@ QString point_file_reason(const std::string &reason);
 
 // True when the file was read, with `shift` the shift of its points (pointshift.h). False when it
 // cannot be opened or is no file of the format: the frame is left untold.
-using PointFileReader = bool (*)(const char *path, FileChunks &in, PlaybackSink &sink,
-                                 const PointFileSay &say, PointShift &shift);
+using PointFileReader = bool (*)(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say,
+                                 PointShift &shift);
 
 // The shift carries the file's grid (its scale and offset), and the digits they give.
-bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say,
-                     PointShift &shift);
+bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say, PointShift &shift);
 // The shift is the reader's (PcdReader::shift).
-bool read_pcd_points(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say,
-                     PointShift &shift);
+bool read_pcd_points(const char *path, FileChunks &in, PlaybackSink &sink, const PointFileSay &say, PointShift &shift);

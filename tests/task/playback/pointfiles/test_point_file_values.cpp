@@ -381,7 +381,8 @@ TEST_P(PcdResolution, IsJudgedFromEveryRow)
         const int32_t xyz[3] = {written.points[i].X, written.points[i].Y, written.points[i].Z};
         std::string line;
         for (int k = 0; k < 3; ++k)
-            line += (k > 0 ? " " : "") + fixed(xyz[k] * written.header.scale[k] + written.header.offset[k], c.decimals[k]);
+            line += (k > 0 ? " " : "")
+                    + fixed(xyz[k] * written.header.scale[k] + written.header.offset[k], c.decimals[k]);
         wrong += line != want[i] ? 1 : 0;
     }
     EXPECT_EQ(wrong, 0) << "LAS snapshot off the file's values";
@@ -393,7 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
         // (Failed returns at the origin beside a survey 1,712 km out: still a millimetre in LAS.)
         PcdCase{"zeros_first", rows_of("0 0 0", 1100) + survey_rows(2000, 3, 636180, 1712234, 1), {3, 3, 3}},
         PcdCase{"nan_first", rows_of("nan nan nan", 1100) + survey_rows(2000, 4, 12, 34, 2), {4, 4, 4}},
-        PcdCase{"centimetres_first", survey_rows(1500, 2, 636000, 1712000, 3) + survey_rows(1500, 3, 636000, 1712000, 4),
+        PcdCase{"centimetres_first",
+                survey_rows(1500, 2, 636000, 1712000, 3) + survey_rows(1500, 3, 636000, 1712000, 4),
                 {3, 3, 3}},
         PcdCase{"an_axis_of_its_own", "1.5 2.25 3\n10.125 4.5 7\n", {3, 2, 0}}),
     [](const testing::TestParamInfo<PcdCase> &info) { return std::string(info.param.name); });
@@ -469,8 +471,10 @@ TEST(PointFileValues, ASnapshotHoldsEveryPointOnItsGrid)
         // Micrometres at 8 to 9 km: 9e9 of them from the origin, a kilometre's spread.
         {"micrometres_at_8_km", survey_rows(500, 6, 8500, 8600, 5), {1e-6, 1e-6, 1e-6}, false},
         // A millimetre survey with failed returns 5,000 km away: centimetres across x.
-        {"failed_returns_5000_km", survey_rows(500, 3, 2445180, 5001234, 6) + "7445180.000 5001234.000 50.000\n",
-         {0.01, 0.001, 0.001}, true},
+        {"failed_returns_5000_km",
+         survey_rows(500, 3, 2445180, 5001234, 6) + "7445180.000 5001234.000 50.000\n",
+         {0.01, 0.001, 0.001},
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

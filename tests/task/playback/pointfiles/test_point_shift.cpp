@@ -283,9 +283,11 @@ TEST(PointShift, ShiftResolutionAndFixedText)
         EXPECT_EQ(s.z, c.shift[2]) << c.at[2];
         EXPECT_EQ(s.file, nullptr);
     }
-    const std::pair<std::pair<double, int>, const char *> texts[] = {
-        {{2445180.12, 2}, "2445180.12"}, {{-98000.25, 3}, "-98000.250"}, {{0.5, 0}, "0"},
-        {{1.25, 1}, "1.2"}, {{5001234.25, 9}, "5001234.250000000"}};
+    const std::pair<std::pair<double, int>, const char *> texts[] = {{{2445180.12, 2}, "2445180.12"},
+                                                                     {{-98000.25, 3}, "-98000.250"},
+                                                                     {{0.5, 0}, "0"},
+                                                                     {{1.25, 1}, "1.2"},
+                                                                     {{5001234.25, 9}, "5001234.250000000"}};
     for (const auto &[in, want] : texts) {
         char buf[FORMAT_FIXED_MAX];
         const std::string got(buf, format_fixed(buf, in.first, in.second));
@@ -353,8 +355,11 @@ std::string pcd_file(const SurveyLas &las, int decimals)
 {
     const std::string n = std::to_string(las.records.size());
     std::string text = "# .PCD v0.7 - Point Cloud Data file format\nVERSION 0.7\nFIELDS x y z intensity\n"
-                       "SIZE 8 8 8 2\nTYPE F F F U\nCOUNT 1 1 1 1\nWIDTH " + n + "\nHEIGHT 1\n"
-                       "VIEWPOINT 0 0 0 1 0 0 0\nPOINTS " + n + "\nDATA ascii\n";
+                       "SIZE 8 8 8 2\nTYPE F F F U\nCOUNT 1 1 1 1\nWIDTH "
+                       + n
+                       + "\nHEIGHT 1\n"
+                         "VIEWPOINT 0 0 0 1 0 0 0\nPOINTS "
+                       + n + "\nDATA ascii\n";
     for (size_t i = 0; i < las.records.size(); ++i)
         text += pcd_line(las, i, decimals) + "\n";
     return text;
@@ -457,18 +462,58 @@ INSTANTIATE_TEST_SUITE_P(
     PointShift, KeptToTheirResolution,
     testing::Values(
         // A millimetre survey 30 km across, its first record at the south-west corner.
-        Kept{"corridor_30km_las", true, {2445180, 5001234, 0}, 15000, {80, 400}, 0.001,
-             {2445000, 5001000, 0}, {{2430180, 4986234, 80}}, 3, 40000},
-        Kept{"corridor_30km_pcd", false, {2445180, 5001234, 0}, 15000, {80, 400}, 0.001,
-             {2445000, 5001000, 0}, {{2430180, 4986234, 80}}, 3, 40000},
+        Kept{"corridor_30km_las",
+             true,
+             {2445180, 5001234, 0},
+             15000,
+             {80, 400},
+             0.001,
+             {2445000, 5001000, 0},
+             {{2430180, 4986234, 80}},
+             3,
+             40000},
+        Kept{"corridor_30km_pcd",
+             false,
+             {2445180, 5001234, 0},
+             15000,
+             {80, 400},
+             0.001,
+             {2445000, 5001000, 0},
+             {{2430180, 4986234, 80}},
+             3,
+             40000},
         // The offset a writer chose off its own centimetre: every coordinate has a third digit.
-        Kept{"offset_off_its_grid_las", true, {636412.5, 1712345.25, 0}, 400, {80, 120}, 0.01,
-             {636000.005, 1712000.005, 0.005}, {}, 3, 3000},
+        Kept{"offset_off_its_grid_las",
+             true,
+             {636412.5, 1712345.25, 0},
+             400,
+             {80, 120},
+             0.01,
+             {636000.005, 1712000.005, 0.005},
+             {},
+             3,
+             3000},
         // A failed return at the origin before a survey 2,445 km out.
-        Kept{"stray_at_origin_las", true, {2445180, 5001234, 0}, 200, {100, 300}, 0.01, {0, 0, 0},
-             {{0, 0, 0}}, 2, 10000},
-        Kept{"stray_at_origin_pcd", false, {2445180, 5001234, 0}, 200, {100, 300}, 0.01, {0, 0, 0},
-             {{0, 0, 0}}, 2, 10000},
+        Kept{"stray_at_origin_las",
+             true,
+             {2445180, 5001234, 0},
+             200,
+             {100, 300},
+             0.01,
+             {0, 0, 0},
+             {{0, 0, 0}},
+             2,
+             10000},
+        Kept{"stray_at_origin_pcd",
+             false,
+             {2445180, 5001234, 0},
+             200,
+             {100, 300},
+             0.01,
+             {0, 0, 0},
+             {{0, 0, 0}},
+             2,
+             10000},
         // Wherever a cloud lies, a shift brings it into view.
         Kept{"a_billion_metres_las", true, {1e9, 1e9, 0}, 200, {0, 50}, 0.01, {1e9, 1e9, 0}, {}, 2, 3000},
         Kept{"a_billion_metres_pcd", false, {1e9, 1e9, 0}, 200, {0, 50}, 0.001, {1e9, 1e9, 0}, {}, 3, 3000}),
@@ -664,7 +709,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // A micrometre's scale far from the shift: its records too.
                     WrittenBox{"test1_4", "test1_4.las", {}, {}, true},
                     WrittenBox{"sensor_floats", "", random_frame(-2000.3f, 1999.7f, 5000), {}, false},
-                    WrittenBox{"pcd_far", "", random_frame(-15000.0f, 15000.0f, 5000), pcd_shift(2445000, 5001000), false}),
+                    WrittenBox{"pcd_far", "", random_frame(-15000.0f, 15000.0f, 5000), pcd_shift(2445000, 5001000),
+                               false}),
     [](const testing::TestParamInfo<WrittenBox> &info) { return std::string(info.param.name); });
 
 // Points that are not their file's (a frame from elsewhere with a LAS file's shift) are written

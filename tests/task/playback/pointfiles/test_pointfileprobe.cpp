@@ -73,10 +73,10 @@ std::vector<ProbeCase> probeCases()
          text("FIELDS x y z\nPOINTS 3\nDATA binary_compressed\n" + std::string(40, '\x02')), kNotAscii, 0},
         {"a PCD file without a DATA line", "nodata.pcd", text("FIELDS x y z\nPOINTS 3\n1 2 3\n"), kPcdHeader, 0},
         {"a PCD file without POINTS", "nopoints.pcd", text("FIELDS x y z\nDATA ascii\n1 2 3\n"), kPcdHeader, 0},
-        {"a PCD header without a point", "header.pcd", text("FIELDS x y z\nPOINTS 3\nDATA ascii\n\n\n"),
-         kNoPcdPoint, 0},
-        {"a PCD file whose rows do not parse", "garbage.pcd", text("FIELDS x y z\nPOINTS 2\nDATA ascii\na b c\nd e f\n"),
-         kNoPcdPoint, 0},
+        {"a PCD header without a point", "header.pcd", text("FIELDS x y z\nPOINTS 3\nDATA ascii\n\n\n"), kNoPcdPoint,
+         0},
+        {"a PCD file whose rows do not parse", "garbage.pcd",
+         text("FIELDS x y z\nPOINTS 2\nDATA ascii\na b c\nd e f\n"), kNoPcdPoint, 0},
         {"an empty PCD file", "empty.pcd", Bytes(), kPcdHeader, 0},
         // The probe reads a part at a time: a first line longer than a part, and a first point
         // behind many parts' worth of blank lines.
@@ -105,9 +105,11 @@ TEST(PointFileProbe, TellsFromTheHeadWhatTheReaderPlays)
         // Whatever its size: most are far below the packet files' floor.
         EXPECT_FALSE(proc.refuseBySize(qint64(c.bytes.size()), logtype));
         EXPECT_EQ(proc.refusePointFile(QString::fromStdString(path), logtype), c.refusal != nullptr);
-        const QString said = logtype == PlaybackProc::LOG_LAS ? probe_las_file(path.c_str()) : probe_pcd_file(path.c_str());
+        const QString said = logtype == PlaybackProc::LOG_LAS ? probe_las_file(path.c_str())
+                                                              : probe_pcd_file(path.c_str());
         EXPECT_EQ(said.toStdString(), c.refusal != nullptr ? c.refusal : "");
-        EXPECT_EQ(rec.texts(MSG_ERROR), c.refusal != nullptr ? std::vector<QByteArray>{c.refusal} : std::vector<QByteArray>{});
+        EXPECT_EQ(rec.texts(MSG_ERROR),
+                  c.refusal != nullptr ? std::vector<QByteArray>{c.refusal} : std::vector<QByteArray>{});
 
         // The request, as the worker runs it.
         rec.clear();

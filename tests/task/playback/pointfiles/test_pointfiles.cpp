@@ -48,8 +48,7 @@ std::string read_text(const std::string &path)
 
 TEST(LasWriter, ThreePointFileIsByteExact)
 {
-    const PointFrame frame = {pt(1.5f, 0.0f, -3.0f, 10), pt(-1.0f, 5.0f, 0.0f, 65535),
-                              pt(2.0f, 2.5f, -0.25f, 0)};
+    const PointFrame frame = {pt(1.5f, 0.0f, -3.0f, 10), pt(-1.0f, 5.0f, 0.0f, 65535), pt(2.0f, 2.5f, -0.25f, 0)};
     const std::string path = testsupport::make_temp_subdir("las") + "/three.las";
     PlaybackProc proc;
     ASSERT_TRUE(proc.LASWriter(path.c_str(), frame));
@@ -106,16 +105,15 @@ TEST_P(LasQuantize, RoundsHalfAwayFromZeroAndRefusesWhatDoesNotFit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LasQuantize,
-    testing::Values(QuantizeCase{1.5, true, 1500000}, QuantizeCase{-1.5, true, -1500000},
-                    QuantizeCase{0.0000026, true, 3}, QuantizeCase{-0.0000026, true, -3},
-                    QuantizeCase{0.0000024, true, 2}, QuantizeCase{-0.0000024, true, -2},
-                    QuantizeCase{2147.483647, true, 2147483647},
-                    QuantizeCase{-2147.483648, true, -2147483647 - 1},
-                    QuantizeCase{2147.4837, false, 0}, QuantizeCase{-2148.0, false, 0},
-                    QuantizeCase{1e30, false, 0}, QuantizeCase{NAN, false, 0},
-                    QuantizeCase{INFINITY, false, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, LasQuantize,
+                         testing::Values(QuantizeCase{1.5, true, 1500000}, QuantizeCase{-1.5, true, -1500000},
+                                         QuantizeCase{0.0000026, true, 3}, QuantizeCase{-0.0000026, true, -3},
+                                         QuantizeCase{0.0000024, true, 2}, QuantizeCase{-0.0000024, true, -2},
+                                         QuantizeCase{2147.483647, true, 2147483647},
+                                         QuantizeCase{-2147.483648, true, -2147483647 - 1},
+                                         QuantizeCase{2147.4837, false, 0}, QuantizeCase{-2148.0, false, 0},
+                                         QuantizeCase{1e30, false, 0}, QuantizeCase{NAN, false, 0},
+                                         QuantizeCase{INFINITY, false, 0}));
 
 // Points a micrometre's integers cannot hold from the origin are written on a grid that holds
 // them (its offset in the middle of the cloud); what no grid holds (a point that is no number) is
@@ -232,14 +230,13 @@ TEST_P(RealLasFiles, ReadTheirPoints)
     EXPECT_EQ(i, c.intensity);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Laspy, RealLasFiles,
-    testing::Values(RealLas{"simple.las", 1065, 637012.24, 849028.31, 431.66, 143},
-                    RealLas{"simple1_1.las", 1065, 637012.24, 849028.31, 431.66, 143},
-                    RealLas{"simple1_3.las", 999, -234935.841, 5800843.145, 265.094, 1},
-                    RealLas{"test1_4.las", 1000, 1694510.387, 1816497.966, 5598.360, 41},
-                    RealLas{"extrabytes.las", 1065, 637012.24, 849028.31, 431.66, 143},
-                    RealLas{"unregistered_extra_bytes.las", 4, 1, 1, 1, 0}));
+INSTANTIATE_TEST_SUITE_P(Laspy, RealLasFiles,
+                         testing::Values(RealLas{"simple.las", 1065, 637012.24, 849028.31, 431.66, 143},
+                                         RealLas{"simple1_1.las", 1065, 637012.24, 849028.31, 431.66, 143},
+                                         RealLas{"simple1_3.las", 999, -234935.841, 5800843.145, 265.094, 1},
+                                         RealLas{"test1_4.las", 1000, 1694510.387, 1816497.966, 5598.360, 41},
+                                         RealLas{"extrabytes.las", 1065, 637012.24, 849028.31, 431.66, 143},
+                                         RealLas{"unregistered_extra_bytes.las", 4, 1, 1, 1, 0}));
 
 TEST(LasReader, LazIsRefusedWithAClearMessage)
 {
@@ -380,9 +377,8 @@ TEST(PcdWriter, ThreePointFileHasTheHeaderAndOneLinePerPoint)
 {
     const std::string path = testsupport::make_temp_subdir("pcd") + "/three.pcd";
     PlaybackProc proc;
-    ASSERT_TRUE(proc.PCDWriter(path.c_str(),
-                               {pt(1.5f, -2.0f, 0.0001f, 7), pt(123456.7f, 0.1f, -0.0f, 300),
-                                pt(1e-5f, 3.14159265f, 1e10f, 65535)}));
+    ASSERT_TRUE(proc.PCDWriter(path.c_str(), {pt(1.5f, -2.0f, 0.0001f, 7), pt(123456.7f, 0.1f, -0.0f, 300),
+                                              pt(1e-5f, 3.14159265f, 1e10f, 65535)}));
     const std::string expected = "# .PCD v0.7 - Point Cloud Data file format\n"
                                  "VERSION 0.7\n"
                                  "FIELDS x y z intensity\n"
@@ -534,12 +530,15 @@ std::vector<std::array<float, 4>> line_points(int n)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PcdReading,
     testing::Values(
-        PcdCase{"no intensity column", "FIELDS x y z\nPOINTS 2\nDATA ascii\n1 2 3\n4 5 6\n", true,
+        PcdCase{"no intensity column",
+                "FIELDS x y z\nPOINTS 2\nDATA ascii\n1 2 3\n4 5 6\n",
+                true,
                 {{1, 2, 3, 0}, {4, 5, 6, 0}}},
-        PcdCase{"columns reordered", "FIELDS intensity z y x\nPOINTS 1\nDATA ascii\n9 3 2 1\n",
-                true, {{1, 2, 3, 9}}},
+        PcdCase{"columns reordered", "FIELDS intensity z y x\nPOINTS 1\nDATA ascii\n9 3 2 1\n", true, {{1, 2, 3, 9}}},
         PcdCase{"other columns dropped",
-                "FIELDS x rgb y z\nPOINTS 1\nDATA ascii\n1 4.2108e+06 2 3\n", true, {{1, 2, 3, 0}}},
+                "FIELDS x rgb y z\nPOINTS 1\nDATA ascii\n1 4.2108e+06 2 3\n",
+                true,
+                {{1, 2, 3, 0}}},
         PcdCase{"count stops the read", kHead + "10\nDATA ascii\n" + lines(12), true, line_points(10)},
         PcdCase{"file ends early", kHead + "10\nDATA ascii\n" + lines(8), true, line_points(8)},
         PcdCase{"binary refused", kHead + "3\nDATA binary\n" + lines(3), false, {}},
@@ -548,37 +547,51 @@ INSTANTIATE_TEST_SUITE_P(
         PcdCase{"POINTS not a number", kHead + "many\nDATA ascii\n" + lines(3), false, {}},
         PcdCase{"no DATA line", kHead + "3\n", false, {}},
         PcdCase{"comment with DATA ascii is a comment",
-                "# DATA ascii\nFIELDS x y z\nPOINTS 1\nDATA ascii\n7 8 9\n", true, {{7, 8, 9, 0}}},
+                "# DATA ascii\nFIELDS x y z\nPOINTS 1\nDATA ascii\n7 8 9\n",
+                true,
+                {{7, 8, 9, 0}}},
         PcdCase{"float intensity truncated and clamped",
-                kHead + "4\nDATA ascii\n0 0 0 12.7\n0 0 0 70000\n0 0 0 -3\n0 0 0 +5\n", true,
+                kHead + "4\nDATA ascii\n0 0 0 12.7\n0 0 0 70000\n0 0 0 -3\n0 0 0 +5\n",
+                true,
                 {{0, 0, 0, 12}, {0, 0, 0, 65535}, {0, 0, 0, 0}, {0, 0, 0, 5}}},
         PcdCase{"bad lines cost their point",
                 kHead + "5\nDATA ascii\n1 1 1 1\n1 x 1 1\n2 2\n3,5 1 1 1\nnan 1 1 1\n\n  \n4 4 4 4\n",
-                true, {{1, 1, 1, 1}, {4, 4, 4, 4}}, 1},
+                true,
+                {{1, 1, 1, 1}, {4, 4, 4, 4}},
+                1},
         PcdCase{"rows without a position are left out",
-                kHead + "4\nDATA ascii\n1 1 1 1\nnan nan nan 0\n-nan -nan -nan nan\n2 2 2 2\n", true,
-                {{1, 1, 1, 1}, {2, 2, 2, 2}}, 2},
+                kHead + "4\nDATA ascii\n1 1 1 1\nnan nan nan 0\n-nan -nan -nan nan\n2 2 2 2\n",
+                true,
+                {{1, 1, 1, 1}, {2, 2, 2, 2}},
+                2},
         PcdCase{"rows without a position count towards POINTS",
-                kHead + "3\nDATA ascii\nnan nan nan 0\n1 1 1 1\n0 NaN 0 0\n5 5 5 5\n", true,
-                {{1, 1, 1, 1}}, 2},
+                kHead + "3\nDATA ascii\nnan nan nan 0\n1 1 1 1\n0 NaN 0 0\n5 5 5 5\n",
+                true,
+                {{1, 1, 1, 1}},
+                2},
         PcdCase{"nan intensity of a placed point is a bad line",
-                kHead + "2\nDATA ascii\n1 1 1 nan\n2 2 2 2\n", true, {{2, 2, 2, 2}}},
+                kHead + "2\nDATA ascii\n1 1 1 nan\n2 2 2 2\n",
+                true,
+                {{2, 2, 2, 2}}},
         PcdCase{"an infinite coordinate is a bad line",
-                kHead + "2\nDATA ascii\ninf 0 0 1\n2 2 2 2\n", true, {{2, 2, 2, 2}}},
+                kHead + "2\nDATA ascii\ninf 0 0 1\n2 2 2 2\n",
+                true,
+                {{2, 2, 2, 2}}},
         PcdCase{"nan in a column not kept",
-                "FIELDS x y z normal_x\nPOINTS 2\nDATA ascii\n1 2 3 nan\n4 5 6 0.5\n", true,
+                "FIELDS x y z normal_x\nPOINTS 2\nDATA ascii\n1 2 3 nan\n4 5 6 0.5\n",
+                true,
                 {{1, 2, 3, 0}, {4, 5, 6, 0}}},
-        PcdCase{"windows line ends", "FIELDS x y z\r\nPOINTS 1\r\nDATA ascii\r\n1.5 2 3\r\n", true,
-                {{1.5f, 2, 3, 0}}},
+        PcdCase{"windows line ends", "FIELDS x y z\r\nPOINTS 1\r\nDATA ascii\r\n1.5 2 3\r\n", true, {{1.5f, 2, 3, 0}}},
         // The float a text gives, read once: a number whose double lies half-way between two
         // floats (rounded again it would be 1), one below a float's normal range; one a float
         // cannot hold costs its line, as it always did.
         PcdCase{"floats of the text itself",
                 "FIELDS x y z\nPOINTS 3\nDATA ascii\n1.0000000596046448 -1.0000000596046448 0\n1e-40 0 0\n"
                 "1e-50 0 0\n",
-                true, {{1.00000012f, -1.00000012f, 0, 0}, {1e-40f, 0, 0, 0}}},
-        PcdCase{"huge count does not size the frame", kHead + "2000000000\nDATA ascii\n1 2 3 4\n",
-                true, {{1, 2, 3, 4}}}));
+                true,
+                {{1.00000012f, -1.00000012f, 0, 0}, {1e-40f, 0, 0, 0}}},
+        PcdCase{
+            "huge count does not size the frame", kHead + "2000000000\nDATA ascii\n1 2 3 4\n", true, {{1, 2, 3, 4}}}));
 
 // ---- numbers in the C locale whatever the user's ----
 
@@ -631,10 +644,15 @@ TEST(NumberFormat, MatchesPrintfG)
 {
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     std::setlocale(LC_NUMERIC, "C");
-    const float fixed[] = {0.0f, -0.0f, 1.0f, -1.0f, 1.5f, 0.1f, 0.0001f, 0.00001f, 0.000123456f,
-                           123456.0f, 999999.0f, 999999.5f, 9999995.0f, 1e6f, 1e-5f, 99999.95f,
-                           0.30000001f, 2147.4836f, 3.4028235e38f, -3.4028235e38f, 1.17549435e-38f,
-                           1.4e-45f, 16777216.0f, 0.00009999995f, INFINITY, -INFINITY, NAN};
+    const float fixed[] = {0.0f,          -0.0f,          1.0f,
+                           -1.0f,         1.5f,           0.1f,
+                           0.0001f,       0.00001f,       0.000123456f,
+                           123456.0f,     999999.0f,      999999.5f,
+                           9999995.0f,    1e6f,           1e-5f,
+                           99999.95f,     0.30000001f,    2147.4836f,
+                           3.4028235e38f, -3.4028235e38f, 1.17549435e-38f,
+                           1.4e-45f,      16777216.0f,    0.00009999995f,
+                           INFINITY,      -INFINITY,      NAN};
     for (float v : fixed)
         EXPECT_EQ(fast_g(v), printf_g(v)) << printf_g(v);
     std::mt19937 rng(12345);
