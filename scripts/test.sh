@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: inside a network namespace of its own
-# (loopback only, multicast routed to lo, so the heartbeat group is real and nothing leaves the
-# machine), under one Xvfb, with a private TMPDIR.
+# Installs what is missing, checks the sources' layout (scripts/format.sh --check), builds, and
+# runs every test: inside a network namespace of its own (loopback only, multicast routed to lo,
+# so the heartbeat group is real and nothing leaves the machine), under one Xvfb, with a private
+# TMPDIR.
 #   SANITIZE=1  builds with ASan+UBSan in build-asan/ and runs the same suite.
 #   TSAN=1      builds with ThreadSanitizer in build-tsan/ and runs the tests labelled "tsan"
 #               (the detector's threads). Qt's queued signals pass through a Qt that is not
@@ -15,6 +16,8 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" != "--inside" ]; then
     source scripts/deps.sh
     qv_install_deps
+    # Every source laid out as .clang-format says, before anything is built.
+    bash scripts/format.sh --check
     if [ "${SANITIZE:-0}" = "1" ]; then
         qv_build build-asan -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQV_BUILD_BENCH=OFF
     elif [ "${TSAN:-0}" = "1" ]; then
