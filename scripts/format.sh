@@ -18,12 +18,20 @@ if [ -z "$formatter" ]; then
     exit 2
 fi
 
-# The project's sources as git knows them; outside a checkout, every source below the tree.
+# The project's sources as git knows them, new ones not yet added included (what it ignores
+# left out); outside a checkout, every source below the tree.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
+    mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | sort -u)
 else
     mapfile -t files < <(find src tests bench fuzz scripts -name '*.cpp' -o -name '*.h' | sort)
 fi
+
+# A file deleted but not yet staged is not a source any more.
+present=()
+for f in "${files[@]}"; do
+    [ -f "$f" ] && present+=("$f")
+done
+files=("${present[@]}")
 
 if [ "${1:-}" = "--check" ]; then
     # Each file on its own, the cores sharing them: the names of those that differ.

@@ -24,12 +24,14 @@
 //   also a SidePage value with its row (modellayout.h, modellayout.cpp: its button) and a page
 //   of the side stack in the window's form, at that value's place (mainwindow.ui);
 // - its page (.h, .cpp, .ui, in src's CMake list): a ParametersPage (parameterspage.h) with the
-//   signals sig_sendcmd and sig_upgrade, which the window wires to the session itself, and its
-//   texts in both translations.
+//   signals sig_sendcmd and sig_upgrade, which the window wires to the session itself, its
+//   texts in both translations, and a line that makes it alone for the form-fit test
+//   (tests/app/test_form_fit.cpp), which its form's widths are checked on.
 // A table whose row is missing, a row that leaves out its name, wire name or page, or a device's
 // row without its receiver, reply reader, scan or parser does not build; the tests go through
-// the tables, so the new model is in every one of them (its page's texts in both languages, its
-// page's commands sent for it).
+// the tables, so the new model is in every one of them (every text of the program in both
+// languages, its page's commands sent for it, its page among the forms fitted). Its receiver
+// tags what it posts and records with the model of the row that made it (lidartype).
 //
 // Beside the tables, a family is named where a thing is its own by what it is: the algorithm
 // box's start (its configurator asks for a box session), the Raxo page's object tools, and the

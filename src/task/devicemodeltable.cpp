@@ -61,19 +61,14 @@ template <typename Receiver> void init_receiver(Receiver &r, const SessionTarget
     r.init(t.localPort, t.ip, t.port);
 }
 
-template <typename Receiver> SensorReceiver *make_receiver(uint8_t, const SessionTarget &t)
+// A receiver tags its frames and records with the model of the row that made it (the Raxo
+// receiver serves both Raxo models), never with a family's number of its own.
+template <typename Receiver> SensorReceiver *make_receiver(uint8_t type, const SessionTarget &t)
 {
     auto *r = new Receiver;
+    r->lidartype = type;
     r->setBindAddress(t.bindAddress);
     init_receiver(*r, t);
-    return r;
-}
-
-// The Raxo receiver serves both Raxo models and tags its frames with the one it runs for.
-SensorReceiver *make_raxo(uint8_t type, const SessionTarget &t)
-{
-    auto *r = static_cast<RecvDataProc2 *>(make_receiver<RecvDataProc2>(type, t));
-    r->lidartype = type;
     return r;
 }
 
@@ -263,7 +258,7 @@ constexpr DeviceModel fenk_u()
 constexpr DeviceModel raxo_family(LidarType type, const char *name)
 {
     DeviceModel m(type, name, DeviceModel::Wire::Named);
-    m.makeReceiver = make_raxo;
+    m.makeReceiver = make_receiver<RecvDataProc2>;
     m.repeatStop = true;
     m.startQueries = raxo_queries;
     m.makeReplies = raxo_replies;

@@ -388,6 +388,7 @@ TEST_P(FormFit, EveryWindowHasATitleOfItsOwn)
         const QString title = form->windowTitle();
         EXPECT_FALSE(title.isEmpty()) << f.name;
         EXPECT_FALSE(generic.contains(title)) << f.name << ": " << title.toStdString();
+        EXPECT_NE(title, QString(form->metaObject()->className())) << f.name << ": the designer's class name";
         if (language_ == "English")
             EXPECT_FALSE(testsupport::has_cjk(title)) << f.name << ": " << title.toStdString();
         else

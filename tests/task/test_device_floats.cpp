@@ -151,6 +151,10 @@ PacketViews viewsOf(const std::vector<std::vector<uint8_t>> &datagrams)
     return v;
 }
 
+// A receiver tags its frames with the model it is given (its row's), not with a number of its
+// family's: a number no family has shows which it used.
+constexpr int kGivenModel = 77;
+
 } // namespace
 
 TEST(DeviceFloats, TheCheckItself)
@@ -216,6 +220,7 @@ TEST(DeviceFloats, BoxPointsAndObjectsThroughTheReceiver)
     RecvBoxDataProc rx;
     rx.setBindAddress("127.0.0.1");
     rx.init(FakeBox::kPort, "127.0.0.2", FakeBox::kPort);
+    rx.lidartype = kGivenModel;
     ReceiverProbe probe;
     probe.watch(&rx);
     rx.start();
@@ -255,6 +260,7 @@ TEST(DeviceFloats, BoxPointsAndObjectsThroughTheReceiver)
             ids.push_back(box_object_id(o));
         EXPECT_EQ(ids, expected) << kAxis[axis];
     }
+    EXPECT_EQ(probe.frame_types, std::vector<int>(6, kGivenModel));
     rx.stop();
     EXPECT_TRUE(rx.wait(5000));
     drain_events();
@@ -269,6 +275,7 @@ TEST(DeviceFloats, FenkUPointsThroughTheReceiver)
     RecvDataProc rx;
     rx.init(QString::fromStdString(fake.ip()), fake.port(), hostPort);
     rx.setBindAddress("127.0.0.1");
+    rx.lidartype = kGivenModel;
     QObject context;
     FenkPosted posted;
     collect(&rx, &context, &posted);
@@ -282,6 +289,7 @@ TEST(DeviceFloats, FenkUPointsThroughTheReceiver)
         ASSERT_TRUE(wait_until([&] { return posted.frames.size() == size_t(axis + 1); }));
         EXPECT_EQ(fenkKinds(posted.frames.back(), axis), shownKinds()) << kAxis[axis];
     }
+    EXPECT_EQ(posted.frameTypes, std::vector<int>(3, kGivenModel));
     rx.stop();
     EXPECT_TRUE(rx.wait(5000));
     QCoreApplication::processEvents();

@@ -136,7 +136,7 @@ TEST(DeviceModels, StartQueries)
 }
 
 // Each model's row makes its own receiver, bound and addressed as the row's target says, not
-// started.
+// started, and tagging what it posts and records with the row's model.
 TEST(DeviceModels, ReceiversAreMadeNotStarted)
 {
     const SessionTarget target{"127.0.0.2", 2368, 2369, "127.0.0.1"};
@@ -145,6 +145,7 @@ TEST(DeviceModels, ReceiversAreMadeNotStarted)
         std::unique_ptr<SensorReceiver> r(m.makeReceiver(m.type, target));
         ASSERT_NE(r, nullptr) << m.name;
         EXPECT_FALSE(r->isRunning()) << m.name;
+        EXPECT_EQ(r->lidartype, m.type) << m.name << ": its frames and records carry its row's model";
     }
 }
 

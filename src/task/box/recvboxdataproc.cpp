@@ -41,7 +41,10 @@ QByteArray payload_hex(const PendingCmd &c)
 
 } // namespace
 
-RecvBoxDataProc::RecvBoxDataProc(QObject *parent) : DatagramReceiver(parent) {}
+RecvBoxDataProc::RecvBoxDataProc(QObject *parent) : DatagramReceiver(parent)
+{
+    lidartype = LIDAR_ALG_BOX;
+}
 
 RecvBoxDataProc::~RecvBoxDataProc()
 {
@@ -189,7 +192,7 @@ void RecvBoxDataProc::ParseDatagram(const uint8_t *data, size_t length)
     if (data == nullptr || length < 2)
         return;
     if (box_is_lhab(data, length)) {
-        log_dump_record(0, data, length, LIDAR_ALG_BOX);
+        log_dump_record(0, data, length, lidartype);
         handleLhab(data, length);
     } else if (data[0] == 'L' && data[1] == 'H') {
         handleReply(data, length);
@@ -237,7 +240,7 @@ void RecvBoxDataProc::handleLhab(const uint8_t *data, size_t length)
     if (h.frame_flag != BOX_FRAME_END)
         return;
     overflowing_ = false;
-    emit sig_framedata(show_objects_.load() ? objects_ : points_, LIDAR_ALG_BOX);
+    emit sig_framedata(show_objects_.load() ? objects_ : points_, lidartype);
     if (h.upload_type == BOX_UPLOAD_OBJECTS && h.count == 0 && h.clean_word == 0)
         replace({kCacheClean, 0, QByteArray()});
     if (int(h.upload_type) != last_upload_type_) {

@@ -34,6 +34,7 @@ RecvDataProc::RecvDataProc(QObject *parent)
                                     },
                                     [this] { return uploadSock_; })
 {
+    lidartype = LIDAR_FENK_U;
 }
 
 RecvDataProc::~RecvDataProc()
@@ -214,7 +215,7 @@ void RecvDataProc::processDatagram(const uint8_t *buf, size_t len)
     const int r = ParsePacket(buf, len);
     if (r >= 1 && r <= 5) {
         if (r >= wantedDataType()) {
-            emit sig_framedata(buildPoints(store_.count), LIDAR_FENK_U);
+            emit sig_framedata(buildPoints(store_.count), lidartype);
             if (dataOk_.exchange(1) == 0)
                 postText(MSG_RUN_STATE, data_reception_notice());
         }
@@ -346,7 +347,7 @@ void RecvDataProc::datagram(int, const uint8_t *data, size_t size)
     }
     if (size == 0)
         return;
-    log_dump_record(0, data, size, LIDAR_FENK_U);
+    log_dump_record(0, data, size, lidartype);
     processDatagram(data, size);
 }
 

@@ -35,6 +35,11 @@ public:
     // nested loop and free the queue it is still reading.
     void retire();
 
+    // LidarType of the session: goes with every frame and is the record type of every recorded
+    // datagram. The model's row sets it when it makes the receiver, before start(); a family's
+    // receiver made alone starts as its family's first model.
+    int lidartype = LIDAR_UNKNOWN;
+
     // Queues a firmware upload; false where the family has none.
     virtual bool FileUpdate(QString path, int code)
     {

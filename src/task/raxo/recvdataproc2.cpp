@@ -77,6 +77,7 @@ RecvDataProc2::RecvDataProc2(QObject *parent)
       handoff_([this](FrameHandoff::Batch &b) { postFrames(b); }, 2 * size_t(RAXO_GRID_CELLS), RAXO_GRID_CELLS,
                RAXO_DEBUG_IMAGE_SIZE)
 {
+    lidartype = LIDAR_RAXO_E;
     frame_.bytes.assign(RAXO_DEBUG_IMAGE_SIZE, 0);
 }
 

@@ -64,10 +64,6 @@ public:
     // 127.0.0.1 while a fake sensor holds the same command port on 127.0.0.2.
     void init(int dataPort, QString ip, int cmdPort);
 
-    // LidarType of the session (1 or 2): goes with every frame and is the record type of every
-    // recorded datagram. Set by the session code after init(), before start().
-    int lidartype = LIDAR_RAXO_E;
-
     // Hands a work code to the loop; any thread may call it. A model read asked for while one
     // waits in the queue is the same read: false, nothing is queued.
     bool PushCmd(int code);

@@ -21,6 +21,7 @@ constexpr unsigned kFirstFrame = 1; // the session's first frame: reception is o
 RecvDataProc3::RecvDataProc3(QObject *parent)
     : DatagramReceiver(parent), handoff_([this](FrameHandoff::Batch &b) { postFrame(b); }, kFrameCapacity, 0, 0)
 {
+    lidartype = LIDAR_VIMO_E;
 }
 
 RecvDataProc3::~RecvDataProc3()
@@ -108,7 +109,7 @@ void RecvDataProc3::handlePointPacket(const uint8_t *data, size_t length)
 
 void RecvDataProc3::postFrame(FrameHandoff::Batch &b)
 {
-    emit sig_framedata(b.frames[0], LIDAR_VIMO_E);
+    emit sig_framedata(b.frames[0], lidartype);
     if (b.flags & kFirstFrame)
         postText(MSG_RUN_STATE, data_reception_notice());
 }
@@ -184,7 +185,7 @@ void RecvDataProc3::starting()
 
 void RecvDataProc3::datagram(int, const uint8_t *data, size_t size)
 {
-    log_dump_record(0, data, size, LIDAR_VIMO_E);
+    log_dump_record(0, data, size, lidartype);
     ParseDatagram(data, size);
 }
 
