@@ -343,7 +343,12 @@ constexpr bool device_rows_whole()
     }
     return true;
 }
+// Under UndefinedBehaviorSanitizer GCC does not take the address of a function defined elsewhere
+// as known not to be null at compile time; that build checks the rows as its tests run
+// (DeviceModels.DeviceRowsAreWhole).
+#ifndef QV_UBSAN
 static_assert(device_rows_whole(), "a device's row names its receiver, reply reader, answers, scan and parser");
+#endif
 
 } // namespace
 

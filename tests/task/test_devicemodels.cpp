@@ -135,6 +135,21 @@ TEST(DeviceModels, StartQueries)
     EXPECT_EQ(device_model(LIDAR_ALG_BOX).startQueries, nullptr);
 }
 
+// A device's row names its receiver, reply reader, answers, scan and parser (the build checks
+// it too, but for the sanitizer build).
+TEST(DeviceModels, DeviceRowsAreWhole)
+{
+    for (const DeviceModel &m : device_models()) {
+        if (m.type == LIDAR_UNKNOWN)
+            continue;
+        EXPECT_NE(m.makeReceiver, nullptr) << m.name;
+        EXPECT_NE(m.makeReplies, nullptr) << m.name;
+        EXPECT_NE(m.answerOf, nullptr) << m.name;
+        EXPECT_NE(m.rawScanner, nullptr) << m.name;
+        EXPECT_NE(m.makeParser, nullptr) << m.name;
+    }
+}
+
 // Each model's row makes its own receiver, bound and addressed as the row's target says, not
 // started, and tagging what it posts and records with the row's model.
 TEST(DeviceModels, ReceiversAreMadeNotStarted)
