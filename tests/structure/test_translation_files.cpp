@@ -5,12 +5,12 @@
 // fails here, naming each, whichever table or list it was added through.
 
 #include "testsupport.h"
+#include "widgettexts.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -72,12 +72,6 @@ Messages read_ts(const QString &path)
     return out;
 }
 
-bool has_chinese(const QString &s)
-{
-    static const QRegularExpression kHan("[\\x{4e00}-\\x{9fff}]");
-    return kHan.match(s).hasMatch();
-}
-
 } // namespace
 
 TEST(TranslationFiles, EveryTextOfTheProgramIsTranslated)
@@ -98,7 +92,7 @@ TEST(TranslationFiles, EveryTextOfTheProgramIsTranslated)
     for (const auto &t : texts) {
         const QString &context = t.first.first;
         const QString &source = t.first.second;
-        const bool toEnglish = has_chinese(source);
+        const bool toEnglish = testsupport::has_cjk(source);
         const Messages &into = toEnglish ? english : chinese;
         const char *file = toEnglish ? "English.ts" : "Chinese.ts";
         const auto it = into.find(t.first);
