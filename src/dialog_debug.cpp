@@ -60,19 +60,25 @@ void Dialog_Debug::showImage(QByteArray grid)
     ui->lb_intensity->setScaledContents(true);
 }
 
-void Dialog_Debug::showStatistics(int count, FeaturePoints stats, const PointShift &shift)
+void Dialog_Debug::showStatistics(int count, FeaturePoints stats, const PointShift &shift, const DecimalStats *exact)
 {
     ui->lb_select_num->setText(QString::number(count));
     const FloatStats series[4] = {stats.x, stats.y, stats.z, stats.intensity};
     QLabel *const counts[4] = {ui->lb_numx, ui->lb_numy, ui->lb_numz, ui->lb_numconf};
     for (int a = 0; a < 4; ++a) {
         const StatOffset offset = stat_offset(shift, a);
-        show_float_stats(currentLabels[a], series[a], offset);
-        counts[a]->setText(QString::number(series[a].count));
+        const bool fromFile = exact != nullptr && a < 3;
+        if (fromFile && exact[a].count > 0) {
+            show_decimal_stats(currentLabels[a], exact[a], offset.decimals);
+            counts[a]->setText(QString::number(qulonglong(exact[a].count)));
+        } else {
+            show_float_stats(currentLabels[a], series[a], offset);
+            counts[a]->setText(QString::number(series[a].count));
+        }
         fold_stat_label(currentLabels[a].min, multiLabels[a].min, FoldMin, testCount, offset);
         fold_stat_label(currentLabels[a].max, multiLabels[a].max, FoldMax, testCount, offset);
         fold_stat_label(currentLabels[a].ave, multiLabels[a].ave, FoldMean, testCount, offset);
-        fold_stat_label(currentLabels[a].sd, multiLabels[a].sd, FoldMean, testCount);
+        fold_stat_label(currentLabels[a].sd, multiLabels[a].sd, FoldMean, testCount, fromFile ? offset : StatOffset());
         show_label_range(multiLabels[a], offset);
     }
     ++testCount;

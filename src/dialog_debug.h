@@ -41,7 +41,10 @@ public:
     // Page 1 for one frame: the record's x, y, z and intensity statistics as the current frame,
     // folded into the multi-frame labels; `count` is the frame's point count before filtering.
     // Positions of points that lie relative to `shift` are shown with it added (statlabels.h).
-    void showStatistics(int count, FeaturePoints stats, const PointShift &shift = PointShift());
+    // A file's points give `exact` (x, y and z from the file's own values), shown instead of the
+    // floats' statistics of those axes.
+    void showStatistics(int count, FeaturePoints stats, const PointShift &shift = PointShift(),
+                        const DecimalStats *exact = nullptr);
 
     // Restarts the multi-frame statistics.
     void clearStatistics();

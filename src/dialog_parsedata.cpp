@@ -77,21 +77,21 @@ void Dialog_ParseData::frameStats(std::vector<UserPointData> points)
     featurePoints.vertical_max = vmax;
 
     const FloatStats series[4] = {featurePoints.x, featurePoints.y, featurePoints.z, featurePoints.intensity};
-    exactExtremes(points);
+    exactStats(points);
     for (int a = 0; a < 4; ++a) {
-        show_float_stats(currentLabels[a], series[a], stat_offset(shift_, a));
-        if (a < 3 && !exactMin_[a].isEmpty()) {
-            currentLabels[a].min->setText(exactMin_[a]);
-            currentLabels[a].max->setText(exactMax_[a]);
-        }
+        if (a < 3 && exact_)
+            show_decimal_stats(currentLabels[a], sums_[a].result(), stat_offset(shift_, a).decimals);
+        else
+            show_float_stats(currentLabels[a], series[a], stat_offset(shift_, a));
     }
 
     if (!debug.isHidden())
         sigmaFilter(points);
 }
 
-void Dialog_ParseData::exactExtremes(const std::vector<UserPointData> &points)
+void Dialog_ParseData::exactStats(const std::vector<UserPointData> &points)
 {
+    exact_ = false;
     for (int a = 0; a < 3; ++a) {
         exactMin_[a].clear();
         exactMax_[a].clear();
@@ -99,37 +99,20 @@ void Dialog_ParseData::exactExtremes(const std::vector<UserPointData> &points)
     if (shift_.file == nullptr || points.empty())
         return;
     const PointValues values(shift_);
-    const float lo[3] = {featurePoints.x.min, featurePoints.y.min, featurePoints.z.min};
-    const float hi[3] = {featurePoints.x.max, featurePoints.y.max, featurePoints.z.max};
-    DecimalValue least[3], most[3];
-    bool foundLo[3] = {false, false, false}, foundHi[3] = {false, false, false};
-    bool all = true;
-    // A float holds many of a far file's values: the extreme among those at the extreme float.
+    for (int a = 0; a < 3; ++a)
+        sums_[a] = DecimalStatsSum(values.decimals(a));
     for (const UserPointData &p : points) {
-        const float f[3] = {p.x, p.y, p.z};
-        if (f[0] != lo[0] && f[0] != hi[0] && f[1] != lo[1] && f[1] != hi[1] && f[2] != lo[2] && f[2] != hi[2])
-            continue;
         DecimalValue v[3];
-        if (!values.values(p, v)) {
-            all = false; // a point the file did not give: its float is all there is
-            continue;
-        }
-        for (int a = 0; a < 3; ++a) {
-            if (f[a] == lo[a] && (!foundLo[a] || compare_decimals(v[a], least[a]) < 0)) {
-                least[a] = v[a];
-                foundLo[a] = true;
-            }
-            if (f[a] == hi[a] && (!foundHi[a] || compare_decimals(v[a], most[a]) > 0)) {
-                most[a] = v[a];
-                foundHi[a] = true;
-            }
-        }
+        if (!values.values(p, v))
+            return; // a point the file did not give: its float is all there is
+        for (int a = 0; a < 3; ++a)
+            sums_[a].add(v[a]);
     }
-    for (int a = 0; a < 3 && all; ++a) {
-        if (!foundLo[a] || !foundHi[a])
-            continue;
-        exactMin_[a] = QString::fromStdString(decimal_text(least[a], values.decimals(a)));
-        exactMax_[a] = QString::fromStdString(decimal_text(most[a], values.decimals(a)));
+    exact_ = true;
+    for (int a = 0; a < 3; ++a) {
+        const DecimalStats s = sums_[a].result();
+        exactMin_[a] = QString::fromStdString(decimal_text(s.min, values.decimals(a)));
+        exactMax_[a] = QString::fromStdString(decimal_text(s.max, values.decimals(a)));
     }
 }
 
@@ -155,7 +138,28 @@ void Dialog_ParseData::sigmaFilter(const std::vector<UserPointData> &points)
     filtered.y = float_stats(kept[1].data(), kept[1].size());
     filtered.z = float_stats(kept[2].data(), kept[2].size());
     filtered.intensity = float_stats(kept[3].data(), kept[3].size());
-    debug.showStatistics(int(points.size()), filtered, shift_);
+    if (!exact_) {
+        debug.showStatistics(int(points.size()), filtered, shift_);
+        return;
+    }
+    // A file's points: the band and what passes it from the file's own values.
+    const PointValues values(shift_);
+    DecimalStatsSum passed[3];
+    DecimalStatsSum::Band band[3];
+    for (int a = 0; a < 3; ++a) {
+        passed[a] = DecimalStatsSum(values.decimals(a));
+        band[a] = sums_[a].band(3.0);
+    }
+    for (const UserPointData &p : points) {
+        DecimalValue v[3];
+        if (!values.values(p, v))
+            continue;
+        for (int a = 0; a < 3; ++a)
+            if (band[a].holds(v[a]))
+                passed[a].add(v[a]);
+    }
+    const DecimalStats exact[3] = {passed[0].result(), passed[1].result(), passed[2].result()};
+    debug.showStatistics(int(points.size()), filtered, shift_, exact);
 }
 
 void Dialog_ParseData::updateMultiLabel(QLabel *current, QLabel *multi, int mode, int n)
@@ -172,7 +176,9 @@ void Dialog_ParseData::multiStats()
         fold_stat_label(currentLabels[a].min, multiLabels[a].min, FoldMin, testNum, offset);
         fold_stat_label(currentLabels[a].max, multiLabels[a].max, FoldMax, testNum, offset);
         fold_stat_label(currentLabels[a].ave, multiLabels[a].ave, FoldMean, testNum, offset);
-        fold_stat_label(currentLabels[a].sd, multiLabels[a].sd, FoldMean, testNum);
+        // A file's deviation is a decimal of its own digits too.
+        fold_stat_label(currentLabels[a].sd, multiLabels[a].sd, FoldMean, testNum,
+                        a < 3 && shift_.file != nullptr ? offset : StatOffset());
         show_label_range(multiLabels[a], offset);
     }
 }

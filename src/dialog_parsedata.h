@@ -85,9 +85,10 @@ private slots:
 private:
     void sigmaFilter(const std::vector<UserPointData> &points);
     void applyLimits();
-    // The file's own values of the points at each axis's lowest and highest float (empty for
-    // points that carry none): a far file's floats step by millimetres, its values do not.
-    void exactExtremes(const std::vector<UserPointData> &points);
+    // The statistics of a file's points from the file's own values (none for points that carry
+    // none): a far file's floats step by millimetres, and a double's sum of map coordinates
+    // has noise in the digits a mean shows; its values have neither.
+    void exactStats(const std::vector<UserPointData> &points);
 
     Ui::Dialog_ParseData *ui;
     std::array<StatLabels, 4> currentLabels; // the form's rows, found once
@@ -99,6 +100,8 @@ private:
     Dialog_Debug debug;
     std::vector<float> series[4]; // x, y, z, intensity of the current point set
     std::vector<float> kept[4];   // what passes the 3-sigma filter
-    QString exactMin_[3];         // the file's values at the extremes (exactExtremes)
+    QString exactMin_[3];         // the file's values at the extremes (exactStats)
     QString exactMax_[3];
+    bool exact_ = false;      // the current points are a file's, every one with its values
+    DecimalStatsSum sums_[3]; // ... summed (exactStats)
 };

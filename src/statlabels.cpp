@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -89,22 +90,80 @@ void show_float_stats(const StatLabels &labels, const FloatStats &stats, const S
     labels.sd->setText(stat_text(stats.stddev));
 }
 
+namespace {
+
+// A label's decimal text ("1694379.4776544", "-0.013") as the decimal it shows, every digit.
+bool label_decimal(const QLabel *label, DecimalValue *out)
+{
+    const QByteArray text = label->text().toLatin1();
+    return decimal_from_text(std::string_view(text.constData(), size_t(text.size())), out);
+}
+
+QString decimal_label(const DecimalValue &v, int decimals)
+{
+    return QString::fromStdString(decimal_text(v, decimals));
+}
+
+// (n x old + now) / (n + 1) in units of `decimals`, rounded half away from zero; false where the
+// digits are more than 128 bits hold.
+bool running_mean(const DecimalValue &old, const DecimalValue &now, int n, int decimals, DecimalValue *out)
+{
+    DecimalValue a, b;
+    if (!rescale_decimal(old, decimals, &a) || !rescale_decimal(now, decimals, &b))
+        return false;
+    const __int128 limit = pow10_128(36);
+    if (a.units >= limit || a.units <= -limit || b.units >= limit || b.units <= -limit || n < 0 || n > 1000000)
+        return false;
+    // Exact: old x n + now stays below 2^127 for the digits and frames a panel sees.
+    const __int128 whole = a.units * n + b.units;
+    const __int128 count = n + 1;
+    __int128 q = whole / count;
+    const __int128 rest = whole % count;
+    if (rest * 2 >= count)
+        ++q;
+    else if (-rest * 2 >= count)
+        --q;
+    out->units = q;
+    out->decimals = decimals;
+    out->minus = false;
+    return true;
+}
+
+} // namespace
+
+void show_decimal_stats(const StatLabels &labels, const DecimalStats &stats, int decimals)
+{
+    labels.min->setText(decimal_label(stats.min, decimals));
+    labels.max->setText(decimal_label(stats.max, decimals));
+    labels.diff->setText(decimal_label(stats.range, decimals));
+    labels.ave->setText(decimal_label(stats.mean, stats.mean.decimals));
+    labels.sd->setText(decimal_label(stats.stddev, stats.stddev.decimals));
+}
+
 void fold_stat_label(const QLabel *current, QLabel *multi, int mode, int n, const StatOffset &offset)
 {
     if (offset.on()) {
-        // Positions far from the origin: in double, as they are written.
-        const double now = current->text().toDouble();
-        bool ok = false;
-        double old = multi->text().toDouble(&ok);
-        if (!ok)
+        // Positions far from the origin, and a file's statistics: as the decimals they show, so
+        // that folding them adds no digit of a double's noise.
+        DecimalValue now, old;
+        if (!label_decimal(current, &now))
+            return;
+        if (!label_decimal(multi, &old))
             old = now;
-        const auto put = [&](double v) { multi->setText(QString::number(v, 'f', offset.decimals)); };
-        if (mode == FoldMin && now <= old)
-            put(now);
-        else if (mode == FoldMax && now >= old)
-            put(now);
-        else if (mode == FoldMean)
-            put((double(n) * old + now) / double(n + 1));
+        const int shown = now.decimals;
+        if (mode == FoldMin && compare_decimals(now, old) <= 0) {
+            multi->setText(decimal_label(now, shown));
+        } else if (mode == FoldMax && compare_decimals(now, old) >= 0) {
+            multi->setText(decimal_label(now, shown));
+        } else if (mode == FoldMean) {
+            DecimalValue mean;
+            if (running_mean(old, now, n, std::max(old.decimals, now.decimals), &mean))
+                multi->setText(decimal_label(mean, shown));
+            else
+                multi->setText(
+                    QString::number((double(n) * decimal_to_double(old) + decimal_to_double(now)) / double(n + 1), 'f',
+                                    shown));
+        }
         return;
     }
     const float now = label_value(current);
@@ -132,6 +191,17 @@ void fold_stat_label(const QLabel *current, QLabel *multi, int mode, int n, cons
 void show_label_range(const StatLabels &multi, const StatOffset &offset)
 {
     if (offset.on()) {
+        DecimalValue lo, hi, a, b;
+        if (label_decimal(multi.min, &lo) && label_decimal(multi.max, &hi)) {
+            const int d = std::max(lo.decimals, hi.decimals);
+            if (rescale_decimal(lo, d, &a) && rescale_decimal(hi, d, &b)) {
+                DecimalValue range;
+                range.units = b.units - a.units;
+                range.decimals = d;
+                multi.diff->setText(decimal_label(range, d));
+                return;
+            }
+        }
         multi.diff->setText(stat_text(float(multi.max->text().toDouble() - multi.min->text().toDouble())));
         return;
     }

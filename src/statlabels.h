@@ -3,6 +3,7 @@
 // running multi-frame values live only in those texts: each new frame reads the previous value
 // back, so every stage works on numbers rounded to six significant digits.
 
+#include "decimalstats.h"
 #include "floatstats.h"
 #include "pointshift.h"
 
@@ -61,14 +62,20 @@ float label_value(const QLabel *label, bool *ok = nullptr);
 
 // Writes minimum, maximum, range (max - min in single precision), mean and deviation.
 void show_float_stats(const StatLabels &labels, const FloatStats &stats, const StatOffset &offset = {});
+// Writes a file's exact statistics of an axis: minimum, maximum and range to the file's `decimals`,
+// mean and deviation to their own (one digit more).
+void show_decimal_stats(const StatLabels &labels, const DecimalStats &stats, int decimals);
 
 // Folds the current label's value into the multi-frame label: the smaller, the larger, or the
 // running mean (n x old + new) / (n + 1) over n frames already folded. A multi-frame label that
 // is not a number takes the current value.
-// With an offset on, the labels are read and written as its positions are.
+// With an offset on, the labels are positions (or a file's statistics) written in decimal: they
+// are read as the decimals they show and folded exactly, the result written to the current
+// label's digits.
 void fold_stat_label(const QLabel *current, QLabel *multi, int mode, int n, const StatOffset &offset = {});
 
-// Writes the multi-frame range as its maximum label's number minus its minimum label's number.
+// Writes the multi-frame range as its maximum label's number minus its minimum label's number
+// (with an offset on, exactly, to the digits they show).
 void show_label_range(const StatLabels &multi, const StatOffset &offset = {});
 
 // Empties the minimum, maximum, mean and deviation labels; the range label keeps its text.

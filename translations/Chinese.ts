@@ -3331,6 +3331,10 @@
         <translation>无效的PCD文件头</translation>
     </message>
     <message>
+        <source>its x, y or z field spans more than one column (COUNT)</source>
+        <translation>其 x、y 或 z 字段跨越多列（COUNT）</translation>
+    </message>
+    <message>
         <source>the file holds no point</source>
         <translation>文件中没有点</translation>
     </message>

@@ -3331,6 +3331,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>its x, y or z field spans more than one column (COUNT)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>the file holds no point</source>
         <translation type="unfinished"></translation>
     </message>

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -109,30 +110,49 @@ int digits_of(unsigned __int128 u, char *out)
     return m;
 }
 
-int decimals_of_scale_value(double scale)
+// The double nearest a value, or the float nearest it, lies exactly half-way between two floats
+// (or near the ends of a float's range): rounding that double to a float can differ from rounding
+// the value itself.
+inline bool float_tie(double d)
 {
-    double m = scale;
-    for (int d = 0; d < 9; ++d, m *= 10.0) {
-        // A scale written as a decimal is not exact in binary: compare with a margin far below
-        // any digit.
-        if (std::round(m) >= 1.0 && std::fabs(m - std::round(m)) <= 1e-6 * m)
-            return d;
-    }
-    return 9;
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const double a = std::fabs(d);
+    return !((a >= 0x1p-125 && a < 0x1p127 && (bits & 0x1FFFFFFFu) != 0x10000000u) || d == 0.0);
 }
 
-// The digits after the decimal point of an offset as a program wrote it (636000.005 gives 3).
-// Its binary value is a hair off the decimal: a margin of a few of its last bits.
-int decimals_of_offset_value(double offset, bool *exact)
+// The float a value's text gives: rounded once, from its digits.
+__attribute__((noinline)) float float_of_text(const DecimalValue &v, double nearest)
 {
-    double m = offset;
-    for (int d = 0; d <= 9; ++d, m *= 10.0)
-        if (std::fabs(m - std::round(m)) <= 1e-12 * std::max(1.0, std::fabs(m))) {
-            *exact = true;
-            return d;
-        }
-    *exact = false;
-    return 9;
+    char text[DECIMAL_TEXT_MAX];
+    char *e = format_decimal(text, v, v.decimals);
+    float f = float(nearest);
+    std::from_chars(text, e, f);
+    return f;
+}
+
+constexpr uint64_t kDigitsLimit = 1000000000000000000ull; // 10^FILE_VALUE_DIGITS
+static_assert(FILE_VALUE_DIGITS == 18, "units of 18 digits fit in 64 bits");
+
+inline bool is_digit(char c)
+{
+    return unsigned(c - '0') < 10;
+}
+
+// "nan", "NaN", "nan(...)": what C and Python print for a missing value.
+bool is_nan_text(const char *c, const char *end)
+{
+    if (end - c < 3 || (c[0] | 0x20) != 'n' || (c[1] | 0x20) != 'a' || (c[2] | 0x20) != 'n')
+        return false;
+    c += 3;
+    if (c == end)
+        return true;
+    if (*c++ != '(' || end[-1] != ')')
+        return false;
+    for (; c < end - 1; ++c)
+        if (!is_digit(*c) && !((*c | 0x20) >= 'a' && (*c | 0x20) <= 'z') && *c != '_')
+            return false;
+    return true;
 }
 
 } // namespace
@@ -172,7 +192,7 @@ char *format_decimal(char *out, const DecimalValue &v, int decimals)
         own = decimals;
     }
     char digits[48];
-    const bool negative = u < 0;
+    const bool negative = u < 0 || (v.units == 0 && v.minus);
     const int n = digits_of(negative ? (unsigned __int128)(-u) : (unsigned __int128)u, digits);
     char *e = out;
     if (negative)
@@ -208,16 +228,66 @@ std::string decimal_text(const DecimalValue &v, int decimals)
     return std::string(text, format_decimal(text, v, decimals));
 }
 
+char *format_decimal_digits(char *out, const DecimalValue &v, int decimals, int digits)
+{
+    DecimalValue r;
+    if (digits <= 0 || !rescale_decimal(v, std::clamp(decimals, 0, FILE_VALUE_MAX_DECIMALS + 9), &r))
+        return format_decimal(out, v, decimals);
+    const __int128 limit = pow10_128(std::min(digits, 38));
+    if (r.units < limit && r.units > -limit)
+        return format_decimal(out, v, decimals);
+    // Rounded where the digits end, then brought back to its place: the digits after it are zeros.
+    int cut = 0;
+    for (__int128 m = r.units < 0 ? -r.units : r.units; m >= limit; m /= 10)
+        ++cut;
+    DecimalValue kept;
+    kept.units = divide_by_pow10(r.units, cut);
+    if (kept.units >= limit || kept.units <= -limit) { // 999.. rounded up to 1000..
+        kept.units = divide_by_pow10(kept.units, 1);
+        ++cut;
+    }
+    if (!scale_up(kept.units, cut, &kept.units))
+        return format_decimal(out, v, decimals);
+    kept.decimals = r.decimals;
+    return format_decimal(out, kept, decimals);
+}
+
 double decimal_to_double(const DecimalValue &v)
 {
+    if (v.units == 0)
+        return v.minus ? -0.0 : 0.0;
     const __int128 limit = __int128(1) << 53;
     if (v.units > -limit && v.units < limit && v.decimals >= 0 && v.decimals <= 22)
         return double(int64_t(v.units)) / kPow10[v.decimals]; // both exact: rounded once
     char text[DECIMAL_TEXT_MAX];
     char *e = format_decimal(text, v, v.decimals);
     double d = 0.0;
-    std::from_chars(text, e, d);
+    if (std::from_chars(text, e, d).ec == std::errc::result_out_of_range) {
+        // Beyond a double either way: its digits before the point say which.
+        const bool large = v.decimals < 38 && (v.units >= pow10_128(v.decimals) || v.units <= -pow10_128(v.decimals));
+        d = large ? HUGE_VAL : 0.0;
+        if (v.units < 0)
+            d = -d;
+    }
     return d;
+}
+
+float decimal_to_float(const DecimalValue &v, double nearest, double whole)
+{
+    if (whole == 0.0)
+        return float_tie(nearest) ? float_of_text(v, nearest) : float(nearest);
+    // The value less the shift, exact: the shift is whole metres. A value of more digits after the
+    // point than that leaves room for lies far below a float's step at the shift: it is taken to
+    // as many first.
+    DecimalValue d;
+    if (!rescale_decimal(v, std::min(v.decimals, 29), &d))
+        return float(nearest - whole);
+    __int128 w;
+    if (!(std::fabs(whole) < 1.0e18) || !scale_up(__int128(int64_t(whole)), d.decimals, &w))
+        return float(nearest - whole);
+    d.units -= w;
+    d.minus = false;
+    return decimal_to_float(d, decimal_to_double(d));
 }
 
 int compare_decimals(const DecimalValue &a, const DecimalValue &b)
@@ -270,30 +340,246 @@ bool decimal_of_double(double v, int decimals, DecimalValue *out)
     return true;
 }
 
+TextNumberKind read_text_number(std::string_view text, TextNumber *out)
+{
+    const char *c = text.data();
+    const char *const end = c + text.size();
+    bool minus = false;
+    if (c < end && (*c == '+' || *c == '-'))
+        minus = *c++ == '-';
+    const char *const body = c;
+    // The first FILE_VALUE_DIGITS significant digits in m; of the rest only whether the first is
+    // 5 or more (half away from zero) and whether any is not 0 (the value was rounded).
+    uint64_t m = 0;
+    int taken = 0;
+    int64_t droppedBefore = 0; // digits before the point beyond those taken
+    int64_t afterTaken = 0;    // digits after the point up to the last one taken, leading zeros too
+    int64_t after = 0;         // digits after the point in all
+    int firstDropped = -1;
+    bool droppedNonzero = false;
+    bool any = false;
+    for (; c < end && is_digit(*c); ++c) {
+        any = true;
+        const int d = *c - '0';
+        if (taken < FILE_VALUE_DIGITS) {
+            if (m == 0 && d == 0)
+                continue; // a leading zero
+            m = m * 10 + uint64_t(d);
+            ++taken;
+        } else {
+            if (firstDropped < 0)
+                firstDropped = d;
+            droppedNonzero = droppedNonzero || d != 0;
+            ++droppedBefore;
+        }
+    }
+    if (c < end && *c == '.') {
+        for (++c; c < end && is_digit(*c); ++c) {
+            any = true;
+            ++after;
+            const int d = *c - '0';
+            if (taken < FILE_VALUE_DIGITS) {
+                afterTaken = after;
+                if (m == 0 && d == 0)
+                    continue;
+                m = m * 10 + uint64_t(d);
+                ++taken;
+            } else {
+                if (firstDropped < 0)
+                    firstDropped = d;
+                droppedNonzero = droppedNonzero || d != 0;
+            }
+        }
+    }
+    if (!any)
+        return c == body && is_nan_text(c, end) ? TextNumberKind::NaN : TextNumberKind::Bad;
+    int64_t exponent = 0;
+    if (c < end) {
+        if (*c != 'e' && *c != 'E')
+            return TextNumberKind::Bad;
+        ++c;
+        bool negative = false;
+        if (c < end && (*c == '+' || *c == '-'))
+            negative = *c++ == '-';
+        if (c == end)
+            return TextNumberKind::Bad;
+        for (; c < end; ++c) {
+            if (!is_digit(*c))
+                return TextNumberKind::Bad;
+            if (exponent < 1000000)
+                exponent = exponent * 10 + (*c - '0');
+        }
+        if (negative)
+            exponent = -exponent;
+    }
+    TextNumber n;
+    n.minus = minus;
+    n.written = int(std::clamp<int64_t>(after - exponent, 0, FILE_VALUE_MAX_DECIMALS));
+    n.rounded = droppedNonzero;
+    int64_t decimals = afterTaken - droppedBefore - exponent;
+    if (firstDropped >= 5 && ++m == kDigitsLimit) {
+        m /= 10;
+        --decimals;
+    }
+    if (m == 0) {
+        decimals = 0;
+    } else {
+        while (decimals > 0 && m % 10 == 0) {
+            m /= 10;
+            --decimals;
+        }
+        for (; decimals < 0; ++decimals) {
+            if (m >= kDigitsLimit / 10) {
+                n.huge = true;
+                *out = n;
+                return TextNumberKind::Number;
+            }
+            m *= 10;
+        }
+        if (decimals > FILE_VALUE_MAX_DECIMALS) {
+            const int64_t cut = decimals - FILE_VALUE_MAX_DECIMALS;
+            m = cut > 19 ? 0 : uint64_t(divide_by_pow10(__int128(m), int(cut)));
+            n.rounded = true;
+            decimals = FILE_VALUE_MAX_DECIMALS;
+            while (decimals > 0 && m != 0 && m % 10 == 0) {
+                m /= 10;
+                --decimals;
+            }
+            if (m == 0)
+                decimals = 0;
+        }
+    }
+    n.units = minus ? -int64_t(m) : int64_t(m);
+    n.decimals = int(decimals);
+    *out = n;
+    return TextNumberKind::Number;
+}
+
+double text_number_double(std::string_view text, const TextNumber &n)
+{
+    if (!n.huge && !n.rounded && n.decimals <= 22 && n.units < (int64_t(1) << 53) && n.units > -(int64_t(1) << 53)) {
+        if (n.units == 0)
+            return n.minus ? -0.0 : 0.0;
+        return double(n.units) / kPow10[n.decimals]; // both exact: rounded once
+    }
+    if (n.huge || !n.rounded) {
+        // The text itself: its value is the number's.
+        if (!text.empty() && text[0] == '+')
+            text.remove_prefix(1);
+        double d = 0.0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
+        if (r.ec == std::errc::result_out_of_range)
+            d = n.minus ? -HUGE_VAL : HUGE_VAL; // only a huge number is beyond a double
+        return d;
+    }
+    return decimal_to_double(decimal_of(n));
+}
+
+bool decimal_from_text(std::string_view text, DecimalValue *out)
+{
+    const char *c = text.data();
+    const char *const end = c + text.size();
+    bool minus = false;
+    if (c < end && (*c == '+' || *c == '-'))
+        minus = *c++ == '-';
+    __int128 u = 0;
+    int after = 0;
+    bool any = false;
+    bool point = false;
+    for (; c < end; ++c) {
+        if (is_digit(*c)) {
+            if (u > kInt128Max / 10 - 9)
+                return false;
+            u = u * 10 + (*c - '0');
+            after += point ? 1 : 0;
+            any = true;
+        } else if (*c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    int exponent = 0;
+    if (c < end) {
+        if ((*c != 'e' && *c != 'E') || ++c == end)
+            return false;
+        const bool negative = *c == '-';
+        if (*c == '+' || *c == '-')
+            ++c;
+        if (c == end)
+            return false;
+        for (; c < end; ++c) {
+            if (!is_digit(*c) || exponent > 100000)
+                return false;
+            exponent = exponent * 10 + (*c - '0');
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    if (!any)
+        return false;
+    DecimalValue v;
+    v.units = minus ? -u : u;
+    v.decimals = after - exponent;
+    v.minus = minus && u == 0;
+    if (v.decimals < 0) {
+        if (!scale_up(v.units, -v.decimals, &v.units))
+            return false;
+        v.decimals = 0;
+    }
+    if (v.decimals > FILE_VALUE_MAX_DECIMALS + 9)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool shortest_decimal(double v, TextNumber *out)
+{
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, v);
+    return r.ec == std::errc()
+           && read_text_number(std::string_view(text, size_t(r.ptr - text)), out) == TextNumberKind::Number
+           && !out->huge;
+}
+
+namespace {
+
+int digit_count(uint64_t u)
+{
+    int n = 1;
+    for (; u >= 10; u /= 10)
+        ++n;
+    return n;
+}
+
+} // namespace
+
 FileAxis FilePoints::las_axis(double scale, double offset)
 {
     FileAxis a;
     a.scale = scale;
     a.offset = offset;
-    if (!(scale > 0.0) || !std::isfinite(scale) || !std::isfinite(offset)) {
+    if (!las_grid(scale, offset)) {
         a.decimals = 9;
         return a;
     }
-    const int sd = decimals_of_scale_value(scale);
-    const double su = std::round(scale * kPow10[sd]);
-    const bool scaleExact = su >= 1.0 && std::fabs(scale * kPow10[sd] - su) <= 1e-6 * su;
-    bool offsetExact = false;
-    const int od = decimals_of_offset_value(offset, &offsetExact);
-    const double ou = std::round(offset * kPow10[std::min(od, 9)]);
-    a.decimals = std::max(sd, od);
-    if (scaleExact && offsetExact && std::fabs(ou) < 9.0e18) {
+    // The digits the writer of the file gave its grid: the shortest decimals that read back as the
+    // header's doubles (0.01 is stored as 0.01000000000000000020816681711721685, and was written
+    // 0.01). Every value on the grid is then a decimal of their digits, exact.
+    TextNumber s, o;
+    const bool scaleShort = shortest_decimal(scale, &s) && !s.rounded;
+    const bool offsetShort = shortest_decimal(offset, &o) && !o.rounded;
+    a.decimals = std::max(scaleShort ? s.decimals : FILE_VALUE_MAX_DECIMALS, offsetShort ? o.decimals : 0);
+    // record x scale + offset in units of the value's last digit, for any record of 32 bits, in
+    // 128 bits.
+    const auto fits = [&a](const TextNumber &n, int extra) {
+        return digit_count(uint64_t(n.units < 0 ? -n.units : n.units)) + extra + (a.decimals - n.decimals) <= 37;
+    };
+    if (scaleShort && offsetShort && fits(s, 10) && fits(o, 0)) {
         a.decimal = true;
-        a.scaleUnits = int64_t(su);
-        a.scaleDecimals = sd;
-        a.offsetUnits = int64_t(ou);
-        a.offsetDecimals = od;
-    } else {
-        a.decimals = 9; // a grid of no short decimal: its values to a nanometre
+        a.scaleUnits = s.units;
+        a.scaleDecimals = s.decimals;
+        a.offsetUnits = o.units;
+        a.offsetDecimals = o.decimals;
     }
     return a;
 }
@@ -318,8 +604,8 @@ FileValueCodec::FileValueCodec(const FilePoints &file, const double shift[3]) : 
         const double lasReach = double(int64_t(1) << (kFieldBits - 2)) - 2.0;
         const double scale = scale_[k];
         double f = 0.0;
-        if (scale > 0.0 && std::isfinite(scale) && std::isfinite(base_[k]))
-            f = (lasReach - 2.0 * std::fabs(base_[k]) / scale * 0x1p-51) * scale / (0x1p-24 + 0x1p-51);
+        if (scale != 0.0 && std::isfinite(scale) && std::isfinite(base_[k]))
+            f = (lasReach - 2.0 * std::fabs(base_[k] / scale) * 0x1p-51) * std::fabs(scale) / (0x1p-24 + 0x1p-51);
         lasNearFloat_[k] = f > 0.0 ? float(std::min(f, 1.0e30)) : 0.0f;
     }
 }
@@ -368,13 +654,14 @@ bool FileValueCodec::las_near(const int64_t lo[3], const int64_t hi[3]) const
 {
     const double reach = double(int64_t(1) << (kFieldBits - 2));
     for (int k = 0; k < 3; ++k) {
-        if (!(scale_[k] > 0.0) || !std::isfinite(inverse_[k]) || !std::isfinite(base_[k]))
+        const double scale = std::fabs(scale_[k]); // a grid may run either way
+        if (!(scale > 0.0) || !std::isfinite(inverse_[k]) || !std::isfinite(base_[k]))
             return false;
         const double ends[2] = {double(lo[k]) * scale_[k] + base_[k], double(hi[k]) * scale_[k] + base_[k]};
         const double f = std::max(std::fabs(ends[0]), std::fabs(ends[1]));
         const double n = std::max(std::fabs(double(lo[k])), std::fabs(double(hi[k])));
-        const double error = f * 0x1p-24 / scale_[k]
-                             + (n * scale_[k] + 2 * std::fabs(base_[k]) + f) * 0x1p-51 / scale_[k] + n * 0x1p-50 + 1.0;
+        const double error = f * 0x1p-24 / scale + (n * scale + 2 * std::fabs(base_[k]) + f) * 0x1p-51 / scale
+                             + n * 0x1p-50 + 1.0;
         if (!(error < reach))
             return false;
     }
@@ -413,10 +700,10 @@ void FileValueCodec::put_record(UserPointData &p, const int64_t record[3], std::
 }
 
 void FileValueCodec::put_decimal(UserPointData &p, const float f[3], const int64_t units[3], const int decimals[3],
-                                 std::vector<HeldValues> &held) const
+                                 std::vector<HeldValues> &held, uint8_t minusZero) const
 {
     uint64_t w = kMarker;
-    bool fits = true;
+    bool fits = minusZero == 0;
     for (int k = 0; k < 3; ++k) {
         uint64_t field = 0;
         fits = fits && decimal_ok(k, f[k], units[k], decimals[k], &field);
@@ -427,19 +714,24 @@ void FileValueCodec::put_decimal(UserPointData &p, const float f[3], const int64
         h.units[k] = units[k];
         h.decimals[k] = int8_t(decimals[k]);
     }
+    h.minusZero = minusZero;
     place(p, f, fits ? w : hold(h, held));
 }
 
-bool FileValueCodec::get(const UserPointData &p, const std::vector<HeldValues> &held, int64_t units[3],
-                         int decimals[3]) const
+bool FileValueCodec::get(const UserPointData &p, const std::vector<HeldValues> &held, int64_t units[3], int decimals[3],
+                         uint8_t *minusZero) const
 {
     const uint64_t w = carried(p);
     if ((w & kMarker) == 0)
         return false;
+    if (minusZero != nullptr)
+        *minusZero = 0;
     if ((w & kHeld) != 0) {
         const uint64_t i = w & kIndexMask;
         if (i >= held.size())
             return false;
+        if (minusZero != nullptr)
+            *minusZero = held[size_t(i)].minusZero;
         for (int k = 0; k < 3; ++k) {
             units[k] = held[size_t(i)].units[k];
             decimals[k] = kind_ == FilePoints::Kind::Las ? 0 : held[size_t(i)].decimals[k];

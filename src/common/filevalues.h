@@ -20,17 +20,25 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A number in decimal: units x 10^-decimals, exact.
 struct DecimalValue {
     __int128 units = 0;
     int decimals = 0;
+    // A zero written with its sign ("-0.000", as C and Python print a negative value rounded to
+    // zero): it is shown and written so, and equals zero otherwise.
+    bool minus = false;
 };
 
 // The most digits after the point that a value carries: a float's smallest (1.4e-45) written
 // whole has 60.
 constexpr int FILE_VALUE_MAX_DECIMALS = 63;
+
+// The significant digits a number read from a text keeps whole: more than any double is written
+// with (17). A number of more is rounded to as many.
+constexpr int FILE_VALUE_DIGITS = 18;
 
 // Room format_decimal may use (it writes at most FILE_VALUE_MAX_DECIMALS + 9 digits after the
 // point, and 39 before it).
@@ -41,8 +49,16 @@ constexpr size_t DECIMAL_TEXT_MAX = 128;
 // of the text; no terminating zero is written.
 char *format_decimal(char *out, const DecimalValue &v, int decimals);
 std::string decimal_text(const DecimalValue &v, int decimals);
+// The same, but a value of more than `digits` significant digits at `decimals` is rounded to that
+// many first (half away from zero), the digits after them written as zeros: what a reader that
+// keeps `digits` of a number gives back exactly.
+char *format_decimal_digits(char *out, const DecimalValue &v, int decimals, int digits);
 // The double nearest `v`, as a reader of its text would get it.
 double decimal_to_double(const DecimalValue &v);
+// The float nearest `v` less `whole`, an integer a float holds (a file's shift): the float its
+// text would give were the shift taken off first, rounded once. `nearest` is the double nearest
+// `v`, which settles all but the rare value whose double lies half-way between two floats.
+float decimal_to_float(const DecimalValue &v, double nearest, double whole = 0.0);
 // -1, 0 or 1 as a is less than, equal to or greater than b.
 int compare_decimals(const DecimalValue &a, const DecimalValue &b);
 // `v` with `decimals` digits after the point (rounded half away from zero where that is fewer);
@@ -56,21 +72,72 @@ __int128 pow10_128(int e);
 // u / 10^e rounded half away from zero (u itself for e <= 0, 0 beyond 10^38).
 __int128 divide_by_pow10(__int128 u, int e);
 
+// A number as a text writes it (C's printf in every conversion, a C++ stream, Python's repr and
+// str): an optional sign, digits with or without a point ("5", "5.", ".5", "0005.50"), and an
+// optional exponent of either sign ("1.5e3", "5E-07", "-1e+06"). Kept to its own digits.
+struct TextNumber {
+    // The value: units x 10^-decimals, with 0 <= decimals <= FILE_VALUE_MAX_DECIMALS and no
+    // zero at the end of the units while decimals > 0 ("2.500" is 25 and 1). |units| holds
+    // FILE_VALUE_DIGITS digits at most; a number of more significant digits, or of more digits
+    // after the point than FILE_VALUE_MAX_DECIMALS, is rounded there (half away from zero).
+    int64_t units = 0;
+    int decimals = 0;
+    bool minus = false; // the sign written: a zero's too
+    // The digits after the point that the text gives the number, its exponent counted
+    // ("1.25e1" gives 1, "5e2" none): the resolution it was written to. At most
+    // FILE_VALUE_MAX_DECIMALS.
+    int written = 0;
+    // Digits were rounded off (see units).
+    bool rounded = false;
+    // The value is 10^FILE_VALUE_DIGITS or more: larger than units hold (units and decimals are
+    // then unset). No map coordinate is.
+    bool huge = false;
+};
+
+enum class TextNumberKind {
+    Number,
+    NaN, // "nan" in any case, with a sign or without, as writers print a missing value
+    Bad, // anything else: empty, "inf", hexadecimal, "1.2.3", "1e", a second sign
+};
+
+// Reads the whole of `text` as a number.
+TextNumberKind read_text_number(std::string_view text, TextNumber *out);
+// The number as a decimal value.
+inline DecimalValue decimal_of(const TextNumber &n)
+{
+    DecimalValue v;
+    v.units = n.units;
+    v.decimals = n.decimals;
+    v.minus = n.minus && n.units == 0;
+    return v;
+}
+// The double nearest a number read from `text` (not huge): as a reader of the text would get it.
+double text_number_double(std::string_view text, const TextNumber &n);
+// The whole of `text` as a decimal of every digit it shows ("-0.0130" is -130 and 4, its zeros
+// kept): a number the program wrote, read back. False for anything but a number, and for more
+// digits than 128 bits hold.
+bool decimal_from_text(std::string_view text, DecimalValue *out);
+// The shortest decimal that gives back `v` (a finite double) when read: the digits a program
+// wrote a value as, read back from the double it was stored in. False for a value too large
+// for TextNumber.
+bool shortest_decimal(double v, TextNumber *out);
+
 // How an axis of a file forms its values.
 struct FileAxis {
     // A LAS file's: value = record integer x scale + offset (the header's doubles).
     double scale = 0.0;
     double offset = 0.0;
-    // Both of them as decimals of at most 9 digits after the point (scale = scaleUnits x
-    // 10^-scaleDecimals, offset likewise), as a program writes a grid: the values are then exact
-    // decimals. A grid that is no such decimal (a scale of 1/3) gives its values in double.
+    // Both of them as the shortest decimals that give back the header's doubles (scale =
+    // scaleUnits x 10^-scaleDecimals, offset likewise): the decimals the program that wrote the
+    // file meant. A value is then record x scale + offset in decimal, exact. False only where
+    // that does not fit 128 bits (a scale of 1e-30): the values are then taken from double.
     bool decimal = false;
     int64_t scaleUnits = 0;
     int scaleDecimals = 0;
     int64_t offsetUnits = 0;
     int offsetDecimals = 0;
     // The digits after the point the file's values carry on this axis, judged from the whole file:
-    // what is shown and written.
+    // what is shown and written. A LAS file's: the more of scale's and offset's.
     int decimals = 0;
 };
 
@@ -86,6 +153,7 @@ struct LasRecord {
 struct HeldValues {
     int64_t units[3] = {0, 0, 0};
     int8_t decimals[3] = {0, 0, 0};
+    uint8_t minusZero = 0; // bit k: axis k is a zero written with its sign
 };
 
 // What the points of one file need to give back its values. Made once by the file's reader and
@@ -103,11 +171,18 @@ struct FilePoints {
     // into a LAS snapshot of its points, so that their coordinates still say where on Earth
     // they lie.
     std::vector<LasRecord> crs;
-    // The file's header said its reference is WKT (global encoding bit 4, LAS 1.4).
+    // The reference is in WKT: a snapshot carrying it is LAS 1.4 with the global encoding's WKT
+    // bit, as the format ties the two.
     bool crsWkt = false;
 
-    // The file's values of a LAS file on `axis`'s grid: the digits a value on it carries.
+    // The axis of a LAS file whose header gives this scale and offset. A scale of 0 or one that is
+    // no finite number (or an offset that is none) makes no grid: `grid` is then false.
     static FileAxis las_axis(double scale, double offset);
+    // True when a LAS header's scale and offset make a grid whose records the points carry.
+    static bool las_grid(double scale, double offset)
+    {
+        return scale != 0.0 && std::isfinite(scale) && std::isfinite(offset);
+    }
 };
 
 // How a point carries its file's values: in the eight bytes of distance, depth and deep field,
@@ -190,13 +265,17 @@ public:
     // A LAS point: its floats beside the shift (as drawn) and its record's integers. A point that
     // cannot carry them holds an index into `held`, which takes them.
     void put_record(UserPointData &p, const int64_t record[3], std::vector<HeldValues> &held) const;
-    // A decimal point: its floats `f` (the numbers nearest, beside the shift) and its numbers.
+    // A decimal point: its floats `f` (the numbers nearest, beside the shift) and its numbers. A
+    // zero written with its sign (bit k of `minusZero` for axis k) is always held: its bits would
+    // say zero.
     void put_decimal(UserPointData &p, const float f[3], const int64_t units[3], const int decimals[3],
-                     std::vector<HeldValues> &held) const;
+                     std::vector<HeldValues> &held, uint8_t minusZero = 0) const;
 
     // The file's numbers of point p: a LAS point's record integers (decimals 0), a decimal
-    // point's numbers with their digits. False for a point that carries none.
-    bool get(const UserPointData &p, const std::vector<HeldValues> &held, int64_t units[3], int decimals[3]) const;
+    // point's numbers with their digits, and in `minusZero` (where given) the bits of a zero
+    // written with its sign. False for a point that carries none.
+    bool get(const UserPointData &p, const std::vector<HeldValues> &held, int64_t units[3], int decimals[3],
+             uint8_t *minusZero = nullptr) const;
 
     // The float of value `v` beside the shift on `axis` (as a reader draws it).
     float las_float(int axis, int64_t record) const { return float(double(record) * scale_[axis] + base_[axis]); }

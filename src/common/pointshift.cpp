@@ -249,7 +249,8 @@ DecimalValue PointValues::las_value(int k, int64_t record) const
         v.units = scaled + offset;
         return v;
     }
-    if (!decimal_of_double(double(record) * a.scale + a.offset, a.decimals, &v))
+    // A grid of more digits than 128 bits count: the value in double, to its digits.
+    if (!decimal_of_double(double(record) * a.scale + a.offset, std::min(a.decimals, FILE_VALUE_MAX_DECIMALS), &v))
         v = DecimalValue();
     return v;
 }
@@ -260,7 +261,8 @@ bool PointValues::values(const UserPointData &p, DecimalValue out[3]) const
         return false;
     int64_t units[3];
     int decimals[3];
-    if (!codec_->get(p, file_->held, units, decimals))
+    uint8_t minusZero = 0;
+    if (!codec_->get(p, file_->held, units, decimals, &minusZero))
         return false;
     for (int k = 0; k < 3; ++k) {
         if (file_->kind == FilePoints::Kind::Las) {
@@ -268,6 +270,7 @@ bool PointValues::values(const UserPointData &p, DecimalValue out[3]) const
         } else {
             out[k].units = units[k];
             out[k].decimals = decimals[k];
+            out[k].minus = (minusZero >> k & 1) != 0;
         }
     }
     return true;
@@ -284,14 +287,15 @@ char *PointValues::text(char *out, const UserPointData &p, int k) const
     return format_fixed(out, double(f[k]) + shift_[k], decimals_[k]);
 }
 
-char *PointValues::texts(char *out, const UserPointData &p, char separator) const
+char *PointValues::texts(char *out, const UserPointData &p, char separator, int digits) const
 {
     DecimalValue v[3];
     const bool exact = values(p, v);
     const float f[3] = {p.x, p.y, p.z};
     for (int k = 0; k < 3; ++k) {
         if (exact)
-            out = format_decimal(out, v[k], decimals_[k]);
+            out = digits > 0 ? format_decimal_digits(out, v[k], decimals_[k], digits)
+                             : format_decimal(out, v[k], decimals_[k]);
         else if (decimals_[k] < 0)
             out = format_g6(out, f[k]);
         else

@@ -152,8 +152,10 @@ public:
     // Axis k of point p as shown and written: its file's value to decimals(k); without one, its
     // float plus the shift to decimals(k); a sensor's point as six significant digits.
     char *text(char *out, const UserPointData &p, int k) const;
-    // The three axes, each followed by `separator`.
-    char *texts(char *out, const UserPointData &p, char separator) const;
+    // The three axes, each followed by `separator`. With `digits` above 0, a file's value of more
+    // significant digits than that is rounded to as many (format_decimal_digits): what a reader
+    // keeping that many gives back exactly.
+    char *texts(char *out, const UserPointData &p, char separator, int digits = 0) const;
     // Axis k of point p in double, the shift added: the file's value where p carries it.
     double position(const UserPointData &p, int k) const;
     const double *shift() const { return shift_; }

@@ -197,3 +197,197 @@ TEST(FileValues, APointMadeElsewhereCarriesNothing)
     std::memcpy(reinterpret_cast<uint8_t *>(&q) + offsetof(UserPointData, distance), &w, 8);
     EXPECT_FALSE(codec.get(q, file.held, back, decimals));
 }
+
+// ---- numbers as other programs write them ----
+
+namespace {
+
+struct FormCase {
+    const char *text;
+    const char *shown; // at the digits it was written with
+    int written;
+    bool rounded;
+};
+
+std::string shown_as_written(const TextNumber &n)
+{
+    return decimal_text(decimal_of(n), n.written);
+}
+
+} // namespace
+
+// Every form C's printf (%f, %e, %g), a C++ stream and Python's repr and str give a number, and
+// the forms hand-written files have: each read to its own digits, as written.
+TEST(TextNumbers, EveryFormAWriterPrints)
+{
+    const FormCase cases[] = {
+        {"5e2", "500", 0, false},
+        {"1.5e3", "1500", 0, false},
+        {"1E+03", "1000", 0, false},
+        {"5.00012e+06", "5000120", 0, false}, // printf("%g") of a northing
+        {"-1e+06", "-1000000", 0, false},
+        {"4.2108e+06", "4210800", 0, false},
+        {"1.5e-3", "0.0015", 4, false},
+        {"1E-07", "0.0000001", 7, false},
+        {"-2.5e-1", "-0.25", 2, false},
+        {"1.250e1", "12.50", 2, false},
+        {"-0.000", "-0.000", 3, false}, // a negative value printed to three digits
+        {"-0", "-0", 0, false},
+        {"+0.0", "0.0", 1, false},
+        {"+.5", "0.5", 1, false},
+        {".5", "0.5", 1, false},
+        {"-.5", "-0.5", 1, false},
+        {"5.", "5", 0, false},
+        {"0005.50", "5.50", 2, false},
+        {"+12", "12", 0, false},
+        {"0.30000000000000004", "0.30000000000000004", 17, false}, // Python's repr
+        {"5000123.12345678", "5000123.12345678", 8, false},        // 15 significant digits
+        {"999999999999999999", "999999999999999999", 0, false},    // 18 nines: whole
+        {"1694510.38693468412", "1694510.38693468412", 11, false},
+        // More significant digits than kept: the first 18, rounded half away from zero.
+        {"1234567.123456789012", "1234567.123456789010", 12, true},
+        {"1.000000000000000005", "1.000000000000000010", 18, true},
+        {"-1.000000000000000005", "-1.000000000000000010", 18, true},
+        {"1.000000000000000004", "1.000000000000000000", 18, true},
+        {"9.999999999999999999", "10.000000000000000000", 18, true}, // no wrap of 64 bits
+        {"500000.0000000000000000000000000000000000001", "500000.0000000000000000000000000000000000000", 37, true},
+        // More than 63 digits after the point keep 63.
+        {"1.5e-63", "0.000000000000000000000000000000000000000000000000000000000000002", 63, true},
+        {"1e-70", "0.000000000000000000000000000000000000000000000000000000000000000", 63, true},
+    };
+    for (const FormCase &c : cases) {
+        TextNumber n;
+        ASSERT_EQ(read_text_number(c.text, &n), TextNumberKind::Number) << c.text;
+        EXPECT_EQ(n.written, c.written) << c.text;
+        EXPECT_EQ(n.rounded, c.rounded) << c.text;
+        EXPECT_EQ(shown_as_written(n), c.shown) << c.text;
+        EXPECT_TRUE(n.decimals >= 0 && n.decimals <= FILE_VALUE_MAX_DECIMALS) << c.text;
+        EXPECT_TRUE(n.units > -1000000000000000000 && n.units < 1000000000000000000) << c.text;
+        if (n.decimals > 0)
+            EXPECT_NE(n.units % 10, 0) << c.text << ": its zeros at the end are taken off";
+        // The double is the one the text itself gives.
+        const double d = text_number_double(c.text, n);
+        EXPECT_EQ(d, std::strtod(c.rounded ? c.shown : c.text, nullptr)) << c.text;
+        EXPECT_EQ(std::signbit(d), c.text[0] == '-') << c.text;
+    }
+}
+
+TEST(TextNumbers, WhatIsNoNumber)
+{
+    for (const char *t : {"nan", "NaN", "-nan", "+nan", "NAN", "nan(123)"}) {
+        TextNumber n;
+        EXPECT_EQ(read_text_number(t, &n), TextNumberKind::NaN) << t;
+    }
+    for (const char *t :
+         {"",    "+",    "-",        ".",     "-.",  "e5",    "1e",   "1e+",  "1e-", "1.2.3", "--1",  "+-1",
+          "inf", "-inf", "infinity", "0x1p3", "1,5", "1e5.5", "nanx", ".nan", "1 2", "1d5",   "1e5e5"}) {
+        TextNumber n;
+        EXPECT_EQ(read_text_number(t, &n), TextNumberKind::Bad) << '"' << t << '"';
+    }
+    // Larger than units hold: no map coordinate is.
+    for (const char *t : {"1e18", "-1e18", "1000000000000000000", "3e38", "1e400"}) {
+        TextNumber n;
+        ASSERT_EQ(read_text_number(t, &n), TextNumberKind::Number) << t;
+        EXPECT_TRUE(n.huge) << t;
+        EXPECT_EQ(std::fabs(text_number_double(t, n)), std::fabs(std::strtod(t, nullptr))) << t;
+    }
+}
+
+// The float drawn is the float nearest the value less the shift, rounded once: a value's double
+// half-way between two floats, or the difference from a shift, rounded again would be another.
+TEST(TextNumbers, TheFloatIsTheNearestRoundedOnce)
+{
+    const struct {
+        const char *text;
+        double shift;
+        const char *difference; // the value less the shift, written out
+    } cases[] = {
+        {"1.0000000596046448", 0.0, "1.0000000596046448"},
+        {"-1.0000000596046448", 0.0, "-1.0000000596046448"},
+        {"500000.0312500001", 500000.0, "0.0312500001"},
+        // A float steps by 2^-9 at 16 km: a hair above, below and on the half step (to even).
+        {"516384.00097656251", 500000.0, "16384.00097656251"},
+        {"516384.00097656249", 500000.0, "16384.00097656249"},
+        {"516384.0009765625", 500000.0, "16384.0009765625"},
+        {"-483615.9990234375", -500000.0, "16384.0009765625"},
+        {"-516384.00097656251", -500000.0, "-16384.00097656251"},
+        {"500000.0000000000000000000000000000001", 500000.0, "0"},
+        {"1e-50", 0.0, "1e-50"},
+    };
+    for (const auto &c : cases) {
+        TextNumber n;
+        ASSERT_EQ(read_text_number(c.text, &n), TextNumberKind::Number) << c.text;
+        const float f = decimal_to_float(decimal_of(n), text_number_double(c.text, n), c.shift);
+        EXPECT_EQ(f, std::strtof(c.difference, nullptr)) << c.text;
+    }
+}
+
+TEST(DecimalText, ASignedZeroAndDigitsAWriterKeeps)
+{
+    DecimalValue z;
+    z.minus = true;
+    EXPECT_EQ(decimal_text(z, 3), "-0.000");
+    EXPECT_EQ(compare_decimals(z, DecimalValue()), 0);
+    EXPECT_TRUE(std::signbit(decimal_to_double(z)));
+
+    // No more digits than a reader keeps: rounded there, zeros after.
+    const auto digits = [](const char *text, int decimals, int keep) {
+        DecimalValue v;
+        EXPECT_TRUE(decimal_from_text(text, &v)) << text;
+        char out[DECIMAL_TEXT_MAX];
+        return std::string(out, format_decimal_digits(out, v, decimals, keep));
+    };
+    EXPECT_EQ(digits("773592.3333333333333333", 16, 18), "773592.3333333333330000");
+    EXPECT_EQ(digits("773592.6666666666666666", 16, 18), "773592.6666666666670000");
+    EXPECT_EQ(digits("-999999.9999999999999999", 16, 18), "-1000000.0000000000000000");
+    EXPECT_EQ(digits("1694510.386934684", 9, 18), "1694510.386934684");
+    EXPECT_EQ(digits("0.0013110437", 10, 18), "0.0013110437");
+
+    DecimalValue v;
+    ASSERT_TRUE(decimal_from_text("-0.0130", &v));
+    EXPECT_EQ(v.decimals, 4);
+    EXPECT_EQ(decimal_text(v, v.decimals), "-0.0130");
+    ASSERT_TRUE(decimal_from_text("1694379.47765435812345678901", &v));
+    EXPECT_EQ(decimal_text(v, v.decimals), "1694379.47765435812345678901");
+    EXPECT_FALSE(decimal_from_text("1.2.3", &v));
+    EXPECT_FALSE(decimal_from_text("", &v));
+    EXPECT_FALSE(decimal_from_text("xxx", &v));
+}
+
+// A LAS grid's values to the digits of its scale and offset as written: the shortest decimals
+// that read back as the header's doubles, whatever their sign and length.
+TEST(LasGrids, ValuesToTheShortestDigitsOfScaleAndOffset)
+{
+    const struct {
+        double scale;
+        double offset;
+        int64_t record;
+        const char *value;
+    } cases[] = {
+        {0.01, 636000.0, 123456, "637234.56"},
+        {-0.01, 0.0, 51, "-0.51"}, // a grid that runs the other way
+        {-0.001, 2445180.0, -1234567, "2446414.567"},
+        {0.001, 512345.678901234, 0, "512345.678901234"},
+        {0.001, 512345.678901234, -1, "512345.677901234"},
+        {1e-10, 0.0, 13110437, "0.0013110437"},
+        {1.16451354e-06, 1694000.0, 438321234, "1694510.43101186250836"},
+        {1.0 / 3.0, 773592.0, 1, "773592.3333333333333333"},
+        {0.001, 674522.0 + 1.3e-5, 1, "674522.001013"}, // an offset with a double's noise
+        {100.0, 0.5, 3, "300.5"},
+    };
+    for (const auto &c : cases) {
+        FilePoints file = las_file(c.scale, c.offset);
+        const double shift[3] = {0.0, 0.0, 0.0};
+        const FileValueCodec codec(file, shift);
+        UserPointData p;
+        const int64_t r[3] = {c.record, c.record, c.record};
+        codec.put_record(p, r, file.held);
+        PointShift s;
+        s.file = std::make_shared<FilePoints>(file);
+        const PointValues values(s);
+        DecimalValue v[3];
+        ASSERT_TRUE(values.values(p, v)) << c.value;
+        EXPECT_EQ(decimal_text(v[0], values.decimals(0)), c.value) << c.scale << " " << c.offset;
+        EXPECT_TRUE(file.axis[0].decimal) << c.value;
+    }
+}

@@ -197,8 +197,11 @@ TEST(PointShift, DecimalsOfAGrid)
         {{0.1, 0.1, 0.1}, {0.3, 0, 0}, {1, 1, 1}, true}, // 0.3 is a hair off in binary
         {{1e-6, 1e-6, 1e-7}, {0, 0, 0}, {6, 6, 7}, true},
         {{0.0001, 0.001, 0.001}, {500000.0005, 0, 0}, {4, 3, 3}, true},
-        // No short decimal: a nanometre, the values in double.
-        {{1.16451354e-06, 0.01, 0.01}, {0, 0, 0}, {9, 2, 2}, false},
+        // The digits of a long scale: every value a decimal of them.
+        {{1.16451354e-06, 0.01, 0.01}, {0, 0, 0}, {14, 2, 2}, true},
+        {{1.0 / 3.0, -0.01, 0.01}, {0, 0, 674522.0 + 1.3e-5}, {16, 2, 6}, true},
+        // A grid of more digits than 128 bits count: the values in double, to its digits.
+        {{1e-35, 0.01, 0.01}, {1e6, 0, 0}, {35, 2, 2}, false},
     };
     for (const auto &g : grids)
         for (int k = 0; k < 3; ++k) {

@@ -185,6 +185,11 @@ bool LasReader::extended_record_header(const uint8_t *data, size_t size, LasReco
     return true;
 }
 
+bool LasReader::is_wkt_record(const LasRecord &record)
+{
+    return record.user == "LASF_Projection" && (record.id == 2111 || record.id == 2112);
+}
+
 bool LasReader::is_crs_record(const LasRecord &record)
 {
     return record.user == "LASF_Projection"

@@ -76,6 +76,8 @@ public:
     // A record of the file's coordinate reference system: GeoTIFF keys, their double and text
     // parameters, or WKT.
     static bool is_crs_record(const LasRecord &record);
+    // One of them in WKT (the coordinate system or its math transform).
+    static bool is_wkt_record(const LasRecord &record);
 
     // Points the file really holds: the header's count, cut to the whole records present.
     uint64_t available_points() const { return available_; }

@@ -138,8 +138,7 @@ LasWriter::Layout first_layout(const PointShift &shift, const int decimals[3])
     if (file != nullptr && file->kind == FilePoints::Kind::Las) {
         bool grid = true;
         for (int k = 0; k < 3; ++k)
-            grid = grid && file->axis[k].scale > 0.0 && std::isfinite(file->axis[k].scale)
-                   && std::isfinite(file->axis[k].offset);
+            grid = grid && FilePoints::las_grid(file->axis[k].scale, file->axis[k].offset);
         if (grid) {
             l.ownGrid = true;
             for (int k = 0; k < 3; ++k) {
@@ -307,10 +306,13 @@ void LasWriter::make_header(size_t points, const Layout &layout, const Box &box,
     }
     // A box rounded apart from the points leaves the outermost ones outside it: it is the
     // integers', as a reader gets them back.
+    // On a grid that runs the other way (a negative scale) the lowest integer is the largest value.
     for (int c = 0; c < 3; ++c) {
         const bool any = box.lo[c] <= box.hi[c];
-        wr_f64(out + 179 + 16 * c, any ? double(box.hi[c]) * layout.scale[c] + layout.offset[c] : 0.0);
-        wr_f64(out + 187 + 16 * c, any ? double(box.lo[c]) * layout.scale[c] + layout.offset[c] : 0.0);
+        const double a = double(box.lo[c]) * layout.scale[c] + layout.offset[c];
+        const double b = double(box.hi[c]) * layout.scale[c] + layout.offset[c];
+        wr_f64(out + 179 + 16 * c, any ? std::max(a, b) : 0.0);
+        wr_f64(out + 187 + 16 * c, any ? std::min(a, b) : 0.0);
     }
     if (version_minor >= 4)
         wr_u64(out + 247, uint64_t(points)); // the 64-bit count beside the legacy one

@@ -1,10 +1,12 @@
 #pragma once
-// Reads ASCII PCD files: of the header only FIELDS (the column names, in order) and POINTS (the
-// point count) matter, up to the line that contains "DATA" (which must say "ascii"); then one
-// point per line. Columns x, y, z and intensity are kept, any other is read and dropped.
-// Numbers are read in the C locale whatever the user's locale. Once every point is in, the
-// points are kept relative to the file's shift (pointshift.h), taken from where the cloud lies:
-// near the origin they are the floats the text gives, as they always were.
+// Reads ASCII PCD files: of the header only FIELDS (the column names, in order), COUNT (the
+// columns each field spans, 1 each where it is missing) and POINTS (the point count) matter, up to
+// the line that contains "DATA" (which must say "ascii"); then one point per line. Columns x, y,
+// z and intensity are kept, any other is read and dropped; x, y and z must span one column each,
+// and an intensity of more than one is dropped. Numbers are read in the C locale whatever the
+// user's locale, in every form a program prints them (filevalues.h, read_text_number). Once every
+// point is in, the points are kept relative to the file's shift (pointshift.h), taken from where
+// the cloud lies: near the origin they are the floats the text gives, as they always were.
 
 #include "playbacksink.h"
 #include "pointshift.h"
@@ -23,7 +25,8 @@ public:
     enum class Error {
         None,
         NotAscii,      // the DATA line is not "ascii"
-        InvalidHeader, // no DATA line, or no POINTS count of 1 or more
+        InvalidHeader, // no DATA line, no POINTS count of 1 or more, or a COUNT that is not one a field
+        AxisCount,     // x, y or z spans more than one column (COUNT)
     };
 
     // Reads the points of a PCD file held in memory into `out` (at most the POINTS count;
@@ -77,7 +80,11 @@ private:
     void data_line(std::string_view line);
 
     Stage stage_ = Stage::Header;
-    std::vector<int> columns_;
+    std::vector<int> fields_;
+    std::vector<int> counts_; // empty without a COUNT line
+    bool countsBad_ = false;
+    std::vector<int> columns_; // what each column of a row is, fields spread over their counts
+    bool columns();
     int points_ = -1;
     uint64_t file_size_ = 0;
     uint64_t seen_ = 0; // bytes of the file done with
@@ -89,15 +96,17 @@ private:
     size_t promised_ = 0;
     size_t no_position_ = 0;
     size_t rows_ = 0;
-    // Every coordinate is read as its digits; they wait in the point until finish() knows the
-    // shift, which puts the point's floats and its file's values in their places (see
-    // pcdreader.cpp).
+    // Every point is put as it would stay beside a first guess of the shift (where the first
+    // point lies); finish() knows the shift, and puts again those of a cloud whose shift is
+    // another (see pcdreader.cpp).
     void finish_points();
     size_t first_ = 0;   // points the sink's frame held before this file's
     CloudExtent extent_; // of the points with a position, in double
     size_t left_out_ = 0;
     PointShift shift_;
     int decimals_[3] = {-1, -1, -1};
-    std::unique_ptr<FileValueCodec> near_; // the points' values beside no shift
-    size_t whole_ = 0;                     // points that keep their numbers whole (pcdreader.cpp)
+    bool guessed_ = false;                 // the guess is made (at the first point with a position)
+    double guess_[3] = {0.0, 0.0, 0.0};    // the shift guessed
+    std::unique_ptr<FileValueCodec> near_; // the points' values beside the guess
+    std::vector<HeldValues> held_;         // values of the points that cannot carry them beside it
 };

@@ -54,7 +54,8 @@ inline char *put_point(char *e, const UserPointData &p)
 
 inline char *put_point(char *e, const UserPointData &p, const PointValues &values)
 {
-    e = values.texts(e, p, ' ');
+    // No more digits than the reader keeps: what is written reads back as it is.
+    e = values.texts(e, p, ' ', FILE_VALUE_DIGITS);
     e = format_u16(e, p.intensity);
     *e++ = '\n';
     return e;

@@ -145,7 +145,7 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
     bool grid = true;
     for (int k = 0; k < 3; ++k) {
         file->axis[k] = FilePoints::las_axis(h.scale[k], h.offset[k]);
-        grid = grid && h.scale[k] > 0.0 && std::isfinite(h.scale[k]) && std::isfinite(h.offset[k]);
+        grid = grid && FilePoints::las_grid(h.scale[k], h.offset[k]);
     }
     // Each record is put as it will stay where the file turns out to need no shift (every
     // sensor's, any file near the origin): its floats and its integers' last bits beside them.
@@ -203,7 +203,9 @@ bool read_las_points(const char *path, FileChunks &in, PlaybackSink &sink, const
         if (LasReader::is_crs_record(r))
             file->crs.push_back(r);
     read_extended_crs(in, h, file->crs);
-    file->crsWkt = h.version_minor >= 4 && (h.global_encoding & 0x10) != 0;
+    // A reference in WKT is what LAS 1.4 and its encoding bit are for, whatever version the file
+    // that carried it claims: a snapshot carrying it is written so.
+    file->crsWkt = std::any_of(file->crs.begin(), file->crs.end(), LasReader::is_wkt_record);
     in.close();
 
     const size_t n = sink.pending() - first;

@@ -583,13 +583,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, 2, 3, 0}, {4, 5, 6, 0}}},
         PcdCase{"windows line ends", "FIELDS x y z\r\nPOINTS 1\r\nDATA ascii\r\n1.5 2 3\r\n", true, {{1.5f, 2, 3, 0}}},
         // The float a text gives, read once: a number whose double lies half-way between two
-        // floats (rounded again it would be 1), one below a float's normal range; one a float
-        // cannot hold costs its line, as it always did.
+        // floats (rounded again it would be 1), one below a float's normal range, one below any
+        // float (its float is 0); one beyond any float costs its line, as it always did.
         PcdCase{"floats of the text itself",
-                "FIELDS x y z\nPOINTS 3\nDATA ascii\n1.0000000596046448 -1.0000000596046448 0\n1e-40 0 0\n"
-                "1e-50 0 0\n",
+                "FIELDS x y z\nPOINTS 4\nDATA ascii\n1.0000000596046448 -1.0000000596046448 0\n1e-40 0 0\n"
+                "1e-50 0 0\n1e39 0 0\n",
                 true,
-                {{1.00000012f, -1.00000012f, 0, 0}, {1e-40f, 0, 0, 0}}},
+                {{1.00000012f, -1.00000012f, 0, 0}, {1e-40f, 0, 0, 0}, {0, 0, 0, 0}}},
         PcdCase{
             "huge count does not size the frame", kHead + "2000000000\nDATA ascii\n1 2 3 4\n", true, {{1, 2, 3, 4}}}));
 
