@@ -150,6 +150,46 @@ std::vector<std::string> pcd_data_lines(const std::string &path)
     return out;
 }
 
+OpenedPointFile open_point_file(const std::string &path, bool las)
+{
+    PlaybackProc proc;
+    PlaybackRecorder rec(proc);
+    OpenedPointFile out;
+    int shifts = 0;
+    QObject::connect(&proc, &PlaybackProc::sig_pointShift, [&](PointShift s) {
+        out.shift = s;
+        ++shifts;
+    });
+    EXPECT_TRUE(las ? proc.LASReader(path.c_str()) : proc.PCDReader(path.c_str())) << path;
+    EXPECT_EQ(shifts, 1) << path;
+    EXPECT_EQ(rec.frames.size(), 1u) << path;
+    if (!rec.frames.empty())
+        out.points = rec.frames[0].points;
+    out.logged = rec.texts(MSG_LOG);
+    return out;
+}
+
+std::string shown_values(const PointValues &values, const UserPointData &p)
+{
+    char text[3 * DECIMAL_TEXT_MAX];
+    char *e = values.texts(text, p, ' ');
+    return std::string(text, size_t(e - 1 - text));
+}
+
+WrittenLas read_written_las(const std::string &path)
+{
+    const Bytes bytes = testsupport::read_file(path);
+    LasReader reader;
+    WrittenLas w;
+    EXPECT_TRUE(reader.open(bytes.data(), bytes.size())) << reader.error_text();
+    w.header = reader.header();
+    w.records = reader.records();
+    LasPoint p;
+    for (uint64_t i = 0; reader.read_point(i, &p); ++i)
+        w.points.push_back(p);
+    return w;
+}
+
 std::string data_path(const std::string &relative)
 {
     return std::string(QV_TEST_DATA_DIR) + "/" + relative;

@@ -4,7 +4,9 @@
 #include "capturefiles.h"
 #include "filevalues.h"
 #include "framecache.h"
+#include "lasreader.h"
 #include "playbackproc.h"
+#include "pointshift.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -65,6 +67,23 @@ void expect_same_through_the_cache(const std::string &path, int log_type, int li
 
 // The data lines of an ASCII PCD file (after its "DATA ascii" line).
 std::vector<std::string> pcd_data_lines(const std::string &path);
+
+// A point file opened as playback opens it: its one frame, its shift, what it logged.
+struct OpenedPointFile {
+    PointFrame points;
+    PointShift shift;
+    std::vector<QByteArray> logged;
+};
+OpenedPointFile open_point_file(const std::string &path, bool las);
+// The three coordinates of point p as the point table shows them.
+std::string shown_values(const PointValues &values, const UserPointData &p);
+// A LAS file as written: its header, its records' integers, its variable-length records.
+struct WrittenLas {
+    LasHeader header;
+    std::vector<LasPoint> points;
+    std::vector<LasRecord> records;
+};
+WrittenLas read_written_las(const std::string &path);
 
 // Path of a file in the project's test data.
 std::string data_path(const std::string &relative);

@@ -27,37 +27,16 @@
 
 namespace {
 
-struct Opened {
-    PointFrame points;
-    PointShift shift;
-    std::vector<QByteArray> logged;
-};
+using Opened = OpenedPointFile;
 
 Opened open_file(const std::string &path, bool las)
 {
-    PlaybackProc proc;
-    PlaybackRecorder rec(proc);
-    Opened out;
-    int shifts = 0;
-    QObject::connect(&proc, &PlaybackProc::sig_pointShift, [&](PointShift s) {
-        out.shift = s;
-        ++shifts;
-    });
-    EXPECT_TRUE(las ? proc.LASReader(path.c_str()) : proc.PCDReader(path.c_str()));
-    EXPECT_EQ(shifts, 1);
-    EXPECT_EQ(rec.frames.size(), 1u);
-    if (!rec.frames.empty())
-        out.points = rec.frames[0].points;
-    out.logged = rec.texts(MSG_LOG);
-    return out;
+    return open_point_file(path, las);
 }
 
-// The three coordinates of point p as the point table shows them.
 std::string shown(const PointValues &values, const UserPointData &p)
 {
-    char text[3 * DECIMAL_TEXT_MAX];
-    char *e = values.texts(text, p, ' ');
-    return std::string(text, e - 1);
+    return shown_values(values, p);
 }
 
 std::string fixed(double v, int decimals)
@@ -82,25 +61,9 @@ std::string record_text(const SurveyLas &las, size_t i, const int decimals[3])
     return out;
 }
 
-// The records of a LAS file written, and its header.
-struct WrittenLas {
-    LasHeader header;
-    std::vector<LasPoint> points;
-    std::vector<LasRecord> records;
-};
-
 WrittenLas read_las(const std::string &path)
 {
-    const Bytes bytes = testsupport::read_file(path);
-    LasReader reader;
-    WrittenLas w;
-    EXPECT_TRUE(reader.open(bytes.data(), bytes.size())) << reader.error_text();
-    w.header = reader.header();
-    w.records = reader.records();
-    LasPoint p;
-    for (uint64_t i = 0; reader.read_point(i, &p); ++i)
-        w.points.push_back(p);
-    return w;
+    return read_written_las(path);
 }
 
 // Records around (x, y) `spread` metres each way, heights `up`, on `scale` against `offset`.

@@ -60,6 +60,14 @@ std::vector<ProbeCase> probeCases()
              return b;
          }(),
          kNoLasPoint, 0},
+        // Its records take the room after the header: there is none left for the point.
+        {"a LAS header and a record, counting a point it does not hold", "lyingvlr.las",
+         [&] {
+             Bytes b = small_las({one}, 1, 100);
+             b.resize(b.size() - 20);
+             return b;
+         }(),
+         kNoLasPoint, 0},
         {"an empty LAS file", "empty.las", Bytes(), "can not open las file: file too short for a LAS header", 0},
         {"a LAS file without its signature", "nosig.las", noSignature,
          "can not open las file: not a LAS file (no LASF signature)", 0},
@@ -75,6 +83,9 @@ std::vector<ProbeCase> probeCases()
         {"a PCD file without POINTS", "nopoints.pcd", text("FIELDS x y z\nDATA ascii\n1 2 3\n"), kPcdHeader, 0},
         {"a PCD header without a point", "header.pcd", text("FIELDS x y z\nPOINTS 3\nDATA ascii\n\n\n"), kNoPcdPoint,
          0},
+        {"a PCD file whose x spans two columns", "count.pcd",
+         text("FIELDS x y z\nCOUNT 2 1 1\nPOINTS 1\nDATA ascii\n1 1 2 3\n"),
+         "can not open pcd file: its x, y or z field spans more than one column (COUNT)", 0},
         {"a PCD file whose rows do not parse", "garbage.pcd",
          text("FIELDS x y z\nPOINTS 2\nDATA ascii\na b c\nd e f\n"), kNoPcdPoint, 0},
         {"an empty PCD file", "empty.pcd", Bytes(), kPcdHeader, 0},
