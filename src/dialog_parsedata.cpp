@@ -178,7 +178,7 @@ void Dialog_ParseData::multiStats()
         fold_stat_label(currentLabels[a].ave, multiLabels[a].ave, FoldMean, testNum, offset);
         // A file's deviation is a decimal of its own digits too.
         fold_stat_label(currentLabels[a].sd, multiLabels[a].sd, FoldMean, testNum,
-                        a < 3 && shift_.file != nullptr ? offset : StatOffset());
+                        offset.exact ? offset : StatOffset());
         show_label_range(multiLabels[a], offset);
     }
 }

@@ -37,6 +37,7 @@ StatOffset stat_offset(const PointShift &shift, int axis)
         return o;
     o.offset = axis == 0 ? shift.x : axis == 1 ? shift.y : shift.z;
     o.decimals = shift.file != nullptr ? shift.file->axis[axis].decimals : 3;
+    o.exact = shift.file != nullptr;
     return o;
 }
 
@@ -142,9 +143,25 @@ void show_decimal_stats(const StatLabels &labels, const DecimalStats &stats, int
 
 void fold_stat_label(const QLabel *current, QLabel *multi, int mode, int n, const StatOffset &offset)
 {
+    if (offset.on() && !offset.exact) {
+        // Positions far from the origin: in double, as they are written.
+        const double now = current->text().toDouble();
+        bool ok = false;
+        double old = multi->text().toDouble(&ok);
+        if (!ok)
+            old = now;
+        const auto put = [&](double v) { multi->setText(QString::number(v, 'f', offset.decimals)); };
+        if (mode == FoldMin && now <= old)
+            put(now);
+        else if (mode == FoldMax && now >= old)
+            put(now);
+        else if (mode == FoldMean)
+            put((double(n) * old + now) / double(n + 1));
+        return;
+    }
     if (offset.on()) {
-        // Positions far from the origin, and a file's statistics: as the decimals they show, so
-        // that folding them adds no digit of a double's noise.
+        // A file's statistics: as the decimals they show, so that folding them adds no digit of
+        // a double's noise.
         DecimalValue now, old;
         if (!label_decimal(current, &now))
             return;
@@ -190,7 +207,7 @@ void fold_stat_label(const QLabel *current, QLabel *multi, int mode, int n, cons
 
 void show_label_range(const StatLabels &multi, const StatOffset &offset)
 {
-    if (offset.on()) {
+    if (offset.exact) {
         DecimalValue lo, hi, a, b;
         if (label_decimal(multi.min, &lo) && label_decimal(multi.max, &hi)) {
             const int d = std::max(lo.decimals, hi.decimals);
@@ -202,6 +219,8 @@ void show_label_range(const StatLabels &multi, const StatOffset &offset)
                 return;
             }
         }
+    }
+    if (offset.on()) {
         multi.diff->setText(stat_text(float(multi.max->text().toDouble() - multi.min->text().toDouble())));
         return;
     }

@@ -41,6 +41,9 @@ QString stat_text(float value);
 struct StatOffset {
     double offset = 0.0;
     int decimals = -1;
+    // A file's axis: its statistics are decimals of the file's values (show_decimal_stats), read
+    // back and folded as such.
+    bool exact = false;
     bool on() const { return decimals >= 0; }
 };
 // The offset of axis `axis` (0 x, 1 y, 2 z) of points with `shift`: off for a sensor's points
@@ -69,13 +72,13 @@ void show_decimal_stats(const StatLabels &labels, const DecimalStats &stats, int
 // Folds the current label's value into the multi-frame label: the smaller, the larger, or the
 // running mean (n x old + new) / (n + 1) over n frames already folded. A multi-frame label that
 // is not a number takes the current value.
-// With an offset on, the labels are positions (or a file's statistics) written in decimal: they
-// are read as the decimals they show and folded exactly, the result written to the current
-// label's digits.
+// With an offset on, the labels are positions read and written in double to its digits; a file's
+// (exact) are decimals of its values, read as the digits they show and folded exactly, the result
+// written to the current label's digits.
 void fold_stat_label(const QLabel *current, QLabel *multi, int mode, int n, const StatOffset &offset = {});
 
 // Writes the multi-frame range as its maximum label's number minus its minimum label's number
-// (with an offset on, exactly, to the digits they show).
+// (a file's exactly, to the digits they show).
 void show_label_range(const StatLabels &multi, const StatOffset &offset = {});
 
 // Empties the minimum, maximum, mean and deviation labels; the range label keeps its text.

@@ -12,9 +12,14 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <memory>
+#include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace analysistest;
 
@@ -589,4 +594,179 @@ TEST(ParseDataPanel, AFarFilesPositionsAreShownAndTypedWithItsShift)
     EXPECT_EQ(labelText(&panel, "lb_minx2"), "");
     panel.parseFrame({point(1.5f, 2, 3)});
     EXPECT_EQ(labelText(&panel, "lb_minx"), g6(1.5));
+}
+
+namespace {
+
+// A LAS file's points as its reader puts them: floats beside the shift, each carrying its
+// record.
+struct FileCloud {
+    PointShift shift;
+    std::vector<UserPointData> points;
+};
+
+FileCloud las_cloud(double scale, double offset, const double shift[3],
+                    const std::vector<std::array<int32_t, 3>> &records)
+{
+    auto file = std::make_shared<FilePoints>();
+    file->kind = FilePoints::Kind::Las;
+    for (FileAxis &a : file->axis)
+        a = FilePoints::las_axis(scale, offset);
+    const FileValueCodec codec(*file, shift);
+    FileCloud c;
+    for (const auto &r : records) {
+        const int64_t record[3] = {r[0], r[1], r[2]};
+        UserPointData p;
+        codec.put_record(p, record, file->held);
+        c.points.push_back(p);
+    }
+    c.shift.x = shift[0];
+    c.shift.y = shift[1];
+    c.shift.z = shift[2];
+    c.shift.file = file;
+    return c;
+}
+
+// units x 10^-decimals in fixed notation, from its digits alone.
+std::string fixed_units(__int128 units, int decimals)
+{
+    const bool negative = units < 0;
+    std::string digits;
+    for (__int128 u = negative ? -units : units; u > 0 || digits.empty(); u /= 10)
+        digits.insert(digits.begin(), char('0' + int(u % 10)));
+    if (decimals > 0) {
+        if (digits.size() <= size_t(decimals))
+            digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
+        digits.insert(digits.size() - size_t(decimals), ".");
+    }
+    return (negative ? "-" : "") + digits;
+}
+
+// a / b rounded half away from zero.
+__int128 rounded_div(__int128 a, __int128 b)
+{
+    const __int128 q = a / b, r = a % b;
+    return q + (2 * r >= b ? 1 : 2 * r <= -b ? -1 : 0);
+}
+
+// The statistics of one axis of records on a grid of `decimals` digits (scale 10^-decimals,
+// offset `offsetUnits`), worked out here: range exact, mean and deviation to one digit more.
+struct AxisTexts {
+    std::string min, max, range, mean, sd;
+};
+
+AxisTexts axis_texts(const std::vector<int64_t> &records, __int128 offsetUnits, int decimals)
+{
+    __int128 lo = records[0], hi = records[0], sum = 0;
+    for (int64_t r : records) {
+        lo = std::min<__int128>(lo, r);
+        hi = std::max<__int128>(hi, r);
+        sum += r;
+    }
+    const __int128 n = __int128(records.size());
+    const long double mean = (long double)(sum) / (long double)(n);
+    long double squares = 0;
+    for (int64_t r : records)
+        squares += ((long double)(r)-mean) * ((long double)(r)-mean);
+    const long double sd = std::sqrt(squares / (long double)(n)) * 10.0L;
+    AxisTexts t;
+    t.min = fixed_units(lo + offsetUnits, decimals);
+    t.max = fixed_units(hi + offsetUnits, decimals);
+    t.range = fixed_units(hi - lo, decimals);
+    t.mean = fixed_units(rounded_div(sum * 10, n) + offsetUnits * 10, decimals + 1);
+    t.sd = fixed_units(__int128(std::llround(sd)), decimals + 1);
+    return t;
+}
+
+} // namespace
+
+// A file's points: minimum, maximum, range, mean and deviation all from the file's own values,
+// so that the row agrees with itself (range = max - min) and a mean of map coordinates has no
+// digit of a float's or a double's noise; the multi-frame column folds them exactly, and the
+// 3-sigma view's figures come from the same values.
+TEST(ParseDataPanel, AFilesStatisticsComeFromItsValues)
+{
+    const struct {
+        const char *name;
+        double scale;
+        double offset;
+        int decimals;
+        double shift[3];
+        int64_t base[3];
+        int64_t spread;
+    } files[] = {
+        // Degrees at 1e-7 near the origin, where a float steps by 8e-6.
+        {"degrees", 1e-7, 0.0, 7, {0, 0, 0}, {-946700000, 389600000, 250000000}, 124694},
+        // A northing of 1,694 km to the millimetre, beside its shift.
+        {"map_millimetres", 0.001, 1694000.0, 3, {1694000, 1694000, 0}, {379477, 1234567, -1693900000}, 90000},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        std::mt19937 rng(9);
+        std::vector<std::array<int32_t, 3>> records;
+        std::vector<int64_t> axis[3];
+        for (int i = 0; i < 20000; ++i) {
+            std::array<int32_t, 3> r;
+            for (int k = 0; k < 3; ++k) {
+                r[k] = int32_t(f.base[k] + int64_t(rng() % uint64_t(f.spread)));
+                axis[k].push_back(r[k]);
+            }
+            if (i == 7)
+                r[2] = int32_t(f.base[2] + 40 * f.spread); // one far above the rest: beyond 3 sigma
+            if (i == 7)
+                axis[2].back() = r[2];
+            records.push_back(r);
+        }
+        const FileCloud cloud = las_cloud(f.scale, f.offset, f.shift, records);
+        Dialog_ParseData panel;
+        panel.setShift(cloud.shift);
+        click(panel, "pb_sigma_filter");
+        panel.parseFrame(cloud.points);
+        const __int128 offsetUnits = __int128(std::llround(f.offset * std::pow(10.0, f.decimals)));
+        for (int k = 0; k < 3; ++k) {
+            const AxisTexts t = axis_texts(axis[k], offsetUnits, f.decimals);
+            const char *a = kAxes[k];
+            EXPECT_EQ(labelText(&panel, qPrintable(QString("lb_min%1").arg(a))).toStdString(), t.min) << a;
+            EXPECT_EQ(labelText(&panel, qPrintable(QString("lb_max%1").arg(a))).toStdString(), t.max) << a;
+            EXPECT_EQ(labelText(&panel, qPrintable(QString("lb_diff%1").arg(a))).toStdString(), t.range) << a;
+            EXPECT_EQ(labelText(&panel, qPrintable(QString("lb_ave%1").arg(a))).toStdString(), t.mean) << a;
+            EXPECT_EQ(labelText(&panel, qPrintable(QString("lb_sd%1").arg(a))).toStdString(), t.sd) << a;
+            // The first frame is the multi-frame column as it is.
+            EXPECT_EQ(labelText(&panel, qPrintable(QString("lb_ave%12").arg(a))).toStdString(), t.mean) << a;
+            EXPECT_EQ(labelText(&panel, qPrintable(QString("lb_diff%12").arg(a))).toStdString(), t.range) << a;
+
+            // The 3-sigma view: the points within three deviations of the mean, from the values.
+            const long double n = (long double)(axis[k].size());
+            long double sum = 0, squares = 0;
+            for (int64_t r : axis[k])
+                sum += (long double)(r);
+            for (int64_t r : axis[k])
+                squares += ((long double)(r)-sum / n) * ((long double)(r)-sum / n);
+            const long double sd = std::sqrt(squares / n);
+            std::vector<int64_t> kept;
+            for (int64_t r : axis[k])
+                if (std::fabs((long double)(r)-sum / n) <= 3 * sd)
+                    kept.push_back(r);
+            const AxisTexts within = axis_texts(kept, offsetUnits, f.decimals);
+            Dialog_Debug &debug = panel.debugView();
+            EXPECT_EQ(labelText(&debug, qPrintable(QString("lb_num%1").arg(a))).toStdString(),
+                      std::to_string(kept.size()));
+            EXPECT_EQ(labelText(&debug, qPrintable(QString("lb_max%1").arg(a))).toStdString(), within.max) << a;
+            EXPECT_EQ(labelText(&debug, qPrintable(QString("lb_ave%1").arg(a))).toStdString(), within.mean) << a;
+            EXPECT_EQ(labelText(&debug, qPrintable(QString("lb_sd%1").arg(a))).toStdString(), within.sd) << a;
+        }
+        EXPECT_NE(labelText(&panel.debugView(), "lb_numz"), "20000") << "the far point is left out";
+
+        // A second frame (the first half of the points) folds the mean exactly: (a + b) / 2 of
+        // the two means shown, rounded once.
+        const std::string firstMean = labelText(&panel, "lb_avex").toStdString();
+        panel.parseFrame(std::vector<UserPointData>(cloud.points.begin(), cloud.points.begin() + 10000));
+        const std::string secondMean = labelText(&panel, "lb_avex").toStdString();
+        DecimalValue a, b;
+        ASSERT_TRUE(decimal_from_text(firstMean, &a));
+        ASSERT_TRUE(decimal_from_text(secondMean, &b));
+        EXPECT_EQ(labelText(&panel, "lb_avex2").toStdString(),
+                  fixed_units(rounded_div(a.units + b.units, 2), a.decimals));
+        EXPECT_EQ(labelText(&panel, "lb_minx2").toStdString(), axis_texts(axis[0], offsetUnits, f.decimals).min);
+    }
 }
