@@ -21,6 +21,27 @@ constexpr double kPow10[kFieldDecimals + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5
                                                1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
                                                1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31};
 
+// 10^0 .. 10^18.
+constexpr int64_t kPow10Int[19] = {1,
+                                   10,
+                                   100,
+                                   1000,
+                                   10000,
+                                   100000,
+                                   1000000,
+                                   10000000,
+                                   100000000,
+                                   1000000000,
+                                   10000000000,
+                                   100000000000,
+                                   1000000000000,
+                                   10000000000000,
+                                   100000000000000,
+                                   1000000000000000,
+                                   10000000000000000,
+                                   100000000000000000,
+                                   1000000000000000000};
+
 inline uint64_t carried(const UserPointData &p)
 {
     uint64_t w;
@@ -108,17 +129,6 @@ int digits_of(unsigned __int128 u, char *out)
     for (int i = n - 1; i >= 0; --i)
         out[m++] = tmp[i];
     return m;
-}
-
-// The double nearest a value, or the float nearest it, lies exactly half-way between two floats
-// (or near the ends of a float's range): rounding that double to a float can differ from rounding
-// the value itself.
-inline bool float_tie(double d)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    const double a = std::fabs(d);
-    return !((a >= 0x1p-125 && a < 0x1p127 && (bits & 0x1FFFFFFFu) != 0x10000000u) || d == 0.0);
 }
 
 // The float a value's text gives: rounded once, from its digits.
@@ -276,6 +286,17 @@ float decimal_to_float(const DecimalValue &v, double nearest, double whole)
 {
     if (whole == 0.0)
         return float_tie(nearest) ? float_of_text(v, nearest) : float(nearest);
+    // Most of a far file's values: few digits after the point, and beside the shift a double
+    // holds them exactly, so that it is rounded once.
+    if (v.decimals >= 0 && v.decimals <= 18 && std::fabs(whole) < 1.0e9) {
+        const __int128 d = v.units - __int128(int64_t(whole)) * kPow10Int[v.decimals];
+        constexpr __int128 kExact = __int128(1) << 53;
+        if (d < kExact && d > -kExact) {
+            const double x = double(int64_t(d)) / kPow10[v.decimals];
+            if (!float_tie(x))
+                return float(x);
+        }
+    }
     // The value less the shift, exact: the shift is whole metres. A value of more digits after the
     // point than that leaves room for lies far below a float's step at the shift: it is taken to
     // as many first.
@@ -340,7 +361,7 @@ bool decimal_of_double(double v, int decimals, DecimalValue *out)
     return true;
 }
 
-TextNumberKind read_text_number(std::string_view text, TextNumber *out)
+TextNumberKind text_number_detail::read_any(std::string_view text, TextNumber *out)
 {
     const char *c = text.data();
     const char *const end = c + text.size();
@@ -455,13 +476,8 @@ TextNumberKind read_text_number(std::string_view text, TextNumber *out)
     return TextNumberKind::Number;
 }
 
-double text_number_double(std::string_view text, const TextNumber &n)
+double text_number_detail::double_of_any(std::string_view text, const TextNumber &n)
 {
-    if (!n.huge && !n.rounded && n.decimals <= 22 && n.units < (int64_t(1) << 53) && n.units > -(int64_t(1) << 53)) {
-        if (n.units == 0)
-            return n.minus ? -0.0 : 0.0;
-        return double(n.units) / kPow10[n.decimals]; // both exact: rounded once
-    }
     if (n.huge || !n.rounded) {
         // The text itself: its value is the number's.
         if (!text.empty() && text[0] == '+')

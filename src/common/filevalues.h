@@ -12,6 +12,7 @@
 // few such points. A point that carries nothing (one a program made, not read from the file) is
 // told apart by a marker bit; what it has is its float beside the shift.
 
+#include "textnumber.h"
 #include "userpointdata.h"
 
 #include <cmath>
@@ -32,14 +33,6 @@ struct DecimalValue {
     bool minus = false;
 };
 
-// The most digits after the point that a value carries: a float's smallest (1.4e-45) written
-// whole has 60.
-constexpr int FILE_VALUE_MAX_DECIMALS = 63;
-
-// The significant digits a number read from a text keeps whole: more than any double is written
-// with (17). A number of more is rounded to as many.
-constexpr int FILE_VALUE_DIGITS = 18;
-
 // Room format_decimal may use (it writes at most FILE_VALUE_MAX_DECIMALS + 9 digits after the
 // point, and 39 before it).
 constexpr size_t DECIMAL_TEXT_MAX = 128;
@@ -59,6 +52,15 @@ double decimal_to_double(const DecimalValue &v);
 // text would give were the shift taken off first, rounded once. `nearest` is the double nearest
 // `v`, which settles all but the rare value whose double lies half-way between two floats.
 float decimal_to_float(const DecimalValue &v, double nearest, double whole = 0.0);
+// True where rounding the double `d` to a float can differ from rounding the value it stands
+// for: d lies exactly half-way between two floats, or near the ends of a float's range.
+inline bool float_tie(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const double a = std::fabs(d);
+    return !((a >= 0x1p-125 && a < 0x1p127 && (bits & 0x1FFFFFFFu) != 0x10000000u) || d == 0.0);
+}
 // -1, 0 or 1 as a is less than, equal to or greater than b.
 int compare_decimals(const DecimalValue &a, const DecimalValue &b);
 // `v` with `decimals` digits after the point (rounded half away from zero where that is fewer);
@@ -72,36 +74,6 @@ __int128 pow10_128(int e);
 // u / 10^e rounded half away from zero (u itself for e <= 0, 0 beyond 10^38).
 __int128 divide_by_pow10(__int128 u, int e);
 
-// A number as a text writes it (C's printf in every conversion, a C++ stream, Python's repr and
-// str): an optional sign, digits with or without a point ("5", "5.", ".5", "0005.50"), and an
-// optional exponent of either sign ("1.5e3", "5E-07", "-1e+06"). Kept to its own digits.
-struct TextNumber {
-    // The value: units x 10^-decimals, with 0 <= decimals <= FILE_VALUE_MAX_DECIMALS and no
-    // zero at the end of the units while decimals > 0 ("2.500" is 25 and 1). |units| holds
-    // FILE_VALUE_DIGITS digits at most; a number of more significant digits, or of more digits
-    // after the point than FILE_VALUE_MAX_DECIMALS, is rounded there (half away from zero).
-    int64_t units = 0;
-    int decimals = 0;
-    bool minus = false; // the sign written: a zero's too
-    // The digits after the point that the text gives the number, its exponent counted
-    // ("1.25e1" gives 1, "5e2" none): the resolution it was written to. At most
-    // FILE_VALUE_MAX_DECIMALS.
-    int written = 0;
-    // Digits were rounded off (see units).
-    bool rounded = false;
-    // The value is 10^FILE_VALUE_DIGITS or more: larger than units hold (units and decimals are
-    // then unset). No map coordinate is.
-    bool huge = false;
-};
-
-enum class TextNumberKind {
-    Number,
-    NaN, // "nan" in any case, with a sign or without, as writers print a missing value
-    Bad, // anything else: empty, "inf", hexadecimal, "1.2.3", "1e", a second sign
-};
-
-// Reads the whole of `text` as a number.
-TextNumberKind read_text_number(std::string_view text, TextNumber *out);
 // The number as a decimal value.
 inline DecimalValue decimal_of(const TextNumber &n)
 {
@@ -111,8 +83,13 @@ inline DecimalValue decimal_of(const TextNumber &n)
     v.minus = n.minus && n.units == 0;
     return v;
 }
-// The double nearest a number read from `text` (not huge): as a reader of the text would get it.
-double text_number_double(std::string_view text, const TextNumber &n);
+// The float nearest the number less `whole` (decimal_to_float), its double `nearest` at hand.
+inline float text_number_float(const TextNumber &n, double nearest, double whole)
+{
+    if (whole == 0.0 && !float_tie(nearest))
+        return float(nearest);
+    return decimal_to_float(decimal_of(n), nearest, whole);
+}
 // The whole of `text` as a decimal of every digit it shows ("-0.0130" is -130 and 4, its zeros
 // kept): a number the program wrote, read back. False for anything but a number, and for more
 // digits than 128 bits hold.

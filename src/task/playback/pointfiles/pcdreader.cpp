@@ -401,11 +401,11 @@ void PcdReader::data_line(std::string_view line)
         int decimals[3];
         uint8_t minusZero = 0;
         for (int k = 0; k < 3; ++k) {
-            const DecimalValue v = decimal_of(at[k].n);
-            f[k] = decimal_to_float(v, at[k].value, guess_[k]);
-            units[k] = at[k].n.units;
-            decimals[k] = at[k].n.decimals;
-            minusZero |= uint8_t(v.minus ? 1 << k : 0);
+            const TextNumber &n = at[k].n;
+            f[k] = text_number_float(n, at[k].value, guess_[k]);
+            units[k] = n.units;
+            decimals[k] = n.decimals;
+            minusZero |= uint8_t(n.minus && n.units == 0 ? 1 << k : 0);
         }
         if (minusZero == 0 && near_->decimal_point_near(f, decimals))
             near_->put_decimal_near(p, f, units, decimals);
