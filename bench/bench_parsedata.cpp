@@ -2,11 +2,15 @@
 // 540,000 selected points (ten Raxo frames of 54,000 points, the most the GUI thread may be
 // handed per draw), with its debug view closed and open (the 3-sigma filter), beside a bare loop
 // of the same sums, extremes, deviations and angles over the same points.
-// Goals: parseFrame within 1.5x of the bare loop, with the 3-sigma filter within 3x.
+// Goals: parseFrame within 1.5x of the bare loop, with the 3-sigma filter within 3x. The same scan
+// as a survey LAS file's points, whose statistics come from the file's own values (exact sums):
+// within 4x and 8x.
 // The copy of the selection that the main window hands over by value is made outside the timing.
 
 #include "dialog_parsedata.h"
 #include "featurepoints.h"
+#include "filevalues.h"
+#include "pointshift.h"
 #include "ratioreporter.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +21,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -51,12 +56,49 @@ const std::vector<UserPointData> &points()
     return pts;
 }
 
-void runParseFrame(benchmark::State &state, bool sigma)
+// The same scan as a survey's LAS file holds it, a millimetre grid in map coordinates: points
+// beside their shift, each carrying its record, whose statistics the panel takes from the
+// file's values.
+struct FileScan {
+    PointShift shift;
+    std::vector<UserPointData> points;
+};
+
+const FileScan &file_points()
+{
+    static const FileScan scan = [] {
+        FileScan f;
+        auto file = std::make_shared<FilePoints>();
+        file->kind = FilePoints::Kind::Las;
+        const double offset[3] = {2445000.0, 5001000.0, 0.0};
+        for (int k = 0; k < 3; ++k)
+            file->axis[k] = FilePoints::las_axis(0.001, offset[k]);
+        const double shift[3] = {2445000.0, 5001000.0, 0.0};
+        const FileValueCodec codec(*file, shift);
+        for (const UserPointData &s : points()) {
+            const int64_t record[3] = {std::llround((s.x + 180.0) * 1000.0), std::llround((s.y + 234.0) * 1000.0),
+                                       std::llround((s.z + 101.0) * 1000.0)};
+            UserPointData p = s;
+            codec.put_record(p, record, file->held);
+            f.points.push_back(p);
+        }
+        f.shift.x = shift[0];
+        f.shift.y = shift[1];
+        f.shift.z = shift[2];
+        f.shift.file = std::move(file);
+        return f;
+    }();
+    return scan;
+}
+
+void runParseFrame(benchmark::State &state, bool sigma, bool file = false)
 {
     Dialog_ParseData panel;
     if (sigma)
         panel.debugView().show();
-    const auto &pts = points();
+    if (file)
+        panel.setShift(file_points().shift);
+    const auto &pts = file ? file_points().points : points();
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<UserPointData> copy = pts;
@@ -74,6 +116,16 @@ void BM_parseFrame(benchmark::State &state)
 void BM_parseFrame_3sigma(benchmark::State &state)
 {
     runParseFrame(state, true);
+}
+
+void BM_parseFrame_file(benchmark::State &state)
+{
+    runParseFrame(state, false, true);
+}
+
+void BM_parseFrame_file_3sigma(benchmark::State &state)
+{
+    runParseFrame(state, true, true);
 }
 
 // The same statistics written as one would by hand: extremes and double sums in one pass with
@@ -121,6 +173,8 @@ void BM_bare_loop(benchmark::State &state)
 BENCHMARK(BM_bare_loop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_parseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_parseFrame_3sigma)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_parseFrame_file)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_parseFrame_file_3sigma)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 int main(int argc, char **argv)
 {
@@ -130,8 +184,12 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("ratio to the bare loop (goal: 1.5 or less, 3-sigma 3.0 or less)",
-                           {{"BM_parseFrame/", "BM_bare_loop"}, {"BM_parseFrame_3sigma", "BM_bare_loop"}});
+    RatioReporter reporter("ratio to the bare loop (goal: 1.5 or less, 3-sigma 3.0 or less; a file's points, from "
+                           "their values, 4.0 and 8.0)",
+                           {{"BM_parseFrame/", "BM_bare_loop"},
+                            {"BM_parseFrame_3sigma", "BM_bare_loop"},
+                            {"BM_parseFrame_file/", "BM_bare_loop"},
+                            {"BM_parseFrame_file_3sigma", "BM_bare_loop"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -82,8 +82,12 @@ bool round_ld(long double x, __int128 *out)
 
 DecimalStatsSum::DecimalStatsSum(int decimals) : decimals_(std::clamp(decimals, 0, FILE_VALUE_MAX_DECIMALS)) {}
 
-bool DecimalStatsSum::units(const DecimalValue &v, __int128 *out) const
+__attribute__((always_inline)) inline bool DecimalStatsSum::units(const DecimalValue &v, __int128 *out) const
 {
+    if (v.decimals == decimals_) { // every value of a LAS file
+        *out = v.units;
+        return v.units < kUnits && v.units > -kUnits;
+    }
     DecimalValue r;
     if (!rescale_decimal(v, decimals_, &r) || r.units >= kUnits || r.units <= -kUnits)
         return false;
@@ -102,27 +106,46 @@ long double DecimalStatsSum::fromFirst(const DecimalValue &v) const
 
 void DecimalStatsSum::add(const DecimalValue &v)
 {
-    if (count_ == 0 || compare_decimals(v, min_) < 0)
-        min_ = v;
-    if (count_ == 0 || compare_decimals(v, max_) > 0)
-        max_ = v;
     __int128 u = 0;
     const bool fits = units(v, &u);
-    if (count_ == 0)
+    allUnits_ = allUnits_ && fits;
+    if (count_ == 0) {
+        min_ = max_ = v;
+        minUnits_ = maxUnits_ = u;
         first_ = fits ? u : 0;
+    } else if (allUnits_) {
+        if (u < minUnits_) {
+            minUnits_ = u;
+            min_ = v;
+        } else if (u > maxUnits_) {
+            maxUnits_ = u;
+            max_ = v;
+        }
+    } else {
+        if (compare_decimals(v, min_) < 0)
+            min_ = v;
+        if (compare_decimals(v, max_) > 0)
+            max_ = v;
+    }
     const __int128 e = u - first_;
     if (fits && !spread_ && e < kNear && e > -kNear) {
         sum_ += e;
         U256 s{squaresLo_, squaresHi_};
-        add_to(s, u128(e * e));
+        const uint64_t a = uint64_t(e < 0 ? -e : e); // below 2^62: one 64-bit product
+        add_to(s, u128(a) * a);
         squaresLo_ = s.lo;
         squaresHi_ = s.hi;
     } else {
-        spread_ = true;
+        if (!spread_) {
+            // From here on in long double, from the exact sums so far.
+            spread_ = true;
+            sumLd_ = (long double)(sum_);
+            squaresLd_ = to_long_double(U256{squaresLo_, squaresHi_});
+        }
+        const long double d = fits ? (long double)(e) : fromFirst(v);
+        sumLd_ += d;
+        squaresLd_ += d * d;
     }
-    const long double d = fits ? (long double)(e) : fromFirst(v);
-    sumLd_ += d;
-    squaresLd_ += d * d;
     ++count_;
 }
 

@@ -56,6 +56,10 @@ private:
     uint64_t count_ = 0;
     DecimalValue min_;
     DecimalValue max_;
+    // The extremes in units while every value fits them (compared as integers), else as decimals.
+    __int128 minUnits_ = 0;
+    __int128 maxUnits_ = 0;
+    bool allUnits_ = true;
     // Exact sums of the values less the first, in units of the last digit: the first power in
     // 128 bits, the squares in 256 (lo, hi). Values that lie too far apart for that (2^62 units
     // and more) are summed in long double instead.

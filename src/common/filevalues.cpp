@@ -626,14 +626,15 @@ FileValueCodec::FileValueCodec(const FilePoints &file, const double shift[3]) : 
     }
 }
 
-int64_t FileValueCodec::las_estimate(int k, float f, bool *ok) const
+__attribute__((always_inline)) inline int64_t FileValueCodec::las_estimate(int k, float f, bool *ok) const
 {
     int64_t r = 0;
     *ok = inverse_[k] != 0.0 && nearest((double(f) - base_[k]) * inverse_[k], &r);
     return r;
 }
 
-int64_t FileValueCodec::decimal_estimate(int k, float f, int decimals, bool *ok) const
+__attribute__((always_inline)) inline int64_t FileValueCodec::decimal_estimate(int k, float f, int decimals,
+                                                                               bool *ok) const
 {
     int64_t r = 0;
     *ok = nearest((double(f) + shift_[k]) * kPow10[decimals], &r);

@@ -224,6 +224,18 @@ PointValues::PointValues(const PointShift &shift) : file_(shift.file), shift_{sh
         decimals_[k] = file_ != nullptr ? file_->axis[k].decimals : shift.isZero() ? -1 : 3;
     if (file_ != nullptr)
         codec_.reset(new FileValueCodec(*file_, shift_));
+    for (int k = 0; k < 3 && file_ != nullptr; ++k) {
+        const FileAxis &a = file_->axis[k];
+        if (!a.decimal)
+            continue;
+        // Both brought to the value's digits once: a value is then one product and a sum.
+        scale_[k] = a.scaleUnits;
+        for (int i = a.scaleDecimals; i < a.decimals; ++i)
+            scale_[k] *= 10;
+        offset_[k] = a.offsetUnits;
+        for (int i = a.offsetDecimals; i < a.decimals; ++i)
+            offset_[k] *= 10;
+    }
 }
 
 bool PointValues::records(const UserPointData &p, int64_t out[3]) const
@@ -240,13 +252,7 @@ DecimalValue PointValues::las_value(int k, int64_t record) const
     DecimalValue v;
     if (a.decimal) {
         v.decimals = a.decimals;
-        __int128 scaled = __int128(record) * a.scaleUnits;
-        for (int i = a.scaleDecimals; i < a.decimals; ++i)
-            scaled *= 10;
-        __int128 offset = a.offsetUnits;
-        for (int i = a.offsetDecimals; i < a.decimals; ++i)
-            offset *= 10;
-        v.units = scaled + offset;
+        v.units = __int128(record) * scale_[k] + offset_[k];
         return v;
     }
     // A grid of more digits than 128 bits count: the value in double, to its digits.

@@ -165,6 +165,9 @@ private:
     double shift_[3];
     int decimals_[3];
     std::unique_ptr<FileValueCodec> codec_;
+    // A LAS file's value on axis k in units of its last digit: record x scale_[k] + offset_[k].
+    __int128 scale_[3] = {0, 0, 0};
+    __int128 offset_[3] = {0, 0, 0};
 };
 
 // Registers PointShift for queued connections. Safe to call more than once.
