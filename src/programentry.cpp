@@ -23,8 +23,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -73,6 +75,25 @@ void quit_on_signals(QCoreApplication &app)
         sa.sa_flags = SA_RESTART;
         ::sigaction(sig, &sa, nullptr);
     }
+}
+
+// Root started with another account's HOME (sudo -E): the libraries below the window keep their
+// caches below XDG_CACHE_HOME, or HOME's .cache (Qt's and Mesa's shaders, fontconfig's), and a
+// folder of root's there would keep that account from its own. They go to root's own home.
+void keep_caches_out_of_other_homes()
+{
+    if (::geteuid() != 0)
+        return;
+    const char *set = std::getenv("XDG_CACHE_HOME");
+    const std::string home = home_folder();
+    const std::string cache = set != nullptr && set[0] == '/' ? std::string(set) : join_path(home, ".cache");
+    std::string real;
+    PlaceCheck check;
+    if (home.empty() || follow_trusted_path(join_path(cache, "x"), real, check) != EACCES)
+        return;
+    const passwd *root = ::getpwuid(0);
+    if (root != nullptr && root->pw_dir != nullptr && root->pw_dir[0] == '/')
+        ::setenv("XDG_CACHE_HOME", join_path(root->pw_dir, ".cache").c_str(), 1);
 }
 
 } // namespace
@@ -248,6 +269,7 @@ int program_main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(QV_APP_ID));
 
     const ProgramFiles files = prepare_program_files();
+    keep_caches_out_of_other_homes();
     // With no folder (no home), or one in a place others control, there is no file: the settings
     // live in memory for this run, and the window says why.
     const std::string dirPath = settings_directory().toLocal8Bit().toStdString();
