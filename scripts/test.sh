@@ -59,10 +59,12 @@ unset LC_ALL LANGUAGE
 TMPDIR="$(mktemp -d "${TMPDIR:-/tmp}/qv-tests.XXXXXX")"
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
-# The program keeps its files in the user's folders: the suite's are its own (each test binary
-# makes its own below its own TMPDIR in turn), never the user's who runs it.
-for d in config data runtime; do mkdir -m 700 "$TMPDIR/$d"; done
-export XDG_CONFIG_HOME="$TMPDIR/config" XDG_DATA_HOME="$TMPDIR/data" XDG_RUNTIME_DIR="$TMPDIR/runtime"
+# The program keeps its files in the user's folders, and Qt, Mesa and fontconfig their caches
+# below HOME (or XDG_CACHE_HOME): the suite's are its own (each test process makes its own below
+# its own TMPDIR in turn), never those of whoever runs it.
+for d in config data cache runtime home; do mkdir -m 700 "$TMPDIR/$d"; done
+export XDG_CONFIG_HOME="$TMPDIR/config" XDG_DATA_HOME="$TMPDIR/data" XDG_CACHE_HOME="$TMPDIR/cache"
+export XDG_RUNTIME_DIR="$TMPDIR/runtime" HOME="$TMPDIR/home"
 
 # -noreset: Xvfb resets itself whenever its last client leaves, and a test starting during that
 # reset cannot connect; between two parallel tests that moment comes now and then.

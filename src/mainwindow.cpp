@@ -24,6 +24,7 @@
 #include "playbacksession.h"
 #include "pointcloudanomalydetector.h"
 #include "pointcloudui.h"
+#include "programfiles.h"
 #include "algorithmbox.h"
 #include "settingsdocument.h"
 #include "sidescrollarea.h"
@@ -68,20 +69,7 @@ QString error_text(int error)
 // Why the settings' place is not trusted, as the user reads it: what to mend, and where.
 QString distrust_text(const PlaceCheck &check)
 {
-    const QString where = QString::fromLocal8Bit(check.where.c_str());
-    switch (check.fault) {
-    case PlaceFault::OwnedByAnother:
-        return MainWindow::tr("%1 belongs to another account").arg(where);
-    case PlaceFault::WritableByOthers:
-        return MainWindow::tr("other accounts may write to %1").arg(where);
-    case PlaceFault::AclWritableByOthers:
-        return MainWindow::tr("the access control list of %1 lets other accounts write to it").arg(where);
-    case PlaceFault::LinkOfAnother:
-        return MainWindow::tr("the link %1 was made by another account").arg(where);
-    case PlaceFault::None:
-        break;
-    }
-    return QString();
+    return place_distrust_text(check);
 }
 
 // Pixel size of the view toolbar's icons.
@@ -709,12 +697,12 @@ bool MainWindow::settingsDistrusted()
     // Found at the start, the window has its defaults; found later, what it read stays.
     appendLog(msg_type_text(MSG_ERROR),
               settings->is_read(kSettingsDoc)
-                  ? tr("The settings file %1 is no longer read or written: %2; changed settings hold until the "
-                       "program ends.")
-                        .arg(file, distrust_text(distrust))
-                  : tr("The settings file %1 is neither read nor written: %2; the settings have their defaults "
-                       "until the program ends.")
-                        .arg(file, distrust_text(distrust)));
+                  ? tr("The settings file %1 is no longer read or written: %2. Changed settings hold until the "
+                       "program ends, and every start uses the default settings until this is put right: %3")
+                        .arg(file, distrust_text(distrust), place_remedy_text(distrust))
+                  : tr("The settings file %1 is neither read nor written: %2. Every start uses the default settings "
+                       "until this is put right: %3")
+                        .arg(file, distrust_text(distrust), place_remedy_text(distrust)));
     return true;
 }
 

@@ -23,8 +23,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +77,25 @@ void quit_on_signals(QCoreApplication &app)
     }
 }
 
+// Root started with another account's HOME (sudo -E): the libraries below the window keep their
+// caches below XDG_CACHE_HOME, or HOME's .cache (Qt's and Mesa's shaders, fontconfig's), and a
+// folder of root's there would keep that account from its own. They go to root's own home.
+void keep_caches_out_of_other_homes()
+{
+    if (::geteuid() != 0)
+        return;
+    const char *set = std::getenv("XDG_CACHE_HOME");
+    const std::string home = home_folder();
+    const std::string cache = set != nullptr && set[0] == '/' ? std::string(set) : join_path(home, ".cache");
+    std::string real;
+    PlaceCheck check;
+    if (home.empty() || follow_trusted_path(join_path(cache, "x"), real, check) != EACCES)
+        return;
+    const passwd *root = ::getpwuid(0);
+    if (root != nullptr && root->pw_dir != nullptr && root->pw_dir[0] == '/')
+        ::setenv("XDG_CACHE_HOME", join_path(root->pw_dir, ".cache").c_str(), 1);
+}
+
 } // namespace
 
 QString settings_directory()
@@ -87,18 +108,36 @@ ProgramFiles prepare_program_files()
     ProgramFiles files;
     const std::string settings = settings_folder();
     files.noSettingsFolder = settings.empty();
-    if (!files.noSettingsFolder)
-        files.settingsFolderError = make_private_dirs(settings);
-    if (!files.noSettingsFolder && files.settingsFolderError == 0) {
-        const char *name = kSettingsFile + 1; // the file's name, without the "/" it is joined with
-        files.settings = carry_over_earlier(name, join_path(settings, name));
+    if (!files.noSettingsFolder) {
+        // Nothing is made, read or written before the place is trusted: not in a folder others may
+        // write, nor by root in another account's home (sudo -E keeps its HOME), where a folder of
+        // root's would keep that account from its own settings.
+        int fd = -1;
+        files.settingsFolderError = open_trusted_folder(settings, true, fd, files.settingsPlace);
+        if (fd >= 0) {
+            const char *name = kSettingsFile + 1; // the file's name, without the "/" it is joined with
+            files.settings = carry_over_earlier(name, join_path(settings, name));
+            // An empty file, so that the first change has a file to go to: made in the folder
+            // held open, never through a link, and only where the user may write (root gets no
+            // file in a read-only folder either).
+            if (folder_write_error(settings) == 0) {
+                const int made = ::openat(fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                if (made >= 0)
+                    ::close(made);
+            }
+            ::close(fd);
+        }
     }
     const std::string data = data_folder();
     files.noDataFolder = data.empty();
-    if (!files.noDataFolder)
-        files.dataFolderError = make_private_dirs(data);
-    if (!files.noDataFolder && files.dataFolderError == 0)
-        files.history = carry_over_earlier(kHistoryFileName, join_path(data, kHistoryFileName));
+    if (!files.noDataFolder) {
+        int fd = -1;
+        files.dataFolderError = open_trusted_folder(data, true, fd, files.dataPlace);
+        if (fd >= 0) {
+            files.history = carry_over_earlier(kHistoryFileName, join_path(data, kHistoryFileName));
+            ::close(fd);
+        }
+    }
     // Made when a file is first exchanged; what another account put at its name is said now.
     if (path_exists(scratch_folder()))
         files.scratch = prepare_scratch_folder();
@@ -134,7 +173,9 @@ QList<QPair<int, QString>> program_files_notes(const ProgramFiles &files)
              QCoreApplication::translate(
                  "ProgramEntry",
                  "There is no home folder (HOME is not an absolute path and the user has none in the password database): the settings are kept only until the program ends.")});
-    if (files.settingsFolderError != 0)
+    // A settings folder in a place others control is said by the window, with the file (the
+    // settings document finds the same place).
+    if (files.settingsFolderError != 0 && files.settingsPlace.trusted())
         lines.append(
             {MSG_ERROR, QCoreApplication::translate("ProgramEntry", "The settings folder %1 cannot be made (%2)")
                             .arg(settings_directory(), error_text(files.settingsFolderError))});
@@ -144,7 +185,14 @@ QList<QPair<int, QString>> program_files_notes(const ProgramFiles &files)
              QCoreApplication::translate(
                  "ProgramEntry",
                  "There is no home folder (HOME is not an absolute path and the user has none in the password database): the box history is not kept.")});
-    if (files.dataFolderError != 0)
+    if (!files.dataPlace.trusted())
+        lines.append(
+            {MSG_ERROR, QCoreApplication::translate("ProgramEntry",
+                                                    "The data folder %1 is not used: %2. The box history is not kept "
+                                                    "until this is put right: %3")
+                            .arg(QString::fromLocal8Bit(data_folder().c_str()), place_distrust_text(files.dataPlace),
+                                 place_remedy_text(files.dataPlace))});
+    else if (files.dataFolderError != 0)
         lines.append(
             {MSG_ERROR, QCoreApplication::translate("ProgramEntry", "The data folder %1 cannot be made (%2)")
                             .arg(QString::fromLocal8Bit(data_folder().c_str()), error_text(files.dataFolderError))});
@@ -221,13 +269,10 @@ int program_main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(QV_APP_ID));
 
     const ProgramFiles files = prepare_program_files();
-    const QString dir = settings_directory();
-    const std::string dirPath = dir.toLocal8Bit().toStdString();
-    // Created without following a link, and only where the user may write: root gets no file
-    // in a read-only folder either. With no folder (no home), there is no file: the settings
-    // live in memory for this run.
-    if (!dirPath.empty() && folder_write_error(dirPath) == 0)
-        create_empty_file((dir + kSettingsFile).toLocal8Bit().toStdString());
+    keep_caches_out_of_other_homes();
+    // With no folder (no home), or one in a place others control, there is no file: the settings
+    // live in memory for this run, and the window says why.
+    const std::string dirPath = settings_directory().toLocal8Bit().toStdString();
     IniSettings::instance()->load(dirPath, kSettingsFile, kSettingsDoc);
     const std::string stored = IniSettings::instance()->get_value("Standard", "Language", "Auto", kSettingsDoc);
 

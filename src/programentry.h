@@ -30,16 +30,21 @@ bool loadQtTranslation(const QString &name, QTranslator &qtTranslator);
 // file's name and the document's are in settingsdocument.h).
 QString settings_directory();
 
-// What the start made of the program's folders: the settings and data folders made (0700), or
-// why not (with no home, neither has a place: nothing is kept); the settings and the box history
+// What the start made of the program's folders: the settings and data folders made (0700), each
+// only beneath a folder that passes the trust check for the account the program runs as, or why
+// not (with no home, neither has a place: nothing is kept; in a place others control, nothing is
+// made there and `settingsPlace` or `dataPlace` says why); an empty settings file in a trusted
+// folder that has none; the settings and the box history
 // of an earlier version, which kept them in the temporary folder, carried over once; and, when
 // something already stands at the scratch folder's name, whether it may be used or which of the
 // user's own takes its place.
 struct ProgramFiles {
     bool noSettingsFolder = false;
     int settingsFolderError = 0;
+    PlaceCheck settingsPlace;
     bool noDataFolder = false;
     int dataFolderError = 0;
+    PlaceCheck dataPlace;
     CarriedOver settings;
     CarriedOver history;
     ScratchFolder scratch;

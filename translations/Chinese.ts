@@ -1312,28 +1312,12 @@
         <translation>设置文件 %1 无法写入(%2):语言选择无法保存。</translation>
     </message>
     <message>
-        <source>%1 belongs to another account</source>
-        <translation>%1 属于另一个账户</translation>
+        <source>The settings file %1 is no longer read or written: %2. Changed settings hold until the program ends, and every start uses the default settings until this is put right: %3</source>
+        <translation>设置文件 %1 不再读取或写入：%2。更改的设置只在程序结束前有效；在此问题解决之前，每次启动都使用默认设置。解决方法：%3</translation>
     </message>
     <message>
-        <source>other accounts may write to %1</source>
-        <translation>其他账户可以写入 %1</translation>
-    </message>
-    <message>
-        <source>the access control list of %1 lets other accounts write to it</source>
-        <translation>%1 的访问控制列表允许其他账户写入</translation>
-    </message>
-    <message>
-        <source>the link %1 was made by another account</source>
-        <translation>链接 %1 由另一个账户创建</translation>
-    </message>
-    <message>
-        <source>The settings file %1 is no longer read or written: %2; changed settings hold until the program ends.</source>
-        <translation>设置文件 %1 不再读取或写入:%2;更改的设置只在程序结束前有效。</translation>
-    </message>
-    <message>
-        <source>The settings file %1 is neither read nor written: %2; the settings have their defaults until the program ends.</source>
-        <translation>设置文件 %1 既不读取也不写入:%2;在程序结束前使用默认设置。</translation>
+        <source>The settings file %1 is neither read nor written: %2. Every start uses the default settings until this is put right: %3</source>
+        <translation>设置文件 %1 既不读取也不写入：%2。在此问题解决之前，每次启动都使用默认设置。解决方法：%3</translation>
     </message>
 </context>
 <context>
@@ -4010,6 +3994,10 @@
         <source>The box history of an earlier version in %1 cannot be carried over (%2)</source>
         <translation>无法沿用 %1 中旧版本的算法盒历史记录（%2）</translation>
     </message>
+    <message>
+        <source>The data folder %1 is not used: %2. The box history is not kept until this is put right: %3</source>
+        <translation>不使用数据文件夹 %1：%2。在此问题解决之前，不保存算法盒历史记录。解决方法：%3</translation>
+    </message>
 </context>
 <context>
     <name>ProgramFiles</name>
@@ -4040,6 +4028,46 @@
     <message>
         <source>other users have access to it (mode %1)</source>
         <translation>其他用户可以访问它（权限 %1）</translation>
+    </message>
+    <message>
+        <source>%1 belongs to the account %2, and the program runs as root</source>
+        <translation>%1 属于账户 %2，而本程序以 root 身份运行</translation>
+    </message>
+    <message>
+        <source>%1 belongs to the account %2</source>
+        <translation>%1 属于账户 %2</translation>
+    </message>
+    <message>
+        <source>the members of the group %2 may write to %1</source>
+        <translation>组 %2 的成员可以写入 %1</translation>
+    </message>
+    <message>
+        <source>every account may write to %1</source>
+        <translation>所有账户都可以写入 %1</translation>
+    </message>
+    <message>
+        <source>the access control list of %1 lets the account %2 write to it</source>
+        <translation>%1 的访问控制列表允许账户 %2 写入</translation>
+    </message>
+    <message>
+        <source>the access control list of %1 lets the group %2 write to it</source>
+        <translation>%1 的访问控制列表允许组 %2 写入</translation>
+    </message>
+    <message>
+        <source>the access control list of %1 cannot be read</source>
+        <translation>无法读取 %1 的访问控制列表</translation>
+    </message>
+    <message>
+        <source>the link %1 was made by the account %2</source>
+        <translation>链接 %1 由账户 %2 创建</translation>
+    </message>
+    <message>
+        <source>start the program as %1, or as root with root&apos;s own home (sudo -H, not sudo -E)</source>
+        <translation>以 %1 的身份启动本程序，或以 root 身份并使用 root 自己的主目录启动（sudo -H，而不是 sudo -E）</translation>
+    </message>
+    <message>
+        <source>run %1</source>
+        <translation>运行 %1</translation>
     </message>
 </context>
 </TS>

@@ -1312,28 +1312,12 @@
         <translation>The settings file %1 cannot be written (%2): the language choice cannot be kept.</translation>
     </message>
     <message>
-        <source>%1 belongs to another account</source>
-        <translation>%1 belongs to another account</translation>
+        <source>The settings file %1 is no longer read or written: %2. Changed settings hold until the program ends, and every start uses the default settings until this is put right: %3</source>
+        <translation>The settings file %1 is no longer read or written: %2. Changed settings hold until the program ends, and every start uses the default settings until this is put right: %3</translation>
     </message>
     <message>
-        <source>other accounts may write to %1</source>
-        <translation>other accounts may write to %1</translation>
-    </message>
-    <message>
-        <source>the access control list of %1 lets other accounts write to it</source>
-        <translation>the access control list of %1 lets other accounts write to it</translation>
-    </message>
-    <message>
-        <source>the link %1 was made by another account</source>
-        <translation>the link %1 was made by another account</translation>
-    </message>
-    <message>
-        <source>The settings file %1 is no longer read or written: %2; changed settings hold until the program ends.</source>
-        <translation>The settings file %1 is no longer read or written: %2; changed settings hold until the program ends.</translation>
-    </message>
-    <message>
-        <source>The settings file %1 is neither read nor written: %2; the settings have their defaults until the program ends.</source>
-        <translation>The settings file %1 is neither read nor written: %2; the settings have their defaults until the program ends.</translation>
+        <source>The settings file %1 is neither read nor written: %2. Every start uses the default settings until this is put right: %3</source>
+        <translation>The settings file %1 is neither read nor written: %2. Every start uses the default settings until this is put right: %3</translation>
     </message>
 </context>
 <context>
@@ -4010,6 +3994,10 @@
         <source>The box history of an earlier version in %1 cannot be carried over (%2)</source>
         <translation>The box history of an earlier version in %1 cannot be carried over (%2)</translation>
     </message>
+    <message>
+        <source>The data folder %1 is not used: %2. The box history is not kept until this is put right: %3</source>
+        <translation>The data folder %1 is not used: %2. The box history is not kept until this is put right: %3</translation>
+    </message>
 </context>
 <context>
     <name>ProgramFiles</name>
@@ -4040,6 +4028,46 @@
     <message>
         <source>other users have access to it (mode %1)</source>
         <translation>other users have access to it (mode %1)</translation>
+    </message>
+    <message>
+        <source>%1 belongs to the account %2, and the program runs as root</source>
+        <translation>%1 belongs to the account %2, and the program runs as root</translation>
+    </message>
+    <message>
+        <source>%1 belongs to the account %2</source>
+        <translation>%1 belongs to the account %2</translation>
+    </message>
+    <message>
+        <source>the members of the group %2 may write to %1</source>
+        <translation>the members of the group %2 may write to %1</translation>
+    </message>
+    <message>
+        <source>every account may write to %1</source>
+        <translation>every account may write to %1</translation>
+    </message>
+    <message>
+        <source>the access control list of %1 lets the account %2 write to it</source>
+        <translation>the access control list of %1 lets the account %2 write to it</translation>
+    </message>
+    <message>
+        <source>the access control list of %1 lets the group %2 write to it</source>
+        <translation>the access control list of %1 lets the group %2 write to it</translation>
+    </message>
+    <message>
+        <source>the access control list of %1 cannot be read</source>
+        <translation>the access control list of %1 cannot be read</translation>
+    </message>
+    <message>
+        <source>the link %1 was made by the account %2</source>
+        <translation>the link %1 was made by the account %2</translation>
+    </message>
+    <message>
+        <source>start the program as %1, or as root with root&apos;s own home (sudo -H, not sudo -E)</source>
+        <translation>start the program as %1, or as root with root&apos;s own home (sudo -H, not sudo -E)</translation>
+    </message>
+    <message>
+        <source>run %1</source>
+        <translation>run %1</translation>
     </message>
 </context>
 </TS>

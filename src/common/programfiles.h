@@ -4,6 +4,7 @@
 
 #include <QString>
 
+struct PlaceCheck;
 struct PrivateFolderCheck;
 
 // The folder of the settings file "QuorvelView3D.ini": the user's configuration folder's.
@@ -24,3 +25,11 @@ QString scratch_folder_refusal(const QString &folder, const PrivateFolderCheck &
 
 // That the transfer files go to `folder`, in the usual one's place, in the user's words.
 QString scratch_folder_instead(const QString &folder);
+
+// Why a place on the way to one of the user's files is not trusted, in the user's words: which
+// folder, link or file, and the account or group that may write there (or whose it is).
+QString place_distrust_text(const PlaceCheck &check);
+
+// What puts that place right, in the user's words: the command that makes it private (or, for
+// root started with another account's home, how to start instead).
+QString place_remedy_text(const PlaceCheck &check);

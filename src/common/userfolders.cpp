@@ -106,8 +106,12 @@ ScratchFolder prepare_scratch_folder()
     ScratchFolder usual;
     usual.folder = scratch_folder();
     usual.check = prepare_private_folder(usual.folder);
-    // The runtime folder is the user's own (0700): no one else can have put anything in it.
-    if (usual.check.usable() || !absolute_env("XDG_RUNTIME_DIR").empty())
+    // The runtime folder is the user's own (0700): no one else can have put anything in it. One
+    // that is not this account's (root started with another account's environment) takes no
+    // folder of root's: the temporary folder serves, as it does without one.
+    const std::string runtime = absolute_env("XDG_RUNTIME_DIR");
+    PlaceCheck runtimePlace;
+    if (usual.check.usable() || (!runtime.empty() && check_trusted_folder(runtime, runtimePlace) != EACCES))
         return usual;
     const std::string base = temp_folder();
     ScratchFolder own;
@@ -150,7 +154,14 @@ ScratchFolder prepare_scratch_folder()
 
 int make_private_dirs(const std::string &path)
 {
-    return make_folders(path, 0700);
+    if (path.empty())
+        return ENOENT;
+    int fd = -1;
+    PlaceCheck check;
+    const int error = open_trusted_folder(path, true, fd, check);
+    if (fd >= 0)
+        ::close(fd);
+    return error;
 }
 
 PrivateFolderCheck prepare_private_folder(const std::string &folder)
@@ -193,8 +204,21 @@ CarryOver carry_over_file(const std::string &from, const std::string &to, int *e
             *error = err;
         return CarryOver::Failed;
     };
+    const size_t slash = to.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : to.substr(0, slash == 0 ? 1 : slash);
+    const std::string name = slash == std::string::npos ? to : to.substr(slash + 1);
+    // Written only where the user's files are safe, relative to the folder that was judged.
+    int dir = -1;
+    PlaceCheck place;
+    const int refused = open_trusted_folder(folder, false, dir, place);
+    if (refused != 0)
+        return failed(refused);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closeDir{dir};
     struct stat target {};
-    if (::lstat(to.c_str(), &target) == 0 || errno != ENOENT)
+    if (::fstatat(dir, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
         return CarryOver::Nothing;
     // Not waiting on a pipe planted in its place, never through a link; whose it is, is asked of
     // the file opened, not of a name another account could change meanwhile.
@@ -202,7 +226,9 @@ CarryOver carry_over_file(const std::string &from, const std::string &to, int *e
     if (fd < 0)
         return CarryOver::Nothing;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+    PlaceCheck own;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0
+        || check_private_file(fd, st, from, own) != 0) {
         ::close(fd);
         return CarryOver::Nothing;
     }
@@ -227,7 +253,7 @@ CarryOver carry_over_file(const std::string &from, const std::string &to, int *e
     }
     ::close(fd);
     bytes.resize(got);
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int out = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0)
         return failed(errno);
     bool written = write_all_fd(out, bytes.data(), bytes.size());
@@ -237,7 +263,7 @@ CarryOver carry_over_file(const std::string &from, const std::string &to, int *e
         err = errno;
     }
     if (!written) {
-        ::unlink(to.c_str()); // a half-written copy would count as carried over next time
+        ::unlinkat(dir, name.c_str(), 0); // a half-written copy would count as carried over next time
         return failed(err);
     }
     return CarryOver::Copied;
@@ -258,15 +284,17 @@ namespace {
 // As many links as the kernel follows in one path: a longer chain is taken for a loop.
 constexpr int kMaxLinks = 40;
 
-// What a folder's POSIX access control list lets others do, as Linux keeps it in the extended
-// attribute "system.posix_acl_access" (read without libacl: a version word, then entries of a tag,
-// the permissions and an id, all little-endian).
+// What a folder's or file's POSIX access control list lets others do, as Linux keeps it in the
+// extended attribute "system.posix_acl_access" (read without libacl: a version word, then entries
+// of a tag, the permissions and an id, all little-endian).
 struct AclWrites {
     bool present = false;    // entries beyond the permission bits: the group bits are the mask
     bool ownerGroup = false; // the owning group may write (masked)
-    bool others = false;     // a named account other than the user, or a named group other
-                             // than the user's private group, may write (masked)
     bool unreadable = false; // there is one, but it cannot be read or understood
+    // The first named account other than the user and root, or named group other than the user's
+    // private group, that may write (masked).
+    PlaceWriter other = PlaceWriter::None;
+    unsigned otherId = 0;
 };
 
 uint32_t le32(const unsigned char *p)
@@ -279,16 +307,19 @@ uint16_t le16(const unsigned char *p)
     return uint16_t(p[0] | p[1] << 8);
 }
 
-AclWrites acl_writes(const std::string &folder)
+constexpr const char *kAclAttribute = "system.posix_acl_access";
+
+// `get(buffer, size)` reads the list as getxattr does (a null buffer asks its size).
+template <class Get> AclWrites acl_writes(Get get)
 {
     AclWrites w;
     std::vector<unsigned char> buf(256);
     ssize_t n = -1;
     for (int tries = 0; tries < 4; ++tries) {
-        n = ::lgetxattr(folder.c_str(), "system.posix_acl_access", buf.data(), buf.size());
+        n = get(buf.data(), buf.size());
         if (n >= 0 || errno != ERANGE)
             break;
-        const ssize_t need = ::lgetxattr(folder.c_str(), "system.posix_acl_access", nullptr, 0);
+        const ssize_t need = get(nullptr, 0);
         if (need < 0)
             break;
         buf.resize(size_t(need) + 64);
@@ -319,14 +350,76 @@ AclWrites acl_writes(const std::string &folder)
         const uint32_t id = le32(&buf[at + 4]);
         if (!writes)
             continue;
-        if (tag == kGroupObj)
+        if (tag == kGroupObj) {
             w.ownerGroup = true;
-        else if (tag == kUser && id != ::geteuid())
-            w.others = true;
-        else if (tag == kGroup && !is_private_group(gid_t(id)))
-            w.others = true;
+        } else if (w.other == PlaceWriter::None) {
+            // Root may change anything: an entry of root's gives root nothing it lacks, as a folder
+            // of root's does not.
+            if (tag == kUser && id != ::geteuid() && id != 0) {
+                w.other = PlaceWriter::Account;
+                w.otherId = id;
+            } else if (tag == kGroup && !is_private_group(gid_t(id))) {
+                w.other = PlaceWriter::Group;
+                w.otherId = id;
+            }
+        }
     }
     return w;
+}
+
+AclWrites acl_writes_at(const std::string &path)
+{
+    return acl_writes([&path](void *buf, size_t size) { return ::lgetxattr(path.c_str(), kAclAttribute, buf, size); });
+}
+
+AclWrites acl_writes_fd(int fd)
+{
+    return acl_writes([fd](void *buf, size_t size) {
+        const ssize_t n = ::fgetxattr(fd, kAclAttribute, buf, size);
+        if (n >= 0 || errno != EBADF)
+            return n;
+        // A folder only passed through (O_PATH) keeps its attributes from the descriptor: asked of
+        // the same folder through the process's own view of it.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        return ::getxattr(self.c_str(), kAclAttribute, buf, size);
+    });
+}
+
+// Whether only the user (and root) may change the folder or file of status `st`, its list `acl`,
+// found at `where`; a sticky folder counts as the user's while the user or root owns it.
+int judge_place(const struct stat &st, const AclWrites &acl, const std::string &where, bool file, PlaceCheck &check)
+{
+    check = PlaceCheck();
+    auto fails = [&](PlaceFault fault, PlaceWriter writer, unsigned id) {
+        check.fault = fault;
+        check.where = where;
+        check.writer = writer;
+        check.id = id;
+        check.file = file;
+        return EACCES;
+    };
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return fails(PlaceFault::OwnedByAnother, PlaceWriter::Account, unsigned(st.st_uid));
+    // Whoever may write a sticky folder adds names of their own; the user's stay the user's. What
+    // they add is judged where it is met: a link by whose it is, a folder here, a file when it
+    // is opened.
+    if (!file && (st.st_mode & S_ISVTX) != 0)
+        return 0;
+    if ((st.st_mode & S_IWOTH) != 0)
+        return fails(PlaceFault::WritableByOthers, PlaceWriter::Everyone, 0);
+    // With a list, the group bits are its mask, not the owning group's own permissions: a folder
+    // that looks the user's private group's may let another account write through an entry of
+    // its own.
+    if (acl.unreadable)
+        return fails(PlaceFault::AclWritableByOthers, PlaceWriter::None, 0);
+    if (acl.other != PlaceWriter::None)
+        return fails(PlaceFault::AclWritableByOthers, acl.other, acl.otherId);
+    const bool groupWrites = acl.present ? acl.ownerGroup : (st.st_mode & S_IWGRP) != 0;
+    // A umask of 002 gives the user's own folders group write: harmless only where the group is
+    // the user alone.
+    if (groupWrites && !is_private_group(st.st_gid))
+        return fails(PlaceFault::WritableByOthers, PlaceWriter::Group, unsigned(st.st_gid));
+    return 0;
 }
 
 // The names of `path` ("a/b//c" gives c, b, a: the next one last).
@@ -410,32 +503,118 @@ int check_trusted_folder(const std::string &folder, PlaceCheck &check)
         return errno;
     if (!S_ISDIR(st.st_mode))
         return ENOTDIR;
-    auto fails = [&](PlaceFault fault) {
-        check.fault = fault;
-        check.where = folder;
-        return EACCES;
-    };
-    if (st.st_uid != ::geteuid() && st.st_uid != 0)
-        return fails(PlaceFault::OwnedByAnother);
-    // Whoever may write a sticky folder adds names of their own; the user's stay the user's. What
-    // they add is judged where it is met: a link by whose it is, a folder here, a file when it
-    // is opened.
-    if ((st.st_mode & S_ISVTX) != 0)
+    return judge_place(st, acl_writes_at(folder), folder, false, check);
+}
+
+int check_trusted_folder_fd(int fd, const std::string &where, PlaceCheck &check)
+{
+    check = PlaceCheck();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    return judge_place(st, acl_writes_fd(fd), where, false, check);
+}
+
+int check_private_file(int fd, const struct stat &st, const std::string &where, PlaceCheck &check)
+{
+    return judge_place(st, acl_writes_fd(fd), where, true, check);
+}
+
+namespace {
+
+// Opens the folder `name` in `at` (AT_FDCWD: a path) without following a link at its name. Read
+// access where there is some; a folder that may only be passed through is held as such.
+int open_folder_at(int at, const char *name)
+{
+    int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return fd;
+}
+
+// How often a folder's way is walked again when what stands at a name changed between the walk
+// and the open (a link put there, a folder made by another window).
+constexpr int kWalkTries = 10;
+
+} // namespace
+
+int open_trusted_folder(const std::string &folder, bool make, int &fd, PlaceCheck &check, std::string *real)
+{
+    fd = -1;
+    check = PlaceCheck();
+    if (folder.empty())
+        return ENOENT;
+    int error = ELOOP;
+    for (int tries = 0; tries < kWalkTries; ++tries) {
+        std::string at;
+        error = follow_trusted_path(folder, at, check);
+        if (error == ENOENT && make) {
+            // A folder above it is missing: that one first, made the same way, beneath its own
+            // folder once that passes.
+            std::string above = folder;
+            while (above.size() > 1 && above.back() == '/')
+                above.pop_back();
+            const size_t slash = above.find_last_of('/');
+            if (slash == std::string::npos)
+                return ENOENT;
+            above = slash == 0 ? std::string("/") : above.substr(0, slash);
+            if (above == folder)
+                return ENOENT;
+            int up = -1;
+            error = open_trusted_folder(above, true, up, check);
+            if (error != 0)
+                return error;
+            ::close(up);
+            continue;
+        }
+        if (error != 0)
+            return error;
+        if (at == "/") {
+            fd = open_folder_at(AT_FDCWD, "/");
+            if (fd < 0)
+                return errno;
+        } else {
+            const std::string parent = parent_of(at);
+            const std::string name = at.substr(at.find_last_of('/') + 1);
+            // The folder the last name is looked up (or made) in, judged again as held open: the
+            // walk judged it by its name.
+            const int up = open_folder_at(AT_FDCWD, parent.c_str());
+            if (up < 0) {
+                error = errno;
+                if (error == ELOOP || error == ENOENT)
+                    continue; // changed since the walk: walked again
+                return error;
+            }
+            error = check_trusted_folder_fd(up, parent, check);
+            if (error == 0) {
+                fd = open_folder_at(up, name.c_str());
+                if (fd < 0 && errno == ENOENT && make) {
+                    // Made for this account alone; one another window made meanwhile serves as well.
+                    if (::mkdirat(up, name.c_str(), 0700) == 0 || errno == EEXIST)
+                        fd = open_folder_at(up, name.c_str());
+                }
+                if (fd < 0)
+                    error = errno;
+            }
+            ::close(up);
+            if (error == ELOOP)
+                continue; // a link put at its name since: followed, or refused, by the next walk
+            if (error != 0)
+                return error;
+        }
+        error = check_trusted_folder_fd(fd, at, check);
+        if (error != 0) {
+            ::close(fd);
+            fd = -1;
+            return error;
+        }
+        if (real != nullptr)
+            *real = at;
         return 0;
-    if ((st.st_mode & S_IWOTH) != 0)
-        return fails(PlaceFault::WritableByOthers);
-    // With a list, the group bits are its mask, not the owning group's own permissions: a folder
-    // that looks the user's private group's may let another account write through an entry of
-    // its own.
-    const AclWrites acl = acl_writes(folder);
-    if (acl.unreadable || acl.others)
-        return fails(PlaceFault::AclWritableByOthers);
-    const bool groupWrites = acl.present ? acl.ownerGroup : (st.st_mode & S_IWGRP) != 0;
-    // A umask of 002 gives the user's own folders group write: harmless only where the group is
-    // the user alone.
-    if (groupWrites && !is_private_group(st.st_gid))
-        return fails(PlaceFault::WritableByOthers);
-    return 0;
+    }
+    return error;
 }
 
 int follow_trusted_path(const std::string &path, std::string &real, PlaceCheck &check, bool *linked)

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // The name of the program's folder in each of the user's folders.
@@ -32,9 +33,12 @@ std::string data_folder();
 // <temporary folder>/QuorvelView3D-<uid> (temp_folder() in dirhelpers.h).
 std::string scratch_folder();
 
-// Makes `path` and every missing folder above it with mode 0700 (what exists is left as it is).
-// 0 when the folder exists afterwards, else the errno of what failed (ENOTDIR when something
-// other than a folder stands on the way).
+// Makes `path` and every missing folder above it with mode 0700 (what exists is left as it is),
+// each only inside a folder that passes check_trusted_folder for this process's account, made
+// relative to that folder held open (open_trusted_folder). 0 when the folder exists afterwards,
+// else the errno of what failed: EACCES where a folder on the way is not trusted (nothing is made
+// there: not in a folder others may write, nor by root in another account's home), ENOTDIR when
+// something other than a folder stands on the way.
 int make_private_dirs(const std::string &path);
 
 // What keeps a folder from holding files that only its user may see.
@@ -84,9 +88,11 @@ enum class CarryOver {
 
 // Carries a file that an earlier version kept at `from` over to `to`, once: only while `to` does
 // not exist, and only when `from` is a regular file owned by this process's user that no one else
-// may write (opened without following a link; any other file is neither read nor changed: in a
-// shared folder, a file its group or everyone may write could hold anyone's settings). `to`'s
-// folder must exist. On Failed, `error` (when given) receives the errno.
+// may write, by its permission bits or its access control list (opened without following a link;
+// any other file is neither read nor changed: in a shared folder, a file its group or everyone may
+// write could hold anyone's settings). `to`'s folder must exist, and is written only where it is
+// trusted (open_trusted_folder): the copy is made relative to it held open. On Failed, `error`
+// (when given) receives the errno (EACCES where `to`'s folder is not trusted).
 CarryOver carry_over_file(const std::string &from, const std::string &to, int *error = nullptr);
 
 struct CarriedOver {
@@ -101,30 +107,61 @@ CarriedOver carry_over_earlier(const std::string &name, const std::string &to);
 
 // What makes a place on the way to one of the user's files a place that someone other than the
 // user (or the administrator) controls: there they could put another file at the file's name, or
-// lead the way somewhere else.
+// lead the way somewhere else, or write the file itself.
 enum class PlaceFault {
     None,
     OwnedByAnother,      // a folder, or the file itself, belongs to another account
-    WritableByOthers,    // a folder's permission bits let another account write to it
-    AclWritableByOthers, // a folder's access control list lets another account write to it
+    WritableByOthers,    // permission bits let another account write to a folder, or to the file
+    AclWritableByOthers, // an access control list lets another account write to a folder, or the file
     LinkOfAnother,       // a link on the way was made by another account
+};
+
+// Who, besides the user and root, has a hold on the place at fault.
+enum class PlaceWriter {
+    None,     // not known (an access control list that cannot be read)
+    Everyone, // every account: the permission bits' "others"
+    Group,    // the members of the group `id`
+    Account,  // the account `id`: the owner of what is at fault, or an access list's entry
 };
 
 struct PlaceCheck {
     PlaceFault fault = PlaceFault::None;
     std::string where; // the folder, link or file at fault
+    PlaceWriter writer = PlaceWriter::None;
+    unsigned id = 0;   // with PlaceWriter::Group a group id, with PlaceWriter::Account a user id
+    bool file = false; // `where` is the file itself, not a folder or link on the way to it
     bool trusted() const { return fault == PlaceFault::None; }
 };
 
 // Whether only the user (and the administrator) may change what `folder` holds, as OpenSSH
 // judges the folders above its own files: owned by the user or root, and writable by no one else,
-// by its permission bits or its access control list. A sticky folder (as /tmp is) that root or
-// the user owns passes: others may add names to it but not take the user's away. Group write
-// passes only for the user's private group (named after the user, the user's primary group,
-// with no other member and no other account's primary group). 0 when it passes; EACCES with
-// `check` saying why when it does not; another errno when it cannot be looked at (ENOTDIR for
-// anything but a folder).
+// by its permission bits or its access control list (an entry for root counts as root's
+// ownership does: trusted). A sticky folder (as /tmp is) that root or the user owns passes: others may add names to it
+// but not take the user's away. Group write passes only for the user's private group (named after the user, the user's
+// primary group, with no other member and no other account's primary group). 0 when it passes; EACCES with `check`
+// saying why when it does not; another errno when it cannot be looked at (ENOTDIR for anything but a folder).
 int check_trusted_folder(const std::string &folder, PlaceCheck &check);
+
+// check_trusted_folder for the folder held open as `fd` (found at `where`, which `check` names):
+// what is made or replaced in it relative to the descriptor lies in the folder judged.
+int check_trusted_folder_fd(int fd, const std::string &where, PlaceCheck &check);
+
+// Whether the regular file open as `fd` (status `st`, found at `where`) is one only the user (and
+// root) may change, as OpenSSH's StrictModes judges its users' files: the user's or root's, and
+// writable by no other account, by its permission bits or its access control list (including the
+// entries a folder's default list gave it when it was made); group write only for the user's
+// private group. Asked of the file opened, so a second name (a hard link) or a name changed since
+// makes no difference. 0, or EACCES with `check` saying why (`check.file` set).
+int check_private_file(int fd, const struct stat &st, const std::string &where, PlaceCheck &check);
+
+// Opens the folder `folder` leads to (O_DIRECTORY; following the user's links), once the way there
+// is trusted (follow_trusted_path) and the folder itself passes check_trusted_folder_fd as held
+// open. With `make`, a missing folder (and every missing one above it) is made first with mode
+// 0700, each only inside a folder that passed, relative to that folder held open: nothing is made
+// below a folder that fails, nor by root in another account's folder. 0 with `fd` open (the
+// caller closes it) and `real` (when given) the folder's path with every link followed; EACCES
+// with `check` saying why; another errno where the way leads nowhere or the folder cannot be made.
+int open_trusted_folder(const std::string &folder, bool make, int &fd, PlaceCheck &check, std::string *real = nullptr);
 
 // Whether `gid` is the user's private group, as above.
 bool is_private_group(gid_t gid);

@@ -1583,7 +1583,8 @@ TEST_F(PlaybackWindowTest, SettingsInAPlaceOthersControlAreNeitherReadNorWritten
     const QString iniShown = QDir::cleanPath(QString::fromStdString(ini));
     const std::string folder = QFileInfo(QString::fromStdString(ini)).absolutePath().toStdString();
     const std::string chosen = testsupport::make_temp_subdir("distrusted");
-    const QString why = "other accounts may write to " + QString::fromStdString(folder);
+    const QString why = "every account may write to " + QString::fromStdString(folder);
+    const QString mend = "run chmod go-w " + QString::fromStdString(folder);
     struct stat was {};
     ASSERT_EQ(::stat(folder.c_str(), &was), 0);
     // Whatever fails below, the next test finds its settings in a place of its own again.
@@ -1614,12 +1615,13 @@ TEST_F(PlaybackWindowTest, SettingsInAPlaceOthersControlAreNeitherReadNorWritten
         }
         const std::vector<uint8_t> before = testsupport::read_file(ini);
         const QString said =
-            atStart ? QString("[ error infomation ] The settings file %1 is neither read nor written: %2; the settings "
-                              "have their defaults until the program ends.")
-                          .arg(iniShown, why)
-                    : QString("[ error infomation ] The settings file %1 is no longer read or written: %2; changed "
-                              "settings hold until the program ends.")
-                          .arg(iniShown, why);
+            atStart ? QString("[ error infomation ] The settings file %1 is neither read nor written: %2. Every start "
+                              "uses the default settings until this is put right: %3")
+                          .arg(iniShown, why, mend)
+                    : QString("[ error infomation ] The settings file %1 is no longer read or written: %2. Changed "
+                              "settings hold until the program ends, and every start uses the default settings until "
+                              "this is put right: %3")
+                          .arg(iniShown, why, mend);
 
         a->log()->clear();
         modal.clear();

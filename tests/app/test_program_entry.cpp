@@ -594,11 +594,13 @@ TEST(ProgramEntry, SettingsInAPlaceOthersControlAreNeitherReadNorWrittenAndSaidA
         QString settingsLine, errorTitle, said, runState;
     } cases[] = {
         {"en_US.UTF-8", "Chinese", "LOG=[ log infomation ] settings file: %1", "error infomation",
-         "The settings file %1 is neither read nor written: other accounts may write to %2; the settings have their "
-         "defaults until the program ends.",
+         "The settings file %1 is neither read nor written: every account may write to %2. Every start uses the "
+         "default settings until this is put right: run chmod go-w %2",
          "TR=run state"},
         {"zh_CN.UTF-8", "English", "LOG=[ 日志信息 ] 设置文件: %1", "错误信息",
-         "设置文件 %1 既不读取也不写入:其他账户可以写入 %2;在程序结束前使用默认设置。", "TR=运行状态"},
+         "设置文件 %1 既不读取也不写入：所有账户都可以写入 %2。在此问题解决之前，每次启动都使用默认设置。解决方法：运行 "
+         "chmod go-w %2",
+         "TR=运行状态"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lang);
@@ -877,6 +879,129 @@ TEST(ProgramEntry, FoldersThatCannotBeUsedAreSaidAtStart)
     const ProgramFiles clean = prepare_program_files();
     EXPECT_TRUE(clean.scratch.refused.empty());
     EXPECT_FALSE(std::filesystem::exists(usual));
+}
+
+// Nothing is made before the place is trusted, for the account the program runs as. Root started
+// with another account's HOME (sudo -E) makes no folder or file in that home, neither for the
+// settings nor for the box history nor for an earlier version's files; a configuration folder
+// asked for in a team folder that the group may write is not made there, and once another member
+// has put a link to the user's ~/.ssh in its place, nothing is made in ~/.ssh either. What the
+// start found is said: the settings by the window (they live in memory), the data folder here.
+TEST(ProgramEntry, NothingIsMadeWhereThePlaceIsNotTrusted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another account";
+    const std::string base = std::filesystem::canonical(testsupport::make_temp_subdir("untrusted")).string();
+    const uid_t other = 65534;
+    const std::string otherName = ::getpwuid(other) != nullptr ? ::getpwuid(other)->pw_name : "65534";
+    const std::string home = base + "/home", tmp = base + "/tmp";
+    ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(home.c_str(), other, other), 0);
+    ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+    // An earlier version's files, root's own: they would be carried over, were there a place.
+    std::ofstream(tmp + "/QuorvelView3D.ini") << "[Standard]\nPointSize = 3\n";
+    std::ofstream(tmp + "/QuorvelViewLog.txt") << "MAC set ok\n";
+    {
+        SCOPED_TRACE("root with another account's HOME");
+        EnvScope env({{"HOME", home.c_str()},
+                      {"XDG_CONFIG_HOME", nullptr},
+                      {"XDG_DATA_HOME", nullptr},
+                      {"TMPDIR", tmp.c_str()}});
+        const ProgramFiles files = prepare_program_files();
+        EXPECT_EQ(files.settingsFolderError, EACCES);
+        EXPECT_EQ(files.settingsPlace.fault, PlaceFault::OwnedByAnother);
+        EXPECT_EQ(files.settingsPlace.where, home);
+        EXPECT_EQ(files.dataFolderError, EACCES);
+        EXPECT_EQ(files.dataPlace.where, home);
+        EXPECT_EQ(files.settings.result, CarryOver::Nothing);
+        EXPECT_EQ(files.history.result, CarryOver::Nothing);
+        const QString why = QString::fromStdString(home + " belongs to the account " + otherName
+                                                   + ", and the program runs as root");
+        const QList<QPair<int, QString>> expected = {
+            {MSG_ERROR,
+             QString::fromStdString("The data folder " + home + "/.local/share/QuorvelView3D is not used: ") + why
+                 + QString::fromStdString(". The box history is not kept until this is put right: start the "
+                                          "program as "
+                                          + otherName + ", or as root with root's own home (sudo -H, not sudo -E)")},
+        };
+        EXPECT_EQ(program_files_notes(files), expected);
+        IniSettings store;
+        EXPECT_FALSE(store.load(settings_folder(), "/QuorvelView3D.ini", "main_ini"));
+        EXPECT_EQ(store.distrust("main_ini").where, home);
+        EXPECT_FALSE(store.set_value("Standard", "PointSize", "5", "main_ini"));
+        EXPECT_EQ(store.get_value("Standard", "PointSize", "1", "main_ini"), "5") << "in memory for the run";
+        EXPECT_TRUE(std::filesystem::is_empty(home)) << "nothing made in the other account's home";
+    }
+    {
+        SCOPED_TRACE("a configuration folder in a team folder the group may write");
+        const std::string team = base + "/team", ssh = base + "/me/.ssh";
+        ASSERT_EQ(::mkdir(team.c_str(), 0775), 0);
+        ASSERT_EQ(::chown(team.c_str(), 0, 65534), 0);
+        ASSERT_EQ(::chmod(team.c_str(), 02775), 0);
+        std::filesystem::create_directories(ssh);
+        ASSERT_EQ(::chmod((base + "/me").c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(ssh.c_str(), 0700), 0);
+        std::ofstream(ssh + "/config") << "Host *\n";
+        EnvScope env({{"XDG_CONFIG_HOME", (team + "/config").c_str()},
+                      {"XDG_DATA_HOME", (base + "/me/data").c_str()},
+                      {"TMPDIR", tmp.c_str()}});
+        const ProgramFiles files = prepare_program_files();
+        EXPECT_EQ(files.settingsFolderError, EACCES);
+        EXPECT_EQ(files.settingsPlace.fault, PlaceFault::WritableByOthers);
+        EXPECT_EQ(files.settingsPlace.where, team);
+        EXPECT_TRUE(std::filesystem::is_empty(team)) << "nothing made in the team folder";
+        // The data folder is the user's own: made, and the history carried into it.
+        EXPECT_EQ(files.dataFolderError, 0);
+        EXPECT_EQ(files.history.result, CarryOver::Copied);
+        // Another member leads the folder's name to the user's ~/.ssh.
+        std::filesystem::create_symlink(ssh, team + "/config");
+        const ProgramFiles again = prepare_program_files();
+        EXPECT_EQ(again.settingsPlace.where, team);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ssh), std::filesystem::directory_iterator()), 1)
+            << "nothing made in ~/.ssh";
+        IniSettings store;
+        EXPECT_FALSE(store.load(settings_folder(), "/QuorvelView3D.ini", "main_ini"));
+        EXPECT_FALSE(store.set_value("Standard", "PointSize", "5", "main_ini"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ssh), std::filesystem::directory_iterator()), 1);
+    }
+}
+
+// The program itself, run by root with another account's HOME (sudo -E): the message log says
+// that the settings are neither read nor written, why, and how to start instead; the settings
+// chosen hold for the run; the other account's home stays as it was.
+TEST(ProgramEntry, RootWithAnotherAccountsHomeMakesNothingThere)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run with another account's home";
+    const std::string tmp = std::filesystem::canonical(testsupport::make_temp_subdir("sudoE")).string();
+    const std::string home = tmp + "/home", logs = testsupport::make_temp_subdir("chosen");
+    ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+    const std::string otherName = ::getpwuid(65534) != nullptr ? ::getpwuid(65534)->pw_name : "65534";
+    QProcessEnvironment env = child_environment(tmp, "en_US.UTF-8");
+    env.insert("HOME", QString::fromStdString(home));
+    env.remove("XDG_CONFIG_HOME");
+    env.remove("XDG_DATA_HOME");
+    env.insert("QV_TEST_LOGDIR", QString::fromStdString(logs));
+    const ChildResult r = run_process(QCoreApplication::applicationFilePath(), {"--settings-child"}, env);
+    const std::string ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
+    EXPECT_EQ(r.exit_code, 0) << ctx;
+    const QString ini = QString::fromStdString(home + "/.config/QuorvelView3D/QuorvelView3D.ini");
+    const QString why = QString::fromStdString(home + " belongs to the account " + otherName
+                                               + ", and the program runs as root");
+    const QString mend = QString::fromStdString("start the program as " + otherName
+                                                + ", or as root with root's own home (sudo -H, not sudo -E)");
+    EXPECT_EQ(r.lines.filter(QRegularExpression("^LOG=")),
+              QStringList({"LOG=[ log infomation ] settings file: " + ini,
+                           "LOG=[ error infomation ] The settings file " + ini + " is neither read nor written: " + why
+                               + ". Every start uses the default settings until this is put right: " + mend,
+                           "LOG=[ error infomation ] The data folder " + QString::fromStdString(home)
+                               + "/.local/share/QuorvelView3D is not used: " + why
+                               + ". The box history is not kept until this is put right: " + mend}))
+        << ctx;
+    EXPECT_EQ(r.lines.filter(QRegularExpression("^WARN=")), QStringList()) << ctx;
+    EXPECT_TRUE(r.has("LOGPATH=" + QString::fromStdString(logs))) << "held for this run\n" << ctx;
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << "nothing made in the other account's home";
 }
 
 // Run as an account the password database does not know, with HOME unset and no XDG

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,10 +16,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -397,11 +400,12 @@ std::vector<testsupport::AclEntry> acl_with_other_account(uint16_t perm, uint16_
 // is made beside the file itself and renamed over it, so every link stays as it was and leads
 // to what was saved, whatever folder the link stands in. The early check agrees, a later edit of
 // the file is read through the link, and nothing is left beside either. The file saved keeps its
-// owner's permissions, less the group's and others' write: a file others could write is the
-// user's alone to write once saved.
+// owner's permissions, less the group's write. Run as root, every case is made: none is skipped.
 TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
 {
     const bool root = ::geteuid() == 0;
+    // Worked out from the account files, not by the code under test.
+    const bool privateGroup = testsupport::group_is_private_to(::geteuid(), ::getegid());
     const struct {
         const char *name;
         std::function<bool(LinkedSettings &)> make; // false: not possible for this account or file system
@@ -438,22 +442,32 @@ TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
         // What a umask of 002 makes: writable by the group of the user's name that holds no one
         // else (Debian's private group), which is the user's own.
         {"a link into a folder and to a file the user's private group may write",
+         [privateGroup](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return privateGroup && ::chmod(s.dots.c_str(), 0775) == 0 && ::chmod(s.file.c_str(), 0664) == 0;
+         }},
+        // Root may change anything: an entry of root's counts as a folder or file of root's does.
+        {"a link into a folder, and to a file, whose access lists let root write",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return is_private_group(::getegid()) && ::chmod(s.dots.c_str(), 0775) == 0
-                    && ::chmod(s.file.c_str(), 0664) == 0;
+             using namespace testsupport;
+             return set_access_acl(s.dots, {{kAclUserObj, 7, 0},
+                                            {kAclUser, 7, 0},
+                                            {kAclGroupObj, 5, 0},
+                                            {kAclMask, 7, 0},
+                                            {kAclOther, 5, 0}})
+                    && set_access_acl(s.file, {{kAclUserObj, 6, 0},
+                                               {kAclUser, 6, 0},
+                                               {kAclGroupObj, 4, 0},
+                                               {kAclMask, 6, 0},
+                                               {kAclOther, 4, 0}});
          }},
-        // The file's own permissions are the save's to mend, in a place no one else controls.
-        {"a link to a file everyone may write",
+        // A second name of the file, in a folder of the user's: the file is still the user's alone.
+        {"a link to a file with a second name",
          [](LinkedSettings &s) {
              std::filesystem::create_symlink(s.file, s.link);
-             return ::chmod(s.file.c_str(), 0666) == 0;
-         }},
-        {"a link to a file a group of others may write",
-         [root](LinkedSettings &s) {
-             std::filesystem::create_symlink(s.file, s.link);
-             return root && ::chown(s.file.c_str(), ::geteuid(), kOtherGroup) == 0
-                    && ::chmod(s.file.c_str(), 0664) == 0;
+             std::filesystem::create_hard_link(s.file, s.dots + "/second.ini");
+             return true;
          }},
         // The group bits show the list's mask; the entry of another account only reads.
         {"a link into a folder whose access list lets another account read",
@@ -467,6 +481,7 @@ TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
         SCOPED_TRACE(c.name);
         LinkedSettings s;
         if (!c.make(s)) {
+            ASSERT_FALSE(root) << "root makes every case";
             std::printf("skipped \"%s\": this account or file system cannot make it\n", c.name);
             continue;
         }
@@ -490,7 +505,7 @@ TEST(Settings, ALinkedFileIsReadAndSavedWhereTheLinkLeads)
         EXPECT_NE(saved.find("Language = Chinese"), std::string::npos) << saved;
         EXPECT_NE(saved.find("PointSize = 3"), std::string::npos) << saved;
         EXPECT_NE(saved.find("; kept by a dotfile manager"), std::string::npos) << saved;
-        EXPECT_EQ(mode_of(s.file), mode & 0755) << "the owner's permissions, no one else's write";
+        EXPECT_EQ(mode_of(s.file), mode & 0755) << "the owner's permissions, not the group's write";
         EXPECT_EQ(entries_in(s.config), 1u) << "nothing beside the link";
         EXPECT_EQ(entries_in(s.dots), dotsEntries) << "nothing left beside the file";
         IniSettings later;
@@ -557,6 +572,59 @@ TEST(Settings, LinksWhereASaveMayNotGo)
                     && ::chown(s.file.c_str(), kOtherAccount, kOtherGroup) == 0;
          },
          false, EACCES, PlaceFault::OwnedByAnother, &LinkedSettings::file},
+        // A file another account may write holds whatever they put there: refused as OpenSSH
+        // refuses it (StrictModes), by its permission bits or its access list, whatever its name.
+        {"a link to a file everyone may write",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return ::chmod(s.file.c_str(), 0666) == 0;
+         },
+         false, EACCES, PlaceFault::WritableByOthers, &LinkedSettings::file},
+        {"a link to a file a group of others may write",
+         [root](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             return root && ::chown(s.file.c_str(), ::geteuid(), kOtherGroup) == 0
+                    && ::chmod(s.file.c_str(), 0664) == 0;
+         },
+         false, EACCES, PlaceFault::WritableByOthers, &LinkedSettings::file},
+        {"a link to a file whose access list lets another account write",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             using namespace testsupport;
+             return set_access_acl(s.file, {{kAclUserObj, 6, 0},
+                                            {kAclUser, 6, kOtherAccount},
+                                            {kAclGroupObj, 4, 0},
+                                            {kAclMask, 6, 0},
+                                            {kAclOther, 4, 0}});
+         },
+         false, EACCES, PlaceFault::AclWritableByOthers, &LinkedSettings::file},
+        // What an editor or a shell makes (mode 0666) in a folder whose default list names
+        // another account: the file takes the entry, and the mode's group bits as its mask.
+        {"a link to a file made under a default list that lets another account write",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             using namespace testsupport;
+             if (!set_default_acl(s.dots, {{kAclUserObj, 7, 0},
+                                           {kAclUser, 7, kOtherAccount},
+                                           {kAclGroupObj, 5, 0},
+                                           {kAclMask, 7, 0},
+                                           {kAclOther, 5, 0}}))
+                 return false;
+             std::filesystem::remove(s.file);
+             const int fd = ::open(s.file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+             const bool written = fd >= 0 && ::write(fd, s.before.data(), s.before.size()) == ssize_t(s.before.size());
+             ::close(fd);
+             return written && (mode_of(s.file) & 0002) == 0; // only the list lets the other write
+         },
+         false, EACCES, PlaceFault::AclWritableByOthers, &LinkedSettings::file},
+        // Whichever of its names made it so: the file is one.
+        {"a link to a file whose second name everyone may write",
+         [](LinkedSettings &s) {
+             std::filesystem::create_symlink(s.file, s.link);
+             std::filesystem::create_hard_link(s.file, s.dots + "/second.ini");
+             return ::chmod((s.dots + "/second.ini").c_str(), 0666) == 0;
+         },
+         false, EACCES, PlaceFault::WritableByOthers, &LinkedSettings::file},
         // Anyone could put a file of theirs in its place.
         {"a link into a folder everyone may write",
          [](LinkedSettings &s) {
@@ -641,6 +709,7 @@ TEST(Settings, LinksWhereASaveMayNotGo)
         SCOPED_TRACE(c.name);
         LinkedSettings s;
         if (!c.make(s)) {
+            ASSERT_FALSE(root) << "root makes every case";
             std::printf("skipped \"%s\": this account or file system cannot make it\n", c.name);
             continue;
         }
@@ -660,6 +729,7 @@ TEST(Settings, LinksWhereASaveMayNotGo)
         EXPECT_EQ(store.get_value("Standard", "Language", "Auto", "main_ini"), "Chinese") << "held for this run";
         EXPECT_EQ(store.distrust("main_ini").fault, c.fault);
         EXPECT_EQ(store.distrust("main_ini").where, c.where != nullptr ? s.*c.where : std::string());
+        EXPECT_EQ(store.distrust("main_ini").file, c.where == &LinkedSettings::file);
 
         EXPECT_EQ(s.chain(), links) << "every link stays as it was";
         struct stat now {};
@@ -675,16 +745,27 @@ TEST(Settings, LinksWhereASaveMayNotGo)
 }
 
 // A save puts a fresh file in the settings file's place: it keeps the permissions the owner gave
-// the file, less the group's and others' write, so that no one else may write what the program
-// reads back; a file the save makes is the user's alone.
+// the file, less the group's write (the user's private group may have it: what a umask of 002
+// gives); a file the save makes is the user's alone. A file that others may write is not one the
+// save mends: it is neither read nor written (see LinksWhereASaveMayNotGo).
 TEST(Settings, ASavedFileKeepsItsOwnersPermissionsWithoutOthersWrite)
 {
+    const bool privateGroup = testsupport::group_is_private_to(::geteuid(), ::getegid());
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(privateGroup) << "root's group is root's alone on this machine";
+    }
     const struct {
         unsigned before; // 0: no file at the save
         unsigned after;
-    } cases[] = {{0666, 0644}, {0664, 0644}, {0660, 0640}, {0644, 0644}, {0640, 0640}, {0600, 0600}, {0, 0600}};
+        bool needsPrivateGroup;
+    } cases[] = {{0664, 0644, true},  {0660, 0640, true},  {0644, 0644, false},
+                 {0640, 0640, false}, {0600, 0600, false}, {0, 0600, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.before));
+        if (c.needsPrivateGroup && !privateGroup) {
+            std::printf("skipped %o: this account's group is not its own alone\n", c.before);
+            continue;
+        }
         const std::string dir = testsupport::make_temp_subdir("ini_mode");
         const std::string path = dir + "/QuorvelView3D.ini";
         std::ofstream(path) << "[Standard]\nPointSize = 3\n";
@@ -699,6 +780,7 @@ TEST(Settings, ASavedFileKeepsItsOwnersPermissionsWithoutOthersWrite)
         EXPECT_EQ(mode_of(path), c.after);
         EXPECT_NE(text_of(path).find("Language = Chinese"), std::string::npos);
         EXPECT_NE(text_of(path).find("PointSize = 3"), std::string::npos);
+        EXPECT_EQ(entries_in(dir), 1u) << "nothing left beside it";
     }
 }
 
@@ -935,8 +1017,10 @@ QString distrust_line(PlaceFault fault, const std::string &where)
 TEST(Settings, AnotherAccountCannotPlantOrRedirectTheSettings)
 {
     TwoAccounts a;
-    if (!a.ready)
+    if (!a.ready) {
+        ASSERT_NE(::geteuid(), 0u) << "root runs every account: " << a.why;
         GTEST_SKIP() << a.why;
+    }
     const std::string b = a.base;
     const std::string mine = "[Standard]\nPointSize = 3\n";
     const std::string planted = "[Standard]\nLogpath = /other/loot\nUpgradePath = /other/fw.bin\n";
@@ -1029,8 +1113,10 @@ TEST(Settings, AnotherAccountCannotPlantOrRedirectTheSettings)
 TEST(Settings, TheUsersOwnLinkServesTheUserAloneBesideAnotherAccount)
 {
     TwoAccounts a;
-    if (!a.ready)
+    if (!a.ready) {
+        ASSERT_NE(::geteuid(), 0u) << "root runs every account: " << a.why;
         GTEST_SKIP() << a.why;
+    }
     const std::string dots = a.base + "/own/dots";
     ASSERT_TRUE(a.folder(a.base + "/own", a.user, a.user, 0755));
     ASSERT_TRUE(a.folder(dots, a.user, a.user, 0755));
@@ -1059,6 +1145,168 @@ TEST(Settings, TheUsersOwnLinkServesTheUserAloneBesideAnotherAccount)
     EXPECT_EQ(st.st_uid, a.user);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(entries_in(dots), 1u);
+}
+
+// Saved as the user (a second account, not root): a file of root's in the user's folder is read
+// but never replaced, whatever its permission bits; one that another account may write (root's
+// or the user's own, by its bits) is neither read nor written, and neither is one of another
+// account's. The user's own private file is read and saved.
+TEST(Settings, AsTheUserAFileOfRootsIsNeverReplacedAndOneOthersMayWriteIsNotRead)
+{
+    TwoAccounts a;
+    if (!a.ready) {
+        ASSERT_NE(::geteuid(), 0u) << "root runs every account: " << a.why;
+        GTEST_SKIP() << a.why;
+    }
+    const std::string file = a.settings_link();
+    const std::string stored = "[Standard]\nPointSize = 3\nLogpath = /stored\n";
+    const QString file_q = QString::fromStdString(file);
+    const struct {
+        const char *name;
+        uid_t owner;
+        mode_t mode;
+        QStringList lines;
+        bool replaced;
+    } cases[] = {
+        {"root's, read-only to the user",
+         0,
+         0644,
+         {"Logpath=/stored", "SET Logpath=0 13", "LOADED=1", distrust_line(PlaceFault::None, "")},
+         false},
+        {"root's, everyone may write",
+         0,
+         0666,
+         {"Logpath=<none>", "SET Logpath=0 13", "LOADED=0", distrust_line(PlaceFault::WritableByOthers, file)},
+         false},
+        {"the other account's",
+         a.other,
+         0644,
+         {"Logpath=<none>", "SET Logpath=0 13", "LOADED=0", distrust_line(PlaceFault::OwnedByAnother, file)},
+         false},
+        {"the user's, everyone may write",
+         a.user,
+         0666,
+         {"Logpath=<none>", "SET Logpath=0 13", "LOADED=0", distrust_line(PlaceFault::WritableByOthers, file)},
+         false},
+        {"the user's alone",
+         a.user,
+         0600,
+         {"Logpath=/stored", "SET Logpath=1 0", "LOADED=1", distrust_line(PlaceFault::None, "")},
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        std::ofstream(file) << stored;
+        ASSERT_EQ(::chown(file.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        struct stat was {};
+        ASSERT_EQ(::stat(file.c_str(), &was), 0);
+        const TwoAccounts::Ran r = a.window({"get:Logpath", "set:Logpath=/user"});
+        EXPECT_EQ(r.lines, c.lines) << r.err;
+        struct stat now {};
+        ASSERT_EQ(::stat(file.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino != was.st_ino, c.replaced);
+        EXPECT_EQ(text_of(file).find("Logpath = /user") != std::string::npos, c.replaced) << text_of(file);
+        if (!c.replaced) {
+            EXPECT_EQ(text_of(file), stored);
+            EXPECT_EQ(now.st_uid, c.owner);
+            EXPECT_EQ(now.st_mode & 07777, c.mode);
+        }
+        EXPECT_EQ(entries_in(a.config), 1u) << "nothing made beside it";
+    }
+    (void)file_q;
+}
+
+// A text with a NUL byte in it is no settings file of ours (SimpleIni would read it up to the
+// NUL and drop every key after it): it is not used and never replaced, whether it was so at the
+// start or became so later, and the store says so as it says it of any unreadable file.
+TEST(Settings, ATextWithANulByteIsNeitherUsedNorReplaced)
+{
+    const std::string dir = testsupport::make_temp_subdir("ini_nul");
+    const std::string path = dir + "/QuorvelView3D.ini";
+    static const char kText[] = "[Standard]\nA = 1\nN = x\0y\nB = 2\n[Other]\nD = 4\n";
+    const std::string withNul(kText, sizeof kText - 1);
+    ASSERT_NE(withNul.find('\0'), std::string::npos);
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "at the start" : "written by another window later");
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << (atStart ? withNul : std::string("[Standard]\nA = 1\n"));
+        IniSettings store;
+        std::vector<int> failures;
+        store.set_failure_handler([&](const std::string &, int e) { failures.push_back(e); });
+        EXPECT_EQ(store.load(dir, "/QuorvelView3D.ini", "main_ini"), !atStart);
+        if (!atStart) {
+            EXPECT_EQ(store.get_value("Standard", "A", "<none>", "main_ini"), "1");
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << withNul;
+        }
+        EXPECT_EQ(store.get_value("Standard", "B", "<none>", "main_ini"), "<none>");
+        EXPECT_EQ(store.get_value("Other", "D", "<none>", "main_ini"), "<none>");
+        EXPECT_EQ(store.get_value("Standard", "A", "<none>", "main_ini"), atStart ? "<none>" : "1")
+            << "what was read before stands";
+        EXPECT_EQ(store.save_error("main_ini"), atStart ? EINVAL : 0);
+        EXPECT_FALSE(store.set_value("Standard", "C", "3", "main_ini"));
+        EXPECT_EQ(failures, std::vector<int>{EINVAL});
+        EXPECT_EQ(store.get_value("Standard", "C", "<none>", "main_ini"), "3") << "held for this run";
+        EXPECT_EQ(text_of(path), withNul) << "not replaced";
+        EXPECT_EQ(entries_in(dir), 1u) << "nothing left beside it";
+        EXPECT_TRUE(store.distrust("main_ini").trusted());
+    }
+}
+
+// The user's own tool exchanges two folders on the way to the settings file (the dotfile
+// folder's profiles, say) again and again while a window saves one key after another through the
+// user's link. Every save works in the folder it judged, held open: each key reported saved is
+// in a file the way has led to (none lost between the two), a save that could not make sure of it
+// says it failed, and no fresh file is ever left behind.
+TEST(Settings, SavesWhileTheUsersToolExchangesTwoFoldersLoseNoKeyReportedSaved)
+{
+    const std::string base = testsupport::make_temp_subdir("ini_exchange");
+    const std::string config = base + "/config", one = base + "/profiles/one", two = base + "/profiles/two";
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(one);
+    std::filesystem::create_directories(two);
+    std::ofstream(one + "/qv.ini") << "[Standard]\nProfile = one\n";
+    std::ofstream(two + "/qv.ini") << "[Standard]\nProfile = two\n";
+    std::filesystem::create_symlink(one + "/qv.ini", config + "/QuorvelView3D.ini");
+
+    IniSettings store;
+    ASSERT_TRUE(store.load(config, "/QuorvelView3D.ini", "main_ini"));
+    std::atomic<bool> stop{false};
+    std::atomic<long> exchanges{0};
+    std::thread tool([&] {
+        while (!stop.load() && exchanges.load() < 10000000) {
+            if (::renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, two.c_str(), RENAME_EXCHANGE) == 0)
+                ++exchanges;
+        }
+    });
+    constexpr int kKeys = 400;
+    std::vector<int> saved;
+    int failed = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        if (store.set_value("Standard", "k" + std::to_string(i), std::to_string(i), "main_ini"))
+            saved.push_back(i);
+        else
+            ++failed;
+    }
+    stop = true;
+    tool.join();
+    std::printf("%zu saves reported saved, %d failed, %ld exchanges\n", saved.size(), failed, exchanges.load());
+    ASSERT_GT(exchanges.load(), 0);
+    const std::string first = text_of(one + "/qv.ini"), second = text_of(two + "/qv.ini");
+    for (const int i : saved) {
+        const std::string line = "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+        EXPECT_TRUE(first.find(line) != std::string::npos || second.find(line) != std::string::npos)
+            << "k" << i << " was reported saved";
+    }
+    EXPECT_EQ(entries_in(one), 1u) << "nothing left beside the file";
+    EXPECT_EQ(entries_in(two), 1u) << "nothing left beside the file";
+    EXPECT_TRUE(store.distrust("main_ini").trusted());
+    // The tool at rest: a save reported done is read by the next window.
+    ASSERT_TRUE(store.set_value("Standard", "last", "1", "main_ini"));
+    IniSettings next;
+    ASSERT_TRUE(next.load(config, "/QuorvelView3D.ini", "main_ini"));
+    EXPECT_EQ(next.get_value("Standard", "last", "<none>", "main_ini"), "1");
 }
 
 // With no folder for the settings, the document lives in memory: nothing is read or written,

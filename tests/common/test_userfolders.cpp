@@ -2,6 +2,7 @@
 // folders after the XDG variables, the checks a scratch folder passes before a file goes into
 // it, and the carry-over of what an earlier version left in the temporary folder.
 
+#include "inisettings.h"
 #include "programfiles.h"
 #include "testsupport.h"
 #include "userfolders.h"
@@ -17,6 +18,10 @@
 #include <optional>
 #include <string>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -545,7 +550,8 @@ TEST(UserFolders, AFolderIsTrustedOnlyWhenNoOneElseMayChangeWhatItHolds)
 {
     using namespace testsupport;
     const bool root = ::geteuid() == 0;
-    const bool privateGroup = is_private_group(::getegid());
+    // Worked out from the account files, not by the code under test.
+    const bool privateGroup = group_is_private_to(::geteuid(), ::getegid());
     const struct {
         const char *name;
         std::function<bool(const std::string &)> make; // false: this account cannot make it
@@ -591,6 +597,9 @@ TEST(UserFolders, AFolderIsTrustedOnlyWhenNoOneElseMayChangeWhatItHolds)
         {"the list lets another account only read",
          [](const std::string &f) { return set_access_acl(f, acl_with(kAclUser, kOtherAccount, 5, 7)); },
          PlaceFault::None},
+        // Root may change anything: its entry is as its ownership.
+        {"the list lets root write",
+         [](const std::string &f) { return set_access_acl(f, acl_with(kAclUser, 0, 7, 7)); }, PlaceFault::None},
         {"the list lets the owning group of others write",
          [root](const std::string &f) {
              return root && ::chown(f.c_str(), ::geteuid(), kOtherGroup) == 0
@@ -602,6 +611,7 @@ TEST(UserFolders, AFolderIsTrustedOnlyWhenNoOneElseMayChangeWhatItHolds)
         SCOPED_TRACE(c.name);
         const std::string folder = testsupport::make_temp_subdir("trust");
         if (!c.make(folder)) {
+            ASSERT_FALSE(root) << "root makes every case";
             std::printf("skipped \"%s\": this account or file system cannot make it\n", c.name);
             continue;
         }
@@ -703,5 +713,192 @@ TEST(UserFolders, AWayIsTrustedOnlyThroughFoldersNoOneElseMayChange)
         EXPECT_EQ(follow_trusted_path(path, real, check), EACCES);
         EXPECT_EQ(check.fault, fault);
         EXPECT_EQ(check.where, where);
+    }
+}
+
+// A chain of links is followed as far as the kernel's open() follows one, and no further: the
+// same length passes here and there, the next one is ELOOP in both, whether the links lead from
+// one to the next by name, lead through folders, or stand as the settings file itself.
+TEST(UserFolders, AChainOfLinksIsFollowedAsFarAsTheKernelFollowsIt)
+{
+    const std::string base = testsupport::make_temp_subdir("chain");
+    testsupport::write_file(base + "/target", {'[', ']', '\n'});
+    ASSERT_EQ(::mkdir((base + "/dir").c_str(), 0700), 0);
+    testsupport::write_file(base + "/dir/target", {'[', ']', '\n'});
+    bool kernelFollowed = false, kernelRefused = false;
+    for (const int length : {1, 2, 39, 40, 41, 42, 60}) {
+        for (const bool throughFolders : {false, true}) {
+            SCOPED_TRACE(std::to_string(length) + (throughFolders ? " links to folders" : " links to the file"));
+            const std::string folder = base + "/c" + std::to_string(length) + (throughFolders ? "d" : "f");
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            // l0 -> l1 -> ... -> l<length-1> -> the target (its folder, with the file's name after).
+            for (int i = 0; i < length; ++i) {
+                const std::string to = i + 1 < length
+                                           ? "l" + std::to_string(i + 1)
+                                           : (throughFolders ? std::string("../dir") : std::string("../target"));
+                ASSERT_EQ(::symlink(to.c_str(), (folder + "/l" + std::to_string(i)).c_str()), 0);
+            }
+            const std::string path = folder + "/l0" + (throughFolders ? "/target" : "");
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            const int kernel = fd >= 0 ? 0 : errno;
+            if (fd >= 0)
+                ::close(fd);
+            ASSERT_TRUE(kernel == 0 || kernel == ELOOP) << std::strerror(kernel);
+            (kernel == 0 ? kernelFollowed : kernelRefused) = true;
+
+            std::string real;
+            PlaceCheck check;
+            EXPECT_EQ(follow_trusted_path(path, real, check), kernel);
+            if (kernel == 0) {
+                EXPECT_EQ(real, base + (throughFolders ? "/dir/target" : "/target"));
+            }
+            // The settings file at the chain's start: read as far as the kernel reads it.
+            if (!throughFolders) {
+                IniSettings store;
+                EXPECT_EQ(store.load(folder, "/l0", "main_ini"), kernel == 0);
+            }
+        }
+    }
+    EXPECT_TRUE(kernelFollowed && kernelRefused) << "the lengths span what the kernel follows";
+}
+
+namespace {
+
+// What check_trusted_folder says of `folder` to the account `uid`, as "<errno>|<fault>|<where>".
+std::string trust_as(uid_t uid, gid_t gid, const std::vector<gid_t> &groups, const std::string &folder)
+{
+    return testsupport::run_as(uid, gid, groups, [&folder] {
+        PlaceCheck check;
+        const int error = check_trusted_folder(folder, check);
+        return std::to_string(error) + "|" + std::to_string(int(check.fault)) + "|" + check.where;
+    });
+}
+
+} // namespace
+
+// Real accounts of this machine, each with the group of its name (useradd's private group): a
+// folder of the user's that the group may write (what a umask of 002 makes of a home, 0775) is
+// the user's own while the group is the user's alone, and refused once another account is a
+// member of it or has it as its primary group. Whether the group is private is worked out here
+// from the account files, and the folder judged as the user, in a process of the user's.
+TEST(UserFolders, AGroupWritableHomeIsTrustedWhileTheGroupIsTheUsersAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make accounts";
+    testsupport::SystemAccounts accounts;
+    std::string user, second, third;
+    uid_t userId = 0, secondId = 0, thirdId = 0;
+    gid_t group = 0, secondGroup = 0, thirdGroup = 0;
+    ASSERT_TRUE(accounts.add(user, userId, group)) << accounts.why;
+    ASSERT_TRUE(accounts.add(second, secondId, secondGroup)) << accounts.why;
+    // The folders lie where the user can reach them: this test's temporary folder is root's alone.
+    std::string base = "/tmp/qv-groups.XXXXXX";
+    ASSERT_NE(::mkdtemp(base.data()), nullptr);
+    struct Remove {
+        std::string folder;
+        ~Remove() { fs::remove_all(folder); }
+    } remove{base};
+    ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+    const std::string home = base + "/home";
+    ASSERT_EQ(::mkdir(home.c_str(), 0775), 0);
+    ASSERT_EQ(::chown(home.c_str(), userId, group), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0775), 0);
+
+    ASSERT_TRUE(testsupport::group_is_private_to(userId, group)) << "useradd made a private group";
+    EXPECT_EQ(trust_as(userId, group, {group}, home), "0|0|");
+    EXPECT_EQ(testsupport::run_as(userId, group, {group}, [group] { return is_private_group(group) ? "1" : "0"; }),
+              "1");
+    // Neither the second account nor root has a hold on it: root's verdict on its own folders
+    // is not asked here.
+    EXPECT_EQ(trust_as(secondId, secondGroup, {secondGroup}, home),
+              "13|" + std::to_string(int(PlaceFault::OwnedByAnother)) + "|" + home);
+
+    const std::string refused = "13|" + std::to_string(int(PlaceFault::WritableByOthers)) + "|" + home;
+    // A second member of the group.
+    ASSERT_TRUE(accounts.join(second, user)) << accounts.why;
+    ASSERT_FALSE(testsupport::group_is_private_to(userId, group));
+    EXPECT_EQ(trust_as(userId, group, {group}, home), refused);
+    // The user's group alone again, but another account's primary group as well.
+    ASSERT_TRUE(accounts.leave(second, user)) << accounts.why;
+    ASSERT_TRUE(testsupport::group_is_private_to(userId, group));
+    EXPECT_EQ(trust_as(userId, group, {group}, home), "0|0|");
+    ASSERT_TRUE(accounts.add(third, thirdId, thirdGroup, {}, user)) << accounts.why;
+    ASSERT_EQ(thirdGroup, group);
+    ASSERT_FALSE(testsupport::group_is_private_to(userId, group));
+    EXPECT_EQ(trust_as(userId, group, {group}, home), refused);
+}
+
+// What the user reads of a place that is not trusted: which folder, link or file, the account or
+// group that may write there (or whose it is), and the command that makes the place private.
+TEST(UserFolders, ARefusedPlaceIsSaidWithWhoMayWriteAndTheCommandThatMendsIt)
+{
+    const std::string base = testsupport::make_temp_subdir("said");
+    const std::string mine = base + "/mine", file = base + "/mine/qv.ini", spaced = base + "/my dots";
+    ASSERT_EQ(::mkdir(mine.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(spaced.c_str(), 0700), 0);
+    testsupport::write_file(file, {'x'});
+    const bool root = ::geteuid() == 0;
+    passwd *me = ::getpwuid(::geteuid());
+    ASSERT_NE(me, nullptr);
+    const std::string myName = me->pw_name;
+    passwd *nobody = ::getpwuid(kOtherAccount);
+    const std::string otherName = nobody != nullptr ? nobody->pw_name : std::to_string(kOtherAccount);
+    group *nogroup = ::getgrgid(kOtherGroup);
+    const std::string groupName = nogroup != nullptr ? nogroup->gr_name : std::to_string(kOtherGroup);
+    auto place = [](PlaceFault fault, const std::string &where, PlaceWriter writer, unsigned id, bool isFile) {
+        PlaceCheck c;
+        c.fault = fault;
+        c.where = where;
+        c.writer = writer;
+        c.id = id;
+        c.file = isFile;
+        return c;
+    };
+    const struct {
+        const char *name;
+        PlaceCheck check;
+        std::string why, mend;
+    } cases[] = {
+        {"a file everyone may write", place(PlaceFault::WritableByOthers, file, PlaceWriter::Everyone, 0, true),
+         "every account may write to " + file, "run chmod 600 " + file},
+        {"a file a group may write", place(PlaceFault::WritableByOthers, file, PlaceWriter::Group, kOtherGroup, true),
+         "the members of the group " + groupName + " may write to " + file, "run chmod 600 " + file},
+        {"a file's list names an account",
+         place(PlaceFault::AclWritableByOthers, file, PlaceWriter::Account, kOtherAccount, true),
+         "the access control list of " + file + " lets the account " + otherName + " write to it",
+         "run chmod 600 " + file},
+        {"a folder a group may write",
+         place(PlaceFault::WritableByOthers, mine, PlaceWriter::Group, kOtherGroup, false),
+         "the members of the group " + groupName + " may write to " + mine, "run chmod g-w " + mine},
+        {"a folder everyone may write, its name spaced",
+         place(PlaceFault::WritableByOthers, spaced, PlaceWriter::Everyone, 0, false),
+         "every account may write to " + spaced, "run chmod go-w '" + spaced + "'"},
+        {"a folder's list names an account",
+         place(PlaceFault::AclWritableByOthers, mine, PlaceWriter::Account, kOtherAccount, false),
+         "the access control list of " + mine + " lets the account " + otherName + " write to it",
+         "run setfacl -x u:" + otherName + " " + mine},
+        {"a folder's list names a group",
+         place(PlaceFault::AclWritableByOthers, mine, PlaceWriter::Group, kOtherGroup, false),
+         "the access control list of " + mine + " lets the group " + groupName + " write to it",
+         "run setfacl -x g:" + groupName + " " + mine},
+        {"a folder of root's everyone may write",
+         place(PlaceFault::WritableByOthers, "/", PlaceWriter::Everyone, 0, false), "every account may write to /",
+         root ? "run chmod go-w /" : "run sudo chmod go-w /"},
+        {"another account's link", place(PlaceFault::LinkOfAnother, file, PlaceWriter::Account, kOtherAccount, false),
+         "the link " + file + " was made by the account " + otherName, "run rm " + file},
+        {"another account's file", place(PlaceFault::OwnedByAnother, file, PlaceWriter::Account, kOtherAccount, true),
+         file + " belongs to the account " + otherName, "run sudo chown " + myName + " " + file},
+        // Root started with another account's home (sudo -E) finds that account's folders.
+        {"another account's folder",
+         place(PlaceFault::OwnedByAnother, mine, PlaceWriter::Account, kOtherAccount, false),
+         root ? mine + " belongs to the account " + otherName + ", and the program runs as root"
+              : mine + " belongs to the account " + otherName,
+         root ? "start the program as " + otherName + ", or as root with root's own home (sudo -H, not sudo -E)"
+              : "run sudo chown " + myName + " " + mine},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(place_distrust_text(c.check).toStdString(), c.why);
+        EXPECT_EQ(place_remedy_text(c.check).toStdString(), c.mend);
     }
 }

@@ -25,6 +25,12 @@ fail() {
     exit 1
 }
 
+# Each step a home of its own: what the tools it runs keep below HOME (caches, lintian's and
+# cpack's) stays out of the home of whoever runs the suite.
+HOME="$(mktemp -d "${TMPDIR:-/tmp}/qv-package-home.XXXXXX")"
+export HOME XDG_CACHE_HOME="$HOME/.cache"
+trap 'rm -rf "$HOME"' EXIT
+
 app_id=com.example.QuorvelView3D
 
 case "$mode" in
