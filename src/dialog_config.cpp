@@ -14,6 +14,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool folder_is_writable(const QString &folder)
 {
@@ -81,15 +84,44 @@ QString log_folder_refusal(const QString &folder)
                           QT_TRANSLATE_NOOP("Dialog_Config", "The log save path is a file, not a folder: %1"));
 }
 
+namespace {
+
+// Root (sudo -E keeps the user's HOME) makes no folder in another account's: one of root's there
+// would be in that account's way. The owner of the nearest folder that stands above `path` says
+// whose it is.
+bool in_another_accounts_folder(const std::string &path)
+{
+    if (::geteuid() != 0)
+        return false;
+    std::string above = path;
+    struct stat st;
+    while (!above.empty() && ::stat(above.c_str(), &st) != 0) {
+        const size_t slash = above.find_last_of('/');
+        above = slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "/" : "") : above.substr(0, slash);
+    }
+    return !above.empty() && st.st_uid != 0;
+}
+
+} // namespace
+
 QString make_log_folder(const QString &folder)
 {
     // Something in its place is the refusal's to name (log_folder_refusal).
-    if (QFileInfo::exists(folder) || make_dirs(folder.toLocal8Bit().toStdString()))
+    const std::string path = folder.toLocal8Bit().toStdString();
+    if (QFileInfo::exists(folder))
         return QString();
-    const int error = errno;
-    return QCoreApplication::translate("Dialog_Config", "%1: the folder %2 cannot be made (%3)")
-        .arg(QCoreApplication::translate("Dialog_Config", "The log save path is not exist!"), folder,
-             QString::fromLocal8Bit(std::strerror(error)));
+    const auto cannot = [&folder](const QString &why) {
+        return QCoreApplication::translate("Dialog_Config", "%1: the folder %2 cannot be made (%3)")
+            .arg(QCoreApplication::translate("Dialog_Config", "The log save path is not exist!"), folder, why);
+    };
+    if (in_another_accounts_folder(path))
+        return cannot(QCoreApplication::translate("Dialog_Config",
+                                                  "it lies in another account's folder, where the program run by root "
+                                                  "makes nothing: choose a folder in \"Config\", or start the program "
+                                                  "as that account"));
+    if (make_dirs(path))
+        return QString();
+    return cannot(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 QString snapshot_folder_refusal(const QString &folder)

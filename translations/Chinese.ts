@@ -242,6 +242,10 @@
         <source>%1: the folder %2 cannot be made (%3)</source>
         <translation>%1：无法创建文件夹 %2（%3）</translation>
     </message>
+    <message>
+        <source>it lies in another account&apos;s folder, where the program run by root makes nothing: choose a folder in &quot;Config&quot;, or start the program as that account</source>
+        <translation>它位于另一个账户的文件夹中，以 root 运行的程序不会在那里创建任何内容：请在“Config”中选择一个文件夹，或以该账户启动程序</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_Connect</name>

@@ -242,6 +242,10 @@
         <source>%1: the folder %2 cannot be made (%3)</source>
         <translation>%1: the folder %2 cannot be made (%3)</translation>
     </message>
+    <message>
+        <source>it lies in another account&apos;s folder, where the program run by root makes nothing: choose a folder in &quot;Config&quot;, or start the program as that account</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Dialog_Connect</name>

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDir>
@@ -173,6 +176,23 @@ TEST(DialogConfig, MakingTheLogFolderSaysWhyItFailed)
     EXPECT_EQ(make_log_folder(base + "/file/QuorvelView3D"),
               "The log save path is not exist!: the folder " + base
                   + "/file/QuorvelView3D cannot be made (Not a directory)");
+}
+
+// Root started with another account's home makes no recordings' folder there: it would stand in
+// that account's way. (Only root is ever in that place.)
+TEST(DialogConfig, RootMakesNoLogFolderInAnotherAccountsHome)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can stand in another account's home";
+    const QString base = QString::fromStdString(testsupport::make_temp_subdir("otherhome"));
+    const QString home = base + "/home";
+    ASSERT_TRUE(QDir().mkpath(home));
+    constexpr uid_t kNobody = 65534; // an account Debian always has
+    ASSERT_EQ(::chown(home.toLocal8Bit().constData(), kNobody, kNobody), 0);
+    const QString refusal = make_log_folder(home + "/QuorvelView3D/logdata");
+    EXPECT_NE(refusal.indexOf("lies in another account's folder"), -1) << refusal.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home + "/QuorvelView3D")) << "nothing made there";
+    EXPECT_EQ(make_log_folder(base + "/own/QuorvelView3D"), QString()) << "root's own folders are made";
 }
 
 TEST(DialogQuestion, ReturnsThePressedIndexOrMinusOneWhenClosed)
