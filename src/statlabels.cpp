@@ -116,15 +116,7 @@ bool running_mean(const DecimalValue &old, const DecimalValue &now, int n, int d
     if (a.units >= limit || a.units <= -limit || b.units >= limit || b.units <= -limit || n < 0 || n > 1000000)
         return false;
     // Exact: old x n + now stays below 2^127 for the digits and frames a panel sees.
-    const __int128 whole = a.units * n + b.units;
-    const __int128 count = n + 1;
-    __int128 q = whole / count;
-    const __int128 rest = whole % count;
-    if (rest * 2 >= count)
-        ++q;
-    else if (-rest * 2 >= count)
-        --q;
-    out->units = q;
+    out->units = divide_rounded(a.units * n + b.units, n + 1);
     out->decimals = decimals;
     out->minus = false;
     return true;

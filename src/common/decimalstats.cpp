@@ -195,14 +195,7 @@ DecimalStats DecimalStatsSum::result() const
     __int128 m = 0;
     if (!spread_) {
         const __int128 tens = __int128(scale);
-        const __int128 whole = sum_ * tens;
-        __int128 q = whole / __int128(count_);
-        const __int128 rest = whole % __int128(count_);
-        if (rest * 2 >= __int128(count_))
-            ++q;
-        else if (-rest * 2 >= __int128(count_))
-            --q;
-        m = first_ * tens + q;
+        m = first_ * tens + divide_rounded(sum_ * tens, __int128(count_));
     } else if (!round_ld(((long double)(first_) + sumLd_ / n) * scale, &m)) {
         m = 0;
     }

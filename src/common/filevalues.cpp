@@ -181,12 +181,16 @@ __int128 divide_by_pow10(__int128 u, int e)
         return u;
     if (e > 38)
         return 0;
-    const __int128 d = pow10_128(e);
-    __int128 q = u / d;
-    const __int128 r = u % d;
-    if (r * 2 >= d)
+    return divide_rounded(u, pow10_128(e));
+}
+
+__int128 divide_rounded(__int128 a, __int128 b)
+{
+    __int128 q = a / b;
+    const __int128 r = a % b;
+    if (r * 2 >= b)
         ++q;
-    else if (-r * 2 >= d)
+    else if (-r * 2 >= b)
         --q;
     return q;
 }
@@ -379,37 +383,30 @@ TextNumberKind text_number_detail::read_any(std::string_view text, TextNumber *o
     int firstDropped = -1;
     bool droppedNonzero = false;
     bool any = false;
-    for (; c < end && is_digit(*c); ++c) {
+    // One digit: taken while there is room (a leading zero takes none), else dropped. True
+    // where it was taken.
+    const auto digit = [&](int d) {
         any = true;
-        const int d = *c - '0';
         if (taken < FILE_VALUE_DIGITS) {
-            if (m == 0 && d == 0)
-                continue; // a leading zero
-            m = m * 10 + uint64_t(d);
-            ++taken;
-        } else {
-            if (firstDropped < 0)
-                firstDropped = d;
-            droppedNonzero = droppedNonzero || d != 0;
-            ++droppedBefore;
-        }
-    }
-    if (c < end && *c == '.') {
-        for (++c; c < end && is_digit(*c); ++c) {
-            any = true;
-            ++after;
-            const int d = *c - '0';
-            if (taken < FILE_VALUE_DIGITS) {
-                afterTaken = after;
-                if (m == 0 && d == 0)
-                    continue;
+            if (m != 0 || d != 0) {
                 m = m * 10 + uint64_t(d);
                 ++taken;
-            } else {
-                if (firstDropped < 0)
-                    firstDropped = d;
-                droppedNonzero = droppedNonzero || d != 0;
             }
+            return true;
+        }
+        if (firstDropped < 0)
+            firstDropped = d;
+        droppedNonzero = droppedNonzero || d != 0;
+        return false;
+    };
+    for (; c < end && is_digit(*c); ++c)
+        if (!digit(*c - '0'))
+            ++droppedBefore;
+    if (c < end && *c == '.') {
+        for (++c; c < end && is_digit(*c); ++c) {
+            ++after;
+            if (digit(*c - '0'))
+                afterTaken = after;
         }
     }
     if (!any)

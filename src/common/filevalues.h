@@ -73,6 +73,8 @@ bool decimal_of_double(double v, int decimals, DecimalValue *out);
 __int128 pow10_128(int e);
 // u / 10^e rounded half away from zero (u itself for e <= 0, 0 beyond 10^38).
 __int128 divide_by_pow10(__int128 u, int e);
+// a / b (b > 0) rounded half away from zero.
+__int128 divide_rounded(__int128 a, __int128 b);
 
 // The number as a decimal value.
 inline DecimalValue decimal_of(const TextNumber &n)

@@ -150,6 +150,16 @@ std::vector<std::string> pcd_data_lines(const std::string &path)
     return out;
 }
 
+SurveyLas empty_las(Point3 scale, Point3 offset)
+{
+    SurveyLas las;
+    for (int k = 0; k < 3; ++k) {
+        las.scale[k] = scale[k];
+        las.offset[k] = offset[k];
+    }
+    return las;
+}
+
 OpenedPointFile open_point_file(const std::string &path, bool las)
 {
     PlaybackProc proc;

@@ -129,6 +129,9 @@ struct SurveyLas {
     Bytes bytes() const;
 };
 
+// A LAS file of no record yet on `scale` against `offset`.
+SurveyLas empty_las(Point3 scale, Point3 offset);
+
 // ---- the smallest point files ----
 
 // A point as a small LAS file holds it: X, Y, Z in centimetres (the file's scale 0.01, offset

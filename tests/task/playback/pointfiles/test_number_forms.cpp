@@ -270,16 +270,6 @@ TEST(NumberForms, CountSpreadsAFieldOverItsColumns)
 
 namespace {
 
-SurveyLas grid(Point3 scale, Point3 offset)
-{
-    SurveyLas las;
-    for (int k = 0; k < 3; ++k) {
-        las.scale[k] = scale[k];
-        las.offset[k] = offset[k];
-    }
-    return las;
-}
-
 struct GridCase {
     const char *name;
     SurveyLas las;
@@ -295,7 +285,7 @@ void PrintTo(const GridCase &c, std::ostream *os)
 GridCase negative_scales()
 {
     // Scales of both signs, offsets of their own on each axis, 616 km out.
-    SurveyLas las = grid({-0.001, 0.01, -0.0001}, {616000.5, 5001000.25, 100.125});
+    SurveyLas las = empty_las({-0.001, 0.01, -0.0001}, {616000.5, 5001000.25, 100.125});
     std::mt19937 rng(3);
     std::uniform_int_distribution<int32_t> a(-900000, 900000), b(-90000, 90000), c(-500000, 500000);
     for (int i = 0; i < 4000; ++i)
@@ -308,7 +298,7 @@ GridCase held_micrometres()
 {
     // A micrometre grid far from the shift on every axis, y and z offsets apart from x's: the
     // values are held beside the points, not in them.
-    SurveyLas las = grid({1e-6, 1e-6, 1e-6}, {2445000.123456, 5001000.654321, 1200.5});
+    SurveyLas las = empty_las({1e-6, 1e-6, 1e-6}, {2445000.123456, 5001000.654321, 1200.5});
     std::mt19937 rng(5);
     std::uniform_int_distribution<int32_t> a(-2000000000, 2000000000);
     for (int i = 0; i < 3000; ++i)
@@ -319,7 +309,7 @@ GridCase held_micrometres()
 GridCase long_offsets()
 {
     // An offset of many digits at map size, and a grid of a tenth of a nanometre beside it.
-    SurveyLas las = grid({0.001, 1e-10, 0.01}, {512345.678901234, 0.0, 674522.0 + 1.3e-5});
+    SurveyLas las = empty_las({0.001, 1e-10, 0.01}, {512345.678901234, 0.0, 674522.0 + 1.3e-5});
     las.records.push_back({0, 13110437, 1});
     las.records.push_back({-1, -13110437, 100});
     las.records.push_back({123456, 2000000000, -100});
@@ -329,7 +319,7 @@ GridCase long_offsets()
 GridCase scales_apart()
 {
     // Each axis its own scale, far out: where the cloud lies is taken with each axis's.
-    SurveyLas las = grid({0.01, 0.001, 1.0}, {2445000, 5001000, 0});
+    SurveyLas las = empty_las({0.01, 0.001, 1.0}, {2445000, 5001000, 0});
     std::mt19937 rng(7);
     std::uniform_int_distribution<int32_t> a(17000, 19000), b(233000, 235000), c(90, 110);
     for (int i = 0; i < 2000; ++i)
@@ -340,7 +330,7 @@ GridCase scales_apart()
 GridCase long_scales()
 {
     // A scale of many digits, and one of a third: values of more digits than a PCD number keeps.
-    SurveyLas las = grid({1.16451354e-06, 1.0 / 3.0, 0.01}, {1694000, 773592, 0});
+    SurveyLas las = empty_las({1.16451354e-06, 1.0 / 3.0, 0.01}, {1694000, 773592, 0});
     for (int i = 0; i < 300; ++i)
         las.records.push_back({438321234 + 7919 * i, 3 * i + 1, 2500 + i});
     return {"long_scales", las, {14, 16, 2}, {1695000, 774000, 0}};
@@ -424,7 +414,7 @@ TEST(NumberForms, ValuesOfMoreDigitsThanAPcdNumberKeeps)
 TEST(NumberForms, AWktReferenceMakesALas14Snapshot)
 {
     const std::string dir = testsupport::make_temp_subdir("wkt12");
-    SurveyLas las = grid({0.01, 0.01, 0.01}, {500000, 5000000, 0});
+    SurveyLas las = empty_las({0.01, 0.01, 0.01}, {500000, 5000000, 0});
     for (int i = 0; i < 10; ++i)
         las.records.push_back({i, i, i});
     LasRecord wkt;

@@ -80,16 +80,6 @@ void add_survey(SurveyLas &las, double x, double y, double spread, std::array<do
     }
 }
 
-SurveyLas empty_las(Point3 scale, Point3 offset)
-{
-    SurveyLas las;
-    for (int k = 0; k < 3; ++k) {
-        las.scale[k] = scale[k];
-        las.offset[k] = offset[k];
-    }
-    return las;
-}
-
 struct GuessCase {
     const char *name;
     SurveyLas las;
