@@ -32,7 +32,7 @@ static_assert(rows_at_their_numbers(kSidePages, &SidePageRow::id), "each side pa
 // ---- the models ----
 
 // The data-type mask in the Fenk-U's parameters.
-int fenkMask(int, const QByteArray &parameters)
+int fenk_mask(int, const QByteArray &parameters)
 {
     if (parameters.size() < int(fenk_param::kDataType + 2))
         return -1;
@@ -48,18 +48,18 @@ constexpr ModelLayout sensor(LidarType model, SidePage page, const char *entry, 
     return l;
 }
 
-constexpr ModelLayout fenkU()
+constexpr ModelLayout fenk_u()
 {
     ModelLayout l = sensor(LIDAR_FENK_U, kPageFenkU, QT_TRANSLATE_NOOP("MainWindow", "Fenk-U"), "actionFenk_U");
     l.tableDistance = true;
     l.tablePlanes = true;
-    l.tableMask = fenkMask;
+    l.tableMask = fenk_mask;
     l.rowsPerBlock = 40;
     return l;
 }
 
 // Both Raxo models share the Raxo page, told which of the two it serves.
-constexpr ModelLayout raxoFamily(LidarType model, const char *entry, const char *action)
+constexpr ModelLayout raxo_family(LidarType model, const char *entry, const char *action)
 {
     ModelLayout l = sensor(model, kPageRaxo, entry, action);
     l.raxoPage = true;
@@ -67,20 +67,20 @@ constexpr ModelLayout raxoFamily(LidarType model, const char *entry, const char 
     return l;
 }
 
-constexpr ModelLayout raxoE()
+constexpr ModelLayout raxo_e()
 {
-    return raxoFamily(LIDAR_RAXO_E, QT_TRANSLATE_NOOP("MainWindow", "Raxo-E"), "actionRaxo_E");
+    return raxo_family(LIDAR_RAXO_E, QT_TRANSLATE_NOOP("MainWindow", "Raxo-E"), "actionRaxo_E");
 }
 
-constexpr ModelLayout raxoS()
+constexpr ModelLayout raxo_s()
 {
-    ModelLayout l = raxoFamily(LIDAR_RAXO_S, QT_TRANSLATE_NOOP("MainWindow", "Raxo-S"), "actionRaxo_S");
+    ModelLayout l = raxo_family(LIDAR_RAXO_S, QT_TRANSLATE_NOOP("MainWindow", "Raxo-S"), "actionRaxo_S");
     l.frameView = true;
     l.alarmWords = true;
     return l;
 }
 
-constexpr ModelLayout vimoE()
+constexpr ModelLayout vimo_e()
 {
     ModelLayout l = sensor(LIDAR_VIMO_E, kPageVimoE, QT_TRANSLATE_NOOP("MainWindow", "Vimo-E"), "actionVimo_E");
     l.rowsPerBlock = 128;
@@ -89,20 +89,20 @@ constexpr ModelLayout vimoE()
 
 // The box sends no frames of the 2D view: the view switch stays hidden. Its configurator, not
 // the connection dialog, starts its session.
-constexpr ModelLayout algorithmBox()
+constexpr ModelLayout algorithm_box()
 {
     return ModelLayout(LIDAR_ALG_BOX, kPageBox);
 }
 
 // No session: the points and the analysis, nothing of a device.
-constexpr ModelLayout unknown()
+constexpr ModelLayout unknown_model()
 {
     return ModelLayout(LIDAR_UNKNOWN, kPagePoints);
 }
 
 // One row per LidarType, in its order: a model without its row, or a row out of its place, does
 // not build.
-constexpr ModelLayout kLayouts[] = {fenkU(), raxoE(), raxoS(), vimoE(), algorithmBox(), unknown()};
+constexpr ModelLayout kLayouts[] = {fenk_u(), raxo_e(), raxo_s(), vimo_e(), algorithm_box(), unknown_model()};
 static_assert(std::size(kLayouts) == LIDAR_UNKNOWN + 1, "one row per LidarType");
 static_assert(rows_at_their_numbers(kLayouts, &ModelLayout::type), "each row at its LidarType");
 

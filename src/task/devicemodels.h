@@ -17,13 +17,14 @@
 //   raw files (a PacketScanner, playback/playbackscans.h) and its parser (a PacketParser,
 //   playback/playbackparsers.h), which reports what it finds wrong in a file through the sink in
 //   its own words (playback/playbacksink.h);
+// - its wire format's constants in src/common/<family>protocol.h, beside the other families';
 // - its LidarType value (userpointdata.h), numbered before LIDAR_UNKNOWN;
 // - its rows: here (devicemodeltable.cpp: its name and, for a sensor, the wire name its
 //   heartbeats carry, and what the session and playback make of it) and in the window's table
 //   (modellayout.cpp: its side page, a sensor's entry in "data source"); a page of its own is
 //   also a SidePage value with its row (modellayout.h, modellayout.cpp: its button) and a page
 //   of the side stack in the window's form, at that value's place (mainwindow.ui);
-// - its page (.h, .cpp, .ui, in src's CMake list): a ParametersPage (parameterspage.h) with the
+// - its page (src/page_<family>.h, .cpp, .ui, in src's CMake list): a ParametersPage (parameterspage.h) with the
 //   signals sig_sendcmd and sig_upgrade, which the window wires to the session itself, its
 //   texts in both translations, and a line that makes it alone for the form-fit test
 //   (tests/app/test_form_fit.cpp), which its form's widths are checked on.
