@@ -506,7 +506,12 @@ void MainWindow::setupThreads()
     // Said only of a file whose frames are in: a file that gave none says why in its own lines.
     connect(playback_, &PlaybackSession::cachingFinished, this,
             [this] { appendLog(msg_type_text(MSG_LOG), tr("Caching is finish!")); });
-    connect(playback_, &PlaybackSession::cachedNothing, this, &MainWindow::playbackGaveNothing);
+    // A file is shown once it has something to show; one that has nothing leaves the window as
+    // it was, its model only said.
+    connect(playback_, &PlaybackSession::takingOver, this, &MainWindow::playbackTakesOver);
+    connect(playback_, &PlaybackSession::modelNotTaken, this, [this](int type) {
+        appendLog(msg_type_text(MSG_LIDAR_TYPE), tr("lidar type:%1").arg(lidar_type_name(type)));
+    });
     connect(playback_, &PlaybackSession::runStateChanged, this, &MainWindow::runStateChanged);
 }
 

@@ -225,6 +225,9 @@ private:
     void recvLidarType(int type);
     // The stop message: the session stopped, frames and cache emptied, display paused.
     void stopAll();
+    // What the stop message ends besides the playback: the live session, the cloud and the views
+    // that show it.
+    void stopShown();
     // The display takes no frame while the run state is paused (a live session's pause, a
     // playback not running).
     bool displayPaused() const;
@@ -283,9 +286,9 @@ private:
     // What the points shown lie relative to (pointshift.h), for the views and panels that show
     // or write coordinates.
     void setPointShift(const PointShift &shift);
-    // A file's last frame is in and the file gave nothing to show: the view is left as it is
-    // with nothing loaded.
-    void playbackGaveNothing();
+    // A file chosen has given a frame to show: what the window showed and ran before stops now,
+    // and the side shows what it shows for a file.
+    void playbackTakesOver();
     // Switches the raw-data recording on or off.
     void recordRawData(bool on);
     // What the recorder's thread reports of a recording: losses, its end, a failed write.
@@ -320,6 +323,8 @@ private:
     // cloud (framePointFile_) always, whatever its size.
     bool frameNextFile_ = false;
     bool framePointFile_ = false;
+    // The file chosen last is a point file: framed so once it takes over.
+    bool pointFileChosen_ = false;
     QButtonGroup *viewGroup_ = nullptr;
     QButtonGroup *propertyGroup_ = nullptr;
     int32_t lastProgress = 0;

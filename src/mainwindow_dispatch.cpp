@@ -74,8 +74,10 @@ void MainWindow::recv_data(int type, QByteArray info)
 
 void MainWindow::queueLog(int type, const QByteArray &info)
 {
+    // The queue wakes the tick, which writes what waits whether or not it draws. A line is no
+    // reason to draw: a draw of the frame shown would take it into the analysis panel's
+    // statistics (and a factory test's frames) once more.
     messageLog->queue(msg_type_text(type), QString::fromLocal8Bit(info));
-    redrawFlag = true;
 }
 
 void MainWindow::flushLogQueue()
@@ -169,10 +171,16 @@ void MainWindow::stopAll()
         return;
     }
     stopping = true;
-    debugView.hide();
     // Whatever the playback worker is reading now is left: it stops, and what it has posted
     // already is dropped on arrival. The run is paused, the frames and the toolbar emptied.
     playback_->stop();
+    stopShown();
+    stopping = false;
+}
+
+void MainWindow::stopShown()
+{
+    debugView.hide();
     session_->stop();
     // The free-text command window belongs to the session it was opened for.
     delete pageAdmin;
@@ -189,5 +197,4 @@ void MainWindow::stopAll()
     if (scene_->emptyView())
         redrawFlag = true;
     return_free_memory();
-    stopping = false;
 }

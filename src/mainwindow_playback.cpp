@@ -119,12 +119,21 @@ void MainWindow::recv_actionPlayBack(bool)
         break; // a dump names its own model; LAS and PCD need none
     }
 
-    recv_data(MSG_STOP, QByteArray());
-    // The session opens the file (and names it on the toolbar), paused until its last frame is
-    // in. The worker reads it on its own thread meanwhile the side pages change below.
+    // Nothing stops yet: the worker reads the file on its own thread, and what the window shows
+    // and runs (a file, a live session) stays until the file gives a frame to show. A file that
+    // gives none (a capture of other traffic) leaves the window as it was, and the log says why.
+    pointFileChosen_ = PlaybackProc::isPointFile(logtype);
     emit sig_playback(path, logtype, lidartype);
+}
+
+void MainWindow::playbackTakesOver()
+{
+    // As the stop message stops them, but the file's reading goes on: it is the file shown now.
+    stopping = true;
+    stopShown();
+    stopping = false;
     frameNextFile_ = true;
-    framePointFile_ = logtype == PlaybackProc::LOG_LAS || logtype == PlaybackProc::LOG_PCD;
+    framePointFile_ = pointFileChosen_;
     scene_->setFramesKept(1);
     // A file plays without a session: the side shows what it shows with none.
     updateModelUi(LIDAR_UNKNOWN);
@@ -143,18 +152,15 @@ void MainWindow::recv_playprogress(int index)
     if (index < 0 || uint32_t(index) >= playback_->frameCount())
         return;
     // The view reads the frame from the cache, which keeps it for as long as the view holds it.
-    scene_->replaceCurrentFrame(playback_->frame(uint32_t(index)));
+    FrameRef frame = playback_->frame(uint32_t(index));
+    // A step that cannot move shows the frame where it is: drawn already, it is neither drawn
+    // nor taken into the analysis panel's statistics a second time.
+    if (scene_->holds(frame))
+        return;
+    scene_->replaceCurrentFrame(std::move(frame));
     setPointShift(playback_->shift());
     redrawFlag = true;
     ui->page_spandata->setLidarType(currentModel);
-}
-
-void MainWindow::playbackGaveNothing()
-{
-    // The file before went with the stop message, its cloud with it; the camera it framed and
-    // its shift go too, so the grid and the axes show as they do before any file.
-    scene_->lookHome();
-    setPointShift(PointShift());
 }
 
 void MainWindow::setPointShift(const PointShift &shift)

@@ -274,6 +274,12 @@ void View3DScene::replaceCurrentFrame(FrameRef frame)
     frameFresh_ = true;
 }
 
+bool View3DScene::holds(const FrameRef &frame) const
+{
+    const bool inCloud = frameFresh_ || !frameCounts_.empty();
+    return inCloud && !frame.empty() && frame.data() == currentFrame_.data() && frame.size() == currentFrame_.size();
+}
+
 void View3DScene::draw()
 {
     if (frameFresh_) {

@@ -68,6 +68,9 @@ public:
     void replaceCurrentFrame(std::vector<UserPointData> frame);
     void replaceCurrentFrame(FrameRef frame);
     const FrameRef &currentFrame() const { return currentFrame_; }
+    // Whether `frame` (the same points, where they lie) is the current frame, in the cloud
+    // already or on its way there with the next draw: not when the cloud was emptied since.
+    bool holds(const FrameRef &frame) const;
     // The number of frames the accumulated cloud holds; 0 keeps none.
     void setFramesKept(int32_t kept) { framesKept_ = kept; }
     int32_t framesKept() const { return framesKept_; }

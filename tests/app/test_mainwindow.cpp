@@ -69,6 +69,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -550,7 +551,10 @@ TEST_F(MainWindowTest, WorkerLinesAreQueuedUntilTheTick)
         w->recv_data(q.type, QByteArray("text of ") + QByteArray::number(q.type));
         expected << QString("[ %1 ] text of %2").arg(q.title).arg(q.type);
     }
-    EXPECT_TRUE(a->redrawFlag()) << "a queued line asks for the next tick";
+    // The queue wakes the tick (test_idle_window); a line draws nothing: a draw would take the
+    // frame shown into the analysis panel's statistics once more.
+    EXPECT_FALSE(a->redrawFlag()) << "a queued line is no reason to draw";
+    EXPECT_EQ(a->queuedLines(), std::size(queued));
     EXPECT_TRUE(newLines().isEmpty());
     a->tick();
     EXPECT_EQ(newLines(), expected);

@@ -146,6 +146,30 @@ PointFrame cloud()
     return out;
 }
 
+// Where the camera stands and how it looks.
+struct CameraPose {
+    double position[3];
+    double focal[3];
+    double up[3];
+};
+
+CameraPose poseOf(vtkCamera *c)
+{
+    CameraPose p;
+    c->GetPosition(p.position);
+    c->GetFocalPoint(p.focal);
+    c->GetViewUp(p.up);
+    return p;
+}
+
+bool operator==(const CameraPose &a, const CameraPose &b)
+{
+    for (int c = 0; c < 3; ++c)
+        if (a.position[c] != b.position[c] || a.focal[c] != b.focal[c] || a.up[c] != b.up[c])
+            return false;
+    return true;
+}
+
 // A dump file's records: type and payload.
 struct DumpRecordRead {
     uint16_t type;
@@ -293,8 +317,12 @@ protected:
     // after it never finds them there later.
     bool waitCached(int ms = 20000)
     {
-        if (!testsupport::wait_until([this] { return a->cacheProgress() == 100.0f && a->playbackRequestsLeft() == 0; },
-                                     ms))
+        if (!testsupport::wait_until(
+                [this] {
+                    return a->playback()->pendingFile().isEmpty() && a->cacheProgress() == 100.0f
+                           && a->playbackRequestsLeft() == 0;
+                },
+                ms))
             return false;
         syncWithPlayback();
         return true;
@@ -633,6 +661,81 @@ TEST_F(PlaybackWindowTest, FilesOutsideTheSizeBoundsOrCompressedAreRefusedBefore
 }
 
 // Damaged files: the message log says what is wrong with each, beside what it played.
+// What the playback toolbar shows and holds: its labels (the percent and the file), the
+// progress bar, the run state and the frames it has.
+QStringList barState(Component_LogOperate *bar, PlaybackSession *session)
+{
+    QStringList out;
+    for (const QLabel *l : bar->findChildren<QLabel *>())
+        out << l->objectName() + "=" + l->text();
+    out << QString("slider=%1").arg(bar->findChild<QSlider *>()->value());
+    out << QString("playing=%1 frames=%2 file=%3")
+               .arg(bar->isPlaying())
+               .arg(session->frameCount())
+               .arg(session->file());
+    return out;
+}
+
+// The point table's rows as the user reads them: "x y z" of each row.
+QStringList pointTableRows(MainWindowTestAccess &a)
+{
+    auto *table = a.find<Dialog_AllData>("page_spandata");
+    const QAbstractItemModel *model = table->findChild<QTableView *>("tableView")->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 1; column <= 3; ++column)
+            cells << model->index(row, column).data().toString();
+        rows << cells.join(' ');
+    }
+    return rows;
+}
+
+// What a user sees of the window and what runs in it: the cloud, the point table, the analysis
+// panel, the playback toolbar and its run, and the file the session plays.
+struct WindowShows {
+    std::vector<UserPointData> cloud;
+    QStringList tableRows;
+    QStringList panel;
+    QStringList bar;
+    bool running = false;
+    bool timerActive = false;
+    QString file;
+
+    static WindowShows of(MainWindowTestAccess &a, Component_LogOperate *bar)
+    {
+        WindowShows s;
+        s.cloud = a.scene().accumulatedCloud();
+        s.tableRows = pointTableRows(a);
+        auto *panel = a.find<Dialog_ParseData>("page_parse_data");
+        for (const QLabel *l : panel->findChildren<QLabel *>())
+            s.panel << l->objectName() + "=" + l->text();
+        s.panel << QString("run=%1").arg(panel->isRun());
+        s.bar = barState(bar, a.playback());
+        s.running = a.playback()->isRunning();
+        s.timerActive = a.playback()->timer().isActive();
+        s.file = a.playbackFile();
+        return s;
+    }
+    bool operator==(const WindowShows &o) const
+    {
+        return samePoints(cloud, o.cloud) && tableRows == o.tableRows && panel == o.panel && bar == o.bar
+               && running == o.running && timerActive == o.timerActive && file == o.file;
+    }
+    std::string text() const
+    {
+        return QString("cloud %1 points, table %2 rows, running %3, timer %4, file %5\nbar: %6\npanel: %7")
+            .arg(cloud.size())
+            .arg(tableRows.size())
+            .arg(running)
+            .arg(timerActive)
+            .arg(file)
+            .arg(bar.join(" | "))
+            .arg(panel.join(" | "))
+            .toStdString();
+    }
+};
+
 struct DamagedKind {
     const char *name;
     const char *file;
@@ -641,6 +744,7 @@ struct DamagedKind {
     QStringList lines;            // in the log, in this order, among others
     bool cached;                  // the file's last frame comes (and "Caching is finish!" once it gave points)
     const char *absent = nullptr; // no line of the log holds this text
+    bool plays = true;            // it gives points, and replaces the file shown before
 };
 
 Bytes cutAt(Bytes b, size_t size)
@@ -682,6 +786,8 @@ const DamagedKind kDamagedKinds[] = {
      LIDAR_RAXO_E,
      [] { return Bytes(5000, 0x42); },
      {"[ error infomation ] The capture file could not be read: unknown file format"},
+     false,
+     nullptr,
      false},
     {"pcap cut in a packet",
      "cut.pcap",
@@ -744,9 +850,12 @@ const DamagedKind kDamagedKinds[] = {
      "zeros.dump",
      LIDAR_RAXO_E,
      [] { return Bytes(1 << 20, 0); },
-     {"[ warm infomation ] The file holds no records, only zeros: none of its 1048576 bytes is played",
+     {"[ lidar type ] lidar type:LDS-Raxo-E",
+      "[ warm infomation ] The file holds no records, only zeros: none of its 1048576 bytes is played",
       "[ log infomation ] playback cache end, package num:0 framenum:0 "},
-     true},
+     true,
+     nullptr,
+     false},
     // Sound files that play in part, or hold points without a position: no word of damage.
     {"pcapng on Ethernet and loopback",
      "two.pcapng",
@@ -795,8 +904,10 @@ TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
         QObject::connect(
             a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; }, Qt::QueuedConnection);
         questionLabels.clear();
+        holdPlayTimer();
         a->tick();
         a->log()->clear();
+        const WindowShows before = WindowShows::of(*a, bar());
         open(path, k.model);
         EXPECT_EQ(questionLabels.size(), k.model < 0 ? 0 : 1);
         ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
@@ -810,91 +921,30 @@ TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
             from = at < 0 ? from : at + 1;
         }
         // Said of a file whose frames are in, not of one that gave none.
-        EXPECT_EQ(lines.contains(kCacheFinished), k.cached && !cached().empty()) << all.toStdString();
+        EXPECT_EQ(lines.contains(kCacheFinished), k.cached && k.plays) << all.toStdString();
         if (k.absent != nullptr) {
             EXPECT_FALSE(all.contains(QLatin1String(k.absent))) << all.toStdString();
         }
-        EXPECT_EQ(a->cacheProgress() == 100.0f, k.cached);
         if (!k.cached) {
             EXPECT_TRUE(lines.filter("playback cache end").isEmpty()) << all.toStdString();
-            EXPECT_TRUE(cached().empty());
-            EXPECT_FALSE(bar()->isPlaying());
+        }
+        if (k.plays) {
+            EXPECT_EQ(a->playbackFile(), QString::fromStdString(path));
+            EXPECT_EQ(a->cacheProgress() == 100.0f, k.cached);
+        } else {
+            // The file shown before stays as it was (the first file: nothing).
+            const WindowShows after = WindowShows::of(*a, bar());
+            EXPECT_TRUE(after == before) << "before: " << before.text() << "\nafter: " << after.text();
         }
     }
     EXPECT_TRUE(modal.warnings.empty());
 }
 
-// What the playback toolbar shows and holds: its labels (the percent and the file), the
-// progress bar, the run state and the frames it has.
-QStringList barState(Component_LogOperate *bar, PlaybackSession *session)
-{
-    QStringList out;
-    for (const QLabel *l : bar->findChildren<QLabel *>())
-        out << l->objectName() + "=" + l->text();
-    out << QString("slider=%1").arg(bar->findChild<QSlider *>()->value());
-    out << QString("playing=%1 frames=%2 file=%3")
-               .arg(bar->isPlaying())
-               .arg(session->frameCount())
-               .arg(session->file());
-    return out;
-}
-
-// Ordinary network traffic (datagrams to other ports, none of them a sensor's) answered as a
-// Raxo-S capture: the end report as ever, one line saying that nothing read was that model's,
-// and the controls as they are with nothing loaded, the play button answering as it does then.
-TEST_F(PlaybackWindowTest, ACaptureWithNothingOfTheModelSaysSoAndLoadsNothing)
-{
-    std::vector<Bytes> frames;
-    for (int i = 0; i < 39; ++i) {
-        UdpFrameOptions o;
-        o.src_port = uint16_t(40000 + i);
-        o.dst_port = i % 3 == 0 ? 53 : i % 3 == 1 ? 123 : 5353;
-        Bytes payload(size_t(48 + 9 * i), uint8_t('a' + i % 26));
-        frames.push_back(make_udp_frame(LINK_ETHERNET, payload, o));
-    }
-    const Bytes file = write_pcap(LINK_ETHERNET, frames);
-    const std::string path = temp_file("traffic.pcap", file);
-    // Nothing loaded: what the stop message that comes before every file leaves.
-    w->recv_data(MSG_STOP, QByteArray());
-    const QStringList nothingLoaded = barState(bar(), a->playback());
-    // A file played before, whose frames, name and run the capture replaces.
-    open(buildFile(kKinds[0]));
-    ASSERT_TRUE(waitCached());
-    a->tick();
-    a->log()->clear();
-    questionLabels.clear();
-
-    bool done = false;
-    QObject context;
-    QObject::connect(
-        a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; }, Qt::QueuedConnection);
-    open(path, LIDAR_RAXO_S);
-    ASSERT_EQ(questionLabels.size(), 1);
-    ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
-    syncWithPlayback();
-    a->tick();
-    const QStringList lines = a->logLines();
-    EXPECT_EQ(lines, QStringList({"[ lidar type ] lidar type:LDS-Raxo-S",
-                                  "[ log infomation ] playback cache end, package num:39 framenum:0 ",
-                                  QString("[ warm infomation ] Nothing to play: 39 packets (%1 bytes) were read, "
-                                          "and none of them holds LDS-Raxo-S points")
-                                      .arg(file.size())}))
-        << lines.join("\n").toStdString();
-
-    EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
-    EXPECT_TRUE(a->displayPaused());
-    barAction("play")->trigger();
-    ASSERT_EQ(modal.warnings.size(), 1u);
-    EXPECT_EQ(modal.warnings[0].text, "No data can be playeback!");
-    EXPECT_FALSE(bar()->isPlaying());
-    EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
-}
-
 // Captures with nothing to show, opened as a site engineer opens them: ordinary traffic
 // answered as the algorithm box (whose playback read any datagram as points, 3.4e-36 and the
 // like, and ran it to 100 %), and sensor packets on a Frame Relay link, which no model reads.
-// Each says why in the message log, loads nothing and leaves the controls as they are with
-// nothing loaded.
+// Each says why in the message log, loads nothing and leaves the window with the file played
+// before as it was.
 TEST_F(PlaybackWindowTest, CapturesWithNothingToShowSayWhy)
 {
     std::vector<Bytes> traffic;
@@ -936,26 +986,27 @@ TEST_F(PlaybackWindowTest, CapturesWithNothingToShowSayWhy)
           "[ warm infomation ] Nothing to play: the capture's 6 packets are of link type Frame Relay, which is not "
           "read: only captures on Ethernet, Linux cooked, raw IP and BSD loopback links are played"}},
     };
-    w->recv_data(MSG_STOP, QByteArray());
-    const QStringList nothingLoaded = barState(bar(), a->playback());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        // A file played before, whose frames, name and run the capture replaces.
+        // A file played before, stepped to its second frame.
         open(buildFile(kKinds[0]));
         ASSERT_TRUE(waitCached());
+        holdPlayTimer();
+        barAction("next")->trigger();
         a->tick();
         a->log()->clear();
         questionLabels.clear();
+        const WindowShows before = WindowShows::of(*a, bar());
+        ASSERT_FALSE(before.cloud.empty());
 
         open(temp_file(c.name, c.file), c.model);
         ASSERT_EQ(questionLabels.size(), 1);
         ASSERT_TRUE(waitCached());
         a->tick();
         EXPECT_EQ(a->logLines(), c.lines) << a->logLines().join("\n").toStdString();
-        EXPECT_TRUE(cached().empty());
-        EXPECT_EQ(barState(bar(), a->playback()), nothingLoaded);
+        const WindowShows after = WindowShows::of(*a, bar());
+        EXPECT_TRUE(after == before) << "before: " << before.text() << "\nafter: " << after.text();
         EXPECT_FALSE(bar()->isPlaying());
-        EXPECT_TRUE(a->logLines().filter("Playback is end!").isEmpty());
     }
 }
 
@@ -1019,21 +1070,6 @@ TEST_F(PlaybackWindowTest, SecondFileReplacesOneStillCaching)
 
 // ---- point files of every size, and those their reader refuses ----
 
-// The point table's rows as the user reads them: "x y z" of each row.
-QStringList pointTableRows(MainWindowTestAccess &a)
-{
-    auto *table = a.find<Dialog_AllData>("page_spandata");
-    const QAbstractItemModel *model = table->findChild<QTableView *>("tableView")->model();
-    QStringList rows;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 1; column <= 3; ++column)
-            cells << model->index(row, column).data().toString();
-        rows << cells.join(' ');
-    }
-    return rows;
-}
-
 // A snapshot a few points big, a LAS file of one point (247 bytes), and one of one point behind
 // 390 records of metadata: each opens without a question, plays, and shows its points in the
 // view's cloud and the point table.
@@ -1091,51 +1127,6 @@ TEST_F(PlaybackWindowTest, SmallPointFilesOpenAndShowTheirPoints)
     }
     EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
 }
-
-// What a user sees of the window and what runs in it: the cloud, the point table, the analysis
-// panel, the playback toolbar and its run, and the file the session plays.
-struct WindowShows {
-    std::vector<UserPointData> cloud;
-    QStringList tableRows;
-    QStringList panel;
-    QStringList bar;
-    bool running = false;
-    bool timerActive = false;
-    QString file;
-
-    static WindowShows of(MainWindowTestAccess &a, Component_LogOperate *bar)
-    {
-        WindowShows s;
-        s.cloud = a.scene().accumulatedCloud();
-        s.tableRows = pointTableRows(a);
-        auto *panel = a.find<Dialog_ParseData>("page_parse_data");
-        for (const QLabel *l : panel->findChildren<QLabel *>())
-            s.panel << l->objectName() + "=" + l->text();
-        s.panel << QString("run=%1").arg(panel->isRun());
-        s.bar = barState(bar, a.playback());
-        s.running = a.playback()->isRunning();
-        s.timerActive = a.playback()->timer().isActive();
-        s.file = a.playbackFile();
-        return s;
-    }
-    bool operator==(const WindowShows &o) const
-    {
-        return samePoints(cloud, o.cloud) && tableRows == o.tableRows && panel == o.panel && bar == o.bar
-               && running == o.running && timerActive == o.timerActive && file == o.file;
-    }
-    std::string text() const
-    {
-        return QString("cloud %1 points, table %2 rows, running %3, timer %4, file %5\nbar: %6\npanel: %7")
-            .arg(cloud.size())
-            .arg(tableRows.size())
-            .arg(running)
-            .arg(timerActive)
-            .arg(file)
-            .arg(bar.join(" | "))
-            .arg(panel.join(" | "))
-            .toStdString();
-    }
-};
 
 // A point file its reader would refuse, or that holds no point, is refused before anything stops:
 // the cloud, the point table, the analysis panel, the toolbar with the file it names, and the
@@ -1207,6 +1198,207 @@ TEST_F(PlaybackWindowTest, ARefusedPointFileLeavesTheWindowAsItWas)
     EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
 }
 
+// The models the question offers, in its order: the answer to give for each.
+std::vector<int> questionModels()
+{
+    std::vector<int> out;
+    for (const DeviceModel &m : device_models())
+        if (m.makeParser != nullptr)
+            out.push_back(m.type);
+    return out;
+}
+
+// A survey on screen: a LAS file far out (drawn relative to its shift), framed, its coordinates
+// in the point table and its statistics in the analysis panel. A capture of other traffic picked
+// by mistake, answered with each model the question offers, turns out to hold nothing to play:
+// the window stays as it was, the cloud and its pixels, the camera, the shift, the point table,
+// the panel, the toolbar and the file it names. The log says why in one plain line per file,
+// counting every packet of the file (the ARP frames among them), after the model the file was
+// read as; nothing in red, no line per packet.
+TEST_F(PlaybackWindowTest, ACaptureWithNothingToPlayLeavesTheWindowAsItWas)
+{
+    auto *view = a->find<QVTKOpenGLNativeWidget>("openGLWidget");
+    const auto grab = [view] {
+        view->renderWindow()->Render();
+        return view->grabFramebuffer();
+    };
+    vtkRenderer *r = w->renderer();
+    const std::string survey =
+        temp_file("town.las", survey_las({636000, 850000, 0}, 450, {110, 170}, 0.01, {636000, 850000, 0}, 400).bytes());
+    open(survey);
+    ASSERT_TRUE(waitCached());
+    ASSERT_TRUE(startedPlaying());
+    a->tick();
+    ASSERT_FALSE(pointTableRows(*a).isEmpty()) << "the point table, on screen, is filled";
+    selectEveryPoint(a->find<QStackedWidget>("stackedWidget_2"));
+    ASSERT_EQ(a->find<QLabel>("lb_testnum")->text(), "1");
+    a->log()->clear();
+    const WindowShows before = WindowShows::of(*a, bar());
+    const CameraPose pose = poseOf(r->GetActiveCamera());
+    const PointShift shift = a->scene().s.shift();
+    const QImage image = grab();
+    ASSERT_EQ(before.cloud.size(), 400u);
+    ASSERT_FALSE(before.tableRows.isEmpty());
+    ASSERT_EQ(before.file, QString::fromStdString(survey));
+    ASSERT_FALSE(shift.isZero());
+
+    const struct {
+        const char *name;
+        Bytes bytes;
+        int read; // every packet of the file
+        int ipv4; // those handed on to the model's parser
+    } captures[] = {
+        {"office.pcap", arp_and_dhcp_capture(), 54, 42},
+        {"ospf.pcapng", ospf_capture(), 19, 19},
+    };
+    const std::vector<int> models = questionModels();
+    for (const auto &c : captures) {
+        const std::string path = temp_file(c.name, c.bytes);
+        for (size_t answer = 0; answer < models.size(); ++answer) {
+            const QString model = lidar_type_name(models[answer]);
+            SCOPED_TRACE(std::string(c.name) + " as " + model.toStdString());
+            bool done = false;
+            QObject context;
+            QObject::connect(
+                a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; }, Qt::QueuedConnection);
+            questionLabels.clear();
+            open(path, int(answer));
+            ASSERT_EQ(questionLabels.size(), 1);
+            ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
+            syncWithPlayback();
+            a->tick();
+            EXPECT_EQ(a->logLines(),
+                      QStringList(
+                          {"[ lidar type ] lidar type:" + model,
+                           QString("[ log infomation ] playback cache end, package num:%1 framenum:0 ").arg(c.ipv4),
+                           QString("[ warm infomation ] Nothing to play: %1 packets (%2 bytes) were read, and "
+                                   "none of them holds %3 points")
+                               .arg(c.read)
+                               .arg(c.bytes.size())
+                               .arg(model)}))
+                << a->logLines().join("\n").toStdString();
+            const WindowShows after = WindowShows::of(*a, bar());
+            EXPECT_TRUE(after == before) << "before: " << before.text() << "\nafter: " << after.text();
+            EXPECT_TRUE(poseOf(r->GetActiveCamera()) == pose) << "the camera stays where it was";
+            EXPECT_TRUE(a->scene().s.shift() == shift);
+            EXPECT_TRUE(grab() == image) << "the view as it was";
+            EXPECT_TRUE(a->playback()->pendingFile().isEmpty());
+            a->log()->clear();
+        }
+    }
+    // The survey is still the file played: a step shows its frame.
+    barAction("first")->trigger();
+    a->tick();
+    EXPECT_EQ(a->scene().accumulatedCloud().size(), 400u);
+    EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
+}
+
+// A recording of many frames playing, a frame a second: captures with nothing to play and a dump
+// of zeros chosen meanwhile leave it playing, its file named, its frames in the cache, the view
+// framed as it was; the next file with points replaces it as ever.
+TEST_F(PlaybackWindowTest, AFileWithNothingToPlayLeavesTheFilePlaying)
+{
+    bar()->findChild<QComboBox *>()->setCurrentText("1");
+    std::vector<Bytes> records;
+    for (const Bytes &p : raxo_packets(400, 2, 30))
+        records.push_back(make_dump_record(LIDAR_RAXO_E, p));
+    const std::string playing = temp_file("long.dump", concat(records));
+    open(playing);
+    ASSERT_TRUE(waitCached());
+    ASSERT_TRUE(bar()->isPlaying());
+    ASSERT_TRUE(testsupport::wait_until([this] { return !a->scene().currentFrame().empty(); }, 20000));
+    a->tick();
+    const uint32_t frames = a->playback()->frameCount();
+    const CameraPose pose = poseOf(w->renderer()->GetActiveCamera());
+    ASSERT_EQ(frames, 200u);
+    const struct {
+        const char *name;
+        Bytes bytes;
+        int model;
+    } nothing[] = {
+        {"office.pcap", arp_and_dhcp_capture(), LIDAR_VIMO_E},
+        {"ospf.pcap", ospf_capture(), LIDAR_RAXO_S},
+        {"zeros.dump", Bytes(1 << 16, 0), LIDAR_RAXO_E}, // no record at its head: the model is asked
+    };
+    for (const auto &n : nothing) {
+        SCOPED_TRACE(n.name);
+        bool done = false;
+        QObject context;
+        QObject::connect(
+            a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; }, Qt::QueuedConnection);
+        open(temp_file(n.name, n.bytes), n.model);
+        ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
+        syncWithPlayback();
+        a->tick();
+        EXPECT_TRUE(bar()->isPlaying());
+        EXPECT_TRUE(a->playback()->timer().isActive());
+        EXPECT_FALSE(a->displayPaused());
+        EXPECT_EQ(a->playbackFile(), QString::fromStdString(playing));
+        EXPECT_EQ(bar()->findChild<QLabel *>("lb_sourcepath")->text(), QString::fromStdString(playing));
+        EXPECT_EQ(a->playback()->frameCount(), frames);
+        EXPECT_EQ(a->currentModel(), LIDAR_RAXO_E) << "the model of a file that did not play is not taken";
+        EXPECT_TRUE(poseOf(w->renderer()->GetActiveCamera()) == pose);
+        EXPECT_FALSE(a->scene().currentFrame().empty());
+        EXPECT_TRUE(a->logLines().filter("error infomation").isEmpty()) << a->logLines().join("\n").toStdString();
+    }
+    // A file with points takes over.
+    const std::string next = buildFile(kKinds[5]);
+    open(next);
+    ASSERT_TRUE(waitCached());
+    EXPECT_EQ(a->playbackFile(), QString::fromStdString(next));
+    EXPECT_EQ(a->playback()->frameCount(), 1u);
+}
+
+// A file of one frame (a LAS cloud) is taken into the analysis panel's statistics once, and its
+// run ends once: a line the log writes draws nothing, play has nothing more to run through, and a
+// step that cannot move draws the frame no second time. So whether the limits are set after the
+// file opened or were set before.
+TEST_F(PlaybackWindowTest, AOneFrameFileIsOneFrameAndOneEnd)
+{
+    const std::string path = temp_file("one.las", small_las({{150, -250, 300, 77}, {100, 200, 300, 5}}));
+    const QString end = "[ log infomation ] Playback is end!";
+    auto *frames = a->find<QLabel>("lb_testnum");
+    const auto ended = [&] {
+        return testsupport::wait_until(
+            [&] {
+                a->tick();
+                return a->timesLogged(end) >= 1;
+            },
+            20000);
+    };
+    const auto expectOneFrameAndOneEnd = [&](const char *after) {
+        SCOPED_TRACE(after);
+        for (int i = 0; i < 3; ++i)
+            a->tick();
+        EXPECT_EQ(frames->text(), "1");
+        EXPECT_EQ(a->timesLogged(end), 1) << a->logLines().join("\n").toStdString();
+        EXPECT_FALSE(bar()->isPlaying());
+        EXPECT_FALSE(a->playback()->timer().isActive()) << "no run left to end";
+    };
+
+    open(path);
+    ASSERT_TRUE(waitCached());
+    ASSERT_TRUE(ended());
+    selectEveryPoint(a->find<QStackedWidget>("stackedWidget_2"));
+    expectOneFrameAndOneEnd("the limits set");
+    barAction("play")->trigger();
+    expectOneFrameAndOneEnd("play");
+    for (const char *step : {"first", "previous", "next", "last"})
+        barAction(step)->trigger();
+    expectOneFrameAndOneEnd("the steps");
+
+    // The file again, the limits set already: its frame drawn once, the end's line drawing
+    // nothing.
+    a->log()->clear();
+    open(path);
+    ASSERT_TRUE(waitCached());
+    ASSERT_TRUE(ended());
+    expectOneFrameAndOneEnd("opened with the limits set");
+    barAction("play")->trigger();
+    expectOneFrameAndOneEnd("opened with the limits set, then play");
+    EXPECT_TRUE(modal.warnings.empty()) << modal.warningLines().join("\n").toStdString();
+}
+
 // After a file with nothing to play, the next file chosen is said to be cached once its frames
 // are in, and not before: no "Caching is finish!" of the file before stands in the log meanwhile
 // (it read as the new file's), nor comes twice on one row.
@@ -1253,7 +1445,7 @@ TEST_F(PlaybackWindowTest, AfterAFileWithNothingToPlayTheNextIsSaidCachedOnlyWhe
         ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
         syncWithPlayback();
         a->tick();
-        ASSERT_EQ(a->playback()->frameCount(), 0u) << "nothing to play";
+        ASSERT_NE(a->playbackFile(), QString::fromStdString(n.path)) << "nothing to play";
         EXPECT_TRUE(a->logLines().filter("Caching is finish!").isEmpty()) << a->logLines().join("\n").toStdString();
 
         // The worker is held, so that the next file cannot be cached before the log is read; it
@@ -1268,7 +1460,7 @@ TEST_F(PlaybackWindowTest, AfterAFileWithNothingToPlayTheNextIsSaidCachedOnlyWhe
         open(next);
         testsupport::drain_events();
         a->tick();
-        ASSERT_FALSE(a->playback()->cached());
+        ASSERT_EQ(a->playback()->pendingFile(), QString::fromStdString(next)) << "not read yet";
         EXPECT_TRUE(a->logLines().filter("Caching is finish!").isEmpty()) << a->logLines().join("\n").toStdString();
 
         hold->release();
@@ -1342,10 +1534,12 @@ TEST_F(CachedWindowTest, StepsAndScrubsThroughTheToolbar)
     for (const Step &s : steps) {
         SCOPED_TRACE(std::string(s.action) + " to " + std::to_string(s.shown));
         a->redrawFlag() = false;
+        const float from = shown();
         barAction(s.action)->trigger();
         EXPECT_EQ(shown(), s.shown);
         EXPECT_EQ(a->cacheIndex(), int(s.shown));
-        EXPECT_TRUE(a->redrawFlag());
+        // A step that cannot move leaves the frame drawn as it is.
+        EXPECT_EQ(a->redrawFlag(), s.shown != from);
         EXPECT_EQ(flushed().contains("[ log infomation ] Playback is end!"), s.ends);
     }
 
@@ -1921,6 +2115,61 @@ TEST_F(LiveSessionTest, ClosedModelQuestionKeepsTheSessionRunning)
     EXPECT_EQ(fake.commands().size(), commandsBefore);
 }
 
+// A capture of other traffic chosen while a session runs, answered with a model: it turns out to
+// hold nothing to play, and the session goes on as if nothing had been chosen, the sensor's
+// frames drawn as before. A file with points then ends the session as ever.
+TEST_F(LiveSessionTest, ACaptureWithNothingToPlayKeepsTheSessionRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(connectRaxoE());
+    ASSERT_TRUE(
+        testsupport::wait_until([this] { return a->logLines().contains("[ Info ] get lidar parameters  OK"); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(sendFrameOf(2));
+    QPointer<RecvDataProc2> receiver(a->session().raxoReceiver());
+    const size_t commandsBefore = fake.commands().size();
+    const int sidePage = a->find<QStackedWidget>("stackedWidget_2")->currentIndex();
+    a->log()->clear();
+
+    bool done = false;
+    QObject context;
+    QObject::connect(
+        a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; }, Qt::QueuedConnection);
+    const Bytes office = arp_and_dhcp_capture();
+    open(temp_file("office.pcap", office), LIDAR_VIMO_E);
+    ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
+    syncWithPlayback();
+    ASSERT_TRUE(fake.sync()) << "whatever the window sent has reached the fake";
+    a->tick();
+    EXPECT_EQ(a->logLines(),
+              QStringList({"[ lidar type ] lidar type:LDS-Vimo-E",
+                           "[ log infomation ] playback cache end, package num:42 framenum:0 ",
+                           QString("[ warm infomation ] Nothing to play: 54 packets (%1 bytes) were read, and none of "
+                                   "them holds LDS-Vimo-E points")
+                               .arg(office.size())}))
+        << a->logLines().join("\n").toStdString();
+    EXPECT_EQ(fake.commands().size(), commandsBefore);
+    ASSERT_FALSE(receiver.isNull());
+    EXPECT_EQ(a->session().raxoReceiver(), receiver.data());
+    EXPECT_TRUE(receiver->isRunning());
+    EXPECT_EQ(a->currentModel(), LIDAR_RAXO_E);
+    EXPECT_FALSE(a->displayPaused());
+    EXPECT_TRUE(bar()->isPlaying());
+    EXPECT_TRUE(a->playback()->isLive());
+    EXPECT_EQ(a->find<QStackedWidget>("stackedWidget_2")->currentIndex(), sidePage);
+    EXPECT_TRUE(a->playbackFile().isEmpty());
+    EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), 2);
+
+    // The session still draws what the sensor sends.
+    ASSERT_NO_FATAL_FAILURE(sendFrameOf(3));
+    EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), 3);
+
+    // A file with points ends it.
+    open(buildFile(kKinds[5]));
+    ASSERT_TRUE(waitCached());
+    EXPECT_EQ(a->session().raxoReceiver(), nullptr);
+    EXPECT_FALSE(a->playback()->isLive());
+    EXPECT_EQ(a->playback()->frameCount(), 1u);
+}
+
 // A live session caches nothing: the wheel and the keys on the progress bar leave the display
 // running, without a box.
 TEST_F(LiveSessionTest, TheProgressBarTakesNoWheelOrKeyInALiveSession)
@@ -2181,21 +2430,6 @@ void expectFramed(vtkRenderer *r, const Framing &f, const double looking[3])
         EXPECT_NEAR(now[c], looking[c], 1e-9) << "the view keeps its direction";
 }
 
-struct CameraPose {
-    double position[3];
-    double focal[3];
-    double up[3];
-};
-
-CameraPose poseOf(vtkCamera *c)
-{
-    CameraPose p;
-    c->GetPosition(p.position);
-    c->GetFocalPoint(p.focal);
-    c->GetViewUp(p.up);
-    return p;
-}
-
 // The points of a point file as the playback worker gives them.
 PointFrame playedPoints(const std::string &path)
 {
@@ -2356,22 +2590,22 @@ TEST_F(PlaybackWindowTest, TheSecondFileOpensFramedAsTheFirst)
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(kept.up[c], users.up[c], 1e-9) << "the view keeps its up";
 
-    // Ordinary traffic answered as a Raxo-S's: nothing to show.
+    // Ordinary traffic answered as a Raxo-S's: nothing to show, and the view stays as it is,
+    // the camera where the user left it.
+    const QImage framed = grab();
+    const PointShift shift = a->scene().s.shift();
     std::vector<Bytes> traffic;
     for (int i = 0; i < 39; ++i)
         traffic.push_back(make_udp_frame(LINK_ETHERNET, Bytes(size_t(120 + i), uint8_t('a' + i % 26))));
     open(temp_file("traffic.pcap", write_pcap(LINK_ETHERNET, traffic)), LIDAR_RAXO_S);
     ASSERT_TRUE(waitCached());
     a->tick();
-    ASSERT_TRUE(cached().empty());
-    const CameraPose shown = poseOf(r->GetActiveCamera());
-    for (int c = 0; c < 3; ++c) {
-        EXPECT_EQ(shown.position[c], home.position[c]);
-        EXPECT_EQ(shown.focal[c], home.focal[c]);
-        EXPECT_EQ(shown.up[c], home.up[c]);
-    }
-    EXPECT_TRUE(a->scene().s.shift().isZero()) << "no shift, as with no file";
-    EXPECT_TRUE(grab() == nothingLoaded) << "the view as with nothing loaded";
+    EXPECT_EQ(a->playbackFile(), QString::fromStdString(small));
+    EXPECT_TRUE(poseOf(r->GetActiveCamera()) == kept);
+    EXPECT_FALSE(poseOf(r->GetActiveCamera()) == home);
+    EXPECT_TRUE(a->scene().s.shift() == shift);
+    EXPECT_TRUE(grab() == framed) << "the view as it was";
+    EXPECT_FALSE(grab() == nothingLoaded);
 }
 
 // A sensor's recording near the origin opens to the view the user had: the camera the user set

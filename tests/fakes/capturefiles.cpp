@@ -149,6 +149,24 @@ Bytes make_ipv6_frame(const Bytes &payload)
     return f;
 }
 
+Bytes make_ipv4_frame(uint8_t protocol, const Bytes &body)
+{
+    Bytes f = ethernet_header(0x0800, 0);
+    Bytes ip(20, 0);
+    ip[0] = 0x45;
+    be16(&ip[2], uint16_t(20 + body.size()));
+    ip[8] = 1;
+    ip[9] = protocol;
+    const uint8_t src[4] = {192, 168, 1, 1};
+    const uint8_t dst[4] = {224, 0, 0, 5};
+    std::memcpy(&ip[12], src, 4);
+    std::memcpy(&ip[16], dst, 4);
+    be16(&ip[10], ip_checksum(ip.data(), ip.size()));
+    append(f, ip);
+    append(f, body);
+    return f;
+}
+
 Bytes write_pcap(int link, const std::vector<Bytes> &frames)
 {
     Bytes b;

@@ -35,6 +35,9 @@ std::vector<Bytes> make_udp_frames(int link, const std::vector<Bytes> &payloads)
 Bytes make_arp_frame();
 // An Ethernet frame carrying IPv6 (not IPv4).
 Bytes make_ipv6_frame(const Bytes &payload);
+// An Ethernet frame carrying IPv4 of another protocol than UDP (89 OSPF, say): `body` right
+// after the IPv4 header.
+Bytes make_ipv4_frame(uint8_t protocol, const Bytes &body);
 
 // Whole capture files holding these frames.
 Bytes write_pcap(int link, const std::vector<Bytes> &frames);

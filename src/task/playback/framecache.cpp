@@ -170,6 +170,12 @@ void FrameCache::clear()
     ++generation_;
 }
 
+void FrameCache::seal()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++generation_;
+}
+
 void FrameCache::append(const UserPointData *points, size_t n)
 {
     if (points == nullptr || n == 0)

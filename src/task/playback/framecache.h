@@ -57,6 +57,9 @@ public:
     // Forgets every frame, and the frame a writer has under way; the memory goes back to the
     // system once no frame handed out lies in it.
     void clear();
+    // Keeps every frame, but no writer begun before takes any more: what such a writer commits
+    // from now on is dropped, as after clear(). A file left part-read keeps the frames it had.
+    void seal();
 
     // Keeps a copy of `n` points as the next frame, through a writer of its own; nothing for
     // n = 0.

@@ -483,7 +483,7 @@ void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
     emit finished();
 }
 
-void PlaybackProc::end_report(int lidartype, const Played &played, uint64_t bytes)
+void PlaybackProc::end_report(int lidartype, const Played &played, uint64_t bytes, size_t read)
 {
     const size_t packets = played.packets;
     const int frames = played.frames;
@@ -496,7 +496,7 @@ void PlaybackProc::end_report(int lidartype, const Played &played, uint64_t byte
          tr("playback cache end, package num:%1 framenum:%2 ").arg(qulonglong(packets)).arg(std::max(frames, 0)));
     if (frames >= 0 && !played.shown && packets > 0)
         post(MSG_WARM, tr("Nothing to play: %1 packets (%2 bytes) were read, and none of them holds %3 points")
-                           .arg(qulonglong(packets))
+                           .arg(qulonglong(read))
                            .arg(qulonglong(bytes))
                            .arg(lidar_type_name(lidartype)));
 }
@@ -612,7 +612,7 @@ bool PlaybackProc::LogReader(const char *path)
     // No parser for the records' type (or no record at all).
     const int type = played.frames < 0 ? int(LIDAR_UNKNOWN) : played.model;
     dumpEnd(file.size(), played.packets, file.cutTail(), file.looseTail(), file.zeroedTail());
-    end_report(type, played, file.size());
+    end_report(type, played, file.size(), played.packets);
     return true;
 }
 
@@ -637,7 +637,7 @@ bool PlaybackProc::RawReader(const char *path, int lidartype)
                             .arg(lidar_type_name(lidartype))
                             .arg(qulonglong(file.size())));
     }
-    end_report(lidartype, played, file.size());
+    end_report(lidartype, played, file.size(), played.packets);
     return true;
 }
 
@@ -683,7 +683,9 @@ bool PlaybackProc::WiressharkReader(const char *path, bool pcapng, int lidartype
                         .arg(qulonglong(capture.broken_at()))
                         .arg(QString::fromStdString(capture.error())));
     }
-    end_report(lidartype, played, file.size());
+    // Every packet of the capture is counted, those of no IPv4 (ARP, say) too: the file holds
+    // them all.
+    end_report(lidartype, played, file.size(), capture.packets_read());
     // Packets read and not one of them handed on: the end report's zeros alone leave the user
     // guessing, and another model would play no more, so why is said whatever the model.
     if (played.packets == 0 && capture.packets_read() > 0 && !left()) {
@@ -713,7 +715,7 @@ bool PlaybackProc::MarivexReader(const char *path, int lidartype)
         return false;
     }
     QV_TRACE() << "udpp records:" << played.packets;
-    end_report(lidartype, played, file.size());
+    end_report(lidartype, played, file.size(), played.packets);
     return true;
 }
 

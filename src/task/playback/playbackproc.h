@@ -186,9 +186,10 @@ private:
     };
     Played playPackets(const char *path, PacketFile &file, Sink &sink);
     // The model and the "playback cache end" line of a packet file read to its end. Packets
-    // that gave no frame with points are said besides, with the `bytes` read: the zero frames
-    // alone leave a user waiting for a cache that never fills.
-    void end_report(int lidartype, const Played &played, uint64_t bytes);
+    // that gave no frame with points are said besides, with the `bytes` read and the packets
+    // (`read`: every packet of the file, those its reader hands on no parser among them): the
+    // zero frames alone leave a user waiting for a cache that never fills.
+    void end_report(int lidartype, const Played &played, uint64_t bytes, size_t read);
     // What a dump's end holds instead of whole records, said in the message log.
     void dumpEnd(uint64_t file_size, size_t records, uint64_t cut, uint64_t loose, uint64_t zeroed);
 

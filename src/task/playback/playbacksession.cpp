@@ -9,17 +9,23 @@ PlaybackSession::PlaybackSession(QObject *parent) : QObject(parent)
 {
     register_point_meta_types();
     worker_ = new PlaybackProc();
-    worker_->setFrameCache(&cache_);
+    worker_->setFrameCache(&caches_[1 - active_]);
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(this, &PlaybackSession::sig_playback, worker_, &PlaybackProc::recv_playback);
     connect(worker_, &PlaybackProc::sig_CacheData, this, &PlaybackSession::recv_CacheData);
     connect(worker_, &PlaybackProc::sig_data, this, &PlaybackSession::onWorkerData);
     connect(worker_, &PlaybackProc::sig_pointShift, this, [this](PointShift shift) {
-        // A left file's shift is no more this session's than its frames.
-        if (requestsLeft_ == 0)
+        // A left file's shift is no more this session's than its frames; a point file's comes
+        // before its frame, and is its own once the file takes over.
+        if (requestsLeft_ > 0)
+            return;
+        if (!pending_.isEmpty())
+            pendingShift_ = shift;
+        else
             shift_ = shift;
     });
+    connect(worker_, &PlaybackProc::finished, this, &PlaybackSession::requestEnded);
     connect(worker_, &PlaybackProc::sig_leavePassed, this, [this] {
         if (requestsLeft_ > 0)
             --requestsLeft_;
@@ -41,13 +47,19 @@ PlaybackSession::~PlaybackSession()
 
 void PlaybackSession::leave()
 {
-    // The mark first, then the cache (the order the paragraph in the header tells).
+    // The mark first, then the caches (the order the paragraph in the header tells).
     worker_->leave();
     ++requestsLeft_;
-    cache_.clear();
+    for (FrameCache &c : caches_)
+        c.clear();
+    pending_.clear();
+    pendingShift_ = PointShift();
+    held_.clear();
+    untaken_ = false;
     count_ = 0;
     index_ = 0;
     fresh_ = true;
+    shown_ = false;
     cached_ = false;
     progress_ = 0.0f;
     shift_ = PointShift();
@@ -55,12 +67,18 @@ void PlaybackSession::leave()
 
 void PlaybackSession::open(const QString &path, int logtype, int lidartype)
 {
-    leave();
-    live_ = false;
-    file_ = path;
-    emit fileChanged(path);
-    emit frameCountChanged(0);
-    setRunning(false);
+    // The request under way is left: a file asked for before that has not taken over never
+    // does, and the file shown stops being read where it has got to, keeping what it has.
+    worker_->leave();
+    ++requestsLeft_;
+    caches_[active_].seal();
+    FrameCache &next = caches_[1 - active_];
+    next.clear();
+    worker_->setFrameCache(&next);
+    pending_ = path;
+    pendingShift_ = PointShift();
+    held_.clear();
+    untaken_ = false;
     emit sig_playback(path, logtype, lidartype);
 }
 
@@ -73,28 +91,80 @@ void PlaybackSession::stop()
     emit frameCountChanged(0);
 }
 
+void PlaybackSession::take()
+{
+    emit takingOver();
+    caches_[active_].clear();
+    active_ = 1 - active_;
+    live_ = false;
+    file_ = pending_;
+    pending_.clear();
+    shift_ = pendingShift_;
+    pendingShift_ = PointShift();
+    count_ = 0;
+    index_ = 0;
+    fresh_ = true;
+    shown_ = false;
+    cached_ = false;
+    progress_ = 0.0f;
+    setRunning(false);
+    emit progress(0, 0);
+    emit frameCountChanged(0);
+    emit fileChanged(file_);
+    // What the file said before its first frame, now that it is the file played.
+    std::vector<std::pair<int, QByteArray>> held;
+    held.swap(held_);
+    for (const auto &[type, data] : held)
+        onWorkerData(type, data);
+}
+
+void PlaybackSession::requestEnded()
+{
+    // A request left has ended as well: the file asked for since is another.
+    if (requestsLeft_ > 0 || pending_.isEmpty())
+        return;
+    pending_.clear();
+    pendingShift_ = PointShift();
+    untaken_ = true;
+    // Its model is said all the same (a dump names it only at its end).
+    std::vector<std::pair<int, QByteArray>> held;
+    held.swap(held_);
+    for (const auto &[type, data] : held)
+        onWorkerData(type, data);
+}
+
 void PlaybackSession::recv_CacheData(const std::vector<UserPointData> &framedata, float progress)
 {
     // Posted by a request left before its mark passed: not this cache's.
     if (requestsLeft_ > 0)
         return;
-    if (!framedata.empty())
-        cache_.append(framedata);
+    if (!pending_.isEmpty()) {
+        FrameCache &next = caches_[1 - active_];
+        if (!framedata.empty())
+            next.append(framedata);
+        if (next.size() == 0) {
+            // Nothing to show yet. At the file's end, nothing to play: what runs stays as it was,
+            // and the file's own lines have said why.
+            if (progress == 100.0f) {
+                requestEnded();
+                emit cachedNothing();
+            }
+            return;
+        }
+        take();
+    } else if (!framedata.empty()) {
+        caches_[active_].append(framedata);
+    }
     progress_ = progress;
-    const uint32_t count = uint32_t(std::min<size_t>(cache_.size(), UINT32_MAX));
+    const uint32_t count = uint32_t(std::min<size_t>(cache().size(), UINT32_MAX));
     if (count != count_) {
         count_ = count;
         emit frameCountChanged(count_);
     }
     if (progress == 100.0f) {
         cached_ = true;
-        // A file that gave no frame leaves nothing loaded: no name and no run, so that the
-        // toolbar looks, and its play button answers, as it does before any file.
+        // Frames fed without a file asked for (a test's) may end without a point.
         if (count_ == 0) {
-            if (!file_.isEmpty()) {
-                file_.clear();
-                emit fileChanged(QString());
-            }
             emit cachedNothing();
             return;
         }
@@ -106,10 +176,20 @@ void PlaybackSession::recv_CacheData(const std::vector<UserPointData> &framedata
 void PlaybackSession::onWorkerData(int type, const QByteArray &data)
 {
     // The model, the replies and the data types of a request left would act on whatever runs
-    // now; its log lines are still true and are kept.
+    // now; its log lines are still true and are kept. Those of a file that has not taken over
+    // wait for it to; a file that never does has its model said, and nothing else.
     const bool ownsNothing = type == MSG_LIDAR_TYPE || type == MSG_CMD_INFO || type == MSG_DATA_TYPE;
     if (requestsLeft_ > 0 && ownsNothing)
         return;
+    if (ownsNothing && !pending_.isEmpty()) {
+        held_.emplace_back(type, data);
+        return;
+    }
+    if (ownsNothing && untaken_) {
+        if (type == MSG_LIDAR_TYPE)
+            emit modelNotTaken(QString::fromLocal8Bit(data).toInt());
+        return;
+    }
     if (type == MSG_LIDAR_TYPE) {
         emit modelFound(QString::fromLocal8Bit(data).toInt());
         return;
@@ -119,8 +199,18 @@ void PlaybackSession::onWorkerData(int type, const QByteArray &data)
 
 // ---- the run ----
 
+void PlaybackSession::show(uint32_t k)
+{
+    shown_ = true;
+    emit frameShown(k);
+}
+
 void PlaybackSession::setRunning(bool run)
 {
+    // A file of one frame has nothing to run through once that frame is shown: a run would show
+    // it again and end at once, a second end of a file that did not move.
+    if (run && count_ == 1 && shown_)
+        run = false;
     running_ = run;
     if (!run) {
         timer_.stop();
@@ -135,7 +225,7 @@ void PlaybackSession::setRunning(bool run)
         index_ = 0;
         fresh_ = true;
         emit progress(0, count_);
-        emit frameShown(0);
+        show(0);
     }
 }
 
@@ -169,7 +259,7 @@ void PlaybackSession::tick()
         index_ = k;
         fresh_ = false;
         emit progress(k, count_);
-        emit frameShown(k);
+        show(k);
         return;
     }
     end();
@@ -186,7 +276,7 @@ void PlaybackSession::moveTo(uint32_t k)
         end();
     else
         emit progress(k, count_);
-    emit frameShown(index_);
+    show(index_);
 }
 
 void PlaybackSession::setIndex(uint32_t k)
@@ -202,7 +292,7 @@ void PlaybackSession::step(bool moves, uint32_t k)
     if (moves)
         moveTo(k);
     else
-        emit frameShown(index_); // shown again, where it is
+        show(index_); // shown again, where it is
 }
 
 void PlaybackSession::first()
@@ -232,5 +322,5 @@ void PlaybackSession::seek(int percent)
     const uint32_t p = uint32_t(std::clamp(percent, 0, 100));
     index_ = uint32_t(uint64_t(p) * (count_ - 1) / 100);
     fresh_ = true;
-    emit frameShown(index_);
+    show(index_);
 }

@@ -9,10 +9,20 @@
 // The index is the frame shown. A run shows one frame a tick from the index on: the first tick
 // after a move shows the frame moved to (again), each later one the next, and the tick after the
 // last but one frame ends the run; the last frame is reached by a step or a seek. A run started
-// at or past the last frame but one starts again from frame 0.
+// at or past the last frame but one starts again from frame 0. A file of one frame shows it when
+// it is cached, and its run ends at the next tick; once it is shown, play has nothing to run
+// through and the run does not start.
 //
 // A live session uses the run state alone: it pauses and resumes the live display, with no file
 // and nothing to step through.
+//
+// A file asked for takes over only once it gives a frame with points. Until then what runs stays
+// as it was: the file shown and its run, or a live session, its frames, index and name. The
+// worker decodes the file into a second cache meanwhile, and what the file says besides its log
+// lines (its model, replies, data types) waits. Its first frame with points makes the file the
+// session's (takingOver, for the window to stop what it showed), and the cache of the file
+// before is emptied. A file read to its end without one, or that cannot be read, leaves
+// everything as it was: only its log lines and its model's name are told.
 //
 // How a file is left (another file, the stop message, the session's end). leave() does two
 // things, in this order, on the GUI thread:
@@ -26,11 +36,14 @@
 //   sig_leavePassed, and this session counts the request as done. Until then whatever arrives
 //   from the worker belongs to a request left, and recv_CacheData and the model, reply and data
 //   type messages drop it, in the order the worker posted it.
-// - It empties the cache, which starts a new generation of it. The request's writer belongs to
-//   the generation it began in: a frame it commits after this (the frame it was decoding when
+// - It empties the caches, which starts a new generation of each. The request's writer belongs
+//   to the generation it began in: a frame it commits after this (the frame it was decoding when
 //   it saw the mark, or its last one) is dropped by the cache, whatever the worker has seen of
 //   the mark. That is what keeps a left file's frames out of the next file's cache; the mark
-//   only spares the work.
+//   only spares the work. Another file asked for (open) empties only the cache it is to be read
+//   into; the cache of the file shown is sealed instead (FrameCache::seal): a new generation
+//   with its frames kept, so that a file still being read keeps the frames it has and takes no
+//   more.
 
 #include "framecache.h"
 #include "pointshift.h"
@@ -43,6 +56,8 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class PlaybackProc;
 
@@ -59,15 +74,18 @@ public:
     PlaybackProc *worker() const { return worker_; }
 
     // ---- the file ----
-    // Leaves whatever the worker reads, empties the cache and asks the worker for `path`
-    // (`logtype` and `lidartype` as PlaybackProc::recv_playback takes them); paused until the
-    // file's last frame is in.
+    // Leaves whatever the worker reads and asks it for `path` (`logtype` and `lidartype` as
+    // PlaybackProc::recv_playback takes them). Nothing else changes until the file gives a frame
+    // with points; from then on it is the session's file, paused until its last frame is in.
     void open(const QString &path, int logtype, int lidartype);
     // The stop message's share: the request under way is left (what it still posts is dropped,
-    // its log lines aside), the cache emptied, index and count 0, paused, not live. The file's
-    // name stays until a live session or another file replaces it (or the file gives no frame).
+    // its log lines aside), the caches emptied, index and count 0, paused, not live. The file's
+    // name stays until a live session or another file replaces it.
     void stop();
     QString file() const { return file_; }
+    // The file asked for that has given no frame with points yet (empty when there is none): it
+    // has not taken over, and it never does if it ends so.
+    QString pendingFile() const { return pending_; }
     // The file's last frame (progress 100) is in.
     bool cached() const { return cached_; }
     float cacheProgress() const { return progress_; }
@@ -78,10 +96,10 @@ public:
     // ---- frames ----
     uint32_t frameCount() const { return count_; }
     uint32_t index() const { return index_; }
-    // Frame k of the cache, valid for as long as it is held (also while the next file is
+    // Frame k of the file's cache, valid for as long as it is held (also while the next file is
     // cached or the cache is emptied); empty when k is out of range.
-    FrameRef frame(uint32_t k) const { return cache_.frame(k); }
-    const FrameCache &cache() const { return cache_; }
+    FrameRef frame(uint32_t k) const { return cache().frame(k); }
+    const FrameCache &cache() const { return caches_[active_]; }
     // What the file's points lie relative to (pointshift.h): the point file's shift once the
     // worker has said it, zero for every other file, for a live session and with no file.
     const PointShift &shift() const { return shift_; }
@@ -115,9 +133,10 @@ public:
 public slots:
     // A frame of the worker: decoded into the cache already, or (a frame carried in the signal)
     // kept as a copy, through a writer of its own that shares nothing with the worker's
-    // (framecache.h); progress 100 ends the caching and starts the run, or, when the file gave
-    // no frame, leaves nothing loaded (no file named, no run). Nothing while a request the
-    // window has left is still being passed.
+    // (framecache.h). The first frame with points of a file asked for makes it the session's
+    // file; progress 100 ends the caching and starts the run, or, when the file gave no frame
+    // with points, leaves everything as it was. Nothing while a request the window has left is
+    // still being passed.
     void recv_CacheData(const std::vector<UserPointData> &framedata, float progress);
 
 signals:
@@ -132,13 +151,19 @@ signals:
     // The file's last frame is in and its frames are cached ("Caching is finish!"); the run
     // starts right after.
     void cachingFinished();
-    // The file's last frame is in and the file gave no frame with points: nothing was cached,
-    // and nothing is loaded (no file named, no run). Not cachingFinished: a "Caching is finish!"
-    // for a file that cached nothing would be the last thing the log says when the next file is
-    // chosen, and would read as that file's.
+    // A file asked for has given its first frame with points and takes over now: whatever the
+    // window shows of what ran before (a file, a live session) stops here. Emitted before the
+    // session makes the file its own, with the file before still in place.
+    void takingOver();
+    // The file's last frame is in and the file gave no frame with points: nothing of it was
+    // cached, and the file shown before, its run and its name stay as they were. Not
+    // cachingFinished: a "Caching is finish!" for a file that cached nothing would read as the
+    // file's.
     void cachedNothing();
     // The model a file names (a dump says it in its end report).
     void modelFound(int lidartype);
+    // The model a file that gave nothing to play was read as: said, not taken.
+    void modelNotTaken(int lidartype);
     // Everything else the worker posts (sig_data): log lines, replies and data types found in
     // a file. A request left still has its log lines told; nothing else of it.
     void message(int type, QByteArray text);
@@ -151,8 +176,13 @@ private:
     friend struct PlaybackSessionTestAccess;
 
     void onWorkerData(int type, const QByteArray &data);
-    // The request under way is left and the cache emptied.
+    // The request under way is left; everything is emptied but the file's name.
     void leave();
+    // The file asked for takes over (see takingOver).
+    void take();
+    // The worker's request has ended: a file asked for that gave no frame with points by then
+    // never takes over.
+    void requestEnded();
     // The frame the next tick shows.
     uint32_t nextIndex() const { return fresh_ ? index_ : index_ + 1; }
     // Moves to frame k as the toolbar's index does (the run ends at the last frame) and shows
@@ -161,16 +191,28 @@ private:
     // A step: to frame k when it `moves`, else the frame shown again.
     void step(bool moves, uint32_t k);
     void end();
+    // Frame k is to be shown (frameShown).
+    void show(uint32_t k);
 
     QThread thread_;
     PlaybackProc *worker_ = nullptr;
-    FrameCache cache_;
+    // The file's frames, and those of a file asked for that has not taken over yet.
+    FrameCache caches_[2];
+    int active_ = 0;
     QTimer timer_;
     QString file_;
+    QString pending_;
+    PointShift pendingShift_;
+    // What the file asked for says besides its log lines, told once it takes over.
+    std::vector<std::pair<int, QByteArray>> held_;
+    // The last file asked for ended without taking over: its model is said, not taken.
+    bool untaken_ = false;
     uint32_t count_ = 0;
     uint32_t index_ = 0;
     // The frame at the index has not been shown by a tick of the run yet: the next tick shows it.
     bool fresh_ = true;
+    // A frame of the file has been shown.
+    bool shown_ = false;
     bool running_ = false;
     bool live_ = false;
     bool cached_ = false;

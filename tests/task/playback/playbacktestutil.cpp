@@ -246,6 +246,69 @@ std::vector<Bytes> raxo_packets(int count, int per_frame, int points, uint16_t f
     return out;
 }
 
+Bytes arp_and_dhcp_capture()
+{
+    std::vector<Bytes> frames;
+    for (int i = 0; i < 42; ++i) {
+        if (i % 7 == 3)
+            for (int k = 0; k < 2; ++k)
+                frames.push_back(make_arp_frame());
+        // BOOTP: a request (op 1) from the client's port, or a reply (op 2) from the server's,
+        // with a transaction id, the magic cookie and the message-type option.
+        const bool request = i % 3 != 2;
+        Bytes dhcp(300, 0);
+        dhcp[0] = request ? 1 : 2;
+        dhcp[1] = 1;
+        dhcp[2] = 6;
+        for (int k = 0; k < 4; ++k)
+            dhcp[size_t(4 + k)] = uint8_t(0x3d + 17 * i + 5 * k);
+        dhcp[28] = 0x02;
+        dhcp[33] = uint8_t(i);
+        const uint8_t cookie[] = {0x63, 0x82, 0x53, 0x63, 53, 1, uint8_t(request ? 1 : 2), 0xff};
+        std::memcpy(&dhcp[236], cookie, sizeof cookie);
+        UdpFrameOptions o;
+        o.src_port = request ? 68 : 67;
+        o.dst_port = request ? 67 : 68;
+        frames.push_back(make_udp_frame(LINK_ETHERNET, dhcp, o));
+    }
+    return write_pcap(LINK_ETHERNET, frames);
+}
+
+Bytes ospf_capture()
+{
+    std::vector<Bytes> frames;
+    for (int i = 0; i < 19; ++i) {
+        // OSPFv2 of the backbone area: hellos (header, mask, intervals, priority, routers)
+        // between link-state updates that carry router LSAs.
+        const bool hello = i % 3 == 0;
+        Bytes ospf(hello ? 44 : 280 + 12 * size_t(i % 5), 0);
+        ospf[0] = 2;
+        ospf[1] = hello ? 1 : 4;
+        ospf[2] = uint8_t(ospf.size() >> 8);
+        ospf[3] = uint8_t(ospf.size());
+        ospf[4] = 10;
+        ospf[7] = uint8_t(1 + i % 3);
+        ospf[12] = uint8_t(0x9a + i);
+        ospf[13] = uint8_t(0x31 + 7 * i);
+        if (hello) {
+            ospf[24] = 255;
+            ospf[25] = 255;
+            ospf[26] = 255;
+            ospf[29] = 10;
+            ospf[31] = 1;
+            ospf[35] = 40;
+            ospf[36] = 10;
+            ospf[39] = 1;
+        } else {
+            ospf[27] = 1 + uint8_t(i % 4); // LSAs
+            for (size_t k = 28; k < ospf.size(); ++k)
+                ospf[k] = uint8_t(k * 13 + size_t(i));
+        }
+        frames.push_back(make_ipv4_frame(89, ospf));
+    }
+    return write_pcap(LINK_ETHERNET, frames);
+}
+
 Bytes SurveyLas::bytes() const
 {
     const size_t kHeader = version_minor >= 4 ? 375 : 227, kRecord = 28;

@@ -103,6 +103,15 @@ QList<QByteArray> to_list(const std::vector<Bytes> &packets);
 // last of each), `points` points each, derived from the packet number.
 std::vector<Bytes> raxo_packets(int count, int per_frame, int points, uint16_t first_index = 1);
 
+// ---- captures of other traffic ----
+
+// Ethernet captures a site engineer may pick by mistake, none holding a sensor's packet: an
+// office network's address requests, 12 ARP frames among 42 DHCP requests and replies (54
+// packets, 42 of them IPv4); and a router's 19 OSPF hellos and link-state updates (IPv4, not
+// UDP). Each is larger than the playback floor of 4096 bytes.
+Bytes arp_and_dhcp_capture();
+Bytes ospf_capture();
+
 // ---- survey files in map coordinates ----
 
 using Point3 = std::array<double, 3>;

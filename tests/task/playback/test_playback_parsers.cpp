@@ -151,17 +151,48 @@ TEST(VimoParser, StatusPacketReportsMirrorThenMotor)
     EXPECT_EQ(t[2], QByteArray(" main motor:30 "));
 }
 
-TEST(VimoParser, WrongLengthIsReportedAndSkipped)
+// A packet of the wrong length among the sensor's packets is damage: said in its place, and
+// skipped; so is a status packet's fault. Before the first packet of the right length with points
+// what packets say waits for one; a file without one holds no Vimo-E point at all (other traffic
+// reads as packets of the wrong length, and now and then as a status packet), and nothing of
+// what its packets would say is said.
+TEST(VimoParser, WhatPacketsSayIsToldOnlyAmongTheSensorsPackets)
 {
-    auto packet = make_vimo_e_packet(0, {vimo(1, 1, 1, 1), vimo(1, 1, 1, 1)});
-    packet.resize(40);
-    PlaybackProc proc;
-    PlaybackRecorder rec(proc);
-    proc.parse_data_vimo_e(to_list({packet, Bytes(20, 0), make_vimo_e_packet(2, {vimo(1, 1, 1, 1)})}));
-    ASSERT_EQ(rec.texts(MSG_ERROR).size(), 1u);
-    EXPECT_EQ(rec.texts(MSG_ERROR)[0], QByteArray("pointcloud packet length error:  40 56"));
-    ASSERT_EQ(rec.frames.size(), 1u);
-    EXPECT_TRUE(rec.frames[0].points.empty());
+    auto cut = make_vimo_e_packet(0, {vimo(1, 1, 1, 1), vimo(1, 1, 1, 1)});
+    cut.resize(40);
+    auto longer = make_vimo_e_packet(1, {vimo(1, 1, 1, 1)}, 0x80, 7);
+    longer.resize(longer.size() + 4);
+    const Bytes sound = make_vimo_e_packet(0, {vimo(2, 1, 1, 1)});
+    const Bytes status = make_vimo_e_packet(1, {}, 0x80, 9);
+    const Bytes kindTwo = make_vimo_e_packet(2, {vimo(1, 1, 1, 1)});
+    const QByteArray cutLine = "pointcloud packet length error:  40 56";
+    const QByteArray longerLine = "pointcloud packet length error:  50 46";
+    const QByteArray mirrorLine = " mirror :9";
+    const struct {
+        const char *name;
+        std::vector<Bytes> packets;
+        std::vector<QByteArray> lines;
+        size_t points;
+    } cases[] = {
+        {"after a sound packet",
+         {sound, cut, Bytes(20, 0), kindTwo, longer, status},
+         {cutLine, longerLine, mirrorLine},
+         1},
+        {"before a sound packet",
+         {cut, status, longer, Bytes(20, 0), sound, cut},
+         {cutLine, mirrorLine, longerLine, cutLine},
+         1},
+        {"no sound packet", {cut, Bytes(20, 0), longer, status, kindTwo, cut}, {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaybackProc proc;
+        PlaybackRecorder rec(proc);
+        proc.parse_data_vimo_e(to_list(c.packets));
+        EXPECT_EQ(rec.texts(MSG_ERROR), c.lines);
+        ASSERT_EQ(rec.frames.size(), 1u);
+        EXPECT_EQ(rec.frames[0].points.size(), c.points) << "the damaged packets are skipped";
+    }
 }
 
 TEST(VimoParser, FrameIsEmittedAbove23040Points)

@@ -38,10 +38,14 @@
 namespace {
 
 // Everything the session says, in order: "shown k", "at i/c", "run 1", "end", "cached",
-// "cached nothing", "model t", "count c", "file p", and the worker's messages "msg <type> <text>".
+// "cached nothing", "taking", "model t", "not taken t", "count c", "file p", and the worker's
+// messages "msg <type> <text>".
 struct Probe {
     explicit Probe(PlaybackSession &s)
     {
+        QObject::connect(&s, &PlaybackSession::takingOver, &context, [this] { add("taking"); });
+        QObject::connect(&s, &PlaybackSession::modelNotTaken, &context,
+                         [this](int t) { add("not taken " + std::to_string(t)); });
         QObject::connect(&s, &PlaybackSession::frameShown, &context,
                          [this](uint32_t k) { add("shown " + std::to_string(k)), shown.push_back(int(k)); });
         QObject::connect(&s, &PlaybackSession::progress, &context,
@@ -202,14 +206,19 @@ std::vector<PlayFile> dumpAndCapture(const std::string &stem, const std::vector<
 // of its file. Its state outlives it in the connection, which the worker may still run.
 class WorkerHold {
 public:
-    // The first frame the worker tells.
-    static std::unique_ptr<WorkerHold> atFrame(PlaybackProc *worker)
+    // The first frame the worker tells, or its `nth`.
+    static std::unique_ptr<WorkerHold> atFrame(PlaybackProc *worker, int nth = 1)
     {
         std::unique_ptr<WorkerHold> h(new WorkerHold);
         const std::shared_ptr<State> state = h->state_;
+        const auto told = std::make_shared<int>(0);
         h->connection_ = QObject::connect(
             worker, &PlaybackProc::sig_CacheData, worker,
-            [state](const std::vector<UserPointData> &, float) { state->hold(); }, Qt::DirectConnection);
+            [state, told, nth](const std::vector<UserPointData> &, float) {
+                if (++*told == nth)
+                    state->hold();
+            },
+            Qt::DirectConnection);
         return h;
     }
     // The first message of `type` it posts.
@@ -333,17 +342,28 @@ TEST(PlaybackSession, CachesEveryFileKindIntoItsCacheAndStartsTheRun)
     };
     PlaybackSession s;
     Probe p(s);
+    QString before; // the file cached before: none yet
     for (const Kind &k : kinds) {
         SCOPED_TRACE(k.name);
         const std::string path = k.make();
+        const QString file = QString::fromStdString(path);
         const std::vector<PointFrame> expected = framesOf(path, k.logtype, k.lidartype);
         ASSERT_FALSE(expected.empty());
         p.clear();
-        s.open(QString::fromStdString(path), k.logtype, k.lidartype);
-        EXPECT_FALSE(s.isRunning()) << "paused while caching";
-        EXPECT_EQ(s.file(), QString::fromStdString(path));
+        s.open(file, k.logtype, k.lidartype);
+        EXPECT_EQ(s.pendingFile(), file);
+        EXPECT_EQ(s.file(), before) << "the file before stays until this one has a frame to show";
         ASSERT_TRUE(waitCached(p, s));
         syncWithWorker(s);
+        EXPECT_EQ(s.file(), file);
+        EXPECT_TRUE(s.pendingFile().isEmpty());
+        // It takes over paused, with nothing of the file before, and is named.
+        const auto taking = std::find(p.events.begin(), p.events.end(), "taking");
+        ASSERT_GE(p.events.end() - taking, 5) << "taking over, then what follows it";
+        EXPECT_EQ(std::vector<std::string>(taking + 1, taking + 5),
+                  std::vector<std::string>({"run 0", "at 0/0", "count 0", "file " + path}));
+        EXPECT_EQ(p.count("taking"), 1);
+        before = file;
         ASSERT_EQ(s.frameCount(), expected.size());
         for (uint32_t i = 0; i < s.frameCount(); ++i)
             EXPECT_TRUE(samePoints(s.frame(i), expected[i])) << "frame " << i;
@@ -396,6 +416,8 @@ TEST(PlaybackSession, ARunShowsAFrameATickAndEndsAfterTheLastButOne)
     EXPECT_EQ(p.shown.back(), 1);
 }
 
+// A file of one frame shows it at once and ends its run at the next tick, once: play then has
+// nothing to run through (it would show the frame again and end a second time).
 TEST(PlaybackSession, OneFrameShowsAtOnceAndNoFrameRunsIdle)
 {
     PlaybackSession one;
@@ -405,9 +427,14 @@ TEST(PlaybackSession, OneFrameShowsAtOnceAndNoFrameRunsIdle)
     one.tick();
     EXPECT_EQ(p.ends, 1);
     EXPECT_FALSE(one.isRunning());
+    p.clear();
+    one.setRunning(true);
+    EXPECT_FALSE(one.isRunning());
+    EXPECT_FALSE(one.timer().isActive());
+    EXPECT_EQ(p.events, std::vector<std::string>({"run 0"}));
 
-    // A file that gives no frame: its end leaves nothing loaded, no run and no file named, and
-    // the steps and ticks do nothing. It is not said to be cached: nothing of it was.
+    // A file that gives no frame: its end loads nothing, no run and no file named, and the steps
+    // and ticks do nothing. It is not said to be cached: nothing of it was.
     PlaybackSession none;
     Probe q(none);
     none.open("/nowhere/traffic.pcap", PlaybackProc::LOG_PCAP, LIDAR_RAXO_S);
@@ -415,12 +442,13 @@ TEST(PlaybackSession, OneFrameShowsAtOnceAndNoFrameRunsIdle)
     syncWithWorker(none);
     q.clear();
     none.recv_CacheData({}, 100.0f);
-    EXPECT_TRUE(none.cached());
+    EXPECT_FALSE(none.cached());
     EXPECT_EQ(q.cached, 0);
     EXPECT_FALSE(none.isRunning());
     EXPECT_FALSE(none.timer().isActive());
     EXPECT_TRUE(none.file().isEmpty());
-    EXPECT_EQ(q.events, std::vector<std::string>({"file ", "cached nothing"}));
+    EXPECT_TRUE(none.pendingFile().isEmpty());
+    EXPECT_EQ(q.events, std::vector<std::string>({"cached nothing"}));
     none.tick();
     none.first();
     none.previous();
@@ -805,6 +833,189 @@ TEST(PlaybackSession, AFrameHeldStaysValidWhileTheNextFileCaches)
     EXPECT_TRUE(samePoints(held, before));
 }
 
+// ---- files with nothing to play ----
+
+// What the session holds of the file it shows, and its run.
+struct Shown {
+    QString file;
+    uint32_t count = 0;
+    uint32_t index = 0;
+    bool running = false;
+    bool cached = false;
+    float progress = 0;
+    PointShift shift;
+    std::vector<const UserPointData *> frames; // where each frame lies: the same frames, not copies
+
+    static Shown of(const PlaybackSession &s)
+    {
+        Shown out{s.file(), s.frameCount(), s.index(), s.isRunning(), s.cached(), s.cacheProgress(), s.shift(), {}};
+        for (uint32_t k = 0; k < s.frameCount(); ++k)
+            out.frames.push_back(s.frame(k).data());
+        return out;
+    }
+    bool operator==(const Shown &o) const
+    {
+        return file == o.file && count == o.count && index == o.index && running == o.running && cached == o.cached
+               && progress == o.progress && shift == o.shift && frames == o.frames;
+    }
+};
+
+// Files read to their end that give no frame with points, answered with every model a capture
+// is asked (each has a parser): ordinary traffic, a dump of zeros, a PCD file of points without
+// a position, and a capture that cannot be read. Each leaves the file shown before as it was (its
+// frames, the very same, its index, name, shift and cache): the file never takes over. What it
+// says is one plain line of why, and its model's name, not taken; what packets would say of a
+// sensor (a Vimo-E's "pointcloud packet length error" for every datagram of other traffic) is
+// not said. A packet count counts every packet of the file, those that are not IPv4 too.
+TEST(PlaybackSession, AFileWithNothingToPlayLeavesTheFileShownAsItWas)
+{
+    const Bytes office = arp_and_dhcp_capture();
+    const Bytes ospf = ospf_capture();
+    std::string nan = "FIELDS x y z\nPOINTS 600\nDATA ascii\n";
+    for (int i = 0; i < 600; ++i)
+        nan += "nan nan nan\n";
+    struct Case {
+        std::string name;
+        std::string path;
+        int logtype;
+        int lidartype;
+        std::vector<std::string> lines; // "<type> <text>" of every message
+        int model;                      // the model said, not taken (-1: none)
+    };
+    std::vector<Case> cases;
+    for (const DeviceModel &m : device_models()) {
+        if (m.makeParser == nullptr)
+            continue;
+        const std::string name = lidar_type_name(m.type).toStdString();
+        cases.push_back({"office traffic as " + name,
+                         temp_file("office.pcap", office),
+                         PlaybackProc::LOG_PCAP,
+                         m.type,
+                         {std::to_string(MSG_LOG) + " " + end_text(42, 0),
+                          std::to_string(MSG_WARM) + " Nothing to play: 54 packets (" + std::to_string(office.size())
+                              + " bytes) were read, and none of them holds " + name + " points"},
+                         m.type});
+        cases.push_back({"OSPF as " + name,
+                         temp_file("ospf.pcapng", ospf),
+                         PlaybackProc::LOG_PCAPNG,
+                         m.type,
+                         {std::to_string(MSG_LOG) + " " + end_text(19, 0),
+                          std::to_string(MSG_WARM) + " Nothing to play: 19 packets (" + std::to_string(ospf.size())
+                              + " bytes) were read, and none of them holds " + name + " points"},
+                         m.type});
+    }
+    cases.push_back(
+        {"a dump of zeros",
+         temp_file("zeros.dump", Bytes(1 << 16, 0)),
+         PlaybackProc::LOG_DUMP,
+         LIDAR_UNKNOWN,
+         {std::to_string(MSG_WARM) + " The dump file holds no whole record: none of its 65536 bytes is played",
+          std::to_string(MSG_LOG) + " " + end_text(0, 0)},
+         LIDAR_UNKNOWN});
+    cases.push_back({"a PCD file of points without a position",
+                     temp_file("nan.pcd", Bytes(nan.begin(), nan.end())),
+                     PlaybackProc::LOG_PCD,
+                     LIDAR_UNKNOWN,
+                     {std::to_string(MSG_LOG)
+                      + " The PCD file holds 600 points without a position (nan): they are "
+                        "not shown"},
+                     -1});
+    cases.push_back({"a capture that cannot be read",
+                     temp_file("text.pcap", Bytes(5000, 0x42)),
+                     PlaybackProc::LOG_PCAP,
+                     LIDAR_VIMO_E,
+                     {std::to_string(MSG_ERROR) + " The capture file could not be read: unknown file format"},
+                     -1});
+
+    // The file shown: a LAS cloud far out (its shift), and a recording of several frames
+    // stepped to its third.
+    const SurveyLas survey = survey_las({512345.0, 5123456.0}, 40.0, {100.0, 130.0}, 0.001, {500000, 5100000, 0}, 500);
+    const std::string las = temp_file("survey.las", survey.bytes());
+    const std::string dump = dumpOf("shown.dump", raxo_packets(30, 5, 20));
+    for (const auto &[shownPath, logtype] :
+         {std::pair{las, PlaybackProc::LOG_LAS}, std::pair{dump, PlaybackProc::LOG_DUMP}}) {
+        PlaybackSession s;
+        Probe p(s);
+        s.open(QString::fromStdString(shownPath), logtype, LIDAR_UNKNOWN);
+        ASSERT_TRUE(waitCached(p, s));
+        syncWithWorker(s);
+        s.setRunning(false);
+        s.setIndex(s.frameCount() > 3 ? 2 : 0);
+        const Shown before = Shown::of(s);
+        ASSERT_GT(before.count, 0u);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name + " after " + shownPath);
+            p.clear();
+            s.open(QString::fromStdString(c.path), c.logtype, c.lidartype);
+            EXPECT_EQ(s.pendingFile(), QString::fromStdString(c.path));
+            ASSERT_TRUE(testsupport::wait_until([&] { return s.pendingFile().isEmpty(); }, 30000));
+            syncWithWorker(s);
+            EXPECT_TRUE(Shown::of(s) == before);
+            EXPECT_EQ(p.count("taking"), 0);
+            EXPECT_EQ(p.count("file"), 0);
+            EXPECT_EQ(p.count("count"), 0);
+            EXPECT_EQ(p.count("run"), 0);
+            EXPECT_EQ(p.count("shown"), 0);
+            EXPECT_EQ(p.cached, 0);
+            EXPECT_LE(p.count("cached nothing"), 1);
+            EXPECT_TRUE(p.models.empty());
+            EXPECT_EQ(p.count("not taken"), c.model < 0 ? 0 : 1);
+            if (c.model >= 0) {
+                EXPECT_EQ(p.count("not taken " + std::to_string(c.model)), 1);
+            }
+            std::vector<std::string> lines;
+            for (const Posted &m : p.messages)
+                lines.push_back(std::to_string(m.type) + " " + m.text.toStdString());
+            EXPECT_EQ(lines, c.lines);
+        }
+        // The file shown still plays: its run goes to its end.
+        p.clear();
+        s.setRate(20);
+        s.setRunning(true);
+        if (before.count > 1)
+            ASSERT_TRUE(testsupport::wait_until([&] { return p.ends == 1; }, 10000));
+        else
+            EXPECT_EQ(p.events, std::vector<std::string>({"run 0"})) << "its one frame is shown";
+    }
+}
+
+// A file chosen while the file shown is still being read: the file shown stops being read and
+// keeps the frames it has, as it has them; when the file chosen has nothing to play, those stay
+// shown. Nothing the file left commits afterwards reaches its cache: here the frame it has under
+// way (a "drop package" line in the middle of its fourth frame, where the worker is held), which
+// the end of its parse commits.
+TEST(PlaybackSession, AFileStillBeingReadKeepsItsFramesWhenTheNextHasNothing)
+{
+    std::vector<Bytes> packets = raxo_packets(6000, 100, 50);
+    packets.erase(packets.begin() + 350);
+    const std::string large = dumpOf("large.dump", packets);
+    const std::string office = temp_file("office.pcap", arp_and_dhcp_capture());
+    const CountWins counted;
+    PlaybackSession s;
+    Probe p(s);
+    const std::unique_ptr<WorkerHold> hold = WorkerHold::atLine(s.worker(), MSG_ERROR);
+    s.open(QString::fromStdString(large), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    // Its first three frames told, the fourth under way.
+    ASSERT_TRUE(hold->reached());
+    ASSERT_TRUE(testsupport::wait_until([&] { return s.frameCount() == 3; }, 30000));
+    EXPECT_EQ(s.file(), QString::fromStdString(large));
+    const Shown before = Shown::of(s);
+    EXPECT_FALSE(before.cached);
+
+    s.open(QString::fromStdString(office), PlaybackProc::LOG_PCAP, LIDAR_RAXO_E);
+    hold->release();
+    ASSERT_TRUE(testsupport::wait_until([&] { return s.pendingFile().isEmpty() && s.requestsLeft() == 0; }, 30000));
+    syncWithWorker(s);
+    EXPECT_TRUE(Shown::of(s) == before);
+    EXPECT_EQ(s.cache().size(), 3u) << "the frame under way when the file was left is not kept";
+    EXPECT_EQ(p.count("cached nothing"), 1);
+    EXPECT_EQ(p.cached, 0);
+    // Its three frames play.
+    s.setIndex(1);
+    ASSERT_FALSE(p.shown.empty());
+    EXPECT_EQ(p.shown.back(), 1);
+}
+
 // ---- damaged files ----
 
 TEST(PlaybackSession, DamagedFilesSayWhatIsWrong)
@@ -827,14 +1038,23 @@ TEST(PlaybackSession, DamagedFilesSayWhatIsWrong)
                                         "is cut off (the last 165 bytes hold no whole record)"}));
     EXPECT_EQ(s.frameCount(), 6u) << "five frames and the final one with the last four packets";
 
+    // A capture that cannot be read says why and leaves the dump shown as it was: its frames,
+    // its name and its run.
+    s.setRunning(false);
+    s.setIndex(3);
     p.clear();
     s.open(QString::fromStdString(notACapture), PlaybackProc::LOG_PCAP, LIDAR_RAXO_E);
     syncWithWorker(s);
     EXPECT_EQ(p.texts(MSG_ERROR),
               std::vector<std::string>({"The capture file could not be read: unknown file format"}));
-    EXPECT_EQ(p.cached, 0) << "no end: the run does not start";
+    EXPECT_EQ(p.cached, 0);
+    EXPECT_EQ(p.count("taking"), 0);
+    EXPECT_TRUE(s.pendingFile().isEmpty()) << "its request has ended";
     EXPECT_FALSE(s.isRunning());
-    EXPECT_EQ(s.frameCount(), 0u);
+    EXPECT_EQ(s.index(), 3u);
+    EXPECT_EQ(s.frameCount(), 6u);
+    EXPECT_TRUE(s.cached());
+    EXPECT_EQ(s.file(), QString::fromStdString(cutDump));
 }
 
 // A dump whose records name two models plays by its last record's model, as a dump read whole
