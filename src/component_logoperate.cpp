@@ -183,7 +183,6 @@ void Component_LogOperate::setSession(PlaybackSession *session)
     connect(session, &PlaybackSession::progress, this, &Component_LogOperate::showProgress);
     connect(session, &PlaybackSession::ended, this, &Component_LogOperate::showEnd);
     connect(session, &PlaybackSession::runStateChanged, this, &Component_LogOperate::setPlayIcon);
-    connect(session, &PlaybackSession::frameShown, this, [this](uint32_t index) { emit sig_playprogress(int(index)); });
     connect(session, &PlaybackSession::fileChanged, this, &Component_LogOperate::setSourcePath);
     // The rate counts from the next start of a run.
     session->setRate(cb_rate_->currentText().toInt());

@@ -2,9 +2,9 @@
 // The playback toolbar: first, previous, play/pause, next and last over the frames of the file
 // played, the record and snapshot actions, a progress slider with its percentage, the play rate
 // and the source being played. The playback session (playbacksession.h) holds the frames, the
-// index, the run and its timer; the toolbar shows where it stands and hands it the user's moves,
-// and the main window draws whichever frame the session names through sig_playprogress. Live
-// sessions use the play action as the pause switch of the display.
+// index, the run and its timer; the toolbar shows where it stands and hands it the user's moves.
+// The main window hears the frame to draw from the session itself (PlaybackSession::frameShown).
+// Live sessions use the play action as the pause switch of the display.
 
 #include <QByteArray>
 #include <QString>
@@ -54,7 +54,6 @@ signals:
     void sig_actionCamera(bool flag);
     void sig_sliderMoved(int postion);
     void sig_editingFinished();
-    void sig_playprogress(int index);
     void sig_data(int type, QByteArray info);
 
 public slots:

@@ -332,7 +332,8 @@ void MainWindow::setupPlaybackToolbar()
     logOperate = new Component_LogOperate();
     logOperate->setSession(playback_);
     connect(logOperate, &Component_LogOperate::sig_data, this, &MainWindow::recv_data);
-    connect(logOperate, &Component_LogOperate::sig_playprogress, this, &MainWindow::recv_playprogress);
+    // The frame the session names is drawn: the window hears it from the session itself.
+    connect(playback_, &PlaybackSession::frameShown, this, [this](uint32_t index) { recv_playprogress(int(index)); });
     addToolBar(Qt::TopToolBarArea, logOperate);
     connect(logOperate, &Component_LogOperate::sig_actionFirst, this, &MainWindow::recv_actionFirst);
     connect(logOperate, &Component_LogOperate::sig_actionPrevious, this, &MainWindow::recv_actionPrevious);

@@ -13,7 +13,6 @@
 #include "inisettings.h"
 #include "logmanager.h"
 #include "messagebox.h"
-#include "playbackproc.h"
 #include "playbacksession.h"
 #include "settingsdocument.h"
 #include "tracelog.h"
@@ -67,42 +66,25 @@ QString snapshotChooserStart(const QString &stored)
 
 void MainWindow::recv_actionPlayBack(bool)
 {
-    const QStringList types = {tr("custom format (*.dump)"), tr("wireshark data(*.pcap)"),
-                               tr("wireshark data (*.pcapng)"), tr("LAS data (*.las)"), tr("PCL data (*.pcd)")};
     const QString path = choose_open_file(this, tr("Open File"), playbackChooserStart(storedText("CallbackPath")),
-                                          types.join(";;"));
+                                          PlaybackSession::chooserFilters());
     if (path.isEmpty())
         return;
     storeText("CallbackPath", path);
 
-    PlaybackProc *worker = playback_->worker();
-    const int logtype = worker->DetectLogType(path);
-    if (logtype == PlaybackProc::LOG_NONE)
-        return; // the worker has said why
-    // A file too small or too large to play is refused before anything is asked or stopped:
-    // an empty file cannot tell its model, and its question would lead nowhere. So is a point
-    // file its reader would refuse (a binary PCD, a broken LAS header, no point at all): what
-    // the window shows, and a session that runs, stay as they are, and the log says why.
-    if (worker->refuseBySize(QFileInfo(path).size(), logtype) || worker->refusePointFile(path, logtype))
+    // A file refused (too small or too large to play, a point file its reader would refuse) leaves
+    // what the window shows, and a session that runs, as they are; the log says why.
+    const PlaybackSession::Opening opening = playback_->prepare(path);
+    if (opening.refused)
         return;
-
     // The model is asked before anything stops: closing the question leaves a running session
     // as it was, like choosing no file.
-    int lidartype = LIDAR_UNKNOWN;
-    switch (logtype) {
-    case PlaybackProc::LOG_PCAP:
-    case PlaybackProc::LOG_PCAPNG:
-    case PlaybackProc::LOG_RAW: {
-        // Every model whose packets playback decodes, in the order of the model rows: a model
-        // added is offered with its row.
-        std::vector<int> models;
+    int lidartype = opening.lidartype;
+    if (opening.asksModel) {
+        const std::vector<int> models = PlaybackSession::playableModels();
         QStringList labels;
-        for (const DeviceModel &m : device_models()) {
-            if (m.makeParser == nullptr)
-                continue;
-            models.push_back(m.type);
-            labels << lidar_type_name(m.type);
-        }
+        for (const int m : models)
+            labels << lidar_type_name(m);
         Dialog_Question question(tr("lidar model select"), labels);
         const int answer = run_dialog(&question);
         if (answer < 0 || size_t(answer) >= models.size()) {
@@ -110,20 +92,13 @@ void MainWindow::recv_actionPlayBack(bool)
             return;
         }
         lidartype = models[size_t(answer)];
-        break;
-    }
-    case PlaybackProc::LOG_UDPP:
-        lidartype = udpp_model();
-        break;
-    default:
-        break; // a dump names its own model; LAS and PCD need none
     }
 
     // Nothing stops yet: the worker reads the file on its own thread, and what the window shows
     // and runs (a file, a live session) stays until the file gives a frame to show. A file that
     // gives none (a capture of other traffic) leaves the window as it was, and the log says why.
-    pointFileChosen_ = PlaybackProc::isPointFile(logtype);
-    emit sig_playback(path, logtype, lidartype);
+    pointFileChosen_ = opening.pointFile;
+    emit sig_playback(path, opening.logtype, lidartype);
 }
 
 void MainWindow::playbackTakesOver()
@@ -305,7 +280,7 @@ void MainWindow::recordingEvent(const RecorderEvent &event)
 void MainWindow::recv_actionCamera(bool)
 {
     const QString path = choose_save_file(this, tr("save file"), snapshotChooserStart(storedText("CallbackPath")),
-                                          "(*.pcd);;(*.las)");
+                                          PlaybackSession::snapshotFilters());
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
@@ -319,17 +294,13 @@ void MainWindow::recv_actionCamera(bool)
         show_warning(this, tr("error"), tr("Point cloud image does not exist!"));
         return;
     }
-    const QByteArray name = path.toLocal8Bit();
-    bool written = false;
-    if (PlaybackProc::suffixIs(path, "pcd")) {
-        written = playback_->worker()->PCDWriter(name.constData(), scene_->accumulatedCloud(), scene_->shift());
-    } else if (PlaybackProc::suffixIs(path, "las")) {
-        written = playback_->worker()->LASWriter(name.constData(), scene_->accumulatedCloud(), scene_->shift());
-    } else {
+    const PlaybackSession::Snapshot written = playback_->writeSnapshot(path, scene_->accumulatedCloud(),
+                                                                       scene_->shift());
+    if (written == PlaybackSession::Snapshot::Refused) {
         show_warning(this, tr("error"), tr("The point cloud file must end in .pcd or .las: %1").arg(path));
         return;
     }
-    if (!written) {
+    if (written == PlaybackSession::Snapshot::Failed) {
         show_warning(this, tr("error"), tr("The point cloud file could not be written: %1").arg(path));
         return;
     }

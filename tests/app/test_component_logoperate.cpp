@@ -26,7 +26,12 @@
 namespace {
 
 struct Bar {
-    Bar() { tb.setSession(&session); }
+    Bar()
+    {
+        tb.setSession(&session);
+        // The frames the window is told to draw, as the window hears them: from the session.
+        QObject::connect(&session, &PlaybackSession::frameShown, [this](uint32_t index) { shown << int(index); });
+    }
     // `n` frames cached, the file still caching (the run not started by its end).
     void frames(int n)
     {
@@ -36,7 +41,7 @@ struct Bar {
 
     PlaybackSession session;
     Component_LogOperate tb;
-    QSignalSpy progress{&tb, &Component_LogOperate::sig_playprogress};
+    QList<int> shown;
     QSignalSpy data{&tb, &Component_LogOperate::sig_data};
 
     QSlider *slider() const { return tb.findChild<QSlider *>(); }
@@ -58,10 +63,8 @@ struct Bar {
     }
     QList<int> progressIndexes()
     {
-        QList<int> out;
-        for (const auto &args : progress)
-            out << args.at(0).toInt();
-        progress.clear();
+        QList<int> out = shown;
+        shown.clear();
         return out;
     }
     QStringList messages()

@@ -9,6 +9,7 @@
 #include "pointfileprobe.h"
 #include "pointfilereaders.h"
 #include "pcdwriter.h"
+#include "playbackformats.h"
 #include "playbackparsers.h"
 #include "tracelog.h"
 
@@ -107,35 +108,6 @@ static_assert(uint64_t(PlaybackProc::kMaxBytes) == POINT_FILE_MAX_BYTES,
 
 // The point files: one reader per format, each giving one frame with every point of its file,
 // and the probe that tells from the file's head whether that reader plays it.
-struct PointFormat {
-    int logtype;
-    PointFileReader read;
-    QString (*probe)(const char *path);
-};
-constexpr PointFormat kPointFormats[] = {
-    {PlaybackProc::LOG_LAS, read_las_points, probe_las_file},
-    {PlaybackProc::LOG_PCD, read_pcd_points, probe_pcd_file},
-};
-
-// The files known by their suffix, in the order they are looked for.
-struct SuffixType {
-    const char *suffix;
-    int logtype;
-};
-constexpr SuffixType kSuffixTypes[] = {
-    {"las", PlaybackProc::LOG_LAS},       {"pcd", PlaybackProc::LOG_PCD},   {"pcap", PlaybackProc::LOG_PCAP},
-    {"pcapng", PlaybackProc::LOG_PCAPNG}, {"vimo", PlaybackProc::LOG_UDPP},
-};
-
-// Null for a packet file.
-const PointFormat *point_format(int logtype)
-{
-    for (const PointFormat &f : kPointFormats)
-        if (f.logtype == logtype)
-            return &f;
-    return nullptr;
-}
-
 } // namespace
 
 void PlaybackProc::setWaitingFrameHook(WaitingFrameHook hook)
@@ -386,9 +358,9 @@ int PlaybackProc::DetectLogType(QString path)
              tr("can not open las file: %1").arg(point_file_reason(LasReader::error_text(LasError::Compressed))));
         return LOG_NONE;
     }
-    for (const SuffixType &s : kSuffixTypes)
-        if (suffixIs(path, s.suffix))
-            return s.logtype;
+    const PlaybackFormat *named = playback_format_named(path);
+    if (named != nullptr && named->bySuffix)
+        return named->logtype;
     return head == QByteArray("LHLOGH") ? LOG_DUMP : LOG_RAW;
 }
 
@@ -399,7 +371,8 @@ bool PlaybackProc::suffixIs(const QString &path, const char *suffix)
 
 bool PlaybackProc::isPointFile(int logtype)
 {
-    return point_format(logtype) != nullptr;
+    const PlaybackFormat *format = playback_format(logtype);
+    return format != nullptr && format->read != nullptr;
 }
 
 bool PlaybackProc::refuseBySize(qint64 size, int logtype)
@@ -418,8 +391,8 @@ bool PlaybackProc::refuseBySize(qint64 size, int logtype)
 
 bool PlaybackProc::refusePointFile(const QString &path, int logtype)
 {
-    const PointFormat *format = point_format(logtype);
-    if (format == nullptr)
+    const PlaybackFormat *format = playback_format(logtype);
+    if (format == nullptr || format->probe == nullptr)
         return false;
     const QString refusal = format->probe(QFile::encodeName(path).constData());
     if (refusal.isEmpty())
@@ -454,8 +427,8 @@ void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
     QV_TRACE() << "log type:" << logtype;
     const QByteArray path = QFile::encodeName(filename);
     bool result = false;
-    const PointFormat *points = point_format(logtype);
-    if (points != nullptr) {
+    const PlaybackFormat *points = playback_format(logtype);
+    if (points != nullptr && points->read != nullptr) {
         // The window asked the same before it stopped anything; the file may have changed
         // since. A refusal is the reader's: the request ends as a reader's failure does.
         if (!refusePointFile(filename, logtype))

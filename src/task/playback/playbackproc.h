@@ -5,6 +5,7 @@
 
 #include "filechunks.h"
 #include "packetfile.h"
+#include "playbackformats.h"
 #include "playbacksink.h"
 #include "pointfilereaders.h"
 #include "pointshift.h"
@@ -27,16 +28,17 @@ struct LpPlaneBuffer;
 class PlaybackProc : public QObject {
     Q_OBJECT
 public:
-    // Log types: what DetectLogType finds and which reader recv_playback runs.
+    // Log types: what DetectLogType finds and which reader recv_playback runs (the kinds of
+    // playbackformats.h, whose rows say how each is named).
     enum LogType : int {
-        LOG_NONE = 0,   // the file cannot be opened, or is refused
-        LOG_DUMP = 1,   // starts with "LHLOGH"
-        LOG_PCAP = 2,   // suffix "pcap"
-        LOG_PCAPNG = 3, // suffix "pcapng"
-        LOG_LAS = 4,    // suffix "las"
-        LOG_PCD = 5,    // suffix "pcd"
-        LOG_RAW = 6,    // anything else: a raw device capture
-        LOG_UDPP = 7,   // suffix "vimo": "udpp" records
+        LOG_NONE = playback_kind::kNone,     // the file cannot be opened, or is refused
+        LOG_DUMP = playback_kind::kDump,     // starts with "LHLOGH"
+        LOG_PCAP = playback_kind::kPcap,     // suffix "pcap"
+        LOG_PCAPNG = playback_kind::kPcapng, // suffix "pcapng"
+        LOG_LAS = playback_kind::kLas,       // suffix "las"
+        LOG_PCD = playback_kind::kPcd,       // suffix "pcd"
+        LOG_RAW = playback_kind::kRaw,       // anything else: a raw device capture
+        LOG_UDPP = playback_kind::kUdpp,     // suffix "vimo": "udpp" records
     };
 
     // A file plays when it holds fewer than kMaxBytes bytes, and a packet file more than

@@ -1,7 +1,12 @@
 #include "playbacksession.h"
 
+#include "devicemodels.h"
+#include "playbackformats.h"
 #include "playbackproc.h"
 #include "userpointdata.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -63,6 +68,65 @@ void PlaybackSession::leave()
     cached_ = false;
     progress_ = 0.0f;
     shift_ = PointShift();
+}
+
+PlaybackSession::Opening PlaybackSession::prepare(const QString &path)
+{
+    Opening o;
+    o.logtype = worker_->DetectLogType(path);
+    if (o.logtype == PlaybackProc::LOG_NONE)
+        return o; // the worker has said why
+    // A file too small or too large to play is refused before anything is asked or stopped: an
+    // empty file cannot tell its model, and its question would lead nowhere. So is a point file
+    // its reader would refuse (a binary PCD, a broken LAS header, no point at all).
+    if (worker_->refuseBySize(QFileInfo(path).size(), o.logtype) || worker_->refusePointFile(path, o.logtype))
+        return o;
+    o.refused = false;
+    o.pointFile = PlaybackProc::isPointFile(o.logtype);
+    switch (o.logtype) {
+    case PlaybackProc::LOG_PCAP:
+    case PlaybackProc::LOG_PCAPNG:
+    case PlaybackProc::LOG_RAW:
+        o.asksModel = true;
+        break;
+    case PlaybackProc::LOG_UDPP:
+        o.lidartype = udpp_model();
+        break;
+    default:
+        break; // a dump names its own model; LAS and PCD need none
+    }
+    return o;
+}
+
+std::vector<int> PlaybackSession::playableModels()
+{
+    std::vector<int> models;
+    for (const DeviceModel &m : device_models())
+        if (m.makeParser != nullptr)
+            models.push_back(m.type);
+    return models;
+}
+
+QString PlaybackSession::chooserFilters()
+{
+    return playback_chooser_filters();
+}
+
+QString PlaybackSession::snapshotFilters()
+{
+    return snapshot_chooser_filters();
+}
+
+PlaybackSession::Snapshot PlaybackSession::writeSnapshot(const QString &path, const PointFrame &frame,
+                                                         const PointShift &shift)
+{
+    const PlaybackFormat *format = playback_format_named(path);
+    if (format == nullptr || format->snapshotRank == 0)
+        return Snapshot::Refused;
+    const QByteArray name = QFile::encodeName(path);
+    const bool written = format->logtype == PlaybackProc::LOG_LAS ? worker_->LASWriter(name.constData(), frame, shift)
+                                                                  : worker_->PCDWriter(name.constData(), frame, shift);
+    return written ? Snapshot::Written : Snapshot::Failed;
 }
 
 void PlaybackSession::open(const QString &path, int logtype, int lidartype)

@@ -69,9 +69,36 @@ public:
     // Stops the worker's thread once the request under way has seen that it is left.
     ~PlaybackSession() override;
 
-    // The worker, for what the window asks of it on its own thread: the kind and size checks of
-    // a chosen file and the snapshot writers.
+    // The worker, for the tests that drive it.
     PlaybackProc *worker() const { return worker_; }
+
+    // ---- opening a file ----
+    // What opening a chosen file takes, asked before anything stops: refused (the worker has said
+    // why in the log: a file that cannot be opened, a LAZ file, one too small or too large to
+    // play, a point file its reader would refuse), or played as `logtype`, after the model
+    // question where it asks one (a capture or a raw file: whose packets it holds).
+    struct Opening {
+        int logtype = 0;
+        bool refused = true;
+        bool asksModel = false;
+        int lidartype = LIDAR_UNKNOWN; // where none is asked: a udpp file's model, or none
+        bool pointFile = false;
+    };
+    Opening prepare(const QString &path);
+    // The models the question offers: every model whose packets playback decodes, in the order of
+    // the model rows (a model added is offered with its row).
+    static std::vector<int> playableModels();
+    // The file chooser's filters: every kind playback reads that it offers (playbackformats.h).
+    static QString chooserFilters();
+
+    // ---- snapshots ----
+    // Writes `frame`, whose points lie relative to `shift`, in the kind of point file its suffix
+    // names (playbackformats.h). Refused: no kind of snapshot has that suffix; Failed: it could
+    // not be written (the worker has said why where it knows).
+    enum class Snapshot { Written, Refused, Failed };
+    // The snapshot chooser's filters: the kinds snapshots are written in.
+    static QString snapshotFilters();
+    Snapshot writeSnapshot(const QString &path, const PointFrame &frame, const PointShift &shift);
 
     // ---- the file ----
     // Leaves whatever the worker reads and asks it for `path` (`logtype` and `lidartype` as
