@@ -27,12 +27,18 @@
 // - its page (src/page_<family>.h, .cpp, .ui, in src's CMake list): a ParametersPage (parameterspage.h) with the
 //   signals sig_sendcmd and sig_upgrade, which the window wires to the session itself, its
 //   texts in both translations, and a line that makes it alone for the form-fit test
-//   (tests/app/test_form_fit.cpp), which its form's widths are checked on.
+//   (tests/app/test_form_fit.cpp), which its form's widths are checked on;
+// - its parser's fuzz target, as every family's parser has one (fuzz/fuzz_parser_<name>.cpp,
+//   beside fuzz_parser_raxo.cpp, and named in QV_FUZZ_TARGETS of fuzz/CMakeLists.txt): the
+//   parser fed packets cut from any bytes;
+// - its samples (tests/fakes/devicesamples.cpp: a frame as its device sends it, and the points
+//   it holds), which its receiver and its playback must turn into those points under its model.
 // A table whose row is missing, a row that leaves out its name, wire name or page, or a device's
 // row without its receiver, reply reader, scan or parser does not build; the tests go through
 // the tables, so the new model is in every one of them (every text of the program in both
-// languages, its page's commands sent for it, its page among the forms fitted). Its receiver
-// tags what it posts and records with the model of the row that made it (lidartype).
+// languages, its page's commands sent for it, its page among the forms fitted, its samples
+// through its receiver and its playback). Its receiver tags what it posts and records with the
+// model of the row that made it (lidartype).
 //
 // Beside the tables, a family is named where a thing is its own by what it is: the algorithm
 // box's start (its configurator asks for a box session), the Raxo page's object tools, and the

@@ -309,6 +309,34 @@ Bytes ospf_capture()
     return write_pcap(LINK_ETHERNET, frames);
 }
 
+UserPointData expected_raxo_point(int k, int j)
+{
+    UserPointData p;
+    p.x = float(int16_t(k * 10 + j)) / 1000.0f * 2.0f;
+    p.y = float(int16_t(-j)) / 1000.0f * 2.0f;
+    p.z = float(int16_t(k - j)) / 1000.0f * 2.0f;
+    p.intensity = uint16_t(uint8_t(k + j));
+    p.distance = float(uint16_t(100 * k + j)) / 100.0f;
+    return p;
+}
+
+void expect_same_point(const UserPointData &a, const UserPointData &b)
+{
+    const float ax = a.x, bx = b.x, ay = a.y, by = b.y, az = a.z, bz = b.z;
+    const float ad = a.distance, bd = b.distance;
+    const uint16_t ai = a.intensity, bi = b.intensity, adp = a.depth, bdp = b.depth;
+    const uint16_t af = a.deep_field, bf = b.deep_field;
+    const uint8_t as = a.selected, bs = b.selected;
+    EXPECT_EQ(ax, bx);
+    EXPECT_EQ(ay, by);
+    EXPECT_EQ(az, bz);
+    EXPECT_EQ(ai, bi);
+    EXPECT_EQ(ad, bd);
+    EXPECT_EQ(adp, bdp);
+    EXPECT_EQ(af, bf);
+    EXPECT_EQ(as, bs);
+}
+
 Bytes SurveyLas::bytes() const
 {
     const size_t kHeader = version_minor >= 4 ? 375 : 227, kRecord = 28;

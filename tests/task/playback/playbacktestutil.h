@@ -102,6 +102,10 @@ QList<QByteArray> to_list(const std::vector<Bytes> &packets);
 // A Raxo scan: packets with indices first.., `per_frame` packets per frame (flag 2 on the
 // last of each), `points` points each, derived from the packet number.
 std::vector<Bytes> raxo_packets(int count, int per_frame, int points, uint16_t first_index = 1);
+// Point j of packet k of raxo_packets() as the parser must build it.
+UserPointData expected_raxo_point(int k, int j);
+// Every field of the two points equal.
+void expect_same_point(const UserPointData &a, const UserPointData &b);
 
 // ---- captures of other traffic ----
 

@@ -1,9 +1,10 @@
-// The packet-file readers: dumps, raw captures, pcap and pcapng, "udpp" records.
+// The packet-file readers: dumps, what every raw capture shares, pcap and pcapng, and the
+// progress they give frames. What a family's scan finds in its raw captures is tested in the
+// family's folder.
 
 #include "capturereader.h"
 #include "lhframe.h"
 #include "playbackscans.h"
-#include "rawboxscanner.h"
 #include "playbacktestutil.h"
 #include "testsupport.h"
 
@@ -13,35 +14,6 @@
 #include <cstring>
 
 namespace {
-
-// Points of a Raxo packet from raxo_packets() as the parser must build them.
-UserPointData expected_raxo_point(int k, int j)
-{
-    UserPointData p;
-    p.x = float(int16_t(k * 10 + j)) / 1000.0f * 2.0f;
-    p.y = float(int16_t(-j)) / 1000.0f * 2.0f;
-    p.z = float(int16_t(k - j)) / 1000.0f * 2.0f;
-    p.intensity = uint16_t(uint8_t(k + j));
-    p.distance = float(uint16_t(100 * k + j)) / 100.0f;
-    return p;
-}
-
-void expect_same_point(const UserPointData &a, const UserPointData &b)
-{
-    const float ax = a.x, bx = b.x, ay = a.y, by = b.y, az = a.z, bz = b.z;
-    const float ad = a.distance, bd = b.distance;
-    const uint16_t ai = a.intensity, bi = b.intensity, adp = a.depth, bdp = b.depth;
-    const uint16_t af = a.deep_field, bf = b.deep_field;
-    const uint8_t as = a.selected, bs = b.selected;
-    EXPECT_EQ(ax, bx);
-    EXPECT_EQ(ay, by);
-    EXPECT_EQ(az, bz);
-    EXPECT_EQ(ai, bi);
-    EXPECT_EQ(ad, bd);
-    EXPECT_EQ(adp, bdp);
-    EXPECT_EQ(af, bf);
-    EXPECT_EQ(as, bs);
-}
 
 bool same_frames(const std::vector<CachedFrame> &a, const std::vector<CachedFrame> &b)
 {
@@ -222,105 +194,6 @@ TEST(LogReader, BoxDumpGivesFramesByValue)
 }
 
 // ---- raw captures ----
-
-TEST(RawReader, RaxoPacketsWithOneSpareByteEachAreAllFound)
-{
-    const auto packets = raxo_packets(6, 3, 4);
-    PlaybackProc proc;
-    PlaybackRecorder rec(proc);
-    ASSERT_TRUE(proc.RawReader(temp_file("raxo.raw", concat(packets, 1)).c_str(), LIDAR_RAXO_E));
-    EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(6, 2));
-    ASSERT_EQ(rec.frames.size(), 3u);
-    expect_same_point(rec.frames[1].points[0], expected_raxo_point(3, 0));
-}
-
-TEST(RawReader, BackToBackRaxoPacketsMissTheSecond)
-{
-    const auto packets = raxo_packets(2, 2, 4);
-    PacketViews views;
-    PlaybackProc proc;
-    PlaybackRecorder rec(proc);
-    ASSERT_TRUE(proc.RawReader(temp_file("b2b.raw", concat(packets)).c_str(), LIDAR_RAXO_E));
-    // The scan lands on the second packet's second byte and steps through it.
-    EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(1, 0));
-}
-
-TEST(RawReader, VimoCaptureKeepsOnly128PointPackets)
-{
-    std::vector<VimoPoint> pts(128);
-    for (size_t j = 0; j < pts.size(); ++j) {
-        pts[j].range_mm = uint32_t(1000 + j);
-        pts[j].elevation = 90000;
-        pts[j].azimuth = uint32_t(j * 1000);
-        pts[j].intensity = uint8_t(j);
-    }
-    Bytes file;
-    append(file, make_vimo_e_packet(0, pts));
-    file.push_back(0);
-    const Bytes reply = lh_make_crc_frame(0xFFAC, 1, "OK", 2);
-    append(file, reply);
-    file.push_back(0);
-    Bytes block(520, 0x11);
-    block[0] = 0xFA;
-    block[1] = 0x88;
-    append(file, block);
-    file.push_back(0);
-    append(file, make_vimo_e_packet(1, std::vector<VimoPoint>(64))); // not 128 points: skipped
-    file.push_back(0);
-    append(file, make_vimo_e_packet(0, pts));
-    file.push_back(0);
-
-    PlaybackProc proc;
-    PlaybackRecorder rec(proc);
-    ASSERT_TRUE(proc.RawReader(temp_file("vimo.raw", file).c_str(), LIDAR_VIMO_E));
-    EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(2, 0));
-    ASSERT_EQ(rec.frames.size(), 1u);
-    ASSERT_EQ(rec.frames[0].points.size(), 256u);
-    // Elevation code 90000 lies in the horizontal plane; azimuth 90 degrees is +y.
-    const UserPointData p = rec.frames[0].points[90];
-    const float x = p.x, y = p.y, z = p.z;
-    const uint16_t intensity = p.intensity;
-    EXPECT_NEAR(x, 0.0f, 1e-6);
-    EXPECT_FLOAT_EQ(y, 1.090f);
-    EXPECT_EQ(z, 0.0f);
-    EXPECT_EQ(intensity, 90);
-}
-
-// The blocks of a raw box capture are cut at their markers, each whole. They are no datagrams
-// the box's receiver takes (no "LHAB"): no frame is made of them, and the file says that it
-// holds nothing to play.
-TEST(RawReader, BoxBlocksAreCutAtTheirMarkers)
-{
-    Bytes file;
-    std::vector<Bytes> blocks;
-    for (int k = 0; k < 5; ++k) {
-        Bytes block(54, uint8_t(k));
-        wr_u16(&block[0], k % 2 == 0 ? 30 : 90);
-        block[11] = k == 1 || k == 4 ? 2 : 0;
-        blocks.push_back(block);
-        append(file, block);
-        file.push_back(0xFF);
-    }
-    file.insert(file.begin(), {'L', 'M'});
-    file.insert(file.begin() + 2, 111, 0x00); // an "LM" block of 113 bytes before
-    struct Dropped : PlaybackSink {
-    } sink;
-    PacketViews views;
-    RawBoxScanner().scan(file.data(), file.size(), 0, true, views, sink);
-    std::vector<Bytes> cut;
-    for (const PacketView &v : views)
-        cut.emplace_back(v.data, v.data + v.size);
-    EXPECT_EQ(cut, blocks);
-
-    PlaybackProc proc;
-    PlaybackRecorder rec(proc);
-    ASSERT_TRUE(proc.RawReader(temp_file("box.raw", file).c_str(), LIDAR_ALG_BOX));
-    EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(5, 0));
-    ASSERT_EQ(rec.frames.size(), 1u);
-    EXPECT_EQ(rec.frames[0].progress, 100.0f);
-    EXPECT_TRUE(rec.frames[0].points.empty());
-    EXPECT_EQ(rec.texts(MSG_WARM).size(), 1u) << "nothing to play";
-}
 
 TEST(RawReader, UnknownLidarTypeReadsNothing)
 {
@@ -525,67 +398,13 @@ TEST(RealCaptures, EthernetPayloadsStartAtByte42)
     EXPECT_EQ(k, 42u);
 }
 
-// ---- "udpp" records ----
+// ---- progress ----
 
-Bytes vimo_128(uint8_t seed)
+TEST(PlaybackProgress, StaysBelowTheFinalHundred)
 {
-    std::vector<VimoPoint> pts(128);
-    for (size_t j = 0; j < pts.size(); ++j) {
-        pts[j].range_mm = 2000;
-        pts[j].elevation = uint32_t(j * 100);
-        pts[j].azimuth = uint32_t(seed) * 1000;
-        pts[j].intensity = seed;
-    }
-    return make_vimo_e_packet(0, pts);
-}
-
-TEST(MarivexReader, RecordsWithASpareByteAreAllFound)
-{
-    std::vector<Bytes> records;
-    for (uint8_t k = 0; k < 4; ++k)
-        records.push_back(make_udpp_record(vimo_128(k)));
-    PlaybackProc proc;
-    PlaybackRecorder rec(proc);
-    ASSERT_TRUE(proc.MarivexReader(temp_file("a.vimo", concat(records, 1)).c_str(), LIDAR_VIMO_E));
-    EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(4, 0));
-    EXPECT_EQ(rec.lidar_type_report(), QByteArray("3"));
-    ASSERT_EQ(rec.frames.size(), 1u);
-    ASSERT_EQ(rec.frames[0].points.size(), 512u);
-    const uint16_t intensity = rec.frames[0].points[3 * 128].intensity;
-    EXPECT_EQ(intensity, 3);
-}
-
-TEST(MarivexReader, BackToBackRecordsMissEveryOther)
-{
-    std::vector<Bytes> records;
-    for (uint8_t k = 0; k < 4; ++k)
-        records.push_back(make_udpp_record(vimo_128(k)));
-    PlaybackProc proc;
-    PlaybackRecorder rec(proc);
-    ASSERT_TRUE(proc.MarivexReader(temp_file("b.vimo", concat(records)).c_str(), LIDAR_VIMO_E));
-    EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(2, 0));
-}
-
-TEST(MarivexReader, OtherLidarTypesReadNothing)
-{
-    PlaybackProc proc;
-    PlaybackRecorder rec(proc);
-    const Bytes file = concat({make_udpp_record(vimo_128(1))}, 1);
-    ASSERT_TRUE(proc.MarivexReader(temp_file("c.vimo", file).c_str(), LIDAR_RAXO_E));
-    EXPECT_TRUE(rec.frames.empty());
-    EXPECT_EQ(rec.cache_end_report().toStdString(), end_text(0, 0));
-}
-
-TEST(MarivexReader, OtherRecordLengthsAreSteppedOver)
-{
-    Bytes file = make_udpp_record(Bytes(100, 'u'));
-    file.push_back(0);
-    append(file, make_udpp_record(vimo_128(5)));
-    file.push_back(0);
-    const QList<QByteArray> list = PlaybackProc().parse_data_vimo_e_marivex(reinterpret_cast<const char *>(file.data()),
-                                                                            int(file.size()));
-    ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(list[0].size(), 1316);
+    EXPECT_EQ(playback_progress(0, 30), 0.0f);
+    EXPECT_EQ(playback_progress(29, 30), float(29 * 100.0 / 30));
+    EXPECT_LT(playback_progress(99999999, 100000000), 100.0f);
 }
 
 } // namespace
