@@ -155,12 +155,16 @@ void Dialog_AllData::fillRow(int row, qint64 position)
     // A file's coordinates as the file holds them (six digits made one text of a whole town, and
     // rounded a survey's millimetres); a sensor's as they always were.
     const PointValues &values = *values_;
+    const bool file = values.fromFile();
     for (int k = 0; k < 3; ++k) {
         char text[DECIMAL_TEXT_MAX];
-        put(ColX + k, QString::fromLatin1(text, int(values.text(text, p, k) - text)));
+        const QString value = QString::fromLatin1(text, int(values.text(text, p, k) - text));
+        put(ColX + k, value);
+        // A file's value of many digits is elided in a narrow column: every digit in its tooltip.
+        if (file)
+            model_->setData(model_->index(row, ColX + k), value, Qt::ToolTipRole);
     }
     // A file has no distance or planes: what its points keep there is the file's own values.
-    const bool file = values.fromFile();
     if (model->tableDistance)
         put(ColDistance, file ? QStringLiteral("0") : number(p.distance));
     put(ColConfidence, QString::number(p.intensity));

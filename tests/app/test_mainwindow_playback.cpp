@@ -328,6 +328,22 @@ protected:
         return true;
     }
     std::vector<PointFrame> cached() { return a->frameCache(); }
+    // A Raxo-E recording of 200 frames played at a frame a second, so that its run goes on for
+    // minutes, its first frame drawn (the run shows it at its first step, the window's next tick
+    // draws it); `path` is its file.
+    void playLongRecording(std::string *path)
+    {
+        bar()->findChild<QComboBox *>()->setCurrentText("1");
+        std::vector<Bytes> records;
+        for (const Bytes &p : raxo_packets(400, 2, 30))
+            records.push_back(make_dump_record(LIDAR_RAXO_E, p));
+        *path = temp_file("long.dump", concat(records));
+        open(*path);
+        ASSERT_TRUE(waitCached());
+        ASSERT_TRUE(bar()->isPlaying());
+        ASSERT_TRUE(testsupport::wait_until([this] { return !a->scene().currentFrame().empty(); }, 20000));
+        a->tick();
+    }
     // A short file can play through at rate 10 before a loaded machine lets a wait see it
     // running: having ended counts as having been started.
     bool startedPlaying()
@@ -1133,19 +1149,9 @@ TEST_F(PlaybackWindowTest, SmallPointFilesOpenAndShowTheirPoints)
 // run of the file playing stay as they were; the message log says why in the reader's words.
 TEST_F(PlaybackWindowTest, ARefusedPointFileLeavesTheWindowAsItWas)
 {
-    // A recording of many frames, playing while the refused files are chosen: a frame a second,
-    // so that its run goes on for minutes.
-    bar()->findChild<QComboBox *>()->setCurrentText("1");
-    std::vector<Bytes> records;
-    for (const Bytes &p : raxo_packets(400, 2, 30))
-        records.push_back(make_dump_record(LIDAR_RAXO_E, p));
-    const std::string playing = temp_file("long.dump", concat(records));
-    open(playing);
-    ASSERT_TRUE(waitCached());
-    ASSERT_TRUE(bar()->isPlaying());
-    // The run shows its first frame at its first step, drawn at the window's next tick.
-    ASSERT_TRUE(testsupport::wait_until([this] { return !a->scene().currentFrame().empty(); }, 20000));
-    a->tick();
+    // A recording of many frames, playing while the refused files are chosen.
+    std::string playing;
+    ASSERT_NO_FATAL_FAILURE(playLongRecording(&playing));
     a->log()->clear();
     // No event runs from here to the last check: the run stays where it is, running.
     const WindowShows before = WindowShows::of(*a, bar());
@@ -1298,16 +1304,8 @@ TEST_F(PlaybackWindowTest, ACaptureWithNothingToPlayLeavesTheWindowAsItWas)
 // framed as it was; the next file with points replaces it as ever.
 TEST_F(PlaybackWindowTest, AFileWithNothingToPlayLeavesTheFilePlaying)
 {
-    bar()->findChild<QComboBox *>()->setCurrentText("1");
-    std::vector<Bytes> records;
-    for (const Bytes &p : raxo_packets(400, 2, 30))
-        records.push_back(make_dump_record(LIDAR_RAXO_E, p));
-    const std::string playing = temp_file("long.dump", concat(records));
-    open(playing);
-    ASSERT_TRUE(waitCached());
-    ASSERT_TRUE(bar()->isPlaying());
-    ASSERT_TRUE(testsupport::wait_until([this] { return !a->scene().currentFrame().empty(); }, 20000));
-    a->tick();
+    std::string playing;
+    ASSERT_NO_FATAL_FAILURE(playLongRecording(&playing));
     const uint32_t frames = a->playback()->frameCount();
     const CameraPose pose = poseOf(w->renderer()->GetActiveCamera());
     ASSERT_EQ(frames, 200u);
@@ -2641,7 +2639,7 @@ TEST_F(PlaybackWindowTest, ASensorRecordingKeepsTheViewTheUserHad)
 
 // The point table shows a far file's coordinates with the shift added, to the file's
 // resolution in fixed notation: each row its own text, as the file has it (six digits made one
-// "2.44518e+06" of every row).
+// "2.44518e+06" of every row), and the same text in its tooltip, for a column too narrow for it.
 TEST_F(PlaybackWindowTest, ThePointTableShowsAFarFilesCoordinatesToItsResolution)
 {
     const SurveyLas las = survey_las({2445180, 5001234, 0}, 100, {250, 310}, 0.001, {2445000, 5001000, 0});
@@ -2657,8 +2655,11 @@ TEST_F(PlaybackWindowTest, ThePointTableShowsAFarFilesCoordinatesToItsResolution
     for (int row = 0; row < 100; ++row) {
         SCOPED_TRACE(row);
         const Point3 want = las.coordinate(size_t(row));
-        for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(model->index(row, 1 + c).data().toString(), QString::number(want[c], 'f', 3));
+        for (int c = 0; c < 3; ++c) {
+            const QString text = QString::number(want[c], 'f', 3);
+            EXPECT_EQ(model->index(row, 1 + c).data().toString(), text);
+            EXPECT_EQ(model->index(row, 1 + c).data(Qt::ToolTipRole).toString(), text) << "elided, it is whole here";
+        }
         xs.insert(model->index(row, 1).data().toString());
     }
     EXPECT_EQ(xs.size(), 100) << "every row its own x";

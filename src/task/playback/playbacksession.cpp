@@ -50,6 +50,16 @@ PlaybackSession::~PlaybackSession()
 
 // ---- the file ----
 
+void PlaybackSession::restartRun()
+{
+    count_ = 0;
+    index_ = 0;
+    fresh_ = true;
+    shown_ = false;
+    cached_ = false;
+    progress_ = 0.0f;
+}
+
 void PlaybackSession::leave()
 {
     // The mark first, then the caches (the order the paragraph in the header tells).
@@ -61,12 +71,7 @@ void PlaybackSession::leave()
     pendingShift_ = PointShift();
     held_.clear();
     untaken_ = false;
-    count_ = 0;
-    index_ = 0;
-    fresh_ = true;
-    shown_ = false;
-    cached_ = false;
-    progress_ = 0.0f;
+    restartRun();
     shift_ = PointShift();
 }
 
@@ -165,12 +170,7 @@ void PlaybackSession::take()
     pending_.clear();
     shift_ = pendingShift_;
     pendingShift_ = PointShift();
-    count_ = 0;
-    index_ = 0;
-    fresh_ = true;
-    shown_ = false;
-    cached_ = false;
-    progress_ = 0.0f;
+    restartRun();
     setRunning(false);
     emit progress(0, 0);
     emit frameCountChanged(0);

@@ -205,6 +205,8 @@ private:
     void onWorkerData(int type, const QByteArray &data);
     // The request under way is left; everything is emptied but the file's name.
     void leave();
+    // No frame counted, none shown, nothing cached: where a file's run starts.
+    void restartRun();
     // The file asked for takes over (see takingOver).
     void take();
     // The worker's request has ended: a file asked for that gave no frame with points by then
