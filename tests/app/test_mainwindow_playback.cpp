@@ -328,6 +328,13 @@ protected:
         return true;
     }
     std::vector<PointFrame> cached() { return a->frameCache(); }
+    // The 3D view's pixels, drawn now.
+    QImage grabView()
+    {
+        auto *view = a->find<QVTKOpenGLNativeWidget>("openGLWidget");
+        view->renderWindow()->Render();
+        return view->grabFramebuffer();
+    }
     // A Raxo-E recording of 200 frames played at a frame a second, so that its run goes on for
     // minutes, its first frame drawn (the run shows it at its first step, the window's next tick
     // draws it); `path` is its file.
@@ -1223,11 +1230,6 @@ std::vector<int> questionModels()
 // read as; nothing in red, no line per packet.
 TEST_F(PlaybackWindowTest, ACaptureWithNothingToPlayLeavesTheWindowAsItWas)
 {
-    auto *view = a->find<QVTKOpenGLNativeWidget>("openGLWidget");
-    const auto grab = [view] {
-        view->renderWindow()->Render();
-        return view->grabFramebuffer();
-    };
     vtkRenderer *r = w->renderer();
     const std::string survey =
         temp_file("town.las", survey_las({636000, 850000, 0}, 450, {110, 170}, 0.01, {636000, 850000, 0}, 400).bytes());
@@ -1242,7 +1244,7 @@ TEST_F(PlaybackWindowTest, ACaptureWithNothingToPlayLeavesTheWindowAsItWas)
     const WindowShows before = WindowShows::of(*a, bar());
     const CameraPose pose = poseOf(r->GetActiveCamera());
     const PointShift shift = a->scene().s.shift();
-    const QImage image = grab();
+    const QImage image = grabView();
     ASSERT_EQ(before.cloud.size(), 400u);
     ASSERT_FALSE(before.tableRows.isEmpty());
     ASSERT_EQ(before.file, QString::fromStdString(survey));
@@ -1287,7 +1289,7 @@ TEST_F(PlaybackWindowTest, ACaptureWithNothingToPlayLeavesTheWindowAsItWas)
             EXPECT_TRUE(after == before) << "before: " << before.text() << "\nafter: " << after.text();
             EXPECT_TRUE(poseOf(r->GetActiveCamera()) == pose) << "the camera stays where it was";
             EXPECT_TRUE(a->scene().s.shift() == shift);
-            EXPECT_TRUE(grab() == image) << "the view as it was";
+            EXPECT_TRUE(grabView() == image) << "the view as it was";
             EXPECT_TRUE(a->playback()->pendingFile().isEmpty());
             a->log()->clear();
         }
@@ -2525,14 +2527,9 @@ TEST_F(PlaybackWindowTest, EveryFileOpensToItsCloudWhereverItLies)
 // a fresh window shows it with nothing loaded: the grid and the axes, seen from above.
 TEST_F(PlaybackWindowTest, TheSecondFileOpensFramedAsTheFirst)
 {
-    auto *view = a->find<QVTKOpenGLNativeWidget>("openGLWidget");
-    const auto grab = [view] {
-        view->renderWindow()->Render();
-        return view->grabFramebuffer();
-    };
     vtkRenderer *r = w->renderer();
     const CameraPose home = poseOf(r->GetActiveCamera());
-    const QImage nothingLoaded = grab();
+    const QImage nothingLoaded = grabView();
 
     const std::string town =
         temp_file("town.las", survey_las({636000, 850000, 0}, 450, {110, 170}, 0.01, {636000, 850000, 0}).bytes());
@@ -2559,7 +2556,7 @@ TEST_F(PlaybackWindowTest, TheSecondFileOpensFramedAsTheFirst)
     // axes set aside.
     w->recv_actionGrid(false);
     w->recv_actionCoodinate(false);
-    const QImage image = grab();
+    const QImage image = grabView();
     w->recv_actionGrid(true);
     w->recv_actionCoodinate(true);
     const QRgb background = image.pixel(0, 0);
@@ -2590,7 +2587,7 @@ TEST_F(PlaybackWindowTest, TheSecondFileOpensFramedAsTheFirst)
 
     // Ordinary traffic answered as a Raxo-S's: nothing to show, and the view stays as it is,
     // the camera where the user left it.
-    const QImage framed = grab();
+    const QImage framed = grabView();
     const PointShift shift = a->scene().s.shift();
     std::vector<Bytes> traffic;
     for (int i = 0; i < 39; ++i)
@@ -2602,8 +2599,8 @@ TEST_F(PlaybackWindowTest, TheSecondFileOpensFramedAsTheFirst)
     EXPECT_TRUE(poseOf(r->GetActiveCamera()) == kept);
     EXPECT_FALSE(poseOf(r->GetActiveCamera()) == home);
     EXPECT_TRUE(a->scene().s.shift() == shift);
-    EXPECT_TRUE(grab() == framed) << "the view as it was";
-    EXPECT_FALSE(grab() == nothingLoaded);
+    EXPECT_TRUE(grabView() == framed) << "the view as it was";
+    EXPECT_FALSE(grabView() == nothingLoaded);
 }
 
 // A sensor's recording near the origin opens to the view the user had: the camera the user set
