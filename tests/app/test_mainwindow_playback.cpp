@@ -229,6 +229,22 @@ void dragHandleTo(QSlider *s, int to)
     QTest::mouseRelease(s, Qt::LeftButton, {}, at);
 }
 
+// The playback worker's end of the request it is asked next: made before the file is opened, so
+// that an end the worker reports at once is not missed.
+struct WorkerEnd {
+    explicit WorkerEnd(PlaybackProc *worker)
+    {
+        QObject::connect(
+            worker, &PlaybackProc::finished, &context, [this] { done = true; }, Qt::QueuedConnection);
+    }
+    bool wait()
+    {
+        return testsupport::wait_until([this] { return done; }, 20000);
+    }
+    bool done = false;
+    QObject context;
+};
+
 class PlaybackWindowTest : public WindowSessionFixture {
 protected:
     void SetUp() override
@@ -922,10 +938,7 @@ TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
         const std::string path = temp_file(k.file, k.make());
         // The worker's signals reach the window in the order it sent them: once its
         // finished is here, so is everything it said before.
-        bool done = false;
-        QObject context;
-        QObject::connect(
-            a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; }, Qt::QueuedConnection);
+        WorkerEnd ended(a->playbackWorker());
         questionLabels.clear();
         holdPlayTimer();
         a->tick();
@@ -933,7 +946,7 @@ TEST_F(PlaybackWindowTest, DamagedFilesSayWhatIsWrongInTheLog)
         const WindowShows before = WindowShows::of(*a, bar());
         open(path, k.model);
         EXPECT_EQ(questionLabels.size(), k.model < 0 ? 0 : 1);
-        ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
+        ASSERT_TRUE(ended.wait());
         a->tick();
         const QStringList lines = a->logLines();
         const QString all = lines.join("\n");
@@ -1265,14 +1278,11 @@ TEST_F(PlaybackWindowTest, ACaptureWithNothingToPlayLeavesTheWindowAsItWas)
         for (size_t answer = 0; answer < models.size(); ++answer) {
             const QString model = lidar_type_name(models[answer]);
             SCOPED_TRACE(std::string(c.name) + " as " + model.toStdString());
-            bool done = false;
-            QObject context;
-            QObject::connect(
-                a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; }, Qt::QueuedConnection);
+            WorkerEnd ended(a->playbackWorker());
             questionLabels.clear();
             open(path, int(answer));
             ASSERT_EQ(questionLabels.size(), 1);
-            ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
+            ASSERT_TRUE(ended.wait());
             syncWithPlayback();
             a->tick();
             EXPECT_EQ(a->logLines(),
@@ -1322,12 +1332,9 @@ TEST_F(PlaybackWindowTest, AFileWithNothingToPlayLeavesTheFilePlaying)
     };
     for (const auto &n : nothing) {
         SCOPED_TRACE(n.name);
-        bool done = false;
-        QObject context;
-        QObject::connect(
-            a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; }, Qt::QueuedConnection);
+        WorkerEnd ended(a->playbackWorker());
         open(temp_file(n.name, n.bytes), n.model);
-        ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
+        ASSERT_TRUE(ended.wait());
         syncWithPlayback();
         a->tick();
         EXPECT_TRUE(bar()->isPlaying());
@@ -1436,13 +1443,10 @@ TEST_F(PlaybackWindowTest, AfterAFileWithNothingToPlayTheNextIsSaidCachedOnlyWhe
     const std::string next = buildFile(kKinds[0]);
     for (const auto &n : nothing) {
         SCOPED_TRACE(n.name);
-        bool done = false;
-        QObject context;
-        QObject::connect(
-            a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; }, Qt::QueuedConnection);
+        WorkerEnd ended(a->playbackWorker());
         a->log()->clear();
         open(n.path, n.model);
-        ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
+        ASSERT_TRUE(ended.wait());
         syncWithPlayback();
         a->tick();
         ASSERT_NE(a->playbackFile(), QString::fromStdString(n.path)) << "nothing to play";
@@ -2129,13 +2133,10 @@ TEST_F(LiveSessionTest, ACaptureWithNothingToPlayKeepsTheSessionRunning)
     const int sidePage = a->find<QStackedWidget>("stackedWidget_2")->currentIndex();
     a->log()->clear();
 
-    bool done = false;
-    QObject context;
-    QObject::connect(
-        a->playbackWorker(), &PlaybackProc::finished, &context, [&done] { done = true; }, Qt::QueuedConnection);
+    WorkerEnd ended(a->playbackWorker());
     const Bytes office = arp_and_dhcp_capture();
     open(temp_file("office.pcap", office), LIDAR_VIMO_E);
-    ASSERT_TRUE(testsupport::wait_until([&done] { return done; }, 20000));
+    ASSERT_TRUE(ended.wait());
     syncWithPlayback();
     ASSERT_TRUE(fake.sync()) << "whatever the window sent has reached the fake";
     a->tick();
