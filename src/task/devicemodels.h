@@ -13,31 +13,40 @@
 // this, and nothing else:
 // - a family folder of its own (src/task/<family>/, in the CMake list beside the others): its
 //   receiver (a DatagramReceiver, live/datagramreceiver.h: its sockets and what it does with the
-//   device's datagrams, no loop of its own), its reply reader (live/replyreader.h), its scan of
+//   device's datagrams, no loop of its own), its reply reader (live/replyreader.h; a family
+//   whose replies are text frames takes live/textreplyreader.h, as Vimo-E does), its scan of
 //   raw files (a PacketScanner, playback/playbackscans.h) and its parser (a PacketParser,
 //   playback/playbackparsers.h), which reports what it finds wrong in a file through the sink in
 //   its own words (playback/playbacksink.h);
-// - its wire format's constants in src/common/<family>protocol.h, beside the other families';
+// - its wire format's constants in src/common/<family>protocol.h, beside the other families'
+//   (and in that folder's CMake list of headers);
 // - its LidarType value (userpointdata.h), numbered before LIDAR_UNKNOWN;
 // - its rows: here (devicemodeltable.cpp: its name and, for a sensor, the wire name its
 //   heartbeats carry, and what the session and playback make of it) and in the window's table
 //   (modellayout.cpp: its side page, a sensor's entry in "data source"); a page of its own is
 //   also a SidePage value with its row (modellayout.h, modellayout.cpp: its button) and a page
 //   of the side stack in the window's form, at that value's place (mainwindow.ui);
-// - its page (src/page_<family>.h, .cpp, .ui, in src's CMake list): a ParametersPage (parameterspage.h) with the
-//   signals sig_sendcmd and sig_upgrade, which the window wires to the session itself, its
-//   texts in both translations, and a line that makes it alone for the form-fit test
-//   (tests/app/test_form_fit.cpp), which its form's widths are checked on;
+// - its page (src/page_<family>.h, .cpp, .ui, in src's CMake list; its class named as its files,
+//   as page_vimo_e.h holds Page_Vimo_E, since the form tests find its form by that name): a
+//   ParametersPage (parameterspage.h) with the signals sig_sendcmd and sig_upgrade, which the
+//   window wires to the session itself, its texts in both translations, and a line that makes
+//   it alone for the form-fit test (tests/app/test_form_fit.cpp), which its form's widths are
+//   checked on;
 // - its parser's fuzz target, as every family's parser has one (fuzz/fuzz_parser_<name>.cpp,
 //   beside fuzz_parser_raxo.cpp, and named in QV_FUZZ_TARGETS of fuzz/CMakeLists.txt): the
-//   parser fed packets cut from any bytes;
-// - its samples (tests/fakes/devicesamples.cpp: a frame as its device sends it, and the points
-//   it holds), which its receiver and its playback must turn into those points under its model.
+//   parser fed packets cut from any bytes, starting from its seed (fuzz/make_seeds.cpp);
+// - its packets' builder (tests/fakes/devicepackets.h, .cpp, where every family's packet layout
+//   is written for the tests) and its samples (tests/fakes/devicesamples.cpp: a frame as its
+//   device sends it, and the points it holds), which its receiver and its playback must turn
+//   into those points under its model;
+// - its tests in tests/task/<family>/ (its frames, its receiver, its playback), each a binary
+//   named in tests/task/CMakeLists.txt beside the other families'.
 // A table whose row is missing, a row that leaves out its name, wire name or page, or a device's
 // row without its receiver, reply reader, scan or parser does not build; the tests go through
 // the tables, so the new model is in every one of them (every text of the program in both
 // languages, its page's commands sent for it, its page among the forms fitted, its samples
-// through its receiver and its playback). Its receiver tags what it posts and records with the
+// through its receiver and its playback, its parser among the fuzz targets, its names spelled
+// in the tests that pin every model's). Its receiver tags what it posts and records with the
 // model of the row that made it (lidartype).
 //
 // Beside the tables, a family is named where a thing is its own by what it is: the algorithm

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -134,6 +136,10 @@ TEST(ModelLayout, EachModelsPageAndFrames)
     }
     EXPECT_TRUE(model_layout(LIDAR_RAXO_S).alarmWords);
     EXPECT_FALSE(model_layout(LIDAR_RAXO_E).alarmWords);
+    // A model added says here what its page is.
+    for (const DeviceModel &m : device_models())
+        EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows), [&m](const auto &r) { return r.type == m.type; }))
+            << m.name << " has no row here";
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -174,6 +176,10 @@ TEST(DeviceModels, ModelNames)
     };
     for (const auto &n : names)
         EXPECT_EQ(lidar_type_name(n.first), QString(n.second)) << n.first;
+    // A model added is spelled here too.
+    for (const DeviceModel &m : device_models())
+        EXPECT_TRUE(std::any_of(std::begin(names), std::end(names), [&m](const auto &n) { return n.first == m.type; }))
+            << m.name << " is not spelled here";
 }
 
 // The models as the sensors' heartbeats spell them; the box and the rest have none.
@@ -196,6 +202,9 @@ TEST(DeviceModels, ModelWireNames)
             EXPECT_STREQ(lidar_wire_name(n.first), n.second) << n.first;
         }
     }
+    for (const DeviceModel &m : device_models())
+        EXPECT_TRUE(std::any_of(std::begin(names), std::end(names), [&m](const auto &n) { return n.first == m.type; }))
+            << m.name << " is not spelled here";
 }
 
 // Every model has a name to be shown by; a sensor's is the name its heartbeats carry (shown in
@@ -224,4 +233,22 @@ TEST(DeviceModels, WhatIsScannedIsParsed)
         }
     }
     EXPECT_NE(udpp_model(), int(LIDAR_UNKNOWN));
+}
+
+// Every parser of the table is fed any bytes by a fuzz target of its own
+// (fuzz/fuzz_parser_<name>.cpp, which fuzz/CMakeLists.txt refuses to leave out of its targets):
+// a family added without one fails here. Raxo-E and Raxo-S share one parser, and one target.
+TEST(DeviceModels, EveryParserHasAFuzzTarget)
+{
+    std::set<std::unique_ptr<PacketParser> (*)(PlaybackSink &)> parsers;
+    for (const DeviceModel &m : device_models())
+        if (m.makeParser != nullptr)
+            parsers.insert(m.makeParser);
+    std::set<std::string> targets;
+    for (const auto &e : std::filesystem::directory_iterator(std::filesystem::path(QV_SOURCE_DIR) / "fuzz")) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("fuzz_parser_", 0) == 0 && e.path().extension() == ".cpp")
+            targets.insert(name);
+    }
+    EXPECT_EQ(targets.size(), parsers.size()) << "a parser of the model table without a fuzz target of its own";
 }
