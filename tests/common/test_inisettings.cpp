@@ -1148,7 +1148,7 @@ TEST(Settings, TheUsersOwnLinkServesTheUserAloneBesideAnotherAccount)
 }
 
 // Saved as the user (a second account, not root): a file of root's in the user's folder is read
-// but never replaced, whatever its permission bits; one that another account may write (root's
+// but never replaced, whatever its permission bits or its list; one that another account may write (root's
 // or the user's own, by its bits) is neither read nor written, and neither is one of another
 // account's. The user's own private file is read and saved.
 TEST(Settings, AsTheUserAFileOfRootsIsNeverReplacedAndOneOthersMayWriteIsNotRead)
@@ -1167,12 +1167,20 @@ TEST(Settings, AsTheUserAFileOfRootsIsNeverReplacedAndOneOthersMayWriteIsNotRead
         mode_t mode;
         QStringList lines;
         bool replaced;
+        // An entry of its list lets the user write it: the kernel then opens it for the save.
+        bool userMayWrite = false;
     } cases[] = {
         {"root's, read-only to the user",
          0,
          0644,
          {"Logpath=/stored", "SET Logpath=0 13", "LOADED=1", distrust_line(PlaceFault::None, "")},
          false},
+        {"root's, the user may write it by an entry of its list",
+         0,
+         0664,
+         {"Logpath=/stored", "SET Logpath=0 13", "LOADED=1", distrust_line(PlaceFault::None, "")},
+         false,
+         true},
         {"root's, everyone may write",
          0,
          0666,
@@ -1200,10 +1208,18 @@ TEST(Settings, AsTheUserAFileOfRootsIsNeverReplacedAndOneOthersMayWriteIsNotRead
         std::ofstream(file) << stored;
         ASSERT_EQ(::chown(file.c_str(), c.owner, c.owner), 0);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (c.userMayWrite) {
+            using namespace testsupport;
+            ASSERT_TRUE(set_access_acl(file, {{kAclUserObj, 6, 0},
+                                              {kAclUser, 6, a.user},
+                                              {kAclGroupObj, 4, 0},
+                                              {kAclMask, 6, 0},
+                                              {kAclOther, 4, 0}}));
+        }
         struct stat was {};
         ASSERT_EQ(::stat(file.c_str(), &was), 0);
         const TwoAccounts::Ran r = a.window({"get:Logpath", "set:Logpath=/user"});
-        EXPECT_EQ(r.lines, c.lines) << r.err;
+        EXPECT_EQ(r.lines.join(" | ").toStdString(), c.lines.join(" | ").toStdString()) << r.err;
         struct stat now {};
         ASSERT_EQ(::stat(file.c_str(), &now), 0);
         EXPECT_EQ(now.st_ino != was.st_ino, c.replaced);
