@@ -2002,6 +2002,40 @@ protected:
         fake.set_host("127.0.0.1", local);
     }
 
+    // A Raxo-E session with its parameters read and a frame of 2 points drawn: its receiver, the
+    // commands sent by then and the side page shown.
+    struct Running {
+        QPointer<RecvDataProc2> receiver;
+        size_t commands = 0;
+        int sidePage = -1;
+    };
+    void startSession(Running *r)
+    {
+        ASSERT_NO_FATAL_FAILURE(connectRaxoE());
+        ASSERT_TRUE(
+            testsupport::wait_until([this] { return a->logLines().contains("[ Info ] get lidar parameters  OK"); },
+                                    10000));
+        ASSERT_NO_FATAL_FAILURE(sendFrameOf(2));
+        r->receiver = a->session().raxoReceiver();
+        r->commands = fake.commands().size();
+        r->sidePage = a->find<QStackedWidget>("stackedWidget_2")->currentIndex();
+    }
+    // The session goes on as it was: the same receiver running, nothing more sent, the model, the
+    // display and its page, and no file played.
+    void expectGoesOn(const Running &r)
+    {
+        EXPECT_EQ(fake.commands().size(), r.commands);
+        ASSERT_FALSE(r.receiver.isNull());
+        EXPECT_EQ(a->session().raxoReceiver(), r.receiver.data());
+        EXPECT_TRUE(r.receiver->isRunning());
+        EXPECT_EQ(a->currentModel(), LIDAR_RAXO_E);
+        EXPECT_FALSE(a->displayPaused());
+        EXPECT_TRUE(bar()->isPlaying());
+        EXPECT_TRUE(a->playback()->isLive());
+        EXPECT_EQ(a->find<QStackedWidget>("stackedWidget_2")->currentIndex(), r.sidePage);
+        EXPECT_TRUE(a->playbackFile().isEmpty());
+    }
+
     // One frame of `n` points from the fake, waited for and drawn at a tick.
     void sendFrameOf(int n)
     {
@@ -2081,14 +2115,9 @@ TEST_F(LiveSessionTest, RecordedSessionPlaysBackTheSameFrames)
 // on as if nothing had been chosen.
 TEST_F(LiveSessionTest, ClosedModelQuestionKeepsTheSessionRunning)
 {
-    ASSERT_NO_FATAL_FAILURE(connectRaxoE());
-    ASSERT_TRUE(
-        testsupport::wait_until([this] { return a->logLines().contains("[ Info ] get lidar parameters  OK"); }, 10000));
-    ASSERT_NO_FATAL_FAILURE(sendFrameOf(2));
+    Running running;
+    ASSERT_NO_FATAL_FAILURE(startSession(&running));
     ASSERT_EQ(a->scene().cloud()->GetNumberOfPoints(), 2);
-    QPointer<RecvDataProc2> receiver(a->session().raxoReceiver());
-    const size_t commandsBefore = fake.commands().size();
-    const int sidePage = a->find<QStackedWidget>("stackedWidget_2")->currentIndex();
 
     const std::string capture = buildFile(kKinds[1]);
     open(capture, -1);
@@ -2098,17 +2127,8 @@ TEST_F(LiveSessionTest, ClosedModelQuestionKeepsTheSessionRunning)
     ASSERT_TRUE(fake.sync()) << "whatever the window sent has reached the fake";
     a->tick();
 
-    EXPECT_EQ(fake.commands().size(), commandsBefore);
-    ASSERT_FALSE(receiver.isNull());
-    EXPECT_EQ(a->session().raxoReceiver(), receiver.data());
-    EXPECT_TRUE(receiver->isRunning());
-    EXPECT_EQ(a->currentModel(), LIDAR_RAXO_E);
-    EXPECT_FALSE(a->displayPaused());
+    ASSERT_NO_FATAL_FAILURE(expectGoesOn(running));
     EXPECT_EQ(a->scene().framesKept(), 1);
-    EXPECT_TRUE(bar()->isPlaying());
-    EXPECT_TRUE(a->playback()->isLive());
-    EXPECT_EQ(a->find<QStackedWidget>("stackedWidget_2")->currentIndex(), sidePage);
-    EXPECT_TRUE(a->playbackFile().isEmpty());
     EXPECT_EQ(a->playbackRequestsLeft(), 0) << "no stop message";
     EXPECT_TRUE(a->frameCache().empty());
     EXPECT_EQ(a->playback()->frameCount(), 0u);
@@ -2116,7 +2136,7 @@ TEST_F(LiveSessionTest, ClosedModelQuestionKeepsTheSessionRunning)
     // The session still draws what the sensor sends.
     ASSERT_NO_FATAL_FAILURE(sendFrameOf(3));
     EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), 3);
-    EXPECT_EQ(fake.commands().size(), commandsBefore);
+    EXPECT_EQ(fake.commands().size(), running.commands);
 }
 
 // A capture of other traffic chosen while a session runs, answered with a model: it turns out to
@@ -2124,13 +2144,8 @@ TEST_F(LiveSessionTest, ClosedModelQuestionKeepsTheSessionRunning)
 // frames drawn as before. A file with points then ends the session as ever.
 TEST_F(LiveSessionTest, ACaptureWithNothingToPlayKeepsTheSessionRunning)
 {
-    ASSERT_NO_FATAL_FAILURE(connectRaxoE());
-    ASSERT_TRUE(
-        testsupport::wait_until([this] { return a->logLines().contains("[ Info ] get lidar parameters  OK"); }, 10000));
-    ASSERT_NO_FATAL_FAILURE(sendFrameOf(2));
-    QPointer<RecvDataProc2> receiver(a->session().raxoReceiver());
-    const size_t commandsBefore = fake.commands().size();
-    const int sidePage = a->find<QStackedWidget>("stackedWidget_2")->currentIndex();
+    Running running;
+    ASSERT_NO_FATAL_FAILURE(startSession(&running));
     a->log()->clear();
 
     WorkerEnd ended(a->playbackWorker());
@@ -2147,16 +2162,7 @@ TEST_F(LiveSessionTest, ACaptureWithNothingToPlayKeepsTheSessionRunning)
                                    "them holds LDS-Vimo-E points")
                                .arg(office.size())}))
         << a->logLines().join("\n").toStdString();
-    EXPECT_EQ(fake.commands().size(), commandsBefore);
-    ASSERT_FALSE(receiver.isNull());
-    EXPECT_EQ(a->session().raxoReceiver(), receiver.data());
-    EXPECT_TRUE(receiver->isRunning());
-    EXPECT_EQ(a->currentModel(), LIDAR_RAXO_E);
-    EXPECT_FALSE(a->displayPaused());
-    EXPECT_TRUE(bar()->isPlaying());
-    EXPECT_TRUE(a->playback()->isLive());
-    EXPECT_EQ(a->find<QStackedWidget>("stackedWidget_2")->currentIndex(), sidePage);
-    EXPECT_TRUE(a->playbackFile().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(expectGoesOn(running));
     EXPECT_EQ(a->scene().cloud()->GetNumberOfPoints(), 2);
 
     // The session still draws what the sensor sends.
