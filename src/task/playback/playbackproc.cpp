@@ -404,6 +404,12 @@ bool PlaybackProc::refusePointFile(const QString &path, int logtype)
 
 void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
 {
+    // Every way out of the request tells it has ended: a session waiting for the file would
+    // otherwise wait for good on one refused here.
+    struct Done {
+        PlaybackProc *proc;
+        ~Done() { emit proc->requestDone(); }
+    } done{this};
     if (left()) {
         QV_TRACE() << "request left before it started:" << filename;
         return;

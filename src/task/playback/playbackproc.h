@@ -143,7 +143,11 @@ signals:
     // The shift of a point file's points (pointshift.h), posted before its frame; a packet file
     // posts none: its points have no shift.
     void sig_pointShift(PointShift shift);
+    // The file was read to its end (or its reader failed on it): its end report is out.
     void finished();
+    // The request has ended, however: read, refused (a file replaced, grown or gone since it was
+    // chosen) or left. Sent after everything the request posted.
+    void requestDone();
     // The worker has passed the mark of one leave() call.
     void sig_leavePassed();
 

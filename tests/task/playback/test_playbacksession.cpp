@@ -862,11 +862,12 @@ struct Shown {
 
 // Files read to their end that give no frame with points, answered with every model a capture
 // is asked (each has a parser): ordinary traffic, a dump of zeros, a PCD file of points without
-// a position, and a capture that cannot be read. Each leaves the file shown before as it was (its
-// frames, the very same, its index, name, shift and cache): the file never takes over. What it
-// says is one plain line of why, and its model's name, not taken; what packets would say of a
-// sensor (a Vimo-E's "pointcloud packet length error" for every datagram of other traffic) is
-// not said. A packet count counts every packet of the file, those that are not IPv4 too.
+// a position, a capture that cannot be read, and files the worker refuses itself (gone or cut
+// since they were chosen: the request ends all the same, no file left waiting). Each leaves the file shown before as it
+// was (its frames, the very same, its index, name, shift and cache): the file never takes over. What it says is one
+// plain line of why, and its model's name, not taken; what packets would say of a sensor (a Vimo-E's "pointcloud packet
+// length error" for every datagram of other traffic) is not said. A packet count counts every packet of the file, those
+// that are not IPv4 too.
 TEST(PlaybackSession, AFileWithNothingToPlayLeavesTheFileShownAsItWas)
 {
     const Bytes office = arp_and_dhcp_capture();
@@ -925,6 +926,20 @@ TEST(PlaybackSession, AFileWithNothingToPlayLeavesTheFileShownAsItWas)
                      PlaybackProc::LOG_PCAP,
                      LIDAR_VIMO_E,
                      {std::to_string(MSG_ERROR) + " The capture file could not be read: unknown file format"},
+                     -1});
+    // Refused by the worker itself: the file chosen is gone, or cut below the smallest, by the
+    // time the worker opens it.
+    cases.push_back({"a file gone since it was chosen",
+                     testsupport::make_temp_subdir("gone") + "/gone.dump",
+                     PlaybackProc::LOG_DUMP,
+                     LIDAR_UNKNOWN,
+                     {std::to_string(MSG_ERROR) + " The playback file is open failed!"},
+                     -1});
+    cases.push_back({"a file cut since it was chosen",
+                     temp_file("cut.dump", Bytes(100, 0)),
+                     PlaybackProc::LOG_DUMP,
+                     LIDAR_UNKNOWN,
+                     {std::to_string(MSG_ERROR) + " The playback file is  too small,minmum 4K"},
                      -1});
 
     // The file shown: a LAS cloud far out (its shift), and a recording of several frames
