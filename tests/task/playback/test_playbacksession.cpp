@@ -433,22 +433,27 @@ TEST(PlaybackSession, OneFrameShowsAtOnceAndNoFrameRunsIdle)
     EXPECT_FALSE(one.timer().isActive());
     EXPECT_EQ(p.events, std::vector<std::string>({"run 0"}));
 
-    // A file that gives no frame: its end loads nothing, no run and no file named, and the steps
-    // and ticks do nothing. It is not said to be cached: nothing of it was.
+    // A file that gives no frame (ordinary traffic read as a Raxo-S's): its end loads nothing, no
+    // run and no file named, and the steps and ticks do nothing. It is not said to be cached:
+    // nothing of it was. Its model is said, not taken.
     PlaybackSession none;
     Probe q(none);
-    none.open("/nowhere/traffic.pcap", PlaybackProc::LOG_PCAP, LIDAR_RAXO_S);
-    ASSERT_TRUE(testsupport::wait_until([&] { return none.requestsLeft() == 0; }, 30000));
+    const Bytes traffic = arp_and_dhcp_capture();
+    none.open(QString::fromStdString(temp_file("traffic.pcap", traffic)), PlaybackProc::LOG_PCAP, LIDAR_RAXO_S);
+    ASSERT_TRUE(testsupport::wait_until([&] { return none.pendingFile().isEmpty(); }, 30000));
     syncWithWorker(none);
-    q.clear();
-    none.recv_CacheData({}, 100.0f);
     EXPECT_FALSE(none.cached());
     EXPECT_EQ(q.cached, 0);
     EXPECT_FALSE(none.isRunning());
     EXPECT_FALSE(none.timer().isActive());
     EXPECT_TRUE(none.file().isEmpty());
     EXPECT_TRUE(none.pendingFile().isEmpty());
-    EXPECT_EQ(q.events, std::vector<std::string>({"cached nothing"}));
+    EXPECT_EQ(q.events,
+              std::vector<std::string>({"cached nothing", "not taken " + std::to_string(LIDAR_RAXO_S),
+                                        "msg " + std::to_string(MSG_LOG) + " " + end_text(42, 0),
+                                        "msg " + std::to_string(MSG_WARM) + " Nothing to play: 54 packets ("
+                                            + std::to_string(traffic.size())
+                                            + " bytes) were read, and none of them holds " + "LDS-Raxo-S points"}));
     none.tick();
     none.first();
     none.previous();
