@@ -66,12 +66,6 @@ QString error_text(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Why the settings' place is not trusted, as the user reads it: what to mend, and where.
-QString distrust_text(const PlaceCheck &check)
-{
-    return place_distrust_text(check);
-}
-
 // Pixel size of the view toolbar's icons.
 constexpr int kViewIconSize = 20;
 // Rows of the message log that stay in view however low the window is.
@@ -642,7 +636,7 @@ void MainWindow::storeLanguage(const char *entry, const char *language, const QS
         show_warning(nullptr, tr("error"),
                      tr("The settings file %1 cannot be written (%2): the language choice cannot be kept.")
                          .arg(settings_file_text(failedFile),
-                              distrust.trusted() ? error_text(failure) : distrust_text(distrust)));
+                              distrust.trusted() ? error_text(failure) : place_distrust_text(distrust)));
         return;
     }
     show_warning(nullptr, title, tr("The Language configuration must be rebooted to take effect"));
@@ -705,10 +699,10 @@ bool MainWindow::settingsDistrusted()
               settings->is_read(kSettingsDoc)
                   ? tr("The settings file %1 is no longer read or written: %2. Changed settings hold until the "
                        "program ends, and every start uses the default settings until this is put right: %3")
-                        .arg(file, distrust_text(distrust), place_remedy_text(distrust))
+                        .arg(file, place_distrust_text(distrust), place_remedy_text(distrust))
                   : tr("The settings file %1 is neither read nor written: %2. Every start uses the default settings "
                        "until this is put right: %3")
-                        .arg(file, distrust_text(distrust), place_remedy_text(distrust)));
+                        .arg(file, place_distrust_text(distrust), place_remedy_text(distrust)));
     return true;
 }
 

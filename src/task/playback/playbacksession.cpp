@@ -176,6 +176,11 @@ void PlaybackSession::take()
     emit frameCountChanged(0);
     emit fileChanged(file_);
     // What the file said before its first frame, now that it is the file played.
+    tellHeld();
+}
+
+void PlaybackSession::tellHeld()
+{
     std::vector<std::pair<int, QByteArray>> held;
     held.swap(held_);
     for (const auto &[type, data] : held)
@@ -191,10 +196,7 @@ void PlaybackSession::requestEnded()
     pendingShift_ = PointShift();
     untaken_ = true;
     // Its model is said all the same (a dump names it only at its end).
-    std::vector<std::pair<int, QByteArray>> held;
-    held.swap(held_);
-    for (const auto &[type, data] : held)
-        onWorkerData(type, data);
+    tellHeld();
 }
 
 void PlaybackSession::recv_CacheData(const std::vector<UserPointData> &framedata, float progress)
@@ -210,6 +212,8 @@ void PlaybackSession::recv_CacheData(const std::vector<UserPointData> &framedata
             // Nothing to show yet. At the file's end, nothing to play: what runs stays as it was,
             // and the file's own lines have said why.
             if (progress == 100.0f) {
+                // The request ends here, at its last frame; the worker's own end of it then
+                // finds nothing waiting.
                 requestEnded();
                 emit cachedNothing();
             }

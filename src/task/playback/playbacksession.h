@@ -212,6 +212,8 @@ private:
     // The worker's request has ended: a file asked for that gave no frame with points by then
     // never takes over.
     void requestEnded();
+    // Tells what the file asked for said while it waited (held_), in its order.
+    void tellHeld();
     // The frame the next tick shows.
     uint32_t nextIndex() const { return fresh_ ? index_ : index_ + 1; }
     // Moves to frame k as the toolbar's index does (the run ends at the last frame) and shows
