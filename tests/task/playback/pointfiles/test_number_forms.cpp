@@ -249,8 +249,8 @@ TEST(NumberForms, CountSpreadsAFieldOverItsColumns)
                                               false);
     EXPECT_EQ(table(f), (std::vector<std::string>{"1.5 2.5 3.5", "4.0 5.0 6.0"}));
     ASSERT_EQ(f.points.size(), 2u);
-    EXPECT_EQ(f.points[0].intensity, 7);
-    EXPECT_EQ(f.points[1].intensity, 8);
+    EXPECT_EQ(int(f.points[0].intensity), 7); // a packed field: read by value
+    EXPECT_EQ(int(f.points[1].intensity), 8);
 
     for (const auto &refused : {std::pair<std::string, std::string>{"x y z", "2 1 1"}, {"x y z", "1 1 3"}}) {
         const std::string path = pcd_file(dir, "axis.pcd", refused.first, refused.second, {"1 2 3 4"});
