@@ -17,6 +17,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
+#include <QSettings>
 #include <QSurfaceFormat>
 #include <QTranslator>
 #include <QVTKOpenGLNativeWidget.h>
@@ -78,22 +79,35 @@ void quit_on_signals(QCoreApplication &app)
 }
 
 // Root started with another account's HOME (sudo -E): the libraries below the window keep their
-// caches below XDG_CACHE_HOME, or HOME's .cache (Qt's and Mesa's shaders, fontconfig's), and a
-// folder of root's there would keep that account from its own. They go to root's own home.
-void keep_caches_out_of_other_homes()
+// caches below XDG_CACHE_HOME, or HOME's .cache (Qt's and Mesa's shaders, fontconfig's), and Qt
+// its own settings below XDG_CONFIG_HOME, or HOME's .config (QtProject.conf: the file chooser's
+// last folder and view, written when a chooser closes). A file or folder of root's there would
+// keep that account from its own. They go to root's own home; the program's own settings stay
+// where the account's are, neither read nor written (prepare_program_files).
+void keep_libraries_out_of_other_homes()
 {
     if (::geteuid() != 0)
         return;
-    const char *set = std::getenv("XDG_CACHE_HOME");
     const std::string home = home_folder();
-    const std::string cache = set != nullptr && set[0] == '/' ? std::string(set) : join_path(home, ".cache");
-    std::string real;
-    PlaceCheck check;
-    if (home.empty() || follow_trusted_path(join_path(cache, "x"), real, check) != EACCES)
-        return;
     const passwd *root = ::getpwuid(0);
-    if (root != nullptr && root->pw_dir != nullptr && root->pw_dir[0] == '/')
+    if (home.empty() || root == nullptr || root->pw_dir == nullptr || root->pw_dir[0] != '/')
+        return;
+    // The folder below `variable`, or HOME's `inHome`, when root may not make anything there.
+    const auto anothers = [&home](const char *variable, const char *inHome) {
+        const char *set = std::getenv(variable);
+        const std::string folder = set != nullptr && set[0] == '/' ? std::string(set) : join_path(home, inHome);
+        std::string real;
+        PlaceCheck check;
+        return follow_trusted_path(join_path(folder, "x"), real, check) == EACCES;
+    };
+    if (anothers("XDG_CACHE_HOME", ".cache"))
         ::setenv("XDG_CACHE_HOME", join_path(root->pw_dir, ".cache").c_str(), 1);
+    if (anothers("XDG_CONFIG_HOME", ".config")) {
+        // Qt's settings alone: the program's own folder is still read from XDG_CONFIG_HOME.
+        const QString config = QString::fromStdString(join_path(root->pw_dir, ".config"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+    }
 }
 
 } // namespace
@@ -269,7 +283,7 @@ int program_main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(QV_APP_ID));
 
     const ProgramFiles files = prepare_program_files();
-    keep_caches_out_of_other_homes();
+    keep_libraries_out_of_other_homes();
     // With no folder (no home), or one in a place others control, there is no file: the settings
     // live in memory for this run, and the window says why.
     const std::string dirPath = settings_directory().toLocal8Bit().toStdString();

@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QVTKOpenGLNativeWidget.h>
@@ -169,6 +170,13 @@ void settings_child_step()
         }
     report("LOGPATH="
            + QString::fromStdString(IniSettings::instance()->get_value("Standard", "Logpath", "", "main_ini")));
+    // Qt's own settings, as its file chooser writes them when it closes.
+    if (qEnvironmentVariableIsSet("QV_TEST_QT_SETTINGS")) {
+        QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
+        qt.setValue(QStringLiteral("FileDialog/qtVersion"), QStringLiteral(QT_VERSION_STR));
+        qt.sync();
+        report("QTSETTINGS=" + qt.fileName());
+    }
     w->close();
 }
 
@@ -968,7 +976,8 @@ TEST(ProgramEntry, NothingIsMadeWhereThePlaceIsNotTrusted)
 
 // The program itself, run by root with another account's HOME (sudo -E): the message log says
 // that the settings are neither read nor written, why, and how to start instead; the settings
-// chosen hold for the run; the other account's home stays as it was.
+// chosen hold for the run; the other account's home stays as it was, Qt's own settings (its file
+// chooser's) kept in root's home.
 TEST(ProgramEntry, RootWithAnotherAccountsHomeMakesNothingThere)
 {
     if (::geteuid() != 0)
@@ -983,9 +992,14 @@ TEST(ProgramEntry, RootWithAnotherAccountsHomeMakesNothingThere)
     env.remove("XDG_CONFIG_HOME");
     env.remove("XDG_DATA_HOME");
     env.insert("QV_TEST_LOGDIR", QString::fromStdString(logs));
+    env.insert("QV_TEST_QT_SETTINGS", "1");
     const ChildResult r = run_process(QCoreApplication::applicationFilePath(), {"--settings-child"}, env);
     const std::string ctx = r.lines.join("\n").toStdString() + "\n" + r.err.toStdString();
     EXPECT_EQ(r.exit_code, 0) << ctx;
+    EXPECT_TRUE(
+        r.has("QTSETTINGS=" + QString::fromStdString(std::string(::getpwuid(0)->pw_dir)) + "/.config/QtProject.conf"))
+        << "Qt's own settings in root's home\n"
+        << ctx;
     const QString ini = QString::fromStdString(home + "/.config/QuorvelView3D/QuorvelView3D.ini");
     const QString why = QString::fromStdString(home + " belongs to the account " + otherName
                                                + ", and the program runs as root");
