@@ -338,8 +338,13 @@ protected:
                     return a->playback()->pendingFile().isEmpty() && a->cacheProgress() == 100.0f
                            && a->playbackRequestsLeft() == 0;
                 },
-                ms))
+                ms)) {
+            // Which of the three never came, for whoever reads a failure.
+            std::fprintf(stderr, "waitCached: pending \"%s\", progress %g, requests left %d, frames %u\n",
+                         a->playback()->pendingFile().toLocal8Bit().constData(), double(a->cacheProgress()),
+                         a->playbackRequestsLeft(), unsigned(a->playback()->frameCount()));
             return false;
+        }
         syncWithPlayback();
         return true;
     }
