@@ -404,32 +404,33 @@ bool PlaybackProc::refusePointFile(const QString &path, int logtype)
 
 void PlaybackProc::recv_playback(QString filename, int logtype, int lidartype)
 {
-    // Every way out of the request tells it has ended: a session waiting for the file would
-    // otherwise wait for good on one refused here.
-    struct Done {
-        PlaybackProc *proc;
-        ~Done() { emit proc->requestDone(); }
-    } done{this};
     if (left()) {
         QV_TRACE() << "request left before it started:" << filename;
         return;
     }
     // Checked again here: the file may have been replaced since it was chosen.
+    // A refusal here ends the request without a file read (no finished): it says so, or a
+    // session waiting for the file would wait for good.
     const int fd = openForPlayback(filename, MSG_ERROR);
-    if (fd < 0)
+    if (fd < 0) {
+        emit refused();
         return;
+    }
     ::close(fd);
     QFile file(filename);
     if (!file.open(QIODevice::ReadOnly)) {
         post(MSG_ERROR, tr("The playback file is open failed!"));
+        emit refused();
         return;
     }
     // The size comes from the open file, before anything is read: a file of several GB is
     // refused without being loaded.
     const qint64 size = file.size();
     file.close();
-    if (refuseBySize(size, logtype))
+    if (refuseBySize(size, logtype)) {
+        emit refused();
         return;
+    }
     QV_TRACE() << "log type:" << logtype;
     const QByteArray path = QFile::encodeName(filename);
     bool result = false;

@@ -145,9 +145,9 @@ signals:
     void sig_pointShift(PointShift shift);
     // The file was read to its end (or its reader failed on it): its end report is out.
     void finished();
-    // The request has ended, however: read, refused (a file replaced, grown or gone since it was
-    // chosen) or left. Sent after everything the request posted.
-    void requestDone();
+    // The request was refused before anything was read: its file gone, unreadable, or out of
+    // the size bounds since it was chosen. Sent after the refusal's message.
+    void refused();
     // The worker has passed the mark of one leave() call.
     void sig_leavePassed();
 

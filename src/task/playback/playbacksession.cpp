@@ -30,7 +30,8 @@ PlaybackSession::PlaybackSession(QObject *parent) : QObject(parent)
         else
             shift_ = shift;
     });
-    connect(worker_, &PlaybackProc::requestDone, this, &PlaybackSession::requestEnded);
+    connect(worker_, &PlaybackProc::finished, this, &PlaybackSession::requestEnded);
+    connect(worker_, &PlaybackProc::refused, this, &PlaybackSession::requestEnded);
     connect(worker_, &PlaybackProc::sig_leavePassed, this, [this] {
         if (requestsLeft_ > 0)
             --requestsLeft_;
