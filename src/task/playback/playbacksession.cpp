@@ -163,7 +163,12 @@ void PlaybackSession::stop()
 
 void PlaybackSession::take()
 {
+    // The window's answer stops the device session, whose wait for its receiver runs the event
+    // loop: what the worker has queued (this file's next frames, its end) arrives meanwhile and
+    // waits for the take-over to be done (recv_CacheData, requestEnded).
+    taking_ = true;
     emit takingOver();
+    taking_ = false;
     caches_[active_].clear();
     active_ = 1 - active_;
     live_ = false;
@@ -190,8 +195,9 @@ void PlaybackSession::tellHeld()
 
 void PlaybackSession::requestEnded()
 {
-    // A request left has ended as well: the file asked for since is another.
-    if (requestsLeft_ > 0 || pending_.isEmpty())
+    // A request left has ended as well: the file asked for since is another. A file taking over
+    // has not ended waiting: it is the file played.
+    if (requestsLeft_ > 0 || pending_.isEmpty() || taking_)
         return;
     pending_.clear();
     pendingShift_ = PointShift();
@@ -205,6 +211,14 @@ void PlaybackSession::recv_CacheData(const std::vector<UserPointData> &framedata
     // Posted by a request left before its mark passed: not this cache's.
     if (requestsLeft_ > 0)
         return;
+    if (taking_) {
+        // The file is taking over (take): its frames are in its cache already; how far it has
+        // got is taken up once the take-over is done.
+        if (!framedata.empty())
+            caches_[1 - active_].append(framedata);
+        progressWhileTaking_ = std::max(progressWhileTaking_, progress);
+        return;
+    }
     if (!pending_.isEmpty()) {
         FrameCache &next = caches_[1 - active_];
         if (!framedata.empty())
@@ -220,7 +234,9 @@ void PlaybackSession::recv_CacheData(const std::vector<UserPointData> &framedata
             }
             return;
         }
+        progressWhileTaking_ = progress;
         take();
+        progress = progressWhileTaking_;
     } else if (!framedata.empty()) {
         caches_[active_].append(framedata);
     }

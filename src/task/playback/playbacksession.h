@@ -248,6 +248,9 @@ private:
     bool live_ = false;
     bool cached_ = false;
     float progress_ = 0.0f;
+    // The file asked for is taking over (take), and how far its reading got meanwhile.
+    bool taking_ = false;
+    float progressWhileTaking_ = 0.0f;
     PointShift shift_;
     int rate_ = 10;
     int requestsLeft_ = 0;

@@ -819,6 +819,44 @@ TEST(PlaybackSession, FilesOfManyPartsGiveWhatTheWholeFileGives)
 }
 
 // A frame the views hold stays as it was while the next file caches into the session.
+// The window's answer to a file taking over stops the device session, whose wait for its
+// receiver runs the event loop: the file's next frames and its end arrive inside that answer. The
+// file takes over once, with every frame, named and cached, as without the wait (a second
+// take-over there flipped the caches back and left the file with none).
+TEST(PlaybackSession, WhatArrivesWhileTheFileTakesOverWaitsForIt)
+{
+    const std::string dump = dumpOf("taking.dump", raxo_packets(30, 5, 20));
+    uint32_t frames = 0;
+    {
+        PlaybackSession plain;
+        Probe q(plain);
+        plain.open(QString::fromStdString(dump), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+        ASSERT_TRUE(waitCached(q, plain));
+        frames = plain.frameCount();
+    }
+    ASSERT_GT(frames, 1u);
+
+    PlaybackSession s;
+    Probe p(s);
+    std::atomic<bool> read{false};
+    QObject context;
+    QObject::connect(
+        s.worker(), &PlaybackProc::finished, &context, [&read] { read = true; }, Qt::DirectConnection);
+    QObject::connect(&s, &PlaybackSession::takingOver, &context, [&read] {
+        // As the device session's stop waits: the event loop runs until the worker has read all.
+        ASSERT_TRUE(testsupport::wait_until([&read] { return read.load(); }, 30000));
+        testsupport::drain_events();
+    });
+    s.open(QString::fromStdString(dump), PlaybackProc::LOG_DUMP, LIDAR_UNKNOWN);
+    ASSERT_TRUE(waitCached(p, s));
+    syncWithWorker(s);
+    EXPECT_EQ(p.count("taking"), 1);
+    EXPECT_EQ(s.frameCount(), frames);
+    EXPECT_EQ(s.file(), QString::fromStdString(dump));
+    EXPECT_TRUE(s.pendingFile().isEmpty());
+    EXPECT_TRUE(s.cached());
+}
+
 TEST(PlaybackSession, AFrameHeldStaysValidWhileTheNextFileCaches)
 {
     const std::string first = dumpOf("first.dump", raxo_packets(2000, 20, 300));
